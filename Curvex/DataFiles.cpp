@@ -165,7 +165,7 @@ int LoadLkzData(const char* path, CXmlLogFile& xml, FileData& out) {
         short type = 0;
         xml.GetDataCount(r, count, type);
         ch.take = type == kTypeCelsius || type == kTypeFahrenheit || type == kTypeHumidity ||
-                  type == kTypeHumidityWide;
+                  type == kTypeHumidityWide || type == kTypePressure;
         if (ch.take) {
             if (count <= 0 || static_cast<unsigned long>(count) > kMaxSlotSamples) {
                 nq::log::write(nq::log::Level::Warning, kModule, "%s: record %u holds %ld samples",

@@ -52,7 +52,7 @@ int LoadLkxData(const char* path, FileData& out);
 // lk3 or lk8 (by the name's extension): the records that hold data, 1 to 8; none is a failure.
 int LoadLk3Data(const char* path, FileData& out);
 // lkz through the given object (it keeps the file's records afterwards): every record with data,
-// in stored order; records of types other than 13, 14, 208 and 209 come with take = false.
+// in stored order; records of types other than 13, 14, 208, 209 and 65 come with take = false.
 // kReadNoData when no record holds data.
 int LoadLkzData(const char* path, CXmlLogFile& xml, FileData& out);
 

@@ -240,7 +240,7 @@ TEST_F(CurvexDocTest, LkzInBothEncodings) {
         std::string path = file(sjis ? "s.lkz" : "u.lkz");
         LkzRecord t{Sjis("温度センサー"), 1650000000, 300, 14, {1000, 65535, 31001}};
         LkzRecord empty{"none", 0, 0, 13, {}};
-        LkzRecord p{"press", 1650000000, 300, 65, {10132}};  // not shown by the viewer
+        LkzRecord p{"press", 1650000000, 300, 65, {10132}};
         LkzRecord h{std::string(40, 'h'), 1650000600, 60, 209, {2500, 9}};
         ASSERT_TRUE(writeLkz(path, {t, empty, p, h}, sjis));
         EXPECT_EQ(IsShiftJisXml(path.c_str()), sjis ? 1 : 0);
@@ -256,7 +256,8 @@ TEST_F(CurvexDocTest, LkzInBothEncodings) {
         EXPECT_EQ(slots_[0].modelCode, 0u);
         EXPECT_EQ(slots_[0].samples, (SampleList{1000, 65535, kNoData}));
         EXPECT_EQ(slots_[1].inUse, 0);                    // the empty record
-        EXPECT_EQ(slots_[2].inUse, 0);                    // pressure is not taken from lkz files
+        EXPECT_EQ(slots_[2].chType, 65);  // the viewer chooser sends pressure files here
+        EXPECT_EQ(slots_[2].samples, (SampleList{10132}));
         EXPECT_EQ(slots_[3].name, std::string(32, 'h'));  // cut to the slot's 32 bytes
         EXPECT_EQ(slots_[3].samples, (SampleList{2500, kNoData}));
     }
@@ -274,10 +275,10 @@ TEST_F(CurvexDocTest, LkzWithoutDataAndWithOnlyOtherTypes) {
     EXPECT_EQ(ui_.asked, 0);  // the file is read before the question
     EXPECT_EQ(slots_, before);
 
-    std::string pressure = file("p.lkz");
-    ASSERT_TRUE(writeLkz(pressure, {LkzRecord{"p", 0, 60, 65, {10132}}}, false));
+    std::string other = file("lux.lkz");
+    ASSERT_TRUE(writeLkz(other, {LkzRecord{"l", 0, 60, 1, {10132}}}, false));
     ui_.answer = LoadMode::Replace;
-    EXPECT_TRUE(doc_->OnOpenDocument(pressure));
+    EXPECT_TRUE(doc_->OnOpenDocument(other));
     EXPECT_FALSE(AnySlotInUse(slots_));
     EXPECT_EQ(ui_.messages.size(), 1u);
 }
@@ -310,10 +311,10 @@ TEST_F(CurvexDocTest, JoinOfLkzSpendsASlotOnASkippedRecord) {
     occupy({0});
     std::string path = file("mixed.lkz");
     ASSERT_TRUE(writeLkz(
-        path, {LkzRecord{"p", 0, 60, 65, {10132}}, LkzRecord{"t", 0, 60, 13, {1000}}}, false));
+        path, {LkzRecord{"l", 0, 60, 1, {10132}}, LkzRecord{"t", 0, 60, 13, {1000}}}, false));
     ui_.answer = LoadMode::Join;
     ASSERT_TRUE(doc_->OnOpenDocument(path));
-    EXPECT_EQ(slots_[1].inUse, 0);  // spent on the pressure record, left empty
+    EXPECT_EQ(slots_[1].inUse, 0);  // spent on the illuminance record, left empty
     EXPECT_EQ(slots_[2].name, "t");
 }
 
