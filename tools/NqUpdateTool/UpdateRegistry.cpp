@@ -1,5 +1,6 @@
 #include "UpdateRegistry.h"
 
+#include "BackgroundFlow.h"
 #include "FormatText.h"
 #include "nq/codepage.h"
 
@@ -34,6 +35,29 @@ ProxySettings ReadProxySettings(const UpdateControlValues& values) {
     } catch (const nq::reg::Error&) {
     }
     return proxy;
+}
+
+StartupSetting ReadStartupSetting(const UpdateControlValues& values) {
+    StartupSetting startup;
+    try {
+        const nq::reg::Key key =
+            nq::reg::Key::create(nq::reg::Hive::CurrentUser, SettingsKeyPath(values));
+        startup.value = key.getDword("Startup");
+    } catch (const nq::reg::Error&) {
+        startup.keyOpened = false;
+        startup.error = 5;  // as a key without the rights to create it
+    }
+    return startup;
+}
+
+bool WriteStartupSetting(const UpdateControlValues& values, std::uint32_t startup) {
+    try {
+        nq::reg::Key::create(nq::reg::Hive::CurrentUser, SettingsKeyPath(values))
+            .setDword("Startup", startup);
+        return true;
+    } catch (const nq::reg::Error&) {
+        return false;
+    }
 }
 
 std::optional<std::string> VersionKeyPath(const UpdateControlValues& values,

@@ -5,6 +5,7 @@
 //     <language>\<Target>\<product key>\<KeyName> Version: the newest version shown, "%d.%d.%d"
 //
 // Target is "Apl" or "Firm", so the versions of applications lie below the settings' key.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,13 @@ std::string SettingsKeyPath(const UpdateControlValues& values);
 // Proxy, ProxyAddr and ProxyPort from the settings key (created when missing); missing values,
 // or a store that cannot be used, count as 0 and empty.
 ProxySettings ReadProxySettings(const UpdateControlValues& values);
+
+// The background start's "Startup" from the settings key (created when missing); keyOpened
+// false when the store cannot be used.
+struct StartupSetting;
+StartupSetting ReadStartupSetting(const UpdateControlValues& values);
+// Stores the first-run answer; false when it cannot be stored.
+bool WriteStartupSetting(const UpdateControlValues& values, std::uint32_t startup);
 
 // "<base>\<language>\<Target>\<product key>\<KeyName>" for a record; none when the record's
 // Target could lead out of its group (it holds "\" or is empty): such a record has no stored
