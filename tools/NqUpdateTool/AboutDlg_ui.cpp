@@ -1,0 +1,32 @@
+#include "AboutDlg_ui.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "UpdateSettings.h"
+#include "UpdateToolIcons_ui.h"
+
+CAboutDlg::CAboutDlg(wxWindow* parent, const UpdateControlValues& values)
+    : wxDialog(parent, IDD, L"Norvaqアップデート確認ツールについて") {
+    auto* icon = new wxStaticBitmap(this, wxID_ANY, UpdateToolBitmap(128, 32));
+    auto* name = new wxStaticText(this, wxID_ANY, L"Norvaqアップデート確認ツール, Version 1.03");
+    auto* notice = new wxStaticText(this, wxID_ANY, L"Copyright (C) NORVAQ CORPORATION");
+    auto* description = new wxStaticText(this, IDC_DESCRIPTION, AboutBoxText(values));
+    description->Wrap(FromDIP(520));
+    auto* ok = new wxButton(this, wxID_OK, L"OK");
+    ok->SetDefault();
+
+    auto* head = new wxBoxSizer(wxHORIZONTAL);
+    head->Add(icon, 0, wxRIGHT, 12);
+    auto* lines = new wxBoxSizer(wxVERTICAL);
+    lines->Add(name);
+    lines->Add(notice, 0, wxTOP, 4);
+    head->Add(lines, 1);
+    head->Add(ok, 0, wxLEFT, 12);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(head, 0, wxEXPAND | wxALL, 10);
+    top->Add(description, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    SetSizerAndFit(top);
+}

@@ -1,0 +1,12 @@
+#pragma once
+// "このソフトウェアについて": the program's name and version, the maker's notice and what the
+// program is for.
+#include <wx/dialog.h>
+
+#include "UpdateControlValues.h"
+
+class CAboutDlg : public wxDialog {
+  public:
+    enum { IDD = 100, IDC_DESCRIPTION = 1016 };
+    CAboutDlg(wxWindow* parent, const UpdateControlValues& values);
+};
