@@ -1,0 +1,156 @@
+// The settings dialog and the background start in the real windows under the X server: the
+// dialog refuses a proxy without an address and stores a good one, and its key chord shows
+// the erase; a background start stays hidden until the server has something newer and the
+// user wants to see it.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include "LoadResText.h"
+#include "MessageBox_ui.h"
+#include "NqUpdateToolDlg_ui.h"
+#include "Settings_ui.h"
+#include "UpdateRegistry.h"
+#include "nq/registry.h"
+#include "nq/testing.h"
+#include "nqsim/UpdateServer.h"
+
+namespace {
+
+void Click(wxWindow* control, wxEventType type = wxEVT_BUTTON) {
+    wxCommandEvent click(type, control->GetId());
+    click.SetEventObject(control);
+    if (type == wxEVT_CHECKBOX) click.SetInt(static_cast<wxCheckBox*>(control)->GetValue());
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
+void Key(wxWindow* focus, wxEventType type, int code) {
+    wxKeyEvent key(type);
+    key.m_keyCode = code;
+    key.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(key);
+}
+
+UpdateControlValues Values() {
+    UpdateControlValues values;
+    values.serverHost = L"127.0.0.1";
+    values.serverPath = L"/upd";
+    values.productName = L"KVX-844DC";
+    values.productKey = L"KVX844DC";
+    values.itemKeys = {L"App"};
+    values.language = L"jpn";
+    values.windowTitle = L"Norvaq Update (background test)";
+    return values;
+}
+
+struct Answers {
+    std::vector<std::wstring> prompts;
+    int reply = wxID_OK;
+    Answers() {
+        SetMessageBoxAnswer([this](const std::wstring& p, long) {
+            prompts.push_back(p);
+            return reply;
+        });
+    }
+    ~Answers() { SetMessageBoxAnswer({}); }
+};
+
+TEST(UpdateSettingsDialog, RefusesAProxyWithoutAnAddressAndStoresAGoodOne) {
+    nq::testing::ScopedStore store;
+    const UpdateControlValues values = Values();
+    Answers answers;
+    CSettings dialog(nullptr, values);
+    EXPECT_FALSE(dialog.AddressField()->IsEnabled());
+    EXPECT_FALSE(dialog.EraseButton()->IsShown());
+    EXPECT_EQ(dialog.StartupCheck()->GetLabel(), StartupCheckText(values));
+
+    bool stayedOpen = false;
+    dialog.CallAfter([&] {
+        dialog.StartupCheck()->SetValue(true);
+        dialog.ProxyCheck()->SetValue(true);
+        Click(dialog.ProxyCheck(), wxEVT_CHECKBOX);
+        EXPECT_TRUE(dialog.AddressField()->IsEnabled());
+        dialog.PortField()->SetValue("8080");
+        Click(dialog.FindWindow(wxID_OK));
+        stayedOpen = dialog.IsModal();
+
+        // C and U together, the second pressed first, show the erase button.
+        Key(dialog.PortField(), wxEVT_KEY_DOWN, 'U');
+        EXPECT_FALSE(dialog.EraseButton()->IsShown());
+        Key(dialog.PortField(), wxEVT_KEY_DOWN, 'C');
+        EXPECT_TRUE(dialog.EraseButton()->IsShown());
+        Key(dialog.PortField(), wxEVT_KEY_UP, 'C');
+        Key(dialog.PortField(), wxEVT_KEY_UP, 'U');
+
+        dialog.AddressField()->SetValue("proxy.example");
+        Click(dialog.FindWindow(wxID_OK));
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(answers.prompts.size(), 1u);
+    EXPECT_EQ(answers.prompts[0], LoadResText(1024));
+
+    const auto key = nq::reg::Key::open(nq::reg::Hive::CurrentUser, SettingsKeyPath(values));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->getDword("Startup"), 1u);
+    EXPECT_EQ(key->getDword("Proxy"), 1u);
+    EXPECT_EQ(key->getString("ProxyAddr"), "proxy.example");
+    EXPECT_EQ(key->getDword("ProxyPort"), 8080u);
+    // What the check then uses.
+    const ProxySettings proxy = ReadProxySettings(values);
+    EXPECT_TRUE(proxy.use);
+    EXPECT_EQ(proxy.port, 8080u);
+}
+
+TEST(UpdateToolBackground, TheHiddenWindowAsksOnlyWhenSomethingIsNewerAndThenShowsItself) {
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedEnv proxy("http_proxy", std::nullopt);
+    for (const bool newer : {false, true}) {
+        SCOPED_TRACE(newer);
+        UpdateControlValues values = Values();
+        values.startArgument = L"1";
+        nqsim::UpdateServer server;
+        server.setFile("/upd/AppVerInfo_App.txt",
+                       "Norvaq Update Information\r\nKeyName=App\r\nLanguage=jpn\r\n#Begin\r\n"
+                       "Target=Apl\r\nVersion=" +
+                           std::string(newer ? "1.2.4" : "1.2.3") +
+                           "\r\nDate=2011/9/1\r\nSubject=S\r\nExpln=E\r\nExpLink=\r\nDLLink=\r\n"
+                           "#End\r\n");
+        auto settings = nq::reg::Key::create(nq::reg::Hive::CurrentUser, SettingsKeyPath(values));
+        settings.setDword("Startup", 1);
+        settings.createSubkey("App").setString("Version", "1.2.3");
+        Answers answers;
+        answers.reply = wxID_YES;
+
+        auto* dialog = new CNqUpdateToolDlg(values);
+        dialog->Check().SetPort(server.port());
+        ASSERT_EQ(dialog->Flow().SetUp(), SetUpOutcome::Background);
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_TRUE(dialog->TimerRunning(IDT_BACKGROUND_START));
+        dialog->FireTimer(IDT_BACKGROUND_START);
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_TRUE(answers.prompts.empty());
+        if (!newer) {
+            EXPECT_TRUE(dialog->TimerRunning(IDT_CLOSE));
+            EXPECT_FALSE(dialog->TimerRunning(IDT_ASK_OPEN));
+        } else {
+            ASSERT_TRUE(dialog->TimerRunning(IDT_ASK_OPEN));
+            dialog->FireTimer(IDT_ASK_OPEN);
+            ASSERT_EQ(answers.prompts.size(), 1u);
+            EXPECT_EQ(answers.prompts[0].find(L"バージョンアップの新着情報があります。") !=
+                          std::wstring::npos,
+                      true);
+            EXPECT_TRUE(dialog->IsShown());
+            EXPECT_EQ(values.startArgument, L"0");
+            EXPECT_EQ(dialog->List()->GetItemCount(), 1);
+        }
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+}  // namespace
