@@ -16,6 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +102,21 @@ private:
     ScopedTempDir dir_;
     ScopedEnv env_;
 };
+
+// The whole content of a file that another process writes (in one rename, so it is never seen
+// half written), once it is there; nullopt when it did not come within the time.
+inline std::optional<std::string> waitForFile(
+    const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    for (auto end = std::chrono::steady_clock::now() + timeout;;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        if (std::ifstream in(path, std::ios::binary); in) {
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str();
+        }
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    }
+}
 
 // Runs a program (no shell) with this process's environment and collects what it writes.
 struct ProgramResult {

@@ -27,16 +27,7 @@ class AssistGateProgram : public ::testing::Test {
         ::chmod(path.c_str(), 0755);
     }
     std::string HandlerArguments() {
-        for (auto end = std::chrono::steady_clock::now() + 20s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            std::ifstream in(dir_.file("xdg-open.args"));
-            if (in) {
-                std::stringstream all;
-                all << in.rdbuf();
-                return all.str();
-            }
-        }
-        return "(not run)";
+        return nq::testing::waitForFile(dir_.file("xdg-open.args")).value_or("(not run)");
     }
 };
 

@@ -204,17 +204,7 @@ class LensChooserProgram : public ::testing::Test {
     }
     // What the viewer noted: its working folder, then its arguments, one a line.
     std::string Noted(const std::string& viewer) {
-        const std::string path = dir_.file(viewer + ".args");
-        for (auto end = std::chrono::steady_clock::now() + 20s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            std::ifstream in(path);
-            if (in) {
-                std::stringstream all;
-                all << in.rdbuf();
-                return all.str();
-            }
-        }
-        return "(not run)";
+        return nq::testing::waitForFile(dir_.file(viewer + ".args")).value_or("(not run)");
     }
     bool Started(const std::string& viewer) const {
         return fs::exists(dir_.file(viewer + ".args"));

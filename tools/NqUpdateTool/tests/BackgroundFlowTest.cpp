@@ -106,6 +106,12 @@ TEST(BackgroundFlow, EachStartSettingAndCheckOutcome) {
     const Calls checked = {"fire 4660", "tray 131", "check", "tray 128"};
     const Calls hideFired = {"fire 4664", "hide"};
     const Calls closes = {"fire 4663", "tray remove", "close"};
+    const Calls firstRunYes = Join({{"ask: yes", "inform", "top-left", "tool window", "hide",
+                                     "timer 4660 1000", "timer 4664 10", "tray add 128"},
+                                    hideFired,
+                                    checked,
+                                    {"timer 4663 1000"},
+                                    closes});
     const Case cases[] = {
         {"newer found and opened",
          {true, 0, 1u},
@@ -185,12 +191,7 @@ TEST(BackgroundFlow, EachStartSettingAndCheckOutcome) {
          {true},
          Outcome::NothingNewer,
          SetUpOutcome::Background,
-         Join({{"ask: yes", "inform", "top-left", "tool window", "hide", "timer 4660 1000",
-                "timer 4664 10", "tray add 128"},
-               hideFired,
-               checked,
-               {"timer 4663 1000"},
-               closes})},
+         firstRunYes},
         {"first run, no",
          {true, 0, std::nullopt},
          true,
@@ -204,12 +205,7 @@ TEST(BackgroundFlow, EachStartSettingAndCheckOutcome) {
          {true},
          Outcome::NothingNewer,
          SetUpOutcome::Background,
-         Join({{"ask: yes", "inform", "top-left", "tool window", "hide", "timer 4660 1000",
-                "timer 4664 10", "tray add 128"},
-               hideFired,
-               checked,
-               {"timer 4663 1000"},
-               closes}),
+         firstRunYes,
          false},
         {"Startup of another value asks as on the first run",
          {true, 0, 7u},

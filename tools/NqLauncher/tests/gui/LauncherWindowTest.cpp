@@ -180,16 +180,7 @@ class NQLAUNCHER_WINDOW_SUITE : public ::testing::Test {
     }
 
     static std::string WaitForFile(const std::string& path) {
-        for (auto end = std::chrono::steady_clock::now() + 20s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            std::ifstream in(path);
-            if (in) {
-                std::stringstream all;
-                all << in.rdbuf();
-                return all.str();
-            }
-        }
-        return "(none)";
+        return nq::testing::waitForFile(path).value_or("(none)");
     }
 };
 
