@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -194,5 +195,9 @@ int LensChooserMain(int argc, const char* const* argv, const std::string& progra
     if (!HasLkzExtension(path)) return kNotLkz;
     const Viewer viewer = ChooseViewer(path);
     if (viewer == Viewer::None) return kUnreadable;
-    return StartViewer(viewer, programDir, path);
+    // The viewer runs in the chooser's folder: a relative path would lead it to another file
+    // than the one judged here.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return StartViewer(viewer, programDir, ec ? path : absolute.string());
 }

@@ -37,5 +37,6 @@ Viewer ChooseViewer(const std::string& path);
 // folder: kViewerStarted or kViewerMissing.
 int StartViewer(Viewer viewer, const std::string& folder, const std::string& path);
 
-// The program: argv as main received it; only the first argument counts.
+// The program: argv as main received it; only the first argument counts. The viewer is given
+// the path made absolute.
 int LensChooserMain(int argc, const char* const* argv, const std::string& programDir);

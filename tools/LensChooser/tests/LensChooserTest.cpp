@@ -226,6 +226,18 @@ TEST_F(LensChooserProgram, StartsTheChosenViewerFromItsFolderWithThePathAsItsOne
     EXPECT_EQ(Noted("ChartKit"), dir_.path() + "\n" + other + "\n");
 }
 
+TEST_F(LensChooserProgram, ARelativePathReachesTheViewerAsTheFileThatWasJudged) {
+    fs::create_directory(dir_.file("work"));
+    std::ofstream(dir_.file("work/rel.lkz")) << Channels({"13"});
+    const fs::path was = fs::current_path();
+    fs::current_path(dir_.file("work"));
+    const char* argv[] = {"LensChooser", "rel.lkz"};
+    const int rc = LensChooserMain(2, argv, dir_.path());
+    fs::current_path(was);
+    EXPECT_EQ(rc, kViewerStarted);
+    EXPECT_EQ(Noted("Curvex"), dir_.path() + "\n" + dir_.file("work/rel.lkz") + "\n");
+}
+
 TEST_F(LensChooserProgram, RefusalsStartNothing) {
     const std::string file = Lkz("a.lkz", {"13"});
     const struct {
