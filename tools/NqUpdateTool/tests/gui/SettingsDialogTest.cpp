@@ -6,9 +6,13 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
+#include <functional>
+
+#include "AboutDlg_ui.h"
 #include "LoadResText.h"
 #include "MessageBox_ui.h"
 #include "NqUpdateToolDlg_ui.h"
@@ -151,6 +155,69 @@ TEST(UpdateToolBackground, TheHiddenWindowAsksOnlyWhenSomethingIsNewerAndThenSho
         dialog->Destroy();
         wxTheApp->ProcessIdle();
     }
+}
+
+// Runs `inside` once the next modal dialog is up, then closes it; looks again on each round of
+// the event loop until then. Lives in the test's scope, past the dialog.
+struct WhenModal {
+    std::function<void(wxDialog*)> inside;
+    std::function<void()> look = [this] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) {
+                inside(d);
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+        wxTheApp->CallAfter(look);
+    };
+    explicit WhenModal(std::function<void(wxDialog*)> f) : inside(std::move(f)) {
+        wxTheApp->CallAfter(look);
+    }
+};
+
+TEST(UpdateToolWindowControls, AboutSettingsAndTheTestModeBehindTheKeyChord) {
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedEnv proxy("http_proxy", std::nullopt);
+    UpdateControlValues values = Values();
+    values.serverHost = L"updates.invalid";
+    nqsim::UpdateServer server;
+    auto* dialog = new CNqUpdateToolDlg(values);
+    dialog->Check().SetPort(server.port());
+    dialog->Show();
+
+    std::wstring about;
+    WhenModal aboutBox([&](wxDialog* d) {
+        if (auto* text = d->FindWindow(CAboutDlg::IDC_DESCRIPTION))
+            about = text->GetLabel().ToStdWstring();
+    });
+    wxHyperlinkEvent link(dialog->AboutLink(), CNqUpdateToolDlg::IDC_ABOUT, wxString());
+    dialog->AboutLink()->GetEventHandler()->ProcessEvent(link);
+    // The box wraps the text to its width, breaking lines at blanks.
+    auto unwrapped = [](std::wstring t) {
+        std::erase_if(t, [](wchar_t c) { return c == L'\n' || c == L' '; });
+        return t;
+    };
+    EXPECT_EQ(unwrapped(about), unwrapped(AboutBoxText(values)));
+    EXPECT_EQ(about.rfind(LoadResText(601) + L"\n", 0), 0u);
+
+    int settingsId = 0;
+    WhenModal settingsBox([&](wxDialog* d) { settingsId = d->GetId(); });
+    Click(dialog->SettingsButton());
+    EXPECT_EQ(settingsId, CSettings::IDD);
+
+    EXPECT_FALSE(dialog->TestMode()->IsShown());
+    Key(dialog->List(), wxEVT_KEY_DOWN, 'C');
+    Key(dialog->List(), wxEVT_KEY_DOWN, 'U');
+    EXPECT_TRUE(dialog->TestMode()->IsShown());
+    EXPECT_TRUE(dialog->TestHost()->IsShown());
+    // Checked, its host replaces the control file's one, which no resolver knows.
+    dialog->TestMode()->SetValue(true);
+    dialog->TestHost()->SetValue("127.0.0.1");
+    Click(dialog->CheckButton());
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].target, "/upd/AppVerInfo_App.txt");
+    dialog->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 }  // namespace
