@@ -12,11 +12,11 @@
 // lock against every later start.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "UpdateControlValues.h"
 #include "UpdateLog.h"
+#include "UpdateRegistry.h"
 #include "UpdateResults.h"
 
 // Timers of the main window.
@@ -58,13 +58,6 @@ class BackgroundWindow {
     virtual void StartCheck() = 0;
     // Yes to "open the window?": the remembered size, shown, an ordinary window from now on.
     virtual void ShowAsManualWindow() = 0;
-};
-
-// The "Startup" value as the set-up finds it.
-struct StartupSetting {
-    bool keyOpened = true;
-    int error = 0;                       // the store's failure when the key did not open
-    std::optional<std::uint32_t> value;  // missing: never set
 };
 
 struct StartupStore {

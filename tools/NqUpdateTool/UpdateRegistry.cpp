@@ -1,6 +1,5 @@
 #include "UpdateRegistry.h"
 
-#include "BackgroundFlow.h"
 #include "FormatText.h"
 #include "nq/codepage.h"
 

@@ -24,9 +24,15 @@ std::string SettingsKeyPath(const UpdateControlValues& values);
 // or a store that cannot be used, count as 0 and empty.
 ProxySettings ReadProxySettings(const UpdateControlValues& values);
 
+// The "Startup" value as the set-up finds it.
+struct StartupSetting {
+    bool keyOpened = true;
+    int error = 0;                       // the store's failure when the key did not open
+    std::optional<std::uint32_t> value;  // missing: never set
+};
+
 // The background start's "Startup" from the settings key (created when missing); keyOpened
 // false when the store cannot be used.
-struct StartupSetting;
 StartupSetting ReadStartupSetting(const UpdateControlValues& values);
 // Stores the first-run answer; false when it cannot be stored.
 bool WriteStartupSetting(const UpdateControlValues& values, std::uint32_t startup);

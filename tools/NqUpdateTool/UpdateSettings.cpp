@@ -32,7 +32,6 @@ std::wstring ErrorText(int error) {
 
 UpdateSettingsForm LoadUpdateSettings(const UpdateControlValues& values) {
     UpdateSettingsForm form;
-    form.startup = false;
     const ProxySettings proxy = ReadProxySettings(values);
     try {
         if (const auto key =

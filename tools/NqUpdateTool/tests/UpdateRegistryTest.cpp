@@ -47,4 +47,18 @@ TEST_F(UpdateRegistry, ProxySettingsReadAsStoredAndMissingOnesAsOffAndEmpty) {
     EXPECT_EQ(p.port, 0u);
 }
 
+TEST_F(UpdateRegistry, StartupReadsAsStoredAndAStoreThatCannotBeUsedIsSaidSo) {
+    EXPECT_TRUE(ReadStartupSetting(values_).keyOpened);
+    EXPECT_EQ(ReadStartupSetting(values_).value, std::nullopt);
+    ASSERT_TRUE(WriteStartupSetting(values_, 1));
+    EXPECT_EQ(ReadStartupSetting(values_).value, 1u);
+    EXPECT_EQ(Settings().getDword("Startup"), 1u);
+
+    nq::testing::ScopedEnv gone("NQ_REGISTRY", "/proc/nq-no-store-here/registry.db");
+    const StartupSetting startup = ReadStartupSetting(values_);
+    EXPECT_FALSE(startup.keyOpened);
+    EXPECT_NE(startup.error, 0);
+    EXPECT_FALSE(WriteStartupSetting(values_, 0));
+}
+
 }  // namespace

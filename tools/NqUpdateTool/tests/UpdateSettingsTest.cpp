@@ -115,6 +115,13 @@ TEST(SaveUpdateSettingsFailure, TheFirstFailedWriteStopsTheSaveWithItsMessage) {
     }
 }
 
+TEST_F(UpdateSettingsTest, AStoreThatCannotBeWrittenFailsTheFirstWrite) {
+    nq::testing::ScopedEnv gone("NQ_REGISTRY", "/proc/nq-no-store-here/registry.db");
+    StoreSettingsWriter writer(values_);
+    EXPECT_EQ(SaveUpdateSettings({true, true, L"p", L"80"}, writer), 1017u);
+    EXPECT_TRUE(EraseUpdateRecords(values_).empty());
+}
+
 TEST_F(UpdateSettingsTest, TheEraseDeletesTheProductsTreesOfBothGroupsWithTheSettings) {
     // Neither group there: nothing to say.
     EXPECT_TRUE(EraseUpdateRecords(values_).empty());
