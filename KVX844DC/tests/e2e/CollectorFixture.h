@@ -4,7 +4,10 @@
 // holds them after its data-information read.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,13 @@ protected:
     Kvx83cCollector library_;
     NqKVX844Link link_;
     CommLog log_;
-    std::unique_ptr<StComm> comm_ = std::make_unique<StComm>(library_, link_, log_);
+    // Called at every round of a collector command's wait, as the window's events would be.
+    std::function<void()> onPause_;
+    std::unique_ptr<StComm> comm_ = std::make_unique<StComm>(
+        library_, link_, log_, StComm::Options{{}, [this] {
+            if (onPause_) onPause_();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }});
     AppFlags flags_;
     nq::Profile profile_{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history_;
