@@ -108,10 +108,12 @@ std::optional<LkxChannelRecord> FillLkxChannelRecord(const DataSet& d, bool name
     r.startTime = P.U32(hStart);
     r.lastDataTime = P.U32(hLast);
     r.collectionTime = P.U32(hCollected);
-    std::wstring name = named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
-                               : P.Text(hUnit, kUnitMax);
-    if (name.size() > kNameMax) name.resize(kNameMax);
-    r.name = nq::codepage::wideToAnsi(name);
+    const std::wstring name = named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
+                                     : P.Text(hUnit, kUnitMax);
+    // At most 32 bytes in the files' code page, never half a character.
+    std::array<std::uint8_t, kNameMax + 1> field{};
+    CopyToAnsiField(name, field);
+    r.name = reinterpret_cast<const char*>(field.data());
     r.ch1Upper = P.U16(hCh1Upper);
     r.ch2Upper = P.U16(hCh2Upper);
     r.ch1Lower = P.U16(hCh1Lower);
@@ -136,7 +138,8 @@ std::optional<XmxChannelScale> ScaleBlock(const DataSet& d) {
                                s.offset1Digits) < 0) {
         if (unit == "mV") unit = "V";
         std::memset(s.unit1, 0, sizeof s.unit1);
-        std::memcpy(s.unit1, unit.data(), unit.size());
+        CopyToAnsiField(nq::codepage::ansiToWide(unit),
+                        std::span(reinterpret_cast<std::uint8_t*>(s.unit1), sizeof s.unit1));
         s.slope1 = 1, s.slope1Digits = 0, s.offset1 = 0, s.offset1Digits = 0;
     }
     if (ParseScaleTextScaled16(field, 2, "", s.unit2, s.slope2, s.slope2Digits, s.offset2,
@@ -329,8 +332,8 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             // The text of the xmx file's own unit, unscaled.
             const Bytes H(block128);
             XmxChannelScale plain;
-            const std::string unit = XmxUnitTextNew(H.U8(34), H.U8(33));
-            std::memcpy(plain.unit1, unit.data(), std::min(unit.size(), sizeof plain.unit1 - 1));
+            CopyToAnsiField(nq::codepage::ansiToWide(XmxUnitTextNew(H.U8(34), H.U8(33))),
+                            std::span(reinterpret_cast<std::uint8_t*>(plain.unit1), sizeof plain.unit1));
             s.text = [=](const std::wstring& p) {
                 const auto v = rowValues();
                 return v ? WriteTextXmx(p, sep, order, model, start, interval, plain, *v) : 0;
