@@ -159,6 +159,7 @@ int RunProgressPosition(int doneCount, int rowCount) {
 }
 
 void DownloadRun::TimerTick(DownloadRunView& view) const {
+    if (!busy_) return;
     if (const auto text = BlockProgressText(progress_.blocksDone, progress_.blockCount))
         view.SetResultText(currentRow_, *text);
     view.SetProgressPosition(RunProgressPosition(doneCount_, rowCount_));
