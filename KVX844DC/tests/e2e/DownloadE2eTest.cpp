@@ -267,7 +267,9 @@ TEST_F(DownloadE2e, EveryFamilyBecomesItsFilesWithEveryOutputOn) {
             EXPECT_EQ(ch[0].unit, co2 ? "ppm" : Ansi(L"℃"));
             EXPECT_EQ(static_cast<std::uint16_t>(ch.back().samples.back()),
                       Word(set.data, set.data.size() - 2));
-            if (ch.size() == 3) EXPECT_EQ(ch[2].unit, "%");
+            if (ch.size() == 3) {
+                EXPECT_EQ(ch[2].unit, "%");
+            }
         }
     }
 }
