@@ -12,6 +12,7 @@
 #include "DataSetCells.h"
 #include "DspItemTable.h"
 #include "DspMessage_ui.h"
+#include "DownloadDlg_ui.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "PathHelpers.h"
@@ -25,6 +26,7 @@
 namespace {
 constexpr int kListId = 1000;
 constexpr int kCloseId = 1001;
+constexpr int kDownloadStatusCaption = 1021;
 
 std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -53,6 +55,13 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
     Bind(wxEVT_SIZE, &CKVX844DCView::OnSize, this);
     Bind(wxEVT_TIMER, &CKVX844DCView::OnPollTimer, this, kPollTimerId);
     list_->Bind(wxEVT_KEY_DOWN, &CKVX844DCView::OnKeyDown, this);
+    list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_DELETE && list_->GetSelectedItemsCount() > 0) {
+            OnDelete();
+            return;
+        }
+        event.Skip();
+    });
     list_->Bind(wxEVT_KEY_UP, &CKVX844DCView::OnKeyUp, this);
 
     // The view's start: the log off, the options that are absent on, the list order, the
@@ -191,7 +200,91 @@ void CKVX844DCView::OnGetDataInfo() {
     busy_ = 0;
 }
 
+bool CKVX844DCView::RefusedWhileBusy() {
+    if (!busy_) return false;
+    DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+    return true;
+}
+
+std::vector<int> CKVX844DCView::SelectedNumbers() const {
+    std::vector<int> numbers;
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        if (list_->IsSelected(item)) numbers.push_back(static_cast<int>(list_->GetItemData(item)));
+    }
+    return numbers;
+}
+
+void CKVX844DCView::OnDownload() {
+    if (RefusedWhileBusy()) return;
+    const std::vector<int> selected = SelectedNumbers();
+    const bool alreadyExist = settings::Get(AppProfile(), settings::kAlreadyExist, 1) != 0;
+    const std::optional<DownloadChoice> choice =
+        CheckDownload(selected, info_.Records(), list_->GetItemCount(), alreadyExist, *this);
+    if (!choice) return;
+    CDownloadDlg dialog(wxGetTopLevelParent(this), comm_, info_.CollectorSerial(),
+                        info_.TimeZoneMinutes(), [this](const DataSetRow& row) { UpdateRow(row); });
+    for (int n : choice->numbers)
+        if (const DataSetRow* r = RecordOf(n)) dialog.AddDataSet(*r);
+    dialog.SetMemoStamp(info_.MemoStamp());
+    dialog.SetSelection(selected);
+    downloading_ = true;
+    dialog.ShowModal();
+    downloading_ = false;
+    SelectMarkedRows(choice->marks);
+}
+
+void CKVX844DCView::OnDelete() {
+    DeleteDataSets(comm_, info_, flags_, busy_, SelectedNumbers(), list_->GetItemCount(), *this);
+}
+
+bool CKVX844DCView::AskYesNo(const std::wstring& text, bool information) {
+    return DoMessageBox(text, wxYES_NO | (information ? wxICON_INFORMATION : 0),
+                        wxGetTopLevelParent(this)) == wxID_YES;
+}
+
+int CKVX844DCView::UpdateRow(const DataSetRow& edited) {
+    for (DataSetRow& r : info_.Records()) {
+        if (r.number != edited.number) continue;
+        r.savePath = edited.savePath;
+        r.downloadStatus = edited.downloadStatus;
+        r.namingRule = edited.namingRule;
+        r.textDelimiter = edited.textDelimiter;
+        r.dateFormat = edited.dateFormat;
+        r.lkzOutput = edited.lkzOutput;
+        SetRowDownloadStatus(r.number, r.downloadStatus);
+        return 0;
+    }
+    return -1;
+}
+
+void CKVX844DCView::SetRowDownloadStatus(int number, int status) {
+    const auto column = std::find(columnIds_.begin(), columnIds_.end(), kDownloadStatusCaption);
+    if (column == columnIds_.end()) return;
+    const unsigned col = static_cast<unsigned>(column - columnIds_.begin());
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        if (static_cast<int>(list_->GetItemData(list_->RowToItem(row))) != number) continue;
+        // Only a download or a delete sets the cell: a renamed file's mark is not theirs.
+        list_->SetTextValue(status == -2 ? std::wstring() : DownloadStatusText(status),
+                            static_cast<unsigned>(row), col);
+    }
+}
+
+void CKVX844DCView::SelectMarkedRows(const std::vector<std::uint8_t>& marks) {
+    list_->UnselectAll();
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        const auto n = static_cast<std::size_t>(list_->GetItemData(item));
+        if (n < marks.size() && marks[n] == 1) {
+            list_->Select(item);
+            list_->SetCurrentItem(item);
+        }
+    }
+    list_->SetFocus();
+}
+
 void CKVX844DCView::OnDisplayItems() {
+    if (RefusedWhileBusy()) return;
     DspItemColumns& table = DspItemTable();
     CopyColumnsIntoTable(ShownColumns(), table);
     CSetDspItem dialog(kDspItemCount, wxGetTopLevelParent(this));
@@ -202,6 +295,8 @@ void CKVX844DCView::OnDisplayItems() {
 }
 
 void CKVX844DCView::ResetDisplayItems() {
+    // The read adds rows while the reset would delete them.
+    if (RefusedWhileBusy()) return;
     DspItemColumns& table = DspItemTable();
     ResetDspItems(table);
     CreateColumns(ColumnsOfTable(table));
@@ -219,7 +314,7 @@ void CKVX844DCView::StopPollTimer() {
 void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
     pollTimer_.Stop();
     // A read the user started is still talking to the collector: look again later.
-    if (busy_ || comm_.St_IsConnect() < 1) {
+    if (busy_ || downloading_ || comm_.St_IsConnect() < 1) {
         StartPollTimer();
         return;
     }

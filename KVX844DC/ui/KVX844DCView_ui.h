@@ -16,6 +16,7 @@
 #include "ColumnLayout.h"
 #include "CommLogFile.h"
 #include "DataInfo.h"
+#include "DataSetCommands.h"
 #include "FileNameHistory.h"
 
 class wxButton;
@@ -23,7 +24,7 @@ class wxDataViewListCtrl;
 class CDspMessage;
 class StComm;
 
-class CKVX844DCView : public wxPanel, private DataInfoView {
+class CKVX844DCView : public wxPanel, private DeleteView {
 public:
     static constexpr int kPollTimerId = 20481;
     static constexpr int kPollIntervalMs = 1000;
@@ -40,6 +41,9 @@ public:
 
     // Commands.
     void OnGetDataInfo();
+    // The download: the checks, then the download dialog on the marked data sets.
+    void OnDownload();
+    void OnDelete();
     void OnDisplayItems();
     // Every display item back to its default, the list rebuilt in table order.
     void ResetDisplayItems();
@@ -49,6 +53,15 @@ public:
     void StopPollTimer();
     bool PollTimerRunning() const { return pollTimer_.IsRunning(); }
     bool IsListEmpty() const;
+
+    // The record of the row's number takes its save path, download status and save options, and
+    // its list row shows the status; -1 when no record has that number.
+    int UpdateRow(const DataSetRow& row);
+    void SetRowDownloadStatus(int number, int status) override;
+    // Selects and focuses every row whose number is marked, then focuses the list.
+    void SelectMarkedRows(const std::vector<std::uint8_t>& marks);
+    // The numbers of the selected rows, in list order.
+    std::vector<int> SelectedNumbers() const;
 
     // The model codes of the selected rows, for the frame's menu.
     std::vector<std::uint16_t> SelectedModels() const;
@@ -66,10 +79,14 @@ private:
     void DestroyProgress() override;
     void RebuildColumns() override;
     void AddListRow(int position, const DataSetRow& row) override;
+    // DeleteView
+    bool AskYesNo(const std::wstring& text, bool information) override;
+    void DeleteAllRows() override;
+    // A command that must wait for the collector: 5030 while busy.
+    bool RefusedWhileBusy();
 
     void CreateColumns(const std::vector<NewColumn>& columns);
     std::vector<ShownColumn> ShownColumns() const;
-    void DeleteAllRows();
     // The numbers of the listed rows, in list order.
     std::vector<int> ListedNumbers() const;
     void AddRowsInListOrder(const std::vector<int>& numbers);
@@ -86,6 +103,8 @@ private:
     FileNameHistory history_;
     CollectorDataInfo info_;
     int busy_ = 0;
+    // The download dialog is open: its run talks to the collector, so the poll waits.
+    bool downloading_ = false;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
     wxTimer pollTimer_{this, kPollTimerId};
