@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <chrono>
 #include <functional>
@@ -37,8 +38,10 @@ protected:
         auto r = nq::testing::runProgram({NQREGSVR_PROGRAM, "/s", NQLISTVIEW_LIBRARY});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         frame = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(20, 20), wxSize(700, 300));
+        // A panel between: a frame stretches its only child over its whole client area.
+        auto* panel = new wxPanel(frame);
         nq::com::HRESULT hr = 0;
-        host = nq::ui::ControlHost::create(frame, lv::kProgId, 1211, wxPoint(0, 0),
+        host = nq::ui::ControlHost::create(panel, lv::kProgId, 1211, wxPoint(0, 0),
                                            wxSize(680, 260), &hr);
         ASSERT_TRUE(host) << nq::com::hresultText(hr);
         host->onEvent([this](nq::com::DispId id, std::span<const Variant> args) {
