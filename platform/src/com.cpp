@@ -180,6 +180,19 @@ HRESULT Variant::changeType(VarType to, Variant* out) const {
 
 // ---- finding and creating ----
 
+HRESULT getClassObject(const Guid* clsid, const Guid* iid, void** out,
+                       std::span<const ServedClass> classes) {
+    if (!clsid || !iid || !out) return E_POINTER;
+    *out = nullptr;
+    if (!(*iid == IID_IClassFactory)) return E_NOINTERFACE;
+    for (const auto& c : classes)
+        if (c.clsid == *clsid) {
+            *out = c.factory;
+            return S_OK;
+        }
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
 HRESULT classIdFrom(std::string_view text, Guid* out) {
     if (auto g = parseGuid(text)) {
         *out = *g;

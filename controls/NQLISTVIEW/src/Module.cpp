@@ -40,59 +40,29 @@ public:
     void drawTo(wxDC&) override {}
 };
 
-template <class T>
-class Factory : public ClassFactory {
-public:
-    HRESULT createInstance(std::shared_ptr<Object>* out) noexcept override {
-        try {
-            *out = std::make_shared<T>();
-            return S_OK;
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-    }
-};
+// OLEMISC_ACTIVATEWHENVISIBLE, SETCLIENTSITEFIRST, INSIDEOUT, CANTLINKINSIDE, RECOMPOSEONRESIZE
+constexpr std::uint32_t kMiscStatus = 0x00020191;
 
 TypeLibInfo typeLib() {
-    TypeLibInfo t;
-    t.libid = guid(ids::kLibId);
-    t.helpString = "NQListView ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ";
-    t.helpFile = "NQListView.hlp";
-    t.interfaces = {{guid("{577181A6-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListView"},
-                    {guid("{577181A7-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListViewEvents"}};
-    return t;
+    return {guid(ids::kLibId), "NQListView ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ", "NQListView.hlp", 1, 0, 2,
+            {{guid("{577181A6-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListView"},
+             {guid("{577181A7-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListViewEvents"}}};
 }
 
 std::array<ClassInfo, 2> classes() {
-    ClassInfo ctrl;
-    ctrl.clsid = guid(ids::kClsid);
-    ctrl.progId = ids::kProgId;
-    ctrl.typeName = "NQListView Control";
-    ctrl.control = true;
-    ctrl.miscStatus = 0x00020191;
-    ctrl.toolboxBitmap = 1;
-    ClassInfo page;
-    page.clsid = guid(ids::kPageClsid);
-    page.progId = "NQLISTVIEW.NQListViewPropPage.1";
-    page.typeName = "NQListView Property Page";
-    return {ctrl, page};
+    return {ClassInfo{guid(ids::kClsid), ids::kProgId, "NQListView Control", true, kMiscStatus},
+            ClassInfo{guid(ids::kPageClsid), "NQLISTVIEW.NQListViewPropPage.1",
+                      "NQListView Property Page"}};
 }
 
 }  // namespace
 
 NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** out) {
-    static Factory<nqlistview::CNQListViewCtrl> control;
-    static Factory<CNQListViewPropPage> page;
-    if (!clsid || !iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (!(*iid == IID_IClassFactory)) return E_NOINTERFACE;
-    if (*clsid == guid(ids::kClsid))
-        *out = static_cast<ClassFactory*>(&control);
-    else if (*clsid == guid(ids::kPageClsid))
-        *out = static_cast<ClassFactory*>(&page);
-    else
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return S_OK;
+    static FactoryOf<nqlistview::CNQListViewCtrl> control;
+    static FactoryOf<CNQListViewPropPage> page;
+    static const ServedClass served[] = {{guid(ids::kClsid), &control},
+                                         {guid(ids::kPageClsid), &page}};
+    return getClassObject(clsid, iid, out, served);
 }
 
 // Objects live in this library, which is never unloaded while they may exist.

@@ -320,25 +320,35 @@ void CGraph::DrawValueGrid(const Channels& chs, int c, Drawing& d) const {
         return;
     }
     if (g.gridFlag != 1) return;
+    ForEachGridValue(g, c, graph.top, [&](double, double y) {
+        d.push_back(line(graph.left, y, graph.right, y, g.gridColor));
+    });
+}
+
+void CGraph::ForEachGridValue(const GraphChannel& g, int c, double topLimit,
+                              const std::function<void(double, double)>& f) const {
     const PerChannel& p = ch[c];
     const double step = p.gridStep;
+    const int B = graph.bottom;
     if (!(step > 0) || !std::isfinite(step) || g.span == 0) return;
-    // Start at the first line that can be in view rather than walking up to it.
+    // Start at the first value that can be in view rather than walking up to it.
     const double bottomValue = valueOfY(g, c, B);
     long long k0 = 0;
     if (p.labelBase < bottomValue) k0 = static_cast<long long>((bottomValue - p.labelBase) / step);
     for (long long k = k0, n = 0; n < kMaxGridLines; ++k, ++n) {
-        double y = yOfValue(g, c, p.labelBase + k * step);
-        if (y < graph.top) break;
-        if (y <= B) d.push_back(line(graph.left, y, graph.right, y, g.gridColor));
+        const double v = p.labelBase + k * step;
+        const double y = yOfValue(g, c, v);
+        if (y < topLimit) break;
+        if (y <= B) f(v, y);
     }
-    const double topValue = valueOfY(g, c, graph.top);
+    const double topValue = valueOfY(g, c, topLimit);
     long long k1 = 1;
     if (p.labelBase > topValue) k1 = std::max(1LL, static_cast<long long>((p.labelBase - topValue) / step));
     for (long long k = k1, n = 0; n < kMaxGridLines; ++k, ++n) {
-        double y = yOfValue(g, c, p.labelBase - k * step);
+        const double v = p.labelBase - k * step;
+        const double y = yOfValue(g, c, v);
         if (y >= B) break;
-        if (y >= graph.top) d.push_back(line(graph.left, y, graph.right, y, g.gridColor));
+        if (y >= topLimit) f(v, y);
     }
 }
 
@@ -360,32 +370,12 @@ void CGraph::DrawValueLabels(const Channels& chs, int c, const Rect& button, Dra
     if (g.openMethod == 2) {
         const double q = std::fabs(g.upper - g.lower) / 4;
         for (int i = 0; i <= 4; ++i) {
-            double v = g.lower + i * q;
-            char buf[64];
-            if (q >= 10)
-                std::snprintf(buf, sizeof buf, "%3.1f", v);
-            label(B - i * H / 4.0, 10, q >= 10 ? std::string(buf) : FormatLabel(v, q));
+            label(B - i * H / 4.0, 10, FormatLabel(g.lower + i * q, q));
         }
         return;
     }
-    const PerChannel& p = ch[c];
-    const double step = p.gridStep;
-    if (!(step > 0) || !std::isfinite(step) || g.span == 0) return;
-    const double bottomValue = valueOfY(g, c, B);
-    long long k0 = 0;
-    if (p.labelBase < bottomValue) k0 = static_cast<long long>((bottomValue - p.labelBase) / step);
-    for (long long k = k0, n = 0; n < kMaxGridLines; ++k, ++n) {
-        double v = p.labelBase + k * step;
-        double y = yOfValue(g, c, v);
-        if (y < 30) break;
-        if (y <= B) label(y, g.labelHeight, FormatLabel(v, step));
-    }
-    for (long long k = 1, n = 0; n < kMaxGridLines; ++k, ++n) {
-        double v = p.labelBase - k * step;
-        double y = yOfValue(g, c, v);
-        if (y >= B) break;
-        if (y >= 30) label(y, g.labelHeight, FormatLabel(v, step));
-    }
+    const double step = ch[c].gridStep;
+    ForEachGridValue(g, c, 30, [&](double v, double y) { label(y, g.labelHeight, FormatLabel(v, step)); });
 }
 
 void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {

@@ -6,6 +6,7 @@
 // the window replays on its device context.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "GraphTypes.h"
@@ -100,6 +101,12 @@ public:
     TimeZoom TimeZoomCheck(const Channels& chs, const Rect& r) const;
     double hScroll = 0;  // stored by an accepted time zoom
     double vScroll = 0;  // stored by a zoom's vertical units
+
+    // The values of the value grid from the label base, up until one would lie above
+    // topLimit, then down until one would reach the bottom, with their y; f only for those in
+    // [topLimit, bottom].
+    void ForEachGridValue(const GraphChannel& g, int c, double topLimit,
+                          const std::function<void(double v, double y)>& f) const;
 
     // SetGraSaveUnit's recomputation of every channel's limits from the vertical units.
     void ApplyUnits(Channels& chs) const;

@@ -11,55 +11,28 @@ namespace {
 using namespace nq::com;
 namespace ids = norvaq::graph1;
 
+// OLEMISC_ACTIVATEWHENVISIBLE, SETCLIENTSITEFIRST, INSIDEOUT, CANTLINKINSIDE, RECOMPOSEONRESIZE
+constexpr std::uint32_t kMiscStatus = 0x00020191;
+
 TypeLibInfo typeLib() {
-    TypeLibInfo t;
-    t.libid = guid(ids::kLibId);
-    t.helpString = "Graph1 ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ";
-    t.helpFile = "Graph1.hlp";
-    t.interfaces = {{guid("{138273D4-C7EB-11D3-9684-00104B115950}"), "_DGraph1"},
-                    {guid("{138273D5-C7EB-11D3-9684-00104B115950}"), "_DGraph1Events"}};
-    return t;
+    return {guid(ids::kLibId), "Graph1 ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ", "Graph1.hlp", 1, 0, 2,
+            {{guid("{138273D4-C7EB-11D3-9684-00104B115950}"), "_DGraph1"},
+             {guid("{138273D5-C7EB-11D3-9684-00104B115950}"), "_DGraph1Events"}}};
 }
 
+// The property page has no controls and exchanges nothing: it is registered for hosts that look
+// it up, and the factory makes no object of it.
 std::array<ClassInfo, 2> classes() {
-    ClassInfo ctrl;
-    ctrl.clsid = guid(ids::kClsid);
-    ctrl.progId = ids::kProgId;
-    ctrl.typeName = "PlotCtl3 Control";
-    ctrl.control = true;
-    ctrl.miscStatus = 0x00020191;
-    ctrl.toolboxBitmap = 1;
-    // The property page has no controls and exchanges nothing: it is registered for hosts that
-    // look it up, and its factory makes no object.
-    ClassInfo page;
-    page.clsid = guid(ids::kPageClsid);
-    page.progId = "GRAPH1.Graph1PropPage.1";
-    page.typeName = "Graph1 Property Page";
-    return {ctrl, page};
+    return {ClassInfo{guid(ids::kClsid), ids::kProgId, "PlotCtl3 Control", true, kMiscStatus},
+            ClassInfo{guid(ids::kPageClsid), "GRAPH1.Graph1PropPage.1", "Graph1 Property Page"}};
 }
-
-class Factory : public ClassFactory {
-public:
-    HRESULT createInstance(std::shared_ptr<Object>* out) noexcept override {
-        try {
-            *out = std::make_shared<plotctl::CGraph1Ctrl>();
-            return S_OK;
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-    }
-};
 
 }  // namespace
 
 NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** out) {
-    static Factory factory;
-    if (!clsid || !iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (!(*iid == IID_IClassFactory)) return E_NOINTERFACE;
-    if (!(*clsid == guid(ids::kClsid))) return CLASS_E_CLASSNOTAVAILABLE;
-    *out = static_cast<ClassFactory*>(&factory);
-    return S_OK;
+    static FactoryOf<plotctl::CGraph1Ctrl> control;
+    static const ServedClass served[] = {{guid(ids::kClsid), &control}};
+    return getClassObject(clsid, iid, out, served);
 }
 
 // Objects live in this library, which is never unloaded while they may exist.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Graph1Dispatch.h"
+#include "HostFill.h"
 #include "norvaq/com/Graph1.h"
 
 namespace plotctl {
@@ -39,7 +40,10 @@ struct Recorder : GraphEvents {
     }
 };
 
-constexpr double kT0 = 1273360020;
+using testing::d;
+using testing::i;
+using testing::kT0;
+using testing::s;
 
 class Graph1Test : public ::testing::Test {
 protected:
@@ -49,40 +53,17 @@ protected:
             << "dispid " << id;
         return r;
     }
-    static Variant s(int v) { return Variant(static_cast<std::int16_t>(v)); }
-    static Variant i(int v) { return Variant(static_cast<std::int32_t>(v)); }
-    static Variant d(double v) { return Variant(v); }
-
-    // A host's set-up of channel c: 61 samples a second apart over 60 s, range 0 to 100.
-    void setUpChannel(int c) {
-        call(g1::kSetHeapBlk, {s(c), i(61)});
-        for (int n = 0; n < 61; ++n) {
-            call(g1::kSetBaseData, {s(c), i(n), d(50 + c)});
-            call(g1::kSetDataTimeAll, {s(c), d(kT0 + n), i(n)});
-        }
-        call(g1::kSetDataCount, {s(c), i(61)});
-        call(g1::kSetChexist, {s(c), s(1)});
-        call(g1::kSetRecIntvlMode, {s(c), s(0)});
-        call(g1::kSetRecIntvl, {s(c), i(1)});
-        call(g1::kSetRecStTime, {s(c), i(static_cast<int>(kT0))});
-        for (DispId id : {g1::kSetGraRangeU, g1::kSetGraRangeUbk}) call(id, {s(c), d(100)});
-        for (DispId id : {g1::kSetGraRangeL, g1::kSetGraRangeLbk}) call(id, {s(c), d(0)});
-        for (DispId id : {g1::kSetGraRangeAll, g1::kSetGraRangeallbk}) call(id, {s(c), d(100)});
-        call(g1::kSetDisplayFlag, {s(c), s(1)});
-        call(g1::kSetHsDisplayFlag, {s(c), s(1)});
-        call(g1::kSetNumericSize, {s(c), i(12)});
-        call(g1::kSetmsRect, {s(c), i(0), i(0), i(600), i(413)});
+    testing::Call caller() {
+        return [this](DispId id, std::vector<Variant> args) { return call(id, std::move(args)); };
     }
-    // The view over the whole recording on a 600 × 413 control, then one paint.
+    void setUpChannel(int c) {
+        testing::fillChannel(caller(), c, [c](int) { return 50.0 + c; });
+    }
+    // The view on a 600 × 413 control, set after a first paint as a host sets it once the
+    // control shows.
     void setUpView() {
-        call(g1::kSetSaveAllTimebk, {d(kT0), d(kT0 + 60), d(60)});
         l.paint(Rect{0, 0, 600, 413});
-        call(g1::kSetGraSaveAllTime, {s(0), d(60)});
-        call(g1::kSetDefGraRect, {i(0), i(413), i(0), i(600)});
-        call(g1::kSetZoomDef);
-        call(g1::kSetGraMinSpanChnum, {s(0)});
-        call(g1::kSetGraMaxSpanChnum, {s(0)});
-        call(g1::kSetOpenFlag, {s(1)});
+        testing::fillView(caller());
         l.paint(Rect{0, 0, 600, 413});
     }
     void drag(Point from, Point to) {

@@ -235,6 +235,32 @@ protected:
     ~ClassFactory() = default;
 };
 
+// The factory of a class whose objects are made with their default constructor.
+template <class T>
+class FactoryOf : public ClassFactory {
+public:
+    HRESULT createInstance(std::shared_ptr<Object>* out) noexcept override {
+        if (!out) return E_POINTER;
+        try {
+            *out = std::make_shared<T>();
+            return S_OK;
+        } catch (...) {
+            return E_OUTOFMEMORY;
+        }
+    }
+};
+
+// A class a library serves, for the body of its DllGetClassObject.
+struct ServedClass {
+    Guid clsid;
+    ClassFactory* factory;
+};
+// DllGetClassObject of a library serving `classes`: E_POINTER for a null argument,
+// E_NOINTERFACE for an iid other than IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE for a class
+// it does not serve.
+HRESULT getClassObject(const Guid* clsid, const Guid* iid, void** out,
+                       std::span<const ServedClass> classes);
+
 inline const Guid IID_IDispatch = guid("{00020400-0000-0000-C000-000000000046}");
 inline const Guid IID_IClassFactory = guid("{00000001-0000-0000-C000-000000000046}");
 inline const Guid IID_IControl = guid("{6A0C4B51-5E3D-4F2B-9C1E-4E51A2C0B001}");

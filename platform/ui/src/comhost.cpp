@@ -137,10 +137,10 @@ void ControlHost::drawTo(wxDC& dc) {
     if (window_ && windowed_) windowed_->drawTo(dc);
 }
 
-HRESULT ControlHost::invoke(DispId id, nq::com::Invoke kind, std::initializer_list<Variant> args,
+HRESULT ControlHost::invoke(DispId id, nq::com::Invoke kind, std::span<const Variant> args,
                             Variant* result) {
     if (!dispatch_) return nq::com::E_UNEXPECTED;
-    return dispatch_->invoke(id, kind, std::span<const Variant>(args.begin(), args.size()), result);
+    return dispatch_->invoke(id, kind, args, result);
 }
 
 HRESULT ControlHost::call(DispId id, std::initializer_list<Variant> args, Variant* result) {

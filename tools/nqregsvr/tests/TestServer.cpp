@@ -62,18 +62,6 @@ private:
     ControlSite* site_ = nullptr;
 };
 
-class Factory : public ClassFactory {
-public:
-    HRESULT createInstance(std::shared_ptr<Object>* out) noexcept override {
-        try {
-            *out = std::make_shared<Echo>();
-            return S_OK;
-        } catch (...) {
-            return E_OUTOFMEMORY;
-        }
-    }
-};
-
 TypeLibInfo typeLib() {
     TypeLibInfo t;
     t.libid = kLibId;
@@ -92,13 +80,9 @@ ClassInfo echoClass() {
 }  // namespace
 
 NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** out) {
-    static Factory factory;
-    if (!clsid || !iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (!(*clsid == kClsid)) return CLASS_E_CLASSNOTAVAILABLE;
-    if (!(*iid == IID_IClassFactory)) return E_NOINTERFACE;
-    *out = static_cast<ClassFactory*>(&factory);
-    return S_OK;
+    static FactoryOf<Echo> factory;
+    static const ServedClass served[] = {{kClsid, &factory}};
+    return getClassObject(clsid, iid, out, served);
 }
 NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
 NQ_EXTERN_C NQ_EXPORT HRESULT DllRegisterServer() {

@@ -1,9 +1,6 @@
 // The list control in a host window under a real display: created by ProgID as a child window,
 // filled as the viewer fills it, drawn, and a row dragged onto another by mouse.
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
 
 #include <chrono>
 #include <functional>
@@ -21,39 +18,14 @@ const auto* const env = nq::ui::testing::addWxApplication("NQListView_gui_tests"
 namespace lv = norvaq::nqlistview;
 using nq::com::Variant;
 
-bool pumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
 class NQListViewWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto r = nq::testing::runProgram({NQREGSVR_PROGRAM, "/s", NQLISTVIEW_LIBRARY});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        frame = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(20, 20), wxSize(700, 300));
-        // A panel between: a frame stretches its only child over its whole client area.
-        auto* panel = new wxPanel(frame);
-        nq::com::HRESULT hr = 0;
-        host = nq::ui::ControlHost::create(panel, lv::kProgId, 1211, wxPoint(0, 0),
-                                           wxSize(680, 260), &hr);
-        ASSERT_TRUE(host) << nq::com::hresultText(hr);
+        ASSERT_TRUE(hosted.ok()) << hosted.error();
+        host = &hosted.host();
         host->onEvent([this](nq::com::DispId id, std::span<const Variant> args) {
             if (id == lv::kEventSwap) swaps.emplace_back(args[0].i2(), args[1].i2());
         });
-        frame->Show();
-        ASSERT_TRUE(pumpUntil([&] { return host->window()->IsShownOnScreen(); }));
-    }
-    void TearDown() override {
-        host.reset();
-        if (frame) frame->Destroy();
-        wxTheApp->ProcessPendingEvents();
     }
     // The viewer's set-up: rows 0 to 7, columns, labels on their colours, the frame colour.
     void fill() {
@@ -72,32 +44,20 @@ protected:
         c.SetItemBackColor(3, 1, 0x000000FF);  // stored, never drawn
         c.SetItemRectColor(0x808080);
     }
-    wxImage picture() {
-        wxSize sz = host->window()->GetClientSize();
-        wxBitmap bmp(sz);
-        {
-            wxMemoryDC dc(bmp);
-            host->drawTo(dc);  // the same drawing as the paint handler's
-        }
-        return bmp.ConvertToImage();
-    }
+    wxImage picture() { return hosted.picture(); }
     wxPoint rowPoint(int row, int x) {
         return wxPoint(x, headerHeight() + row * rowHeight() + rowHeight() / 2);
     }
     int headerHeight() { return host->window()->GetCharHeight() + 8; }
     int rowHeight() { return host->window()->GetCharHeight() + 4; }
-    void mouse(wxEventType type, wxPoint p) {
-        wxMouseEvent e(type);
-        e.SetPosition(p);
-        e.SetEventObject(host->window());
-        e.m_leftDown = type != wxEVT_LEFT_UP;
-        host->window()->ProcessWindowEvent(e);
-    }
+    void mouse(wxEventType type, wxPoint p) { hosted.mouse(type, p, type != wxEVT_LEFT_UP); }
 
-    nq::testing::ScopedStore store_;
-    wxFrame* frame = nullptr;
-    std::unique_ptr<nq::ui::ControlHost> host;
+    // Before the hosted control, which reports into it until it is gone.
     std::vector<std::pair<int, int>> swaps;
+    nq::testing::ScopedStore store_;
+    nq::ui::testing::HostedControl hosted{NQREGSVR_PROGRAM, NQLISTVIEW_LIBRARY, lv::kProgId,
+                                          wxSize(680, 260), 1211};
+    nq::ui::ControlHost* host = nullptr;
 };
 
 TEST_F(NQListViewWindow, DrawsFramedLabelsOnTheirColoursAndSwapsRowsDraggedByMouse) {
@@ -135,11 +95,11 @@ TEST_F(NQListViewWindow, DrawsFramedLabelsOnTheirColoursAndSwapsRowsDraggedByMou
 
 TEST_F(NQListViewWindow, AClassThatIsNoControlOrNotRegisteredGivesTheHostAnError) {
     nq::com::HRESULT hr = 0;
-    EXPECT_FALSE(nq::ui::ControlHost::create(frame, "No.Such.Control", wxID_ANY,
+    EXPECT_FALSE(nq::ui::ControlHost::create(hosted.frame(), "No.Such.Control", wxID_ANY,
                                              wxDefaultPosition, wxDefaultSize, &hr));
     EXPECT_EQ(hr, nq::com::REGDB_E_CLASSNOTREG);
     // The property page class is served but has no dispatch interface: no control.
-    EXPECT_FALSE(nq::ui::ControlHost::create(frame, lv::kPageClsid, wxID_ANY, wxDefaultPosition,
+    EXPECT_FALSE(nq::ui::ControlHost::create(hosted.frame(), lv::kPageClsid, wxID_ANY, wxDefaultPosition,
                                              wxDefaultSize, &hr));
     EXPECT_EQ(hr, nq::com::E_NOINTERFACE);
 }

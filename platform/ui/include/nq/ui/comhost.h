@@ -91,8 +91,14 @@ public:
     const std::shared_ptr<nq::com::Object>& object() const { return object_; }
 
     nq::com::HRESULT invoke(nq::com::DispId id, nq::com::Invoke kind,
-                            std::initializer_list<nq::com::Variant> args,
+                            std::span<const nq::com::Variant> args,
                             nq::com::Variant* result = nullptr);
+    nq::com::HRESULT invoke(nq::com::DispId id, nq::com::Invoke kind,
+                            std::initializer_list<nq::com::Variant> args,
+                            nq::com::Variant* result = nullptr) {
+        return invoke(id, kind, std::span<const nq::com::Variant>(args.begin(), args.size()),
+                      result);
+    }
     // A method; result may be null.
     nq::com::HRESULT call(nq::com::DispId id, std::initializer_list<nq::com::Variant> args = {},
                           nq::com::Variant* result = nullptr);
