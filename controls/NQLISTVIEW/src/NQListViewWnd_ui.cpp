@@ -154,12 +154,11 @@ void NQListViewWnd::Draw(wxDC& dc) {
             dc.DrawLine(r.GetRight(), r.y, r.GetRight(), r.GetBottom() + 1);
         }
         if (n == selected_ && !p.cells.empty()) {
-            // The selected item is shown inverted, once per item.
-            dc.SetLogicalFunction(wxINVERT);
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(*wxBLACK_BRUSH);
+            // The selected item carries the focus rectangle, once per item (GTK's drawing has
+            // no inverting raster operation).
+            dc.SetPen(wxPen(nq::ui::colourFromOle(ambientFore), 1, wxPENSTYLE_DOT));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
             dc.DrawRectangle(item);
-            dc.SetLogicalFunction(wxCOPY);
         }
     }
 }
