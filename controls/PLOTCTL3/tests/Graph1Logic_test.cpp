@@ -218,6 +218,39 @@ TEST_F(Graph1Test, RefusedZoomsAndBlockedInput) {
     EXPECT_EQ(ev.count(g1::kEventRbtnUp), 1);
 }
 
+TEST_F(Graph1Test, ARubberBandOnlyWhenThePointerMovedBothWays) {
+    setUpChannel(0);
+    setUpView();
+    auto bands = [&] {
+        int n = 0;
+        for (const auto& st : l.paint(Rect{0, 0, 600, 413}))
+            n += st.kind == Step::Kind::Rectangle && st.hollowBrush && st.penWidth == 1;
+        return n;
+    };
+    MouseKeys k;
+    k.left = true;
+    l.leftDown({100, 100}, k);
+    l.mouseMove({200, 100}, k);  // x only
+    EXPECT_EQ(bands(), 0);
+    l.mouseMove({200, 250}, k);
+    EXPECT_EQ(bands(), 1);
+    EXPECT_EQ(l.rubber, (Rect{100, 100, 200, 250}));
+}
+
+TEST_F(Graph1Test, StripModeDrawsQuarterLabelsAndNoTimeGrid) {
+    setUpChannel(0);
+    setUpChannel(1);
+    setUpView();
+    call(g1::kSetOpenMthd, {s(2)});
+    int texts = 0, verticals = 0;
+    for (const auto& st : l.paint(Rect{0, 0, 600, 413})) {
+        texts += st.kind == Step::Kind::Text;
+        verticals += st.kind == Step::Kind::Line && st.x1 == st.x2 && st.y1 == 20 && st.y2 == 400;
+    }
+    EXPECT_EQ(texts, 10);     // five quarter labels of channels 0 and 1
+    EXPECT_EQ(verticals, 4);  // the strip's two thirds, per channel; no time-grid line
+}
+
 TEST_F(Graph1Test, AMarkerDraggedPastTheRightEdgeLeavesItsLineOnTheEdge) {
     setUpChannel(0);
     setUpView();
