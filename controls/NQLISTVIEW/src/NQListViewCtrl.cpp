@@ -204,6 +204,7 @@ const nq::com::DispatchTable<CNQListViewCtrl>& CNQListViewCtrl::table() {
                 if (a.at(0).font()) {
                     c.font_ = *a.at(0).font();
                     c.fontFromHost_ = true;
+                    if (c.window_) c.window_->SetFont(nq::ui::fontFromDesc(c.font_));
                     c.repaint();
                 }
                 return Variant();
