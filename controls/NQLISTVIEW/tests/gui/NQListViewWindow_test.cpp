@@ -91,6 +91,15 @@ TEST_F(NQListViewWindow, DrawsFramedLabelsOnTheirColoursAndSwapsRowsDraggedByMou
     EXPECT_EQ(c.GetItemText(1, 3), L"チャンネル2");
     EXPECT_EQ(c.GetItemText(0, 1), L"2");
     EXPECT_FALSE(host->window()->HasCapture());
+
+    // The stock Font: the host's font object becomes the list's font.
+    auto font = std::make_shared<nq::com::FontDesc>();
+    font->points = 14;
+    EXPECT_EQ(host->putRef(nq::com::DISPID_FONT, {Variant(nq::com::FontRef(font))}), nq::com::S_OK);
+    EXPECT_EQ(host->window()->GetFont().GetPointSize(), 14);
+    Variant got;
+    EXPECT_EQ(host->get(nq::com::DISPID_FONT, {}, &got), nq::com::S_OK);
+    EXPECT_EQ(got.font()->points, 14);
 }
 
 TEST_F(NQListViewWindow, AClassThatIsNoControlOrNotRegisteredGivesTheHostAnError) {
