@@ -20,3 +20,14 @@ endfunction()
 function(nq_export_all target)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
 endfunction()
+
+# nq_register_component(<target>): after each build the component library registers itself in the
+# build tree's own settings store (build/registry.db) through nqregsvr, so that a program started
+# from the build tree with NQ_REGISTRY pointing there finds it. Tests register in their own stores.
+function(nq_register_component target)
+  add_dependencies(${target} nqregsvr)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NQ_REGISTRY=${CMAKE_BINARY_DIR}/registry.db
+            ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:nqregsvr> /s $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
