@@ -353,7 +353,16 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
     const bool round = type != kTypeHumidityWide;
     bool havePrev = false;
     int px = 0, py = 0;
-    for (std::size_t i = 0; i < slot.samples.size(); ++i) {
+    // Only the samples of the shown time range and one either side of it can reach the plot:
+    // a zoomed graph maps those alone.
+    std::size_t first = 0, last = slot.samples.size();
+    if (slot.interval > 0 && last > 0) {
+        const double lo = (double(r.shownStart) - double(slot.startTime)) / slot.interval;
+        const double hi = (double(r.shownEnd) - double(slot.startTime)) / slot.interval;
+        if (lo > 1) first = static_cast<std::size_t>(std::min<double>(std::floor(lo) - 1, last));
+        if (hi + 2 < last) last = static_cast<std::size_t>(std::max<double>(std::ceil(hi) + 2, 0));
+    }
+    for (std::size_t i = first; i < last; ++i) {
         const std::uint16_t raw = slot.samples[i];
         if (raw == kNoData || !IsRawValueValid(raw, type)) {
             havePrev = false;
