@@ -133,6 +133,10 @@ ControlHost::~ControlHost() {
 
 wxWindow* ControlHost::window() const { return window_.get(); }
 
+void ControlHost::drawTo(wxDC& dc) {
+    if (window_ && windowed_) windowed_->drawTo(dc);
+}
+
 HRESULT ControlHost::invoke(DispId id, nq::com::Invoke kind, std::initializer_list<Variant> args,
                             Variant* result) {
     if (!dispatch_) return nq::com::E_UNEXPECTED;

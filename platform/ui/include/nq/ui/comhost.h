@@ -23,6 +23,7 @@
 // Control side: a control object answers IID_IWindowedControl with a WindowedControl*, which
 // makes its window when the host asks.
 #include <wx/colour.h>
+#include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -50,6 +51,9 @@ public:
     virtual wxSize defaultSize() const = 0;
     // The host changed an ambient property.
     virtual void ambientChanged(nq::com::DispId id) = 0;
+    // Draws the control as its window shows it into dc, at the origin (IViewObject::Draw: for
+    // pictures and prints of the host's window).
+    virtual void drawTo(wxDC& dc) = 0;
 
 protected:
     ~WindowedControl() = default;
@@ -82,6 +86,8 @@ public:
     // Null once the parent has destroyed it.
     wxWindow* window() const;
     nq::com::Dispatch* dispatch() const { return dispatch_; }
+    // The control's picture into dc (nothing once the window is gone).
+    void drawTo(wxDC& dc);
     const std::shared_ptr<nq::com::Object>& object() const { return object_; }
 
     nq::com::HRESULT invoke(nq::com::DispId id, nq::com::Invoke kind,
