@@ -1,13 +1,11 @@
 #pragma once
 // CNQListView: the view's channel list, the NQLISTVIEW list control created by its class id and
-// called through its dispatch interface by DISPID. Texts are the viewer's CP932 strings and
-// become the control's wide strings here. The control's Swap event reaches OnSwap.
+// called through its dispatch interface. Texts are the viewer's CP932 strings and become the
+// control's wide strings here. The control's Swap event reaches OnSwap.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "nq/com.h"
 
 class wxWindow;
 namespace nq::ui {
@@ -16,8 +14,6 @@ class ControlHost;
 
 class CNQListView {
 public:
-    static constexpr const char* kClassId = "{577181A8-27CA-11D5-A6D2-00010321FCD0}";
-
     // Null when the control cannot be created (not registered, its library missing); *why says
     // what failed.
     static std::unique_ptr<CNQListView> Create(wxWindow* parent, int id, std::string* why);
@@ -33,14 +29,12 @@ public:
     std::string GetItemText(short column, short row) const;
     void SetItemBackColor(short column, short row, std::uint32_t colour);
     void SetItemForeColor(short column, short row, std::uint32_t colour);
-    void UpdateControl();
 
-    // The Swap event (dispatch id 1): the two rows the user dropped onto each other.
+    // The Swap event: the two rows the user dropped onto each other.
     std::function<void(int, int)> OnSwap;
 
 private:
     explicit CNQListView(std::unique_ptr<nq::ui::ControlHost> host);
-    void Check(nq::com::HRESULT hr, const char* what) const;
 
     std::unique_ptr<nq::ui::ControlHost> host_;
 };

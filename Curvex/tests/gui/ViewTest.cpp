@@ -18,6 +18,7 @@
 #include "NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
 #include "ViewCommands.h"
+#include "nq/com.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 
@@ -65,6 +66,13 @@ class CurvexView : public ::testing::Test {
     nq::testing::ScopedTempDir dir_{"curvexview"};
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
+
+    void SetUp() override {
+#ifdef NQLISTVIEW_LIBRARY
+        const auto r = nq::com::callServerRegistration(NQLISTVIEW_LIBRARY, false);
+        ASSERT_EQ(r.result, nq::com::S_OK) << r.detail;
+#endif
+    }
 
     std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base) {
         curvex::testing::LkxChannel c;
