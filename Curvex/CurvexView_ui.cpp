@@ -56,12 +56,13 @@ wxFont ViewFont() {
 wxBitmap TextBitmap(const wxString& text, const wxColour& ink) {
     wxBitmap probe(1, 1);
     wxMemoryDC m(probe);
-    m.SetFont(wxFont(wxFontInfo(9)));
+    m.SetFont(wxFont(wxFontInfo(7)));
     const wxSize size = m.GetTextExtent(text);
     wxBitmap bmp(size.x + 2, size.y + 2);
     m.SelectObject(bmp);
     m.SetBackground(*wxWHITE_BRUSH);
     m.Clear();
+    m.SetFont(wxFont(wxFontInfo(7)));
     m.SetTextForeground(ink);
     m.DrawText(text, 1, 1);
     m.SelectObject(wxNullBitmap);
