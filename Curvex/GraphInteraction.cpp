@@ -342,11 +342,10 @@ void ApplyFullRanges(const ChannelSlots& slots, const ScaleSettings& settings, b
         right = AxisRange{};
         return;
     }
-    if (start >= 0 && end >= 0 && start < end)
-        SetFullRanges(slots, settings, fahrenheit, clientWidth, ClampTime(start, 0, UINT32_MAX),
-                      ClampTime(end, 0, UINT32_MAX), left, right);
-    // The overall range, a few seconds wider than the data: a one-sample channel or a start
-    // before 1970 still gets a range to draw over.
+    // The ranges from the data's own span would be set here and at once replaced by the
+    // overall range below, which sets both axes whole: only the overall range is computed.
+    // It is a few seconds wider than the data, so a one-sample channel or a start before 1970
+    // still gets a range to draw over.
     const std::uint32_t from = ClampTime(start - 5, 0, UINT32_MAX);
     const std::uint32_t to = ClampTime(end + 1 + 5, 0, UINT32_MAX);
     SetFullRanges(slots, settings, fahrenheit, clientWidth, from, to, left, right);

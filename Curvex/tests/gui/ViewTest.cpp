@@ -164,6 +164,16 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     std::snprintf(value, sizeof value, "%5.1f", (int(raw) - 1000) / 10.0);
     EXPECT_EQ(row[4], value);
 
+    // Rows dragged onto each other: the channels change places, the colours stay.
+    const std::uint32_t colour0 = slots[0].colour;
+    list->OnSwap(0, 1);
+    EXPECT_EQ(slots[0].name, "hum");
+    EXPECT_EQ(slots[0].colour, colour0);
+    EXPECT_EQ(list->GetItemText(1, 0), "hum");
+    EXPECT_EQ(list->GetItemText(1, 1), "temp");
+    EXPECT_TRUE(view->Document().IsModified());
+    view->Document().SetModifiedFlag(false);
+
     frame->Close(true);
     WaitFor([] { return wxTopLevelWindows.empty(); });
 }
