@@ -12,6 +12,7 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CurvexDoc.h"
 #include "CurvexText.h"
+#include "GraphScale.h"
 #include "TextHelpers.h"
 #include "ViewSettings.h"
 #include "nq/log.h"
@@ -171,9 +172,8 @@ bool WriteLk3Parts(const std::string& path, const std::vector<SavePart>& parts, 
 }  // namespace
 
 std::uint16_t EncodeSampleForSave(std::uint16_t raw, const ChannelSlot& slot, bool lkx) {
-    const int type = slot.chType == kTypeHumidity && (slot.modelCode == 1107 || slot.modelCode == 119)
-                         ? kTypeHumidityWide
-                         : slot.chType;
+    // The range of the type the slot is drawn as: the wide-range models' humidity is 209.
+    const int type = GraphType(slot);
     std::uint16_t v = IsRawValueValid(raw, type) ? raw : kNoData;
     // lkx keeps the raw values -1730 .. -1 as 31037 .. 32766.
     if (lkx && v > 63805) v = static_cast<std::uint16_t>(v + 0x7FFF);

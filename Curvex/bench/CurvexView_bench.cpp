@@ -81,37 +81,8 @@ void BM_ReadFiles(benchmark::State& state) {
     }
 }
 
-void BM_OpenAndFirstDraw(benchmark::State& state) {
-    wxBitmap bmp(kWidth, kHeight);
-    nq::Profile profile(L"NORVAQ CORPORATION", L"curvex-bench");
-    for (auto _ : state) {
-        CGraphWnd graph;
-        JoinUi ui;
-        CCurvexDoc doc(graph.Slots(), ui, profile);
-        for (const auto& p : files().paths) doc.OpenByExtension(p);
-        CalcRange calc;
-        CursorTimes cursors;
-        ApplyFullRanges(graph.Slots(), {}, false, kPlot.width(), graph.LeftRange(),
-                        graph.RightRange(), &calc, &cursors);
-        wxMemoryDC dc(bmp);
-        Draw(graph, dc, kPlot);
-    }
-}
-
-// The open alone: reading, placing into the slots, the recent-file list and the full ranges.
-void BM_Open(benchmark::State& state) {
-    nq::Profile profile(L"NORVAQ CORPORATION", L"curvex-bench");
-    for (auto _ : state) {
-        CGraphWnd graph;
-        JoinUi ui;
-        CCurvexDoc doc(graph.Slots(), ui, profile);
-        for (const auto& p : files().paths) doc.OpenByExtension(p);
-        ApplyFullRanges(graph.Slots(), {}, false, kPlot.width(), graph.LeftRange(),
-                        graph.RightRange(), nullptr, nullptr);
-    }
-}
-
-// One graph holding the eight channels, drawn again and again.
+// One graph holding the eight channels: opened, placed into the slots, the recent-file list
+// written and the full ranges set.
 struct Loaded {
     CGraphWnd graph;
     JoinUi ui;
@@ -123,6 +94,22 @@ struct Loaded {
                         graph.RightRange(), nullptr, nullptr);
     }
 };
+
+void BM_Open(benchmark::State& state) {
+    for (auto _ : state) {
+        Loaded l;
+        benchmark::DoNotOptimize(l.graph.LeftRange().dataEnd);
+    }
+}
+
+void BM_OpenAndFirstDraw(benchmark::State& state) {
+    wxBitmap bmp(kWidth, kHeight);
+    for (auto _ : state) {
+        Loaded l;
+        wxMemoryDC dc(bmp);
+        Draw(l.graph, dc, kPlot);
+    }
+}
 
 void Redraw(benchmark::State& state, double zoom) {
     Loaded l;
