@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ChannelInfo.h"
+#include "CommandIds_ui.h"
 #include "CurvexDoc.h"
 #include "CurvexView_ui.h"
 #include "DataFileWriters.h"
@@ -45,7 +46,8 @@ struct Answers : ViewPrompter {
 
 // Runs the window thread's events until done holds or the deadline passes.
 bool WaitFor(const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < end;) {
         wxTheApp->Yield(true);
         if (done()) return true;
         wxMilliSleep(10);
@@ -86,6 +88,19 @@ class CurvexView : public ::testing::Test {
         return path;
     }
 };
+
+TEST(CurvexCommandIds, EveryCommandTravelsAsAMenuIdAndBack) {
+    // wx keeps menu ids below 0x7FFF; the command numbers lie above it.
+    for (const ViewCommand& c : ViewCommands()) {
+        SCOPED_TRACE(c.id);
+        const int id = WxIdOf(c.id);
+        EXPECT_LT(id, 0x7FFF);
+        EXPECT_EQ(CommandOfWxId(id), c.id);
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kRecentFile1 + i)), cmd::kRecentFile1 + i);
+    EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kToolBar)), cmd::kToolBar);
+}
 
 TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     const std::string temp = WriteFile("temp", kTypeCelsius, 1100);
@@ -155,9 +170,9 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     // Its value in the channel list.
     CNQListView* list = view->ChannelList();
     ASSERT_NE(list, nullptr) << "the channel list control is not registered";
-    const InfoRow row = InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
-                                     view->CalculationRange().start,
-                                     view->CalculationRange().end, false);
+    const InfoRow row =
+        InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
+                     view->CalculationRange().start, view->CalculationRange().end, false);
     EXPECT_EQ(list->GetItemText(4, 0), row[4]);
     EXPECT_EQ(list->GetItemText(1, 1), "hum");
     char value[16];
