@@ -83,7 +83,9 @@ class CurvexView : public ::testing::Test {
         c.start = 1700000000;
         c.interval = 60;
         for (int i = 0; i < 600; ++i) c.samples.push_back(static_cast<std::uint16_t>(base + i));
-        const std::string path = dir_.file(name + ".lkx");
+        // A folder name that is not ASCII: the caption shows the path as it is.
+        std::filesystem::create_directories(dir_.file("記録"));
+        const std::string path = dir_.file("記録/" + name + ".lkx");
         EXPECT_TRUE(curvex::testing::writeLkx(path, {c}));
         return path;
     }
@@ -115,6 +117,7 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     view->SetPrompter(std::move(prompter));
 
     ASSERT_TRUE(view->OpenFile(temp));
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(temp + " - カーヴェクス"));
     ASSERT_TRUE(view->OpenFile(hum));  // joined into the free slot 2
     const ChannelSlots& slots = view->Graph().Slots();
     ASSERT_TRUE(slots[0].inUse && slots[1].inUse);
@@ -160,6 +163,7 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     view->DoCommand(cmd::kSaveAs);
     EXPECT_TRUE(answers->messages.empty());
     EXPECT_FALSE(view->Document().IsModified());
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(dir_.file("joined.lkx") + " - カーヴェクス"));
     FileData data;
     ASSERT_EQ(LoadLkxData(dir_.file("joined.lkx").c_str(), data), kReadOk);
     ASSERT_EQ(data.channels.size(), 2u);
