@@ -6,6 +6,7 @@
 // last file, the modified flag and the recent-file list.
 //
 // Window-free: questions and messages go to a CurvexDocUi that the windows implement.
+#include <optional>
 #include <string>
 
 #include "ChannelSlot.h"
@@ -50,11 +51,35 @@ class CurvexDocUi {
     virtual void SetTitle(const std::string& /*title*/) {}
     // The file given to OnOpenDocument cannot be opened at all.
     virtual void ReportCannotOpen(const std::string& /*path*/) {}
+
+    // The save dialog: CP932 title and filter ("text (*.x)|*.x|...||"), the extension added to
+    // a name typed without one (empty: none). The chosen path, or nothing when cancelled.
+    struct SaveDialog {
+        std::string title;
+        std::string filter;
+        std::string defaultExtension;
+    };
+    virtual std::optional<std::string> AskSavePath(const SaveDialog& /*dialog*/) { return {}; }
+    // The text-format dialog with the last format; false when cancelled.
+    virtual bool AskTextFormat(int& /*separator*/, int& /*range*/) { return false; }
+    // The graph's shown or whole time range.
+    virtual void GraphTimeRange(bool /*shown*/, std::uint32_t& from, std::uint32_t& to) {
+        from = to = 0;
+    }
+    // The data list (refilled first when stale) as text from..to; false on failure.
+    virtual bool SaveListToText(const std::string& /*path*/, double /*from*/, double /*to*/,
+                                int /*separator*/) {
+        return false;
+    }
 };
 
 // The lkz reader's object: one for the whole run, shared with the open dialog's preview; it
 // holds the records of the last lkz file loaded.
 CXmlLogFile& SharedLkzFile();
+
+// A slot's sample as the saves write it: kNoData when it fails its channel's range check; for
+// lkx (and thp) the raw values -1730 .. -1 as 31037 .. 32766.
+std::uint16_t EncodeSampleForSave(std::uint16_t raw, const ChannelSlot& slot, bool lkx);
 
 // The viewer's profile: HKCU\Software\NORVAQ CORPORATION\カーヴェクス.
 nq::Profile CurvexProfile();
@@ -79,6 +104,31 @@ class CCurvexDoc {
 
     // Print data list (32841): only says where the data list is printed.
     void OnPrintDataList();
+
+    // The save commands. Each writes the slots, not the file that was opened, and is true only
+    // when the file was written; a failure shows "ﾃﾞｰﾀﾌｧｲﾙの保存に失敗しました" and leaves the
+    // document's path, title and modified flag as they were.
+    // Save all (57603): to m_strPath when its extension is one the slots can be saved as (".thp"
+    // with a pressure channel, else ".lkx", ".lk3" or ".lk8"), else save as.
+    bool OnSaveAll();
+    // Save as (57604) and save shown range (32824): the save dialog, then the writer of the
+    // chosen extension (".lkx" or ".thp" added to a name without it); the path becomes the
+    // document's.
+    bool OnSaveAs();
+    bool OnSaveShownRange();
+    // The framework's save of a modified document as it closes: save all to path.
+    bool OnSaveDocument(const std::string& path);
+    // Text export (32804): format and save dialogs, then the data list's text.
+    bool OnTextExport();
+
+    // The writers (true on success). lkx and thp refuse a channel of more samples than the
+    // format holds, before anything is written, and replace the target only once complete.
+    bool WriteLkx(const std::string& path);
+    bool WriteLk3(const std::string& path, int kind);  // kind 0 lk3, 1 lk8
+    bool WriteLkxRange(const std::string& path, std::uint32_t from, std::uint32_t to);
+    bool WriteLk3Range(const std::string& path, std::uint32_t from, std::uint32_t to, int kind);
+    // At least one slot in use has the pressure type.
+    bool PressureInUse() const;
 
     // The readers: kReadOk, kReadFailed, kReadCancelled or (lkz) kReadNoData. A file that cannot
     // be read changes no slot.
@@ -109,6 +159,8 @@ class CCurvexDoc {
     // Ask, prepare and map: the common tail of every reader.
     int Place(const std::string& path, FileData& data);
     void FillSlot(ChannelSlot& slot, FileChannel& ch);
+    bool SaveAsImpl(bool shownRange);
+    bool ReportSave(bool ok);
 
     ChannelSlots& slots_;
     CurvexDocUi& ui_;

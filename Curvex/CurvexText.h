@@ -16,6 +16,15 @@ enum class DocText {
     NoRecordedData,  // "記録データがありません"
     NoFreeChannel,  // "空きﾁｬﾝﾈﾙがないため、ﾃﾞｰﾀを読み込めませんでした"
     PrintDataList,  // "データ一覧は、データ一覧表から印刷できます。"
+    SaveFailed,      // "ﾃﾞｰﾀﾌｧｲﾙの保存に失敗しました"
+    TextSaveFailed,  // "ﾃｷｽﾄﾌｧｲﾙの保存に失敗しました"
+    SaveTitle,       // "ﾃﾞｰﾀﾌｧｲﾙ名の指定"
+    SaveFilterThp,   // the save dialog's filter with a pressure channel
+    SaveFilterLkx,   // ... without
+    TextTitle,       // "ﾃｷｽﾄﾌｧｲﾙ名の指定"
+    TextFilter,
+    DataListFailed,  // "一覧表を開けません。..."
+    AskToSave,       // "%s への変更を保存しますか?"
 };
 
 // The CP932 text of a message; the reference stays valid for the whole run.

@@ -1,96 +1,837 @@
 #include "CurvexView_ui.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/scrolbar.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
-#include <limits>
 
+#include "ChannelInfo.h"
+#include "CommandIds_ui.h"
 #include "CurvexStartup.h"
+#include "CurvexText.h"
+#include "DataWinTarget.h"
+#include "NQListView_ui.h"
+#include "NqDataWin/CDataWin.h"
+#include "TextFormatDlg_ui.h"
 #include "nq/codepage.h"
+#include "nq/log.h"
 
 using namespace curvex;
 
 namespace {
-// The channels' pens until the colour settings say otherwise (COLORREF).
-constexpr std::uint32_t kDefaultChannelColours[kSlotCount] = {
-    0xAF00FF, 0x00DBFF, 0xFFB600, 0x007FFF, 0xFF00BF, 0x0000FF, 0x00CF00, 0xFF0000};
+
+// The id of the data-list window's message to the view (a registered message's number).
+constexpr unsigned kDataListMessage = 0xC0DA;
+constexpr int kViewFontHeight = 12;
+constexpr const char* kModule = "Curvex";
 
 wxString FromCp932(const std::string& s) {
     return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
 }
+
+// An MFC filter ("text|pattern|...||") as wx takes it.
+wxString WxFilter(const std::string& cp932) {
+    wxString f = FromCp932(cp932);
+    while (f.EndsWith("|")) f.RemoveLast();
+    return f;
+}
+
+bool Inside(const Rect& r, wxPoint p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+wxFont ViewFont() {
+    wxFont f(wxFontInfo(wxSize(0, kViewFontHeight))
+                 .Family(wxFONTFAMILY_MODERN)
+                 .FaceName("Noto Sans Mono CJK JP"));
+    if (!f.IsOk()) f = wxFont(wxFontInfo(9).Family(wxFONTFAMILY_MODERN));
+    return f;
+}
+
+// A small picture with a text, white taken as transparent: the unit captions over the scales.
+wxBitmap TextBitmap(const wxString& text, const wxColour& ink) {
+    wxBitmap probe(1, 1);
+    wxMemoryDC m(probe);
+    m.SetFont(wxFont(wxFontInfo(7)));
+    const wxSize size = m.GetTextExtent(text);
+    wxBitmap bmp(size.x + 2, size.y + 2);
+    m.SelectObject(bmp);
+    m.SetBackground(*wxWHITE_BRUSH);
+    m.Clear();
+    m.SetFont(wxFont(wxFontInfo(7)));
+    m.SetTextForeground(ink);
+    m.DrawText(text, 1, 1);
+    m.SelectObject(wxNullBitmap);
+    bmp.SetMask(new wxMask(bmp, *wxWHITE));
+    return bmp;
+}
+
+// The 11 x 11 handle of a cursor with its letter, or a step button with its arrow.
+wxBitmap HandleBitmap(const wxString& letter, std::uint32_t face, std::uint32_t ink, int w) {
+    wxBitmap bmp(w, 11);
+    wxMemoryDC m(bmp);
+    m.SetBackground(wxBrush(ColourOf(face)));
+    m.Clear();
+    m.SetFont(wxFont(wxFontInfo(wxSize(0, 10)).Bold()));
+    m.SetTextForeground(ColourOf(ink));
+    const wxSize t = m.GetTextExtent(letter);
+    m.DrawText(letter, (w - t.x) / 2, (11 - t.y) / 2);
+    m.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+class DialogPrompter : public ViewPrompter {
+  public:
+    LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
+        wxMessageDialog dlg(parent,
+                            wxString::FromUTF8("新規に読み込むか、追加するかを選んでください。\n") +
+                                wxString::FromUTF8(path),
+                            wxString::FromUTF8("ファイル読み込みの確認"),
+                            wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        dlg.SetYesNoCancelLabels(wxString::FromUTF8("新規"), wxString::FromUTF8("追加"),
+                                 wxString::FromUTF8("キャンセル"));
+        switch (dlg.ShowModal()) {
+            case wxID_YES:
+                return LoadMode::Replace;
+            case wxID_NO:
+                return LoadMode::Join;
+            default:
+                return LoadMode::Cancelled;
+        }
+    }
+    void ShowMessage(wxWindow* parent, const std::string& text, bool information) override {
+        wxMessageBox(FromCp932(text), wxString::FromUTF8(kAppTitleUtf8),
+                     wxOK | (information ? wxICON_INFORMATION : 0), parent);
+    }
+    std::optional<std::string> AskSavePath(wxWindow* parent,
+                                           const CurvexDocUi::SaveDialog& d) override {
+        wxFileDialog dlg(parent, FromCp932(d.title), {}, {}, WxFilter(d.filter),
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+        std::string path = dlg.GetPath().utf8_string();
+        if (!d.defaultExtension.empty() &&
+            path.find('.', path.find_last_of('/') + 1) == std::string::npos)
+            path += "." + d.defaultExtension;
+        return path;
+    }
+    bool AskTextFormat(wxWindow* parent, int& separator, int& range) override {
+        CTextFormatDlg dlg(parent, separator, range);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        separator = dlg.Separator();
+        range = dlg.Range();
+        return true;
+    }
+    int AskToSave(wxWindow* parent, const std::string& title) override {
+        wxString message = FromCp932(Text(DocText::AskToSave));
+        message.Replace("%s", wxString::FromUTF8(title));
+        return wxMessageBox(message, wxString::FromUTF8(kAppTitleUtf8),
+                            wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, parent);
+    }
+};
+
 }  // namespace
 
+std::unique_ptr<ViewPrompter> MakeDialogPrompter() {
+    return std::make_unique<DialogPrompter>();
+}
+
 CCurvexView::CCurvexView(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY), profile_(CurvexProfile()) {
+    : wxPanel(parent, wxID_ANY), profile_(CurvexProfile()), prompter_(MakeDialogPrompter()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     doc_ = std::make_unique<CCurvexDoc>(graph_.Slots(), *this, profile_);
-    Bind(wxEVT_PAINT, &CCurvexView::OnPaint, this);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-        Refresh();
-        e.Skip();
-    });
-}
 
-CCurvexView::~CCurvexView() = default;
-
-Rect CCurvexView::PlotRect() const {
-    const wxSize size = GetClientSize();
-    // Room for the value labels at either side and the date and time below.
-    return Rect{70, 20, std::max(71, size.x - 70), std::max(21, size.y - 50)};
-}
-
-bool CCurvexView::OpenFile(const std::string& path) { return doc_->OnOpenDocument(path); }
-
-LoadMode CCurvexView::AskLoadMode(const std::string& path) {
-    wxMessageDialog dlg(this,
-                        wxString::FromUTF8("新規に読み込むか、追加するかを選んでください。\n") +
-                            FromCp932(path),
-                        wxString::FromUTF8("ファイル読み込みの確認"),
-                        wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    dlg.SetYesNoCancelLabels(wxString::FromUTF8("新規"), wxString::FromUTF8("追加"),
-                             wxString::FromUTF8("キャンセル"));
-    switch (dlg.ShowModal()) {
-    case wxID_YES: return LoadMode::Replace;
-    case wxID_NO: return LoadMode::Join;
-    default: return LoadMode::Cancelled;
-    }
-}
-
-void CCurvexView::ShowMessage(const std::string& text, Icon icon) {
-    wxMessageBox(FromCp932(text), wxString::FromUTF8(kAppTitleUtf8),
-                 wxOK | (icon == Icon::Information ? wxICON_INFORMATION : 0), this);
-}
-
-void CCurvexView::UpdateAllViews() { AfterLoad(); }
-
-void CCurvexView::SetTitle(const std::string& title) {
-    if (wxWindow* top = wxGetTopLevelParent(this))
-        top->SetLabel(FromCp932(title) + " - " + wxString::FromUTF8(kAppTitleUtf8));
-}
-
-void CCurvexView::AfterLoad() {
-    std::int64_t start = std::numeric_limits<std::int64_t>::max(), end = 0;
+    settings_ = ReadViewSettings(profile_);
+    graph_.backgroundColour = settings_.colours.background;
+    graph_.gridColour = settings_.colours.grid;
+    graph_.zoomColour = settings_.colours.zoomBox;
+    graph_.SetPenWidths(settings_.pens.curveScreen, settings_.pens.gridScreen,
+                        settings_.pens.curvePaper, settings_.pens.gridPaper);
     for (int i = 0; i < kSlotCount; ++i) {
-        ChannelSlot& s = graph_.Slots()[i];
-        if (!s.inUse) continue;
-        s.colour = kDefaultChannelColours[i];
-        start = std::min(start, s.startTime);
-        end = std::max(end, s.endTime());
+        graph_.Slots()[i].colour = settings_.colours.channels[i];
+        graph_.Slots()[i].name = DefaultSlotName(i);
     }
-    if (end > 0 && start < end)
-        graph_.SetFullRanges({}, GetClientSize().x, static_cast<std::uint32_t>(start),
-                             static_cast<std::uint32_t>(end));
+    switches_ = ReadListSwitches(profile_);
+
+    hbar_ = new wxScrollBar(this, 1001, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL);
+    vbar_ = new wxScrollBar(this, 1002, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    cursorText_ = new wxTextCtrl(this, 1021, {}, wxDefaultPosition, wxDefaultSize,
+                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxBORDER_NONE);
+    cursorText_->SetFont(ViewFont());
+    graph_.scrollBarWidth = 14;
+
+    std::string why;
+    list_ = CNQListView::Create(this, 1211, &why);
+    if (list_) {
+        list_->OnSwap = [this](int a, int b) { OnSwap(a, b); };
+        SetUpInfoList();
+    } else {
+        // The viewer works without its channel list; the log says why it is missing.
+        nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s", why.c_str());
+    }
+
+    dataWin_ = new CDataWin(this, "Curvex_DataWinDLL", kDataListMessage, &dataWinExists_, 8, false);
+    if (dataWin_->GetSafeHwnd()) {
+        dataWinExists_ = 1;
+        dataWin_->SetCallerTitle("Curvex");
+        std::array<std::uint32_t, 8> colours;
+        for (int i = 0; i < kSlotCount; ++i) colours[i] = graph_.Slots()[i].colour;
+        dataWin_->SetChannelColor(colours.data());
+        dataWin_->DeleteKetaMenu(true);
+        dataWin_->ShowButton(0);
+    }
+
+    captionC_ = TextBitmap(wxString::FromUTF8("[ﾟC,%]"), *wxBLACK);
+    captionF_ = TextBitmap(wxString::FromUTF8("[ﾟF,%]"), *wxBLACK);
+    captionP_ = TextBitmap("[hPa]", *wxBLACK);
+    handleBitmapA_ =
+        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    handleBitmapB_ =
+        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    leftButton_ = HandleBitmap(wxString::FromUTF8("◀"), 0xC0C0C0, 0, 15);
+    rightButton_ = HandleBitmap(wxString::FromUTF8("▶"), 0xC0C0C0, 0, 15);
+
+    Bind(wxEVT_PAINT, &CCurvexView::OnPaint, this);
+    Bind(wxEVT_SIZE, &CCurvexView::OnSize, this);
+    Bind(wxEVT_LEFT_DOWN, &CCurvexView::OnLeftDown, this);
+    Bind(wxEVT_MOTION, &CCurvexView::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &CCurvexView::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        zooming_ = false;
+        dragMode_ = 0;
+        Refresh();
+    });
+    Bind(wxEVT_CONTEXT_MENU, &CCurvexView::OnContextMenu, this);
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+        // GTK raises no context-menu event for a click on a plain panel.
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), ClientToScreen(e.GetPosition()));
+        OnContextMenu(menu);
+    });
+    hbar_->Bind(wxEVT_SCROLL_LINEUP, &CCurvexView::OnHScroll, this);
+    hbar_->Bind(wxEVT_SCROLL_LINEDOWN, &CCurvexView::OnHScroll, this);
+    hbar_->Bind(wxEVT_SCROLL_PAGEUP, &CCurvexView::OnHScroll, this);
+    hbar_->Bind(wxEVT_SCROLL_PAGEDOWN, &CCurvexView::OnHScroll, this);
+    hbar_->Bind(wxEVT_SCROLL_THUMBTRACK, &CCurvexView::OnHScroll, this);
+    hbar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &CCurvexView::OnHScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_LINEUP, &CCurvexView::OnVScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_LINEDOWN, &CCurvexView::OnVScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_PAGEUP, &CCurvexView::OnVScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_PAGEDOWN, &CCurvexView::OnVScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_THUMBTRACK, &CCurvexView::OnVScroll, this);
+    vbar_->Bind(wxEVT_SCROLL_THUMBRELEASE, &CCurvexView::OnVScroll, this);
+    Bind(NQ_EVT_DATAWIN_MESSAGE, &CCurvexView::OnDataListMessage, this, kDataListMessage);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        if (const int command = CommandOfWxId(e.GetId())) DoCommand(command);
+    });
+    LayoutView();
+    UpdateCursorText();
+    UpdateScrollBars();
+}
+
+CCurvexView::~CCurvexView() {
+    // The data-list window goes first; its flag stops it telling this view anything more.
+    if (dataWin_) {
+        dataWinExists_ = 0;
+        dataWin_->EndDataList();
+        dataWin_ = nullptr;
+    }
+    WriteColours(profile_, settings_.colours);
+    WriteColumnSection(profile_, switches_);
+    list_.reset();
+}
+
+// ---- layout and paint ----
+
+void CCurvexView::LayoutView() {
+    const wxSize client = GetClientSize();
+    const int W = client.x, H = client.y;
+    const int R = UsesRightAxis(graph_.Slots()) ? 52 : 18;
+    const int L = 9 * kViewFontHeight + 20;
+    graphRect_ = {36, 18, std::max(37, W - R), std::max(19, H - L - 68)};
+    const int gl = graphRect_.left, gt = graphRect_.top, gr = graphRect_.right,
+              gb = graphRect_.bottom;
+    hbar_->SetSize(36, 4, std::max(1, W - 36 - R), 14);
+    vbar_->SetSize(W - R + 1, 18, 14, std::max(1, H - L - 86));
+    graph_.scrollBarWidth = 14;
+    strip_ = {36, gb + 1, gr, gb + 12};
+    handleA_ = {36, gb + 1, 47, gb + 12};
+    handleB_ = {gr - 11, gb + 1, gr, gb + 12};
+    buttonLeft_ = {21, gb + 1, 36, gb + 12};
+    buttonRight_ = {gr, gb + 1, gr + 15, gb + 12};
+    leftAxis_ = {8, gt + 2, gl - 4, gb - 2};
+    rightAxis_ = {gr + 14 + 8, gt + 2, gr + 14 + 32, gb - 2};
+    cursorText_->SetSize(36, H - L - 28, std::max(1, W - 2 - 36), 28);
+    if (list_ && list_->Window())
+        list_->Window()->SetSize(36, H - L, std::max(1, W - 36 - R + 14), L - 6);
+}
+
+Rect CCurvexView::HandleRect(bool b) const {
+    return b ? handleB_ : handleA_;
+}
+
+const AxisRange& CCurvexView::Reference() const {
+    return ReferenceAxis(graph_.Slots(), graph_.LeftRange(), graph_.RightRange());
+}
+
+AxisRange& CCurvexView::Reference() {
+    return &ReferenceAxis(graph_.Slots(), graph_.LeftRange(), graph_.RightRange()) ==
+                   &graph_.LeftRange()
+               ? graph_.LeftRange()
+               : graph_.RightRange();
+}
+
+void CCurvexView::OnSize(wxSizeEvent& e) {
+    LayoutView();
     Refresh();
-    Update();
+    e.Skip();
+}
+
+void CCurvexView::DrawCursor(wxDC& dc, bool b) {
+    const std::uint32_t t = b ? cursors_.b : cursors_.a;
+    int x = CursorX(t, Reference(), graphRect_.left, graphRect_.right);
+    if (dragMode_ == (b ? 5 : 4)) x = dragX_;
+    dc.SetPen(wxPen(ColourOf(settings_.colours.cursor), 1));
+    dc.DrawLine(x, graphRect_.top, x, graphRect_.bottom);
+    Rect& h = b ? handleB_ : handleA_;
+    const int left = std::clamp(x - 5, strip_.left, std::max(strip_.left, strip_.right - 11));
+    h = {left, strip_.top, left + 11, strip_.top + 11};
 }
 
 void CCurvexView::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const Rect plot = PlotRect();
-    graph_.PaintLeftScale(dc, plot);
-    graph_.PaintRightScale(dc, plot);
-    graph_.PaintCurves(dc, plot);
+    // A repaint for any other reason than the data list's message wipes its markers.
+    if (!markersFromMessage_) markers_ = {0, 0};
+    markersFromMessage_ = false;
+
+    const ChannelSlots& slots = graph_.Slots();
+    if (UsesLeftAxis(slots))
+        dc.DrawBitmap(graph_.UnitFlag() == 1 ? captionF_ : captionC_, graphRect_.left - 32, 4,
+                      true);
+    if (UsesRightAxis(slots)) dc.DrawBitmap(captionP_, rightAxis_.left - 4, 4, true);
+
+    graph_.PaintLeftScale(dc, graphRect_);
+    graph_.PaintRightScale(dc, graphRect_);
+    dc.SetClippingRegion(graphRect_.left, graphRect_.top, graphRect_.width() + 1,
+                         graphRect_.height() + 1);
+    graph_.PaintCurves(dc, graphRect_);
+    dc.DestroyClippingRegion();
+
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(wxBrush(ColourOf(graph_.backgroundColour)));
+    dc.DrawRectangle(strip_.left, strip_.top, strip_.width(), strip_.height());
+    dc.DrawBitmap(leftButton_, buttonLeft_.left, buttonLeft_.top);
+    dc.DrawBitmap(rightButton_, buttonRight_.left, buttonRight_.top);
+
+    if (AnyInUse()) {
+        PullCursorsIntoShown(Reference(), cursors_);
+        DrawCursor(dc, false);
+        DrawCursor(dc, true);
+        // The cursor grabbed last lies on top.
+        const bool bTop = cursors_.bOnTop;
+        dc.DrawBitmap(bTop ? handleBitmapA_ : handleBitmapB_, (bTop ? handleA_ : handleB_).left,
+                      strip_.top);
+        dc.DrawBitmap(bTop ? handleBitmapB_ : handleBitmapA_, (bTop ? handleB_ : handleA_).left,
+                      strip_.top);
+    }
+    if (zooming_) {
+        dc.SetPen(wxPen(ColourOf(graph_.zoomColour), 1));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        const int l = std::min(press_.x, current_.x), t = std::min(press_.y, current_.y);
+        dc.DrawRectangle(l, t, std::abs(current_.x - press_.x) + 1,
+                         std::abs(current_.y - press_.y) + 1);
+    }
+    dc.SetPen(wxPen(*wxWHITE, 2));
+    for (int x : markers_)
+        if (x) dc.DrawLine(x, graphRect_.top, x, graphRect_.bottom);
+    UpdateScrollBars();
+    UpdateCursorText();
+}
+
+void CCurvexView::Redraw() {
+    PullCursorsIntoShown(Reference(), cursors_);
+    Refresh();
+    Update();
+    FillInfoList();
+    UpdateCursorText();
+}
+
+void CCurvexView::UpdateScrollBars() {
+    const wxSize h = hbar_->GetSize(), v = vbar_->GetSize();
+    const ScrollBarState s = ComputeScrollBars(Reference(), AnyInUse(), h.x, v.y);
+    if (s.hMax == bars_.hMax && s.hPage == bars_.hPage && s.hPos == bars_.hPos &&
+        s.vMax == bars_.vMax && s.vPage == bars_.vPage && s.vPos == bars_.vPos &&
+        s.hScale == bars_.hScale)
+        return;
+    bars_ = s;
+    hbar_->SetScrollbar(s.hPos, std::max(1, s.hPage), std::max(s.hMax, s.hPage),
+                        std::max(1, s.hPage));
+    vbar_->SetScrollbar(s.vPos, std::max(1, s.vPage), std::max(s.vMax, s.vPage),
+                        std::max(1, s.vPage));
+    hPos_ = s.hPos;
+    vPos_ = s.vPos;
+}
+
+void CCurvexView::UpdateCursorText() {
+    std::string text = CursorText(AnyInUse(), cursors_, calc_.start, calc_.end);
+    // The edit control of the window layer breaks lines at "\n" alone.
+    for (std::size_t p; (p = text.find("\r\n")) != std::string::npos;) text.erase(p, 1);
+    const wxString value = FromCp932(text);
+    if (cursorText_->GetValue() != value) cursorText_->ChangeValue(value);
+}
+
+// ---- mouse ----
+
+void CCurvexView::OnLeftDown(wxMouseEvent& e) {
+    SetFocus();
+    const wxPoint p = e.GetPosition();
+    const ChannelSlots& slots = graph_.Slots();
+    if (!AnyInUse()) return;
+    const bool bFirst = cursors_.bOnTop;
+    for (bool b : {bFirst, !bFirst}) {
+        if (Inside(b ? handleB_ : handleA_, p)) {
+            dragMode_ = b ? 5 : 4;
+            cursors_.bOnTop = b;
+            dragX_ = std::clamp(p.x, graphRect_.left, graphRect_.right);
+            CaptureMouse();
+            return;
+        }
+    }
+    if (Inside(buttonLeft_, p)) return StepCursors(false);
+    if (Inside(buttonRight_, p)) return StepCursors(true);
+    if (UsesLeftAxis(slots) && UsesRightAxis(slots)) {
+        if (Inside(leftAxis_, p) || Inside(rightAxis_, p)) {
+            graph_.activeAxis = Inside(leftAxis_, p) ? 1 : 2;
+            Refresh();
+            return;
+        }
+    }
+    if (p.x >= graphRect_.left && p.x <= graphRect_.right && p.y >= graphRect_.top &&
+        p.y <= graphRect_.bottom) {
+        zooming_ = true;
+        press_ = current_ = {p.x, p.y};
+        SetCursor(wxCursor(wxCURSOR_CROSS));
+        CaptureMouse();
+    }
+}
+
+void CCurvexView::OnMotion(wxMouseEvent& e) {
+    const wxPoint p = e.GetPosition();
+    if (zooming_) {
+        const bool inPlot = p.x >= graphRect_.left && p.x <= graphRect_.right &&
+                            p.y >= graphRect_.top && p.y <= graphRect_.bottom;
+        if (inPlot && p.x != press_.x && p.y != press_.y) {
+            current_ = {p.x, p.y};
+            Refresh(false);
+        }
+        return;
+    }
+    if (dragMode_) {
+        dragX_ = std::clamp(p.x, graphRect_.left, graphRect_.right);
+        Refresh(false);
+        return;
+    }
+    const ChannelSlots& slots = graph_.Slots();
+    if (UsesLeftAxis(slots) && UsesRightAxis(slots) &&
+        (Inside(leftAxis_, p) || Inside(rightAxis_, p)))
+        SetCursor(wxCursor(Inside(leftAxis_, p) ? wxCURSOR_POINT_LEFT : wxCURSOR_POINT_RIGHT));
+    else
+        SetCursor(wxNullCursor);
+}
+
+void CCurvexView::OnLeftUp(wxMouseEvent& e) {
+    const wxPoint p = e.GetPosition();
+    if (zooming_) {
+        zooming_ = false;
+        if (HasCapture()) ReleaseMouse();
+        SetCursor(wxNullCursor);
+        if (ZoomWithBox(graph_.Slots(), graphRect_, press_, {p.x, p.y}, graph_.LeftRange(),
+                        graph_.RightRange(), cursors_))
+            Redraw();
+        else
+            Refresh();
+        return;
+    }
+    if (dragMode_) {
+        const std::uint32_t t =
+            SnapCursorTime(graph_.Slots(), Reference(), graphRect_.left, graphRect_.right, p.x);
+        (dragMode_ == 5 ? cursors_.b : cursors_.a) = t;
+        dragMode_ = 0;
+        if (HasCapture()) ReleaseMouse();
+        FillInfoList();
+        UpdateCursorText();
+        Refresh();
+    }
+}
+
+void CCurvexView::OnContextMenu(wxContextMenuEvent& e) {
+    wxPoint p = e.GetPosition();
+    p = p == wxDefaultPosition ? wxPoint(5, 5) : ScreenToClient(p);
+    wxMenu menu;
+    for (int command : ContextMenuItems()) {
+        if (!command) {
+            menu.AppendSeparator();
+            continue;
+        }
+        const ViewCommand* c = FindCommand(command);
+        const CommandUi ui = CommandState(command);
+        wxMenuItem* item = c->rule == Enable::DataList
+                               ? menu.AppendCheckItem(WxIdOf(command), MenuLabel(c->text))
+                               : menu.Append(WxIdOf(command), MenuLabel(c->text));
+        item->Enable(ui.enabled);
+        if (item->IsCheckable()) item->Check(ui.checked);
+    }
+    PopupMenu(&menu, p);
+}
+
+// ---- scrolling ----
+
+void CCurvexView::OnHScroll(wxScrollEvent& e) {
+    const int W = graphRect_.width();
+    const wxEventType type = e.GetEventType();
+    double pixels = 0;
+    if (type == wxEVT_SCROLL_LINEUP)
+        pixels = -2;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        pixels = 2;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        pixels = 1 - W;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        pixels = W - 1;
+    else if (bars_.hPage > 0)
+        pixels = double(W) * (e.GetPosition() - hPos_) / bars_.hPage;
+    if (ShiftTimeZoomed(graph_.LeftRange(), graph_.RightRange(), pixels)) {
+        PullCursorsIntoShown(Reference(), cursors_);
+        Refresh();
+        Update();
+        UpdateCursorText();
+    }
+}
+
+void CCurvexView::OnVScroll(wxScrollEvent& e) {
+    const int H = graphRect_.height();
+    const wxEventType type = e.GetEventType();
+    double pixels = 0;
+    if (type == wxEVT_SCROLL_LINEUP)
+        pixels = 1;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        pixels = -1;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        pixels = H - 1;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        pixels = 1 - H;
+    else if (bars_.vPage > 0)
+        pixels = -(double(H) * (e.GetPosition() - vPos_) / bars_.vPage);
+    if (ShiftValueZoomed(graph_.LeftRange(), graph_.RightRange(), pixels)) {
+        Refresh();
+        Update();
+        FillInfoList();
+    }
+}
+
+// ---- the data list ----
+
+bool CCurvexView::DataListVisible() const {
+    return dataWinExists_ && dataWin_ && dataWin_->IsWindowVisible();
+}
+
+int CCurvexView::RefreshDataList() {
+    if (!dataWinExists_ || !dataWin_) return 0;
+    DataWinTarget target(*dataWin_);
+    const int r =
+        FillDataList(graph_.Slots(), calc_.start, calc_.end, graph_.UnitFlag() == 1, target);
+    if (r < 0) {
+        prompter_->ShowMessage(this, Text(DocText::DataListFailed), false);
+        return r;
+    }
+    dataListStale_ = false;
+    dataWin_->Redraw();
+    return 0;
+}
+
+void CCurvexView::MarkDataListStale() {
+    dataListStale_ = true;
+    if (DataListVisible()) {
+        RefreshDataList();
+        if (wxWindow* top = wxGetTopLevelParent(this)) top->Raise();
+    }
+}
+
+bool CCurvexView::RefillDataListIfStale() {
+    if (!dataListStale_) return true;
+    return RefreshDataList() == 0;
+}
+
+void CCurvexView::ToggleDataList() {
+    if (!dataWinExists_ || !dataWin_) return;
+    if (!dataWin_->IsWindowVisible()) {
+        if (dataListStale_ && AnyInUse()) RefreshDataList();
+        dataWin_->MovePosition();
+        dataWin_->Show(1);
+    } else {
+        dataWin_->Show(0);
+    }
+}
+
+void CCurvexView::OnDataListMessage(CDataWinMessageEvent& e) {
+    markers_ = {MarkerX(e.WParam(), Reference(), graphRect_),
+                MarkerX(e.LParam(), Reference(), graphRect_)};
+    markersFromMessage_ = true;
+    Refresh(false);
+}
+
+// ---- the channel list ----
+
+void CCurvexView::SetUpInfoList() {
+    if (!list_) return;
+    list_->SetSortFlag(0);
+    for (short row = 0; row < kSlotCount; ++row) list_->InsertItemInit(row);
+    for (short c = 0; c < kInfoColumns; ++c)
+        list_->InsertColumnInit(c, kInfoColumnsTable[c].width, kInfoColumnsTable[c].heading);
+    for (short row = 0; row < kSlotCount; ++row) {
+        list_->SetItemText(0, row, std::to_string(row + 1));
+        list_->SetItemBackColor(0, row, graph_.backgroundColour);
+        list_->SetItemForeColor(0, row, graph_.Slots()[row].colour);
+    }
+    list_->SetItemRectColor(0x808080);
+    ColourInfoList();
+}
+
+void CCurvexView::ClearInfoRow(int row) {
+    if (!list_) return;
+    for (short c = 1; c < kInfoColumns; ++c) list_->SetItemText(c, static_cast<short>(row), "");
+}
+
+void CCurvexView::FillInfoList() {
+    if (!list_) return;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const ChannelSlot& s = graph_.Slots()[i];
+        if (!s.inUse) {
+            ClearInfoRow(i);
+            continue;
+        }
+        const InfoRow row = InfoRowTexts(s, i, cursors_.a, cursors_.b, calc_.start, calc_.end,
+                                         graph_.UnitFlag() == 1);
+        for (short c = 1; c < kInfoColumns; ++c)
+            list_->SetItemText(c, static_cast<short>(i), row[c]);
+    }
+}
+
+void CCurvexView::ColourInfoList() {
+    if (!list_) return;
+    for (short row = 0; row < kSlotCount; ++row) {
+        const std::uint32_t colour = graph_.Slots()[row].colour;
+        list_->SetItemBackColor(0, row, graph_.backgroundColour);
+        for (short c = 0; c < kInfoColumns; ++c)
+            list_->SetItemForeColor(c, row, switches_.colourView == 1 || c == 0 ? colour : 0);
+    }
+}
+
+void CCurvexView::OnSwap(int n1, int n2) {
+    if (!SwapSlots(graph_.Slots(), n1, n2)) return;
+    // Also for a row dropped on itself: the user moved something, as far as the list knows.
+    SetModified();
+    FillInfoList();
+    MarkDataListStale();
+    RefreshDataList();
+    Refresh();
+}
+
+// ---- commands ----
+
+void CCurvexView::StepCursors(bool right) {
+    if (!curvex::StepCursors(graph_.Slots(), Reference(), right, cursors_)) return;
+    Refresh();
+    FillInfoList();
+    UpdateCursorText();
+}
+
+void CCurvexView::ApplyUnit(int flag) {
+    graph_.SetUnitFahrenheit(flag);
+    ApplyFullRanges(graph_.Slots(), settings_.scale, flag == 1, graphRect_.width(),
+                    graph_.LeftRange(), graph_.RightRange(), nullptr, &cursors_);
+    MarkDataListStale();
+    FillInfoList();
+    RefreshDataList();
+    Refresh();
+    UpdateCursorText();
+}
+
+CommandUi CCurvexView::CommandState(int command) const {
+    ViewState s;
+    const ChannelSlots& slots = graph_.Slots();
+    s.anyInUse = AnySlotInUse(slots);
+    s.zoomed = graph_.LeftRange().Zoomed() || graph_.RightRange().Zoomed();
+    s.dataListWindow = dataWinExists_ && dataWin_ && dataWin_->GetSafeHwnd();
+    s.dataListVisible = DataListVisible();
+    for (int i = 0; i < kSlotCount; ++i) {
+        s.inUse[i] = slots[i].inUse != 0;
+        s.shown[i] = slots[i].shown != 0;
+    }
+    s.toolBarShown = ToolBarShown;
+    s.statusBarShown = StatusBarShown;
+    return CommandStateOf(command, s);
+}
+
+void CCurvexView::DoCommand(int command) {
+    using namespace cmd;
+    // A command that is not enabled (its key pressed anyway) does nothing.
+    if (!CommandState(command).enabled) return;
+    AxisRange& left = graph_.LeftRange();
+    AxisRange& right = graph_.RightRange();
+    const int W = graphRect_.width(), H = graphRect_.height();
+    if (command >= kRecentFile1 && command < kRecentFile1 + 8) {
+        doc_->OpenRecentFile(static_cast<std::size_t>(command - kRecentFile1));
+        return;
+    }
+    if (command >= kChannel1 && command < kChannel1 + kSlotCount) {
+        ChannelSlot& s = graph_.Slots()[command - kChannel1];
+        s.shown = s.shown ? 0 : 1;
+        Refresh();
+        return;
+    }
+    switch (command) {
+        case kSaveAll:
+            doc_->OnSaveAll();
+            break;
+        case kSaveAs:
+            doc_->OnSaveAs();
+            break;
+        case kSaveShownRange:
+            doc_->OnSaveShownRange();
+            break;
+        case kTextExport:
+            doc_->OnTextExport();
+            break;
+        case kPrintDataList:
+            doc_->OnPrintDataList();
+            break;
+        case kDataList:
+            ToggleDataList();
+            break;
+        case kZoomIn:
+            if (ZoomIn(graph_.Slots(), left, right)) Redraw();
+            break;
+        case kZoomOut:
+            if (ZoomOut(graph_.Slots(), left, right)) Redraw();
+            break;
+        case kUndoZoom:
+            UndoZoom(graph_.Slots(), left, right, cursors_);
+            Redraw();
+            break;
+        case kCursorLeft:
+            StepCursors(false);
+            break;
+        case kCursorRight:
+            StepCursors(true);
+            break;
+        case kGraphLeft:
+        case kGraphRight:
+            if (ShiftTimeZoomed(left, right, command == kGraphLeft ? 1 - W : W - 1)) Redraw();
+            break;
+        case kGraphUp:
+        case kGraphDown:
+            if (ShiftValueZoomed(left, right, command == kGraphUp ? H - 1 : 1 - H)) Redraw();
+            break;
+        case kHome:
+        case kEnd:
+            if (ShiftTimeZoomed(left, right, command == kHome ? -kHomeEndPixels : kHomeEndPixels))
+                Redraw();
+            break;
+        case kUnitSwitch:
+            ApplyUnit(graph_.UnitFlag() == 1 ? 0 : 1);
+            break;
+        case kColourView:
+            switches_.colourView = switches_.colourView == 1 ? 0 : 1;
+            ColourInfoList();
+            break;
+        default:
+            break;
+    }
+}
+
+bool CCurvexView::CanClose() {
+    if (!doc_->IsModified()) return true;
+    switch (prompter_->AskToSave(
+        this, doc_->GetTitle().empty() ? std::string(kAppTitleUtf8) : doc_->GetTitle())) {
+        case wxYES:
+            return doc_->OnSaveDocument(doc_->m_strPath);
+        case wxNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- the document's side ----
+
+bool CCurvexView::OpenFile(const std::string& path) {
+    return doc_->OnOpenDocument(path);
+}
+
+LoadMode CCurvexView::AskLoadMode(const std::string& path) {
+    return prompter_->AskLoadMode(this, path);
+}
+
+void CCurvexView::ShowMessage(const std::string& text, Icon icon) {
+    prompter_->ShowMessage(this, text, icon == Icon::Information);
+}
+
+void CCurvexView::OnSlotsReplaced() {
+    for (int row = 0; row < kSlotCount; ++row) ClearInfoRow(row);
+    graph_.LeftRange() = AxisRange{};
+    graph_.RightRange() = AxisRange{};
+}
+
+void CCurvexView::UpdateAllViews() {
+    AfterLoad();
+}
+
+void CCurvexView::SetTitle(const std::string& title) {
+    // Paths are the system's own (UTF-8).
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        top->SetLabel(wxString::FromUTF8(title) + " - " + wxString::FromUTF8(kAppTitleUtf8));
+}
+
+std::optional<std::string> CCurvexView::AskSavePath(const SaveDialog& dialog) {
+    return prompter_->AskSavePath(this, dialog);
+}
+
+bool CCurvexView::AskTextFormat(int& separator, int& range) {
+    return prompter_->AskTextFormat(this, separator, range);
+}
+
+void CCurvexView::GraphTimeRange(bool shown, std::uint32_t& from, std::uint32_t& to) {
+    const AxisRange& r = Reference();
+    from = shown ? r.shownStart : r.dataStart;
+    to = shown ? r.shownEnd : r.dataEnd;
+}
+
+bool CCurvexView::SaveListToText(const std::string& path, double from, double to, int separator) {
+    if (!dataWinExists_ || !dataWin_) return false;
+    if (!RefillDataListIfStale()) return false;
+    return dataWin_->SaveListToText(path, from, to, separator, 0, 1, 0,
+                                    "< Measurement Data Text Output >");
+}
+
+void CCurvexView::AfterLoad() {
+    graph_.SetUnitFahrenheit(graph_.UnitFlag());
+    LayoutView();
+    if (!doc_->m_strPath.empty()) {
+        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+                        graph_.LeftRange(), graph_.RightRange(), &calc_, &cursors_);
+        if (AnyInUse()) {
+            MarkDataListStale();
+            RefreshDataList();
+        }
+    }
+    FillInfoList();
+    UpdateCursorText();
+    Refresh();
+    Update();
 }

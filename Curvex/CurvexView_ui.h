@@ -1,38 +1,152 @@
 #pragma once
-// The viewer's main view as far as the frame and the start-up need it: it owns the graph and the
-// document, opens files (from the command line, a second start, a drop or the open command),
-// answers the document's questions in message boxes and paints the graph.
+// CCurvexView: the viewer's only view. It owns the document, the graph (slots, axes, drawing),
+// the two scroll bars, the cursor text, the channel list and the data-list window; it lays them
+// out, paints the graph with its cursors, zoom box and data-list markers, turns mouse, scroll
+// and key input into the interaction arithmetic, carries out the view's and the document's
+// commands and keeps the display settings in the profile.
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "CurvexDoc.h"
+#include "GraphInteraction.h"
 #include "GraphWnd_ui.h"
+#include "ViewCommands.h"
+#include "ViewSettings.h"
 #include "nq/profile.h"
 
+class wxScrollBar;
+class wxTextCtrl;
+class wxScrollEvent;
+class CDataWin;
+class CDataWinMessageEvent;
+class CNQListView;
+
+// The questions and messages of the view and its document. The view asks through this, so that
+// a test can answer in place of the user.
+class ViewPrompter {
+  public:
+    virtual ~ViewPrompter() = default;
+    virtual curvex::LoadMode AskLoadMode(wxWindow* parent, const std::string& path) = 0;
+    virtual void ShowMessage(wxWindow* parent, const std::string& cp932, bool information) = 0;
+    virtual std::optional<std::string> AskSavePath(wxWindow* parent,
+                                                   const curvex::CurvexDocUi::SaveDialog& d) = 0;
+    virtual bool AskTextFormat(wxWindow* parent, int& separator, int& range) = 0;
+    // The close-time question of a modified document: wxYES, wxNO or wxCANCEL.
+    virtual int AskToSave(wxWindow* parent, const std::string& title) = 0;
+};
+// The real dialogs.
+std::unique_ptr<ViewPrompter> MakeDialogPrompter();
+
 class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
-public:
+  public:
     explicit CCurvexView(wxWindow* parent);
     ~CCurvexView() override;
 
     curvex::CCurvexDoc& Document() { return *doc_; }
     CGraphWnd& Graph() { return graph_; }
+    void SetPrompter(std::unique_ptr<ViewPrompter> p) { prompter_ = std::move(p); }
+
     // Opens a file as the document does, then shows the channels.
     bool OpenFile(const std::string& path);
-    // The plot rectangle in the view's coordinates.
-    curvex::Rect PlotRect() const;
+    // A command of the menus, the tool bar, the context menu or the keys.
+    void DoCommand(int command);
+    curvex::CommandUi CommandState(int command) const;
+    // The close-time question of a modified document; false keeps the window open.
+    bool CanClose();
+
+    // Geometry and state the frame and tests look at.
+    const curvex::Rect& GraphRect() const { return graphRect_; }
+    const curvex::CursorTimes& Cursors() const { return cursors_; }
+    const curvex::CalcRange& CalculationRange() const { return calc_; }
+    curvex::Rect HandleRect(bool b) const;
+    std::array<int, 2> Markers() const { return markers_; }
+    CNQListView* ChannelList() const { return list_.get(); }
+    CDataWin* DataList() const { return dataWin_; }
+    bool DataListVisible() const;
+    bool ToolBarShown = true, StatusBarShown = true;  // kept by the frame
 
     // CurvexDocUi
     curvex::LoadMode AskLoadMode(const std::string& path) override;
     void ShowMessage(const std::string& text, Icon icon) override;
+    void OnSlotsReplaced() override;
     void UpdateAllViews() override;
     void SetTitle(const std::string& title) override;
+    std::optional<std::string> AskSavePath(const SaveDialog& dialog) override;
+    bool AskTextFormat(int& separator, int& range) override;
+    void GraphTimeRange(bool shown, std::uint32_t& from, std::uint32_t& to) override;
+    bool SaveListToText(const std::string& path, double from, double to, int separator) override;
 
-private:
-    void OnPaint(wxPaintEvent&);
+    // The data list: refilled from the slots (0, or the negative result of a list that cannot
+    // be built, which has been reported); marked stale and refilled when visible.
+    int RefreshDataList();
+    void MarkDataListStale();
+    bool RefillDataListIfStale();
+    void SetModified() { doc_->SetModifiedFlag(true); }
+
+  private:
+    void LayoutView();
     void AfterLoad();
+    void OnPaint(wxPaintEvent&);
+    void OnSize(wxSizeEvent&);
+    void OnLeftDown(wxMouseEvent&);
+    void OnMotion(wxMouseEvent&);
+    void OnLeftUp(wxMouseEvent&);
+    void OnContextMenu(wxContextMenuEvent&);
+    void OnHScroll(wxScrollEvent&);
+    void OnVScroll(wxScrollEvent&);
+    void OnDataListMessage(CDataWinMessageEvent&);
+    void OnSwap(int n1, int n2);
+
+    void SetUpInfoList();
+    void FillInfoList();
+    void ClearInfoRow(int row);
+    void ColourInfoList();
+    void UpdateCursorText();
+    void UpdateScrollBars();
+    void ToggleDataList();
+    void StepCursors(bool right);
+    void ApplyUnit(int flag);
+    void Redraw();  // the graph area at once
+    const curvex::AxisRange& Reference() const;
+    curvex::AxisRange& Reference();
+    bool AnyInUse() const { return curvex::AnySlotInUse(graph_.Slots()); }
+    void DrawCursor(wxDC& dc, bool b);
 
     CGraphWnd graph_;
     nq::Profile profile_;
+    std::unique_ptr<ViewPrompter> prompter_;
     std::unique_ptr<curvex::CCurvexDoc> doc_;
+    curvex::ViewSettings settings_;
+    curvex::ListSwitches switches_;
+    curvex::CursorTimes cursors_;
+    curvex::CalcRange calc_;
+
+    wxScrollBar* hbar_ = nullptr;
+    wxScrollBar* vbar_ = nullptr;
+    wxTextCtrl* cursorText_ = nullptr;
+    std::unique_ptr<CNQListView> list_;
+    CDataWin* dataWin_ = nullptr;
+    int dataWinExists_ = 0;
+    bool dataListStale_ = true;
+
+    curvex::Rect graphRect_{36, 18, 37, 19};
+    curvex::Rect strip_, handleA_, handleB_, buttonLeft_, buttonRight_, leftAxis_, rightAxis_;
+    curvex::ScrollBarState bars_;
+    int hPos_ = 0, vPos_ = 0;
+
+    // Zoom box and cursor drag.
+    bool zooming_ = false;
+    curvex::Point press_, current_;
+    int dragMode_ = 0;  // 4 cursor A, 5 cursor B
+    int dragX_ = 0;
+
+    std::array<int, 2> markers_{};
+    bool markersFromMessage_ = false;
+
+    wxBitmap captionC_, captionF_, captionP_;
+    wxBitmap handleBitmapA_, handleBitmapB_, leftButton_, rightButton_;
 };

@@ -353,21 +353,14 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
     const bool round = type != kTypeHumidityWide;
     bool havePrev = false;
     int px = 0, py = 0;
-    for (std::size_t i = 0; i < slot.samples.size(); ++i) {
-        const std::uint16_t raw = slot.samples[i];
-        if (raw == kNoData || !IsRawValueValid(raw, type)) {
-            havePrev = false;
-            continue;
-        }
-        const double t = double(slot.startTime) + double(i) * slot.interval;
-        const int x = TimeToX(t, r, plot.left);
-        const int y = ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom);
+    // One point of the curve: joined to the previous one, or a dot when it starts anew.
+    auto emit = [&](int x, int y) {
         Line seg = havePrev ? Line{px, py, x, y} : Line{x, y, x, y};
         havePrev = true;
         px = x;
         py = y;
         bool moved = false;
-        if (!ClipSegment(plot, seg, moved)) continue;
+        if (!ClipSegment(plot, seg, moved)) return;
         if (seg.x1 == seg.x2 && seg.y1 == seg.y2)
             out.push_back({seg.x1, seg.y1, seg.x1 + 1, seg.y1 + 1});
         else
@@ -376,7 +369,58 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
             out.push_back({seg.x2 - h, seg.y2, seg.x2 + h + 1, seg.y2});
             out.push_back({seg.x2, seg.y2 - h, seg.x2, seg.y2 + h + 1});
         }
+    };
+    // At full view dozens of samples share a pixel column. Their segments all run up and down
+    // that column, so without markers the column's run goes out as its first point, its lowest,
+    // its highest and its last: the same span of the column, in four points instead of dozens.
+    struct Column {
+        bool open = false;
+        int x = 0, first = 0, lo = 0, hi = 0, last = 0;
+    } col;
+    auto flush = [&] {
+        if (!col.open) return;
+        col.open = false;
+        int prevY = col.first;
+        emit(col.x, col.first);
+        for (int y : {col.lo, col.hi, col.last}) {
+            if (y == prevY) continue;
+            emit(col.x, y);
+            prevY = y;
+        }
+    };
+    // Only the samples of the shown time range and one either side of it can reach the plot:
+    // a zoomed graph maps those alone.
+    std::size_t first = 0, last = slot.samples.size();
+    if (slot.interval > 0 && last > 0) {
+        const double lo = (double(r.shownStart) - double(slot.startTime)) / slot.interval;
+        const double hi = (double(r.shownEnd) - double(slot.startTime)) / slot.interval;
+        if (lo > 1) first = static_cast<std::size_t>(std::min<double>(std::floor(lo) - 1, last));
+        if (hi + 2 < last) last = static_cast<std::size_t>(std::max<double>(std::ceil(hi) + 2, 0));
     }
+    for (std::size_t i = first; i < last; ++i) {
+        const std::uint16_t raw = slot.samples[i];
+        if (raw == kNoData || !IsRawValueValid(raw, type)) {
+            flush();
+            havePrev = false;
+            continue;
+        }
+        const double t = double(slot.startTime) + double(i) * slot.interval;
+        const int x = TimeToX(t, r, plot.left);
+        const int y = ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom);
+        if (markers) {
+            emit(x, y);
+            continue;
+        }
+        if (col.open && col.x == x) {
+            col.lo = std::min(col.lo, y);
+            col.hi = std::max(col.hi, y);
+            col.last = y;
+            continue;
+        }
+        flush();
+        col = {true, x, y, y, y, y};
+    }
+    flush();
     return out;
 }
 

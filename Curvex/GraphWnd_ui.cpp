@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "CurvexText.h"
 #include "RawValue.h"
@@ -157,7 +158,20 @@ void CGraphWnd::DrawCurves(wxDC& dc, const Rect& plot) {
         const AxisRange& r = GraphType(s) == kTypePressure ? right_ : left_;
         const auto lines =
             CurveLines(s, r, plot, unitFlag_ == 1, WantMarkers(s, reference), markerHalf_);
-        for (const auto& l : lines) dc.DrawLine(l.x1, l.y1, l.x2, l.y2);
+        // Chained segments go out as one polyline: one stroke instead of one per segment.
+        std::vector<wxPoint> chain;
+        auto flush = [&] {
+            if (chain.size() >= 2) dc.DrawLines(static_cast<int>(chain.size()), chain.data());
+            chain.clear();
+        };
+        for (const auto& l : lines) {
+            if (chain.empty() || chain.back() != wxPoint(l.x1, l.y1)) {
+                flush();
+                chain.emplace_back(l.x1, l.y1);
+            }
+            chain.emplace_back(l.x2, l.y2);
+        }
+        flush();
     }
     dc.SetPen(oldPen);
 }

@@ -15,8 +15,12 @@ public:
     CGraphWnd();
 
     curvex::ChannelSlots& Slots() { return slots_; }
+    const curvex::ChannelSlots& Slots() const { return slots_; }
     curvex::AxisRange& LeftRange() { return left_; }
     curvex::AxisRange& RightRange() { return right_; }
+    const curvex::AxisRange& LeftRange() const { return left_; }
+    const curvex::AxisRange& RightRange() const { return right_; }
+    int UnitFlag() const { return unitFlag_; }
 
     void PaintLeftScale(wxDC& dc, const curvex::Rect& plot);
     void PaintRightScale(wxDC& dc, const curvex::Rect& plot);

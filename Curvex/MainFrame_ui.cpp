@@ -1,14 +1,19 @@
 #include "MainFrame_ui.h"
 
-#include <wx/dnd.h>
+#include <wx/artprov.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
 
+#include "CommandIds_ui.h"
 #include "CurvexStartup.h"
 #include "CurvexView_ui.h"
+#include "ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/handover.h"
 #include "nq/paths.h"
@@ -18,19 +23,12 @@ using namespace curvex;
 
 namespace {
 
-// The framework's command numbers (57601 open, 57664 about, 57665 exit, 57667 help topics) lie
-// above wx's menu id range; they stay the help context ids, the menu uses wx's stock ids.
-constexpr unsigned kHelpFinderCommand = 57667;
-enum : int {
-    kIdOpen = wxID_OPEN,
-    kIdExit = wxID_EXIT,
-    kIdAbout = wxID_ABOUT,
-    kIdHelpFinder = wxID_HELP_CONTENTS
-};
+// The tool bar's state as the framework kept it: one section per bar.
+constexpr const wchar_t* kBarSection = L"ToolBar-Bar0";
 
 // Each dropped file opens like a file from the command line, in the order dropped.
 class DropTarget : public wxFileDropTarget {
-public:
+  public:
     explicit DropTarget(CMainFrame* frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
         for (const wxString& f : files) {
@@ -43,9 +41,46 @@ public:
         return true;
     }
 
-private:
+  private:
     CMainFrame* frame_;
 };
+
+// A recent file as the menu shows it: the path, shortened from the front beyond 30 characters.
+wxString RecentLabel(std::size_t i, const std::string& path) {
+    wxString p = wxString::FromUTF8(path);
+    if (p.length() > RecentFileList::kDisplayLength) {
+        const wxString name = p.AfterLast('/');
+        p = name.length() + 4 >= RecentFileList::kDisplayLength
+                ? name
+                : "..." + p.Right(RecentFileList::kDisplayLength - 3);
+    }
+    p.Replace("&", "&&");
+    return wxString::Format("&%zu %s", i + 1, p);
+}
+
+wxArtID ArtOf(int command) {
+    using namespace cmd;
+    switch (command) {
+        case kOpen:
+            return wxART_FILE_OPEN;
+        case kSaveAll:
+            return wxART_FILE_SAVE;
+        case kDataList:
+            return wxART_REPORT_VIEW;
+        case kZoomIn:
+            return wxART_PLUS;
+        case kZoomOut:
+            return wxART_MINUS;
+        case kUndoZoom:
+            return wxART_UNDO;
+        case kPrint:
+            return wxART_PRINT;
+        case kHelpFinder:
+            return wxART_HELP;
+        default:
+            return wxART_MISSING_IMAGE;
+    }
+}
 
 }  // namespace
 
@@ -56,44 +91,195 @@ CMainFrame::CMainFrame() {
     Create(nullptr, wxID_ANY, wxString::FromUTF8(kAppTitleUtf8), wxPoint(p.x, p.y),
            wxSize(p.width, p.height), wxDEFAULT_FRAME_STYLE, kWindowClass);
 
-    auto* file = new wxMenu;
-    file->Append(kIdOpen, wxString::FromUTF8("開く(&O)...\tCtrl+O"));
-    file->AppendSeparator();
-    file->Append(kIdExit, wxString::FromUTF8("アプリケーションの終了(&X)"));
-    auto* help = new wxMenu;
-    help->Append(kIdHelpFinder, wxString::FromUTF8("トピックの検索(&H)"));
-    help->Append(kIdAbout, wxString::FromUTF8("カーヴェクスについて(&A)..."));
-    auto* bar = new wxMenuBar;
-    bar->Append(file, wxString::FromUTF8("ファイル(&F)"));
-    bar->Append(help, wxString::FromUTF8("ヘルプ(&H)"));
-    SetMenuBar(bar);
-    CreateStatusBar(1);
-
+    BuildMenus();
+    BuildToolBar();
+    // The message pane, then kana, caps lock, num lock and scroll lock.
+    CreateStatusBar(5);
+    const int widths[5] = {-1, 40, 40, 40, 40};
+    GetStatusBar()->SetStatusWidths(5, widths);
     view_ = new CCurvexView(this);
+    const bool barShown = profile.getInt(kBarSection, L"Visible", 1) != 0;
+    GetToolBar()->Show(barShown);
+    view_->ToolBarShown = barShown;
+    UpdateRecentFiles();
     SetDropTarget(new DropTarget(this));
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        wxFileDialog dlg(this, wxString::FromUTF8("開く"), {}, {},
-                         wxString::FromUTF8("データファイル|*.kv3;*.lkx;*.thp;*.lk3;*.lk8;*.lkz|"
-                                            "すべてのファイル|*"),
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dlg.ShowModal() == wxID_OK) view_->OpenFile(dlg.GetPath().utf8_string());
-    }, kIdOpen);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kIdExit);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnHelpFinder(); }, kIdHelpFinder);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        wxMessageBox(wxString::FromUTF8("カーヴェクス Version 1.63"),
-                     wxString::FromUTF8("カーヴェクスについて"), wxOK, this);
-    }, kIdAbout);
+    // Home and End have no menu entry; their keys reach the view through the frame's table.
+    wxAcceleratorEntry keys[2] = {
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_HOME, WxIdOf(cmd::kHome)),
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_END, WxIdOf(cmd::kEnd)),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        if (const int command = CommandOfWxId(e.GetId())) OnCommand(command);
+    });
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        const int command = CommandOfWxId(e.GetId());
+        if (!command) return e.Skip();
+        const CommandUi ui = view_->CommandState(command);
+        e.Enable(ui.enabled || helpMode_);
+        if (e.IsCheckable()) e.Check(ui.checked);
+    });
     // F1 over the frame: the main window's topic.
     Bind(wxEVT_HELP, [this](wxHelpEvent&) { WinHelp(0x20000 + 128); });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    // A file opened by a drop or a second start has entered the list meanwhile.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+        if (e.GetMenu() == fileMenu_) UpdateRecentFiles();
+        e.Skip();
+    });
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        UpdateIndicators();
+        e.Skip();
+    });
+    // Help mode: a click on a bar asks for that bar's topic.
+    GetStatusBar()->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        if (!helpMode_) return e.Skip();
+        helpMode_ = false;
+        SetCursor(wxNullCursor);
+        WinHelp(0x20000 + 59393);
+    });
+}
+
+void CMainFrame::BuildMenus() {
+    auto* bar = new wxMenuBar;
+    for (const MenuDef& def : MainMenus()) {
+        auto* menu = new wxMenu;
+        for (int command : def.items) {
+            if (command == 0) {
+                menu->AppendSeparator();
+                continue;
+            }
+            if (command == cmd::kRecentFile1) {
+                fileMenu_ = menu;
+                recentPosition_ = static_cast<int>(menu->GetMenuItemCount());
+                continue;
+            }
+            const ViewCommand* c = FindCommand(command);
+            const bool checkable =
+                c->rule == Enable::DataList || c->rule == Enable::Channel || c->rule == Enable::Bar;
+            if (checkable)
+                menu->AppendCheckItem(WxIdOf(command), MenuLabel(c->text));
+            else
+                menu->Append(WxIdOf(command), MenuLabel(c->text));
+        }
+        bar->Append(menu, wxString::FromUTF8(def.title));
+    }
+    SetMenuBar(bar);
+}
+
+void CMainFrame::BuildToolBar() {
+    wxToolBar* tb = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    for (int command : ToolBarItems()) {
+        if (!command) {
+            tb->AddSeparator();
+            continue;
+        }
+        const ViewCommand* c = FindCommand(command);
+        wxString tip = MenuLabel(c->text).BeforeFirst('\t');
+        tip.Replace("&", "");
+        if (c->rule == Enable::DataList)
+            tb->AddCheckTool(WxIdOf(command), tip,
+                             wxArtProvider::GetBitmap(ArtOf(command), wxART_TOOLBAR), wxNullBitmap,
+                             tip);
+        else
+            tb->AddTool(WxIdOf(command), tip,
+                        wxArtProvider::GetBitmap(ArtOf(command), wxART_TOOLBAR), tip);
+    }
+    tb->Realize();
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    if (!fileMenu_ || !view_) return;
+    for (int i = 0; i < recentShown_; ++i) fileMenu_->Destroy(wxID_FILE1 + i);
+    const RecentFileList& list = view_->Document().RecentFiles();
+    recentShown_ = static_cast<int>(std::min<std::size_t>(list.size(), RecentFileList::kSize));
+    for (int i = 0; i < recentShown_; ++i)
+        fileMenu_->Insert(recentPosition_ + i, wxID_FILE1 + i, RecentLabel(i, list[i]));
+}
+
+void CMainFrame::UpdateIndicators() {
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar) return;
+    auto set = [bar](int field, const char* text) {
+        const wxString t = wxString::FromUTF8(text);
+        if (bar->GetStatusText(field) != t) bar->SetStatusText(t, field);
+    };
+    // The kana state has no key state here; its pane stays empty.
+    set(2, wxGetKeyState(WXK_CAPITAL) ? "CAP" : "");
+    set(3, wxGetKeyState(WXK_NUMLOCK) ? "NUM" : "");
+    set(4, wxGetKeyState(WXK_SCROLL) ? "SCRL" : "");
+}
+
+void CMainFrame::OnCommand(int command) {
+    using namespace cmd;
+    if (helpMode_ && command != kContextHelp) {
+        // Context help: the chosen command's topic instead of the command.
+        helpMode_ = false;
+        SetCursor(wxNullCursor);
+        WinHelp(0x10000 + static_cast<unsigned>(command > kRecentFile1 && command < kRecentFile1 + 8
+                                                    ? kRecentFile1
+                                                    : command));
+        return;
+    }
+    switch (command) {
+        case kOpen:
+            OnOpen();
+            break;
+        case kExit:
+            Close();
+            break;
+        case kHelpFinder:
+            OnHelpFinder();
+            break;
+        case kContextHelp:
+            helpMode_ = true;
+            SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
+            break;
+        case kAbout:
+            wxMessageBox(wxString::FromUTF8("カーヴェクス Version 1.63"),
+                         wxString::FromUTF8("カーヴェクスについて"), wxOK, this);
+            break;
+        case kToolBar: {
+            const bool show = !GetToolBar()->IsShown();
+            GetToolBar()->Show(show);
+            view_->ToolBarShown = show;
+            SendSizeEvent();
+            break;
+        }
+        case kStatusBar: {
+            const bool show = !GetStatusBar()->IsShown();
+            GetStatusBar()->Show(show);
+            view_->StatusBarShown = show;
+            SendSizeEvent();
+            break;
+        }
+        default:
+            view_->DoCommand(command);
+            break;
+    }
+    UpdateRecentFiles();
+}
+
+void CMainFrame::OnOpen() {
+    wxFileDialog dlg(this, wxString::FromUTF8("開く"), {}, {},
+                     wxString::FromUTF8("データファイル|*.kv3;*.lkx;*.thp;*.lk3;*.lk8;*.lkz|"
+                                        "すべてのファイル|*"),
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() == wxID_OK) view_->OpenFile(dlg.GetPath().utf8_string());
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
+    if (!view_->CanClose() && e.CanVeto()) {
+        e.Veto();
+        return;
+    }
+    nq::Profile profile = CurvexProfile();
+    profile.writeInt(kBarSection, L"BarID", cmd::kToolBar);
+    profile.writeInt(kBarSection, L"Visible", GetToolBar()->IsShown() ? 1 : 0);
     // The placement as the frame goes: its rectangle on the screen.
     const wxRect r = GetRect();
-    nq::Profile profile = CurvexProfile();
     SaveFramePlacement(profile, {r.x, r.y, r.width, r.height});
     e.Skip();
 }
@@ -105,11 +291,15 @@ void HelpFailed(wxWindow* parent) {
 }
 }  // namespace
 
-void CMainFrame::OnHelpFinder() { ShowHelpTopic(HelpTopicFor(0x10000 + kHelpFinderCommand)); }
+void CMainFrame::OnHelpFinder() {
+    ShowHelpTopic(HelpTopicFor(0x10000 + cmd::kHelpFinder));
+}
 
 void CMainFrame::ShowHelpTopic(int topic) {
     const std::wstring file = nq::codepage::utf8ToWide(HelpFilePath(nq::paths::programDir()));
     if (!nq::ui::showHelpContext(file, topic)) HelpFailed(this);
 }
 
-void CMainFrame::WinHelp(unsigned contextId) { ShowHelpTopic(HelpTopicFor(contextId)); }
+void CMainFrame::WinHelp(unsigned contextId) {
+    ShowHelpTopic(HelpTopicFor(contextId));
+}

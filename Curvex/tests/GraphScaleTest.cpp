@@ -283,3 +283,27 @@ TEST(CurvexGraphScale, FullRangesFromTheData) {
 
 }  // namespace
 }  // namespace curvex
+
+namespace curvex {
+namespace {
+
+TEST(CurvexGraphScaleColumns, ManySamplesInOneColumnGoOutAsItsSpan) {
+    AxisRange r;
+    r.SetFullRange(1000, 1100, 30, 10);
+    r.secondsPerPixel = 50;  // the samples, 10 s apart, share columns of 50 s
+    r.valuePerPixel = 0.2;
+    const Rect plot{0, 0, 100, 100};
+    // Column 0: 20, 25, 15, 22, 20 degC; column 1: 21 degC twice.
+    const ChannelSlot s = Slot({1200, 1250, 1150, 1220, 1200, 1210, 1210});
+    const std::vector<Line> want = {
+        {0, 50, 1, 51},  // the chain starts with a dot
+        {0, 50, 0, 25},  // up to the highest value (lowest y)
+        {0, 25, 0, 75},  // down to the lowest
+        {0, 75, 0, 50},  // to the column's last point
+        {0, 50, 1, 45},  // into the next column, whose two samples share one point
+    };
+    EXPECT_EQ(CurveLines(s, r, plot, false, false, 2), want);
+}
+
+}  // namespace
+}  // namespace curvex

@@ -1,0 +1,200 @@
+// The viewer's window under the X server, driven through its own handlers: two files joined,
+// a zoom box, cursor A placed and read in the channel list, the data list opened with the rows
+// in view marked on the graph, and a save as lkx read back.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "ChannelInfo.h"
+#include "CommandIds_ui.h"
+#include "CurvexDoc.h"
+#include "CurvexView_ui.h"
+#include "DataFileWriters.h"
+#include "DataFiles.h"
+#include "MainFrame_ui.h"
+#include "NQListView_ui.h"
+#include "NqDataWin/CDataWin.h"
+#include "ViewCommands.h"
+#include "nq/com.h"
+#include "nq/testing.h"
+#include "nq/ui/testing.h"
+
+namespace {
+
+const auto* const env = nq::ui::testing::addWxApplication("Curvex_gui");
+
+using namespace curvex;
+using namespace std::chrono_literals;
+
+struct Answers : ViewPrompter {
+    std::string savePath;
+    std::vector<std::string> messages;
+    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
+    void ShowMessage(wxWindow*, const std::string& text, bool) override {
+        messages.push_back(text);
+    }
+    std::optional<std::string> AskSavePath(wxWindow*, const CurvexDocUi::SaveDialog&) override {
+        return savePath;
+    }
+    bool AskTextFormat(wxWindow*, int&, int&) override { return false; }
+    int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
+};
+
+// Runs the window thread's events until done holds or the deadline passes.
+bool WaitFor(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < end;) {
+        wxTheApp->Yield(true);
+        if (done()) return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+void Mouse(wxWindow* w, wxEventType type, int x, int y) {
+    wxMouseEvent e(type);
+    e.SetPosition({x, y});
+    e.m_leftDown = type != wxEVT_LEFT_UP;
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+class CurvexView : public ::testing::Test {
+  protected:
+    nq::testing::ScopedTempDir dir_{"curvexview"};
+    nq::testing::ScopedStore store_;
+    nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
+
+    void SetUp() override {
+#ifdef NQLISTVIEW_LIBRARY
+        const auto r = nq::com::callServerRegistration(NQLISTVIEW_LIBRARY, false);
+        ASSERT_EQ(r.result, nq::com::S_OK) << r.detail;
+#endif
+    }
+
+    std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base) {
+        curvex::testing::LkxChannel c;
+        c.name = name;
+        c.unit = unit;
+        c.start = 1700000000;
+        c.interval = 60;
+        for (int i = 0; i < 600; ++i) c.samples.push_back(static_cast<std::uint16_t>(base + i));
+        // A folder name that is not ASCII: the caption shows the path as it is.
+        std::filesystem::create_directories(dir_.file("記録"));
+        const std::string path = dir_.file("記録/" + name + ".lkx");
+        EXPECT_TRUE(curvex::testing::writeLkx(path, {c}));
+        return path;
+    }
+};
+
+TEST(CurvexCommandIds, EveryCommandTravelsAsAMenuIdAndBack) {
+    // wx keeps menu ids below 0x7FFF; the command numbers lie above it.
+    for (const ViewCommand& c : ViewCommands()) {
+        SCOPED_TRACE(c.id);
+        const int id = WxIdOf(c.id);
+        EXPECT_LT(id, 0x7FFF);
+        EXPECT_EQ(CommandOfWxId(id), c.id);
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kRecentFile1 + i)), cmd::kRecentFile1 + i);
+    EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kToolBar)), cmd::kToolBar);
+}
+
+TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
+    const std::string temp = WriteFile("temp", kTypeCelsius, 1100);
+    const std::string hum = WriteFile("hum", kTypeHumidity, 1400);
+
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    auto prompter = std::make_unique<Answers>();
+    Answers* answers = prompter.get();
+    view->SetPrompter(std::move(prompter));
+
+    ASSERT_TRUE(view->OpenFile(temp));
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(temp + " - カーヴェクス"));
+    ASSERT_TRUE(view->OpenFile(hum));  // joined into the free slot 2
+    const ChannelSlots& slots = view->Graph().Slots();
+    ASSERT_TRUE(slots[0].inUse && slots[1].inUse);
+    EXPECT_EQ(slots[1].chType, kTypeHumidity);
+    EXPECT_TRUE(view->Document().IsModified());
+
+    // The first paint sets the scales.
+    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+    const Rect g = view->GraphRect();
+
+    // The data list: shown, checked in the menu, and the rows it shows marked on the graph.
+    view->DoCommand(cmd::kDataList);
+    ASSERT_TRUE(WaitFor([&] { return view->DataListVisible(); }));
+    EXPECT_TRUE(view->CommandState(cmd::kDataList).checked);
+    ASSERT_TRUE(WaitFor([&] { return view->Markers()[0] != 0; }));
+    EXPECT_GE(view->Markers()[0], g.left + 1);
+    EXPECT_LE(view->Markers()[0], g.right - 1);
+
+    // A zoom box over the middle of the graph.
+    const std::uint32_t fullSpan = view->Graph().LeftRange().ShownSpan();
+    Mouse(view, wxEVT_LEFT_DOWN, g.left + g.width() / 4, g.top + 10);
+    Mouse(view, wxEVT_MOTION, g.left + g.width() / 2, g.bottom - 10);
+    Mouse(view, wxEVT_LEFT_UP, g.left + g.width() / 2, g.bottom - 10);
+    ASSERT_TRUE(view->Graph().LeftRange().Zoomed());
+    EXPECT_LT(view->Graph().LeftRange().ShownSpan(), fullSpan / 3);
+    EXPECT_TRUE(view->CommandState(cmd::kUndoZoom).enabled);
+    ASSERT_TRUE(WaitFor([&] {
+        return view->Graph().LeftRange().secondsPerPixel < double(fullSpan) / g.width() / 3;
+    }));
+
+    // Cursor A dragged by its handle into the graph, then released between two samples.
+    const Rect a = view->HandleRect(false);
+    Mouse(view, wxEVT_LEFT_DOWN, a.left + 5, a.top + 5);
+    Mouse(view, wxEVT_MOTION, g.left + 101, a.top + 5);
+    Mouse(view, wxEVT_LEFT_UP, g.left + 101, a.top + 5);
+    const std::uint32_t t = view->Cursors().a;
+    EXPECT_GT(t, view->Graph().LeftRange().shownStart);
+    const std::uint16_t raw = SampleAt(slots, 1, t);
+    ASSERT_NE(raw, kNoData);
+
+    // Save as lkx and read it back.
+    answers->savePath = dir_.file("joined");
+    view->DoCommand(cmd::kSaveAs);
+    EXPECT_TRUE(answers->messages.empty());
+    EXPECT_FALSE(view->Document().IsModified());
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(dir_.file("joined.lkx") + " - カーヴェクス"));
+    FileData data;
+    ASSERT_EQ(LoadLkxData(dir_.file("joined.lkx").c_str(), data), kReadOk);
+    ASSERT_EQ(data.channels.size(), 2u);
+    EXPECT_EQ(data.channels[0].samples, slots[0].samples);
+    EXPECT_EQ(data.channels[1].name, "hum");
+    EXPECT_EQ(data.channels[1].number, 2);
+
+    // Its value in the channel list.
+    CNQListView* list = view->ChannelList();
+    ASSERT_NE(list, nullptr) << "the channel list control is not registered";
+    const InfoRow row =
+        InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
+                     view->CalculationRange().start, view->CalculationRange().end, false);
+    EXPECT_EQ(list->GetItemText(4, 0), row[4]);
+    EXPECT_EQ(list->GetItemText(1, 1), "hum");
+    char value[16];
+    std::snprintf(value, sizeof value, "%5.1f", (int(raw) - 1000) / 10.0);
+    EXPECT_EQ(row[4], value);
+
+    // Rows dragged onto each other: the channels change places, the colours stay.
+    const std::uint32_t colour0 = slots[0].colour;
+    list->OnSwap(0, 1);
+    EXPECT_EQ(slots[0].name, "hum");
+    EXPECT_EQ(slots[0].colour, colour0);
+    EXPECT_EQ(list->GetItemText(1, 0), "hum");
+    EXPECT_EQ(list->GetItemText(1, 1), "temp");
+    EXPECT_TRUE(view->Document().IsModified());
+    view->Document().SetModifiedFlag(false);
+
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+}  // namespace
