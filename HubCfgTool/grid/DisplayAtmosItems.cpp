@@ -146,11 +146,3 @@ void DlgPopupKVX835AtmosphericLogic::OnOK() {
         changed = true;
     }
 }
-
-PGPKVX835Atmos* NewPGPKVX835Atmos(unsigned descriptionId) {
-    return new PGPKVX835Atmos(LoadText(2845), LoadText(descriptionId), 2845);
-}
-
-PGPKVX832Display* NewPGPKVX832Display(unsigned descriptionId) {
-    return new PGPKVX832Display(LoadText(2427), LoadText(descriptionId), 2427);
-}
