@@ -29,6 +29,9 @@ public:
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     bool IntToValue(wxVariant& variant, int number, int argFlags = 0) const override;
     const wxPGEditor* DoGetEditorClass() const override;
+    // The check box of the channel-value items, drawn before the value.
+    wxSize OnMeasureImage(int item) const override;
+    void OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData& paintdata) override;
 
     // The in-place edit's side (called by the filtering editor).
     PUPGPBaseEdit* BeginEdit(InPlaceEditSpec& spec);
@@ -58,6 +61,27 @@ public:
                  wxEvent& event) const override;
     bool GetValueFromControl(wxVariant& variant, wxPGProperty* property,
                              wxWindow* ctrl) const override;
+};
+
+// The popup items: a read-only text with a drop-down button that opens the item's popup
+// under it.
+class PUGridButtonEditor : public wxPGTextCtrlAndButtonEditor {
+public:
+    static const wxPGEditor* Get();
+    wxString GetName() const override { return "PUGridButtonEditor"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                 wxEvent& event) const override;
+};
+
+// A list with typing (the group item): typed text passes the item's filter.
+class PUGridComboEditor : public wxPGComboBoxEditor {
+public:
+    static const wxPGEditor* Get();
+    wxString GetName() const override { return "PUGridComboEditor"; }
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                 wxEvent& event) const override;
 };
 
 // Colour of the stored form (0x00BBGGRR) for wx.

@@ -150,6 +150,8 @@ public:
     virtual bool IsChecked() const { return false; }
     // A click on the check box; true when the edit is to open afterwards.
     virtual bool OnClickCheckBox() { return false; }
+    // The space key on the selected item; true when the item took it.
+    virtual bool OnSpaceKey() { return false; }
     // One step of the spin control from the edit's text; false when nothing changes.
     virtual bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const;
     // The in-place edit of the item, or null when its value cannot be edited as text.

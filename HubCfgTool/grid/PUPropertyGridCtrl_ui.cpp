@@ -2,7 +2,10 @@
 
 #include <wx/textctrl.h>
 
+#include "DlgPopups_ui.h"
+
 PUPropertyGridCtrl::PUPropertyGridCtrl() {
+    InstallGridPopups();
     Bind(wxEVT_CHAR_HOOK, &PUPropertyGridCtrl::OnCharHook, this);
 }
 
@@ -14,6 +17,7 @@ PUPropertyGridManager::PUPropertyGridManager(wxWindow* parent, wxWindowID id) {
 PUPropertyGridCtrl::PUPropertyGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                        const wxSize& size, long style)
     : wxPropertyGrid(parent, id, pos, size, style) {
+    InstallGridPopups();
     Bind(wxEVT_CHAR_HOOK, &PUPropertyGridCtrl::OnCharHook, this);
 }
 
@@ -75,5 +79,11 @@ bool PUPropertyGridCtrl::ActivateByTab() {
 
 void PUPropertyGridCtrl::OnCharHook(wxKeyEvent& e) {
     if (e.GetKeyCode() == WXK_TAB && !e.HasModifiers() && ActivateByTab()) return;
+    if (e.GetKeyCode() == WXK_SPACE && !e.HasModifiers() && !GetEditorControl())
+        if (auto* prop = dynamic_cast<PUGridProperty*>(GetSelection());
+            prop && prop->Item()->OnSpaceKey()) {
+            RefreshProperty(prop);
+            return;
+        }
     e.Skip();
 }

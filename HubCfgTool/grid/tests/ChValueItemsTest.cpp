@@ -85,12 +85,12 @@ TEST(ChValueItem, CheckBoxAndSpaceToggleTheLimit) {
     EXPECT_FALSE(item->OnClickCheckBox());  // off again: no edit
     EXPECT_FALSE(item->IsModified());
     EXPECT_TRUE(item->PushChar(L'5'));  // typing never opens the edit
-    item->OnSpace();
+    item->OnSpaceKey();
     EXPECT_TRUE(item->checked);
     item->readOnly = true;
     EXPECT_FALSE(item->OnEdit());
     EXPECT_FALSE(item->OnClickCheckBox());
-    item->OnSpace();
+    item->OnSpaceKey();
     EXPECT_TRUE(item->checked);
     EXPECT_FALSE(item->CreateSpinControl());
 }
