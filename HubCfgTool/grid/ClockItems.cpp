@@ -28,15 +28,14 @@ std::wstring PGPTime::FormatProperty() const {
 }
 
 bool PGPTime::OnClickButton(const PopupAnchor& anchor) {
-    PopupHost* host = ThePopupHost();
-    if (!host || readOnly) return false;
-    SetButtonPressed(true);
-    DlgPopupPCTimeLogic popup;
-    popup.format = format;
-    popup.result = static_cast<std::int32_t>(value_.num);
-    if (host->RunPCTime(popup, anchor) && popup.result != value_.num)
-        SetValue(PropValue::Int(popup.result));
-    SetButtonPressed(false);
+    WithPopup([&](PopupHost& host) {
+        DlgPopupPCTimeLogic popup;
+        popup.format = format;
+        popup.result = static_cast<std::int32_t>(value_.num);
+        if (host.RunPCTime(popup, anchor) && popup.result != value_.num)
+            SetValue(PropValue::Int(popup.result));
+        return false;
+    });
     return false;
 }
 

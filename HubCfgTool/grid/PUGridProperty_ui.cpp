@@ -54,7 +54,9 @@ void PUGridProperty::SyncCells() {
 // wx has stored a value the item produced (StringToValue): the colours follow the item.
 void PUGridProperty::OnSetValue() { SyncCells(); }
 
-wxString PUGridProperty::ValueToString(wxVariant&, int) const {
+wxString PUGridProperty::ValueToString(wxVariant&, int argFlags) const {
+    // The grid asks for the text of the open edit this way, more than once.
+    if ((argFlags & wxPG_EDITABLE_VALUE) && edit_) return editText_;
     // A limit that is off shows no value, only its check box.
     if (item_->HasCheckBox() && !item_->IsChecked()) return wxString();
     return item_->FormatProperty();
@@ -98,6 +100,7 @@ const wxPGEditor* PUGridProperty::DoGetEditorClass() const {
 PUPGPBaseEdit* PUGridProperty::BeginEdit(InPlaceEditSpec& spec) {
     if (!item_->OnEdit()) return nullptr;
     edit_ = item_->CreateInPlaceEdit(spec);
+    editText_ = spec.defaultFormat ? item_->FormatProperty() : spec.text;
     return edit_.get();
 }
 
@@ -126,25 +129,12 @@ wxPGWindowList PUGridTextEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
     if (!prop) return wxPGTextCtrlEditor::CreateControls(grid, property, pos, size);
     prop->EndEdit();
     PUPGPBase* item = prop->Item();
-    if (item->HasCheckBox() && wxGetMouseState().LeftIsDown()) {
-        // A click on the check box (the square at the left of the value) toggles the limit;
-        // the edit opens only when the limit is on afterwards.
-        wxPoint at = grid->CalcUnscrolledPosition(grid->ScreenToClient(wxGetMousePosition()));
-        wxRect row = grid->GetPropertyRect(property, property);
-        int left = grid->GetSplitterPosition();
-        if (at.y >= row.y && at.y < row.GetBottom() && at.x >= left &&
-            at.x < left + row.height) {
-            bool open = item->OnClickCheckBox();
-            grid->RefreshProperty(property);
-            if (!open) return wxPGWindowList(nullptr);
-        }
-    }
     InPlaceEditSpec spec;
     PUPGPBaseEdit* edit = prop->BeginEdit(spec);
     if (!edit) return wxPGWindowList(nullptr);
     wxPGWindowList list = wxPGTextCtrlEditor::CreateControls(grid, property, pos, size);
     if (auto* tc = dynamic_cast<wxTextCtrl*>(list.GetPrimary())) {
-        tc->ChangeValue(spec.defaultFormat ? item->FormatProperty() : spec.text);
+        tc->ChangeValue(prop->EditText());
         if (spec.maxLength > 0) tc->SetMaxLength(static_cast<unsigned long>(spec.maxLength));
         if (!spec.unit.empty()) tc->SetToolTip(wxString(spec.unit));
         // The arrow keys step the value as the item's spin control does.
@@ -165,8 +155,13 @@ wxPGWindowList PUGridTextEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
         if (spec.numbersOnly) tc->SetValidator(wxTextValidator(wxFILTER_DIGITS));
         // The edit offers no context menu, as the item's own edit never did.
         tc->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+        // An old edit may go after the next one was made: only the current one ends the edit.
+        prop->SetEditControl(tc);
         tc->Bind(wxEVT_DESTROY, [prop, tc](wxWindowDestroyEvent& e) {
-            if (e.GetWindow() == tc) prop->EndEdit();
+            if (e.GetWindow() == tc && prop->EditControl() == tc) {
+                prop->EndEdit();
+                prop->SetEditControl(nullptr);
+            }
             e.Skip();
         });
     }
@@ -187,6 +182,20 @@ bool PUGridTextEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxW
         }
     }
     return wxPGTextCtrlEditor::OnEvent(grid, property, ctrl, event);
+}
+
+void PUGridTextEditor::UpdateControl(wxPGProperty* property, wxWindow* ctrl) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    auto* tc = dynamic_cast<wxTextCtrl*>(ctrl);
+    if (prop && tc && prop->CurrentEdit()) tc->ChangeValue(prop->EditText());
+    else wxPGTextCtrlEditor::UpdateControl(property, ctrl);
+}
+
+void PUGridTextEditor::SetControlStringValue(wxPGProperty* property, wxWindow* ctrl,
+                                             const wxString& text) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    if (prop && prop->CurrentEdit()) return UpdateControl(property, ctrl);
+    wxPGTextCtrlEditor::SetControlStringValue(property, ctrl, text);
 }
 
 bool PUGridTextEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* property,

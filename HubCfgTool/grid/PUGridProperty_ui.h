@@ -37,6 +37,10 @@ public:
     PUPGPBaseEdit* BeginEdit(InPlaceEditSpec& spec);
     void EndEdit();
     PUPGPBaseEdit* CurrentEdit() const { return edit_.get(); }
+    // The text the open edit started with.
+    const wxString& EditText() const { return editText_; }
+    wxWindow* EditControl() const { return editCtrl_; }
+    void SetEditControl(wxWindow* ctrl) { editCtrl_ = ctrl; }
     void ShowTip(wxWindow* ctrl, const BalloonTip& tip);
 
 private:
@@ -46,6 +50,8 @@ private:
     std::unique_ptr<PUPGPBase> owned_;
     PUPGPBase* item_;
     std::unique_ptr<PUPGPBaseEdit> edit_;
+    wxString editText_;
+    wxWindow* editCtrl_ = nullptr;
     BalloonTip lastTip_;
 };
 
@@ -61,6 +67,9 @@ public:
                  wxEvent& event) const override;
     bool GetValueFromControl(wxVariant& variant, wxPGProperty* property,
                              wxWindow* ctrl) const override;
+    void UpdateControl(wxPGProperty* property, wxWindow* ctrl) const override;
+    void SetControlStringValue(wxPGProperty* property, wxWindow* ctrl,
+                               const wxString& text) const override;
 };
 
 // The popup items: a read-only text with a drop-down button that opens the item's popup

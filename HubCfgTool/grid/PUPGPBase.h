@@ -6,6 +6,7 @@
 // in-place edit and the Tab order. No window code: the grid's property classes
 // (PUPGProperty_ui.h) ask the item what to draw and hand it every edit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,9 @@ protected:
     void StoreValue(const PropValue& v);
     void RecomputeModified() { modified_ = IsValueChanged(); }
     void SetButtonPressed(bool on);
+    // The popup items' click: with the button drawn pressed, `run` opens the popup through
+    // the process's host; nothing happens without a host or on a read-only item.
+    bool WithPopup(const std::function<bool(class PopupHost&)>& run);
     PropValue value_, original_;
 
 private:

@@ -72,21 +72,17 @@ std::wstring PGPScaleExpr::FormatProperty() const {
 }
 
 bool PGPScaleExpr::OnClickButton(const PopupAnchor& anchor) {
-    PopupHost* host = ThePopupHost();
-    if (!host || readOnly) return false;
-    SetButtonPressed(true);
-    DlgPopupScaleExprLogic popup;
-    popup.inputUnit = inputUnit;
-    popup.storageLimit = storageLimit;
-    popup.expr = ToPopup(expr_);
-    bool changed = false;
-    if (host->RunScaleExpr(popup, anchor)) {
+    return WithPopup([&](PopupHost& host) {
+        DlgPopupScaleExprLogic popup;
+        popup.inputUnit = inputUnit;
+        popup.storageLimit = storageLimit;
+        popup.expr = ToPopup(expr_);
+        if (!host.RunScaleExpr(popup, anchor)) return false;
         ScaleExpr result = FromPopup(popup.expr);
-        changed = !(result == expr_);
+        bool changed = !(result == expr_);
         SetScaleExpr(result);
-    }
-    SetButtonPressed(false);
-    return changed;
+        return changed;
+    });
 }
 
 std::wstring PGPScaleExprKVX848VT::FormatProperty() const {

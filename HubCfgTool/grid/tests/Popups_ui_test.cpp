@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "ChValueItems.h"
 #include "ClockItems.h"
 #include "DisplayAtmosItems.h"
 #include "DlgPopupMenu_ui.h"
@@ -36,6 +37,7 @@ public:
     PGPScaleExpr* scale = nullptr;
     PGPKVX832Display* display = nullptr;
     PGPTime* clock = nullptr;
+    PGPChValue* limit = nullptr;
     int applied = 0, changes = 0;
 
 protected:
@@ -47,6 +49,10 @@ protected:
         Grid()->AddProperty(scale);
         Grid()->AddProperty(display);
         Grid()->AddProperty(clock);
+        limit = NewPGPChValue();
+        limit->SetName(L"Ch.1 上限値 (温度)");
+        limit->SetRange(63806, 10999);
+        Grid()->AddProperty(limit);
         Grid()->Bind(wxEVT_PG_CHANGED, [this](wxPropertyGridEvent&) { ++changes; });
         return true;
     }
@@ -60,6 +66,7 @@ protected:
         scale->SetScaleExpr(e);
         scale->CommitValue(true);
         SetPGPValueUInt(display, 0b101);
+        SetPGPValueUShort(limit, 1250);  // 25.0 °C, off
     }
     bool Apply() override { return ++applied > 0; }
 };
@@ -266,6 +273,44 @@ TEST_F(PopupGui, PcTimeCalendarIsPartOfThePopup) {
     EXPECT_TRUE(openAfterCalendar);
     // A date of the user's: no longer the offset the item held (nor the PC's time as such).
     EXPECT_NE(dlg_->clock->GetValue(), PropValue::Int(3600));
+}
+
+TEST_F(PopupGui, ChannelValueCheckBoxSpaceKeyAndArrowSteps) {
+    PUPropertyGridCtrl* grid = dlg_->Grid();
+    PUGridProperty* prop = grid->PropertyOf(dlg_->limit);
+    EXPECT_EQ(prop->GetValueAsString(), "");  // off: only the check box shows
+    grid->SelectProperty(prop, false);
+    wxKeyEvent space(wxEVT_CHAR_HOOK);
+    space.m_keyCode = WXK_SPACE;
+    space.SetEventObject(grid);
+    grid->GetEventHandler()->ProcessEvent(space);
+    EXPECT_TRUE(dlg_->limit->checked);
+    EXPECT_TRUE(dlg_->limit->IsModified());
+    EXPECT_EQ(prop->GetValueAsString(), wxString(L"25.0 °C"));
+
+    // A real click on the check box turns the limit off again and opens no edit.
+    grid->ClearSelection();
+    wxRect row = grid->GetPropertyRect(prop, prop);
+    wxPoint box(grid->GetSplitterPosition() + row.height / 2, row.y + row.height / 2);
+    ClickAt(grid->ClientToScreen(grid->CalcScrolledPosition(box)));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dlg_->limit->checked && std::chrono::steady_clock::now() < end) wxTheApp->Yield(true);
+    EXPECT_FALSE(dlg_->limit->checked);
+    EXPECT_EQ(grid->GetEditorControl(), nullptr);
+
+    // On, the edit steps the value with the arrow keys and stops at the limit.
+    dlg_->limit->checked = true;
+    ASSERT_TRUE(grid->SelectProperty(prop, true));
+    auto* tc = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+    ASSERT_NE(tc, nullptr);
+    EXPECT_EQ(tc->GetValue(), "25.0");
+    wxKeyEvent up(wxEVT_KEY_DOWN);
+    up.m_keyCode = WXK_UP;
+    up.SetEventObject(tc);
+    tc->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(tc->GetValue(), "25.1");
+    tc->SetValue("1200");
+    EXPECT_EQ(tc->GetValue(), "999.9");
 }
 
 }  // namespace
