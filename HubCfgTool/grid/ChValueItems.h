@@ -31,6 +31,7 @@ public:
     bool IsChecked() const override { return checked; }
     bool OnClickCheckBox() override;
     bool OnSpaceKey() override;
+    std::wstring EditUnit(const std::wstring&) const override { return unitText; }
 };
 
 class PGPChValue : public ChValueCheck {
@@ -88,6 +89,11 @@ public:
     const ScaleExpr* InUse() const { return scaleExpr.set ? &scaleExpr : nullptr; }
     // The text drawn beside the edit while it is open.
     std::wstring EditUnitText(const std::wstring& editText) const;
+    std::wstring EditUnit(const std::wstring& editText) const override {
+        return EditUnitText(editText);
+    }
+    // Three quarters while an expression shows the unscaled value in parentheses too.
+    double EditUnitShare() const override { return InUse() ? 0.75 : 0.5; }
 
     std::wstring FormatProperty() const override;
     bool OnUpdateValue(const std::wstring& text) override;

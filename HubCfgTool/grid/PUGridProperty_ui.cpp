@@ -5,6 +5,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/renderer.h>
 #include <wx/richtooltip.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "DlgPopups_ui.h"
@@ -136,7 +137,21 @@ wxPGWindowList PUGridTextEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
     if (auto* tc = dynamic_cast<wxTextCtrl*>(list.GetPrimary())) {
         tc->ChangeValue(prop->EditText());
         if (spec.maxLength > 0) tc->SetMaxLength(static_cast<unsigned long>(spec.maxLength));
-        if (!spec.unit.empty()) tc->SetToolTip(wxString(spec.unit));
+        if (!spec.unit.empty()) {
+            // The unit beside the number, in the part of the cell the edit leaves.
+            wxRect r = tc->GetRect();
+            int unitWidth = static_cast<int>(r.width * item->EditUnitShare());
+            tc->SetSize(r.x, r.y, r.width - unitWidth, r.height);
+            auto* unit = new wxStaticText(tc->GetParent(), wxID_ANY, wxString(spec.unit),
+                                          wxPoint(r.x + r.width - unitWidth, r.y),
+                                          wxSize(unitWidth, r.height), wxST_NO_AUTORESIZE);
+            unit->SetBackgroundColour(*wxWHITE);
+            list.SetSecondary(unit);
+            tc->Bind(wxEVT_TEXT, [item, tc, unit](wxCommandEvent& e) {
+                unit->SetLabel(wxString(item->EditUnit(tc->GetValue().ToStdWstring())));
+                e.Skip();
+            });
+        }
         // The arrow keys step the value as the item's spin control does.
         if (item->CreateSpinControl())
             tc->Bind(wxEVT_KEY_DOWN, [item, tc](wxKeyEvent& e) {

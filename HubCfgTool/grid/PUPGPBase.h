@@ -151,6 +151,10 @@ public:
     virtual bool IsChecked() const { return false; }
     // A click on the check box; true when the edit is to open afterwards.
     virtual bool OnClickCheckBox() { return false; }
+    // The text beside the open edit for the edit's current text (the channel values' unit).
+    virtual std::wstring EditUnit(const std::wstring&) const { return {}; }
+    // The share of the edit's width the unit takes.
+    virtual double EditUnitShare() const { return 0.5; }
     // The space key on the selected item; true when the item took it.
     virtual bool OnSpaceKey() { return false; }
     // One step of the spin control from the edit's text; false when nothing changes.

@@ -130,6 +130,18 @@ TEST(ChValueExItem, VoltageFormatsAndParses) {
     EXPECT_NE(spec.unit.find(L"  (0.4095 V)"), std::wstring::npos) << spec.unit;
 }
 
+TEST(ChValueExItem, TypedVoltsAreComparedWithTheLimitsInVolts) {
+    std::unique_ptr<PGPChValueEx> item(NewPGPChValueEx());
+    const auto* type = GetNqChType(146);
+    const std::uint16_t max = type->ValueToRaw(2000);  // 2 V, kept in mV
+    item->SetRange(0, max);
+    SetPGPValueUShort(item.get(), type->ValueToRaw(1000));
+    item->OnUpdateValue(L"3");  // 3 V: beyond 2 V, replaced by the limit
+    EXPECT_EQ(item->GetValue(), PropValue::Int(max));
+    item->OnUpdateValue(L"1.5");
+    EXPECT_EQ(item->FormatProperty(), L"1.5000 V");
+}
+
 TEST(ChValueExItem, CommitKeepsValueWithoutNumberOrSlope) {
     std::unique_ptr<PGPChValueEx> item(NewPGPChValueEx());
     item->SetChType(66);

@@ -1,7 +1,8 @@
 // The grid items' popups under the X server, driven by real mouse clicks and key presses
 // (the X test extension): a popup opens under its item's button, its edits take the keyboard,
 // a click inside it keeps it open, a click outside closes it, and the PC-time popup's calendar
-// counts as inside.
+// counts as inside. Real input goes to whatever window lies under the pointer, so these tests
+// run while no other test has windows open.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -26,10 +27,11 @@
 #include "ItemFactories.h"
 #include "ScaleExprItems.h"
 #include "nq/testing.h"
+#include "nq/ui/testing.h"
 
 namespace {
 
-// The wx application of this test program is set up in Grid_ui_test.cpp.
+const auto* const env = nq::ui::testing::addWxApplication("HubCfgGrid_popup_tests");
 
 class PopupDialog : public DlgPropertyCommon {
 public:
