@@ -207,6 +207,8 @@ int StComm::St_GetDataListNo(std::uint16_t port, std::span<std::uint16_t> models
 
 int StComm::RunHeader(std::uint16_t port, int number, std::span<std::uint8_t, 64> header,
                       const std::uint8_t*& record) {
+    record = nullptr;
+    if (!IsCollectorDataSetNumber(number)) return kDataSetNumberRefused;
     param_.port = port;
     param_.arg1 = number;
     const int r = Run(kCmdDataSetHeader, kCommandTimeoutSec);
@@ -267,6 +269,10 @@ int StComm::St_GetDataHeader32(std::uint16_t port, int number,
 }
 
 int StComm::St_DeleteData(std::uint16_t port, int number) {
+    if (!IsCollectorDataSetNumber(number)) {
+        log_.Addf("St_DeleteData() rtn=%d", kDataSetNumberRefused);
+        return kDataSetNumberRefused;
+    }
     param_.port = port;
     param_.arg1 = number;
     const int code = Outcome(Run(kCmdDelete, kDeleteTimeoutSec));
@@ -276,6 +282,10 @@ int StComm::St_DeleteData(std::uint16_t port, int number) {
 
 int StComm::St_DownloadData(St_DownloadProgress& progress, std::uint16_t port, int number,
                             std::span<std::uint8_t> destination) {
+    if (!IsCollectorDataSetNumber(number)) {
+        log_.Addf("St_DownloadData() rtn=%d", kDataSetNumberRefused);
+        return kDataSetNumberRefused;
+    }
     WaitForWorkers();
     int count = 0;
     if (collector_.InitDataGet(&count, static_cast<std::uint8_t>(number)) != 1) {

@@ -69,6 +69,12 @@ enum StCommand {
 inline constexpr int kDownloadRefused = -113;
 inline constexpr int kDownloadCancelled = -112;
 inline constexpr int kDownloadBlockFailed = -200;
+// A data-set number the collector cannot be asked for: it numbers data sets in one byte.
+inline constexpr int kDataSetNumberRefused = -201;
+inline constexpr int kMaxDataSetNumber = 255;
+inline bool IsCollectorDataSetNumber(int number) {
+    return number >= 1 && number <= kMaxDataSetNumber;
+}
 
 class StComm {
 public:

@@ -73,7 +73,9 @@ bool CollectorDataInfo::ReadRow(std::uint16_t port, int number, std::uint16_t mo
                                 DataSetRow& row) {
     const RowBuilder builder(options_.japanese, history_, options_.dataFolder);
     std::array<std::uint8_t, 64> header{};
-    const Family family = FamilyOf(model);
+    // The collector cannot be asked for a data set beyond its byte of numbers: such a data set
+    // is listed by its number alone.
+    const Family family = IsCollectorDataSetNumber(number) ? FamilyOf(model) : Family::Unknown;
     switch (family) {
         case Family::Single:
         case Family::Temperature:

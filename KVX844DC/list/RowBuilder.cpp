@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteFields.h"
 #include "FileNaming.h"
 #include "ModelTexts.h"
 #include "PathHelpers.h"
@@ -10,32 +11,6 @@
 #include "nq/codepage.h"
 
 namespace {
-
-// Reads within what was given; beyond it every field is zero.
-class Bytes {
-public:
-    explicit Bytes(std::span<const std::uint8_t> b) : b_(b) {}
-    std::uint8_t U8(std::size_t at) const { return at < b_.size() ? b_[at] : 0; }
-    std::uint16_t U16(std::size_t at) const {
-        return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8));
-    }
-    std::uint32_t U32(std::size_t at) const {
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
-    }
-    // The ANSI text at `at`, up to its terminator or `max` bytes.
-    std::string Narrow(std::size_t at, std::size_t max) const {
-        std::string s;
-        for (std::size_t i = 0; i < max && at + i < b_.size() && b_[at + i] != 0; ++i)
-            s += static_cast<char>(b_[at + i]);
-        return s;
-    }
-    std::wstring Text(std::size_t at, std::size_t max) const {
-        return nq::codepage::ansiToWide(Narrow(at, max));
-    }
-
-private:
-    std::span<const std::uint8_t> b_;
-};
 
 // Header offsets.
 constexpr std::size_t kModel = 0, kInterval = 2, kGroup = 4, kUnit = 13, kStart = 24,
