@@ -61,8 +61,10 @@ std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, boo
     return order;
 }
 
-bool HeaderDragAllowed(int movedColumn, int newPosition) {
-    return movedColumn != 0 && newPosition != 0;
+bool HeaderDragAllowed(std::span<const int> before, std::span<const int> after) {
+    // Either drag leaves another column at position 0.
+    if (before.empty() || after.empty()) return true;
+    return before.front() == after.front();
 }
 
 std::vector<PathSlot> DraggableFiles(std::span<const DataSetRow> selected) {

@@ -11,13 +11,14 @@
 #include "DataSetRow.h"
 #include "DropFiles.h"
 
-// The view's command ids, as its context menus send them.
-inline constexpr int kViewCmdGetInfo = 32785;
-inline constexpr int kViewCmdDownload = 32775;
-inline constexpr int kViewCmdDelete = 32777;
-inline constexpr int kViewCmdProperties = 32790;
-inline constexpr int kViewCmdGraph = 32780;
-inline constexpr int kViewCmdDisplayItems = 32783;
+// The view's command ids, as its context menus send them: the Windows program's numbers less
+// 1000, as the frame's menu commands carry them (wx's ids end at 32767).
+inline constexpr int kViewCmdGetInfo = 31785;
+inline constexpr int kViewCmdDownload = 31775;
+inline constexpr int kViewCmdDelete = 31777;
+inline constexpr int kViewCmdProperties = 31790;
+inline constexpr int kViewCmdGraph = 31780;
+inline constexpr int kViewCmdDisplayItems = 31783;
 
 // Context menus: 310 every command, 311 outside any row, 312 without properties.
 inline constexpr int kMenuOneDataSet = 310;
@@ -45,8 +46,9 @@ inline int NextSort(int sort) {
 }
 
 // A header drag that moved column 0 ("No.") or dropped a column at display position 0 is
-// undone: the number column stays first.
-bool HeaderDragAllowed(int movedColumn, int newPosition);
+// undone: the number column stays first. The columns' caption ids in display order, before and
+// after the drag.
+bool HeaderDragAllowed(std::span<const int> before, std::span<const int> after);
 
 // The files a drag out of the list offers: the save paths of the selected data sets that were
 // downloaded (status 1), as slots; a path no slot can hold is left out.

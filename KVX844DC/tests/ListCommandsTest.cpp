@@ -62,9 +62,12 @@ TEST(ListCommands, HeaderClickSort) {
 }
 
 TEST(ListCommands, HeaderDrags) {
-    EXPECT_FALSE(HeaderDragAllowed(0, 3));
-    EXPECT_FALSE(HeaderDragAllowed(4, 0));
-    EXPECT_TRUE(HeaderDragAllowed(4, 1));
+    using C = std::vector<int>;
+    const C before = {1002, 1003, 1005, 1010};
+    EXPECT_FALSE(HeaderDragAllowed(before, C{1003, 1005, 1002, 1010}));  // "No." moved away
+    EXPECT_FALSE(HeaderDragAllowed(before, C{1010, 1002, 1003, 1005}));  // dropped before it
+    EXPECT_TRUE(HeaderDragAllowed(before, C{1002, 1005, 1003, 1010}));
+    EXPECT_TRUE(HeaderDragAllowed(C{}, C{}));
 }
 
 TEST(ListCommands, ADragOffersOnlyDownloadedFiles) {

@@ -1,6 +1,9 @@
 #include "Helpers_ui.h"
 
+#include <wx/dataobj.h>
+#include <wx/dataview.h>
 #include <wx/defs.h>
+#include <wx/dnd.h>
 
 #include <new>
 
@@ -8,7 +11,6 @@
 #include "MessageBox_ui.h"
 #include "ModelTexts.h"
 #include "nq/ui/dialogs.h"
-#include "nq/ui/drag.h"
 #include "nq/process.h"
 #include "nq/ui/help.h"
 
@@ -39,12 +41,19 @@ bool StartProgram(const std::string& path) {
     return false;
 }
 
-void BeginFileDrag(wxWindow* from, std::span<const PathSlot> paths) {
+void BeginFileDrag(wxDataViewEvent& drag, std::span<const PathSlot> paths) {
     try {
         // The drag offers what the block holds, as a data source offers its CF_HDROP block.
-        const std::vector<std::uint8_t> block = BuildDropFilesBlock(paths);
-        nq::ui::dragFilesOut(from, DropFilesPaths(block));
+        const std::vector<std::wstring> files = DropFilesPaths(BuildDropFilesBlock(paths));
+        if (files.empty()) {
+            drag.Veto();
+            return;
+        }
+        auto* data = new wxFileDataObject;
+        for (const std::wstring& f : files) data->AddFile(f);
+        drag.SetDataObject(data);  // the list's drag owns it
+        drag.SetDragFlags(wxDrag_AllowMove);
     } catch (const std::bad_alloc&) {
-        // No block, no drag.
+        drag.Veto();  // no block, no drag
     }
 }

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 
 #include <ctime>
 #include <exception>
@@ -12,6 +13,12 @@
 #include "DataSetCells.h"
 #include "DspItemTable.h"
 #include "DspMessage_ui.h"
+#include "GraphLaunch.h"
+#include "Helpers_ui.h"
+#include "KVX844DCApp_ui.h"
+#include "ListCommands.h"
+#include "MainFrame_ui.h"
+#include "RemoteProperty_ui.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "PathHelpers.h"
@@ -21,6 +28,7 @@
 #include "TextFormat.h"
 #include "TimeText.h"
 #include "nq/codepage.h"
+#include "nq/instance.h"
 
 namespace {
 constexpr int kListId = 1000;
@@ -35,6 +43,48 @@ CollectorDataInfo::Options InfoOptions() {
     o.japanese = SystemLanguageIsJapanese();
     o.dataFolder = DataFolderPath(LoadText(2302));
     return o;
+}
+
+wxString U(const char* s) {
+    return wxString::FromUTF8(s);
+}
+
+// The graph command's dialogs and messages.
+class ViewGraphHost : public GraphHost {
+public:
+    explicit ViewGraphHost(wxWindow* parent) : parent_(parent) {}
+    void ShowMessage(const std::wstring& text) override { DoMessageBox(text, wxOK, parent_); }
+    bool AskYesNo(const std::wstring& text) override {
+        return DoMessageBox(text, wxYES_NO, parent_) == wxID_YES;
+    }
+    std::wstring ChooseMergedFile(int graphType, const std::wstring& initialFolder) override {
+        return ChooseSaveFileForKind(graphType, initialFolder);
+    }
+    bool WindowExists(const std::wstring& windowClass) override {
+        return nq::instance::windowExists(nq::codepage::wideToUtf8(windowClass));
+    }
+    void Pause(int milliseconds) override { wxMilliSleep(static_cast<unsigned long>(milliseconds)); }
+
+private:
+    wxWindow* parent_;
+};
+
+const char* CommandText(int command) {
+    switch (command) {
+        case kViewCmdGetInfo: return "データ情報取得";
+        case kViewCmdDownload: return "データ吸い上げ ...";
+        case kViewCmdDelete: return "データ削除 ...";
+        case kViewCmdProperties: return "プロパティ";
+        case kViewCmdGraph: return "グラフ表示";
+        case kViewCmdDisplayItems: return "表示項目設定 ...";
+        default: return "";
+    }
+}
+
+std::vector<int> CaptionIdsOf(const ColumnLayout& layout) {
+    std::vector<int> ids;
+    for (const ColumnLayoutEntry& e : layout.InUse()) ids.push_back(static_cast<int>(e.captionId));
+    return ids;
 }
 
 }  // namespace
@@ -54,6 +104,7 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
     Bind(wxEVT_TIMER, &CKVX844DCView::OnPollTimer, this, kPollTimerId);
     list_->Bind(wxEVT_KEY_DOWN, &CKVX844DCView::OnKeyDown, this);
     list_->Bind(wxEVT_KEY_UP, &CKVX844DCView::OnKeyUp, this);
+    BindListEvents();
 
     // The view's start: the log off, the options that are absent on, the list order, the
     // columns of the layout file, the history, and the poll for a collector.
@@ -84,6 +135,37 @@ void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
                                 wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
         columnIds_.push_back(c.captionId);
     }
+    acceptedLayout_ = CaptureColumnLayout(ShownColumns(), DspItemTable());
+}
+
+void CKVX844DCView::RebuildListFromLayout(const std::vector<int>& numbers) {
+    const ColumnLayout layout = CaptureColumnLayout(ShownColumns(), DspItemTable());
+    CreateColumns(ColumnsOfLayout(layout));
+    AddRowsInListOrder(numbers);
+}
+
+int CKVX844DCView::ListRowOf(int number) const {
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        if (static_cast<int>(list_->GetItemData(list_->RowToItem(row))) == number) return row;
+    return -1;
+}
+
+std::vector<int> CKVX844DCView::SelectedNumbers() const {
+    std::vector<int> numbers;
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        if (list_->IsSelected(item)) numbers.push_back(static_cast<int>(list_->GetItemData(item)));
+    }
+    return numbers;
+}
+
+std::vector<DataSetRow> CKVX844DCView::MarkedRecords() const {
+    std::vector<int> numbers = SelectedNumbers();
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<DataSetRow> rows;
+    for (int n : numbers)
+        if (const DataSetRow* r = RecordOf(n)) rows.push_back(*r);
+    return rows;
 }
 
 std::vector<ShownColumn> CKVX844DCView::ShownColumns() const {
@@ -191,6 +273,174 @@ void CKVX844DCView::OnGetDataInfo() {
     busy_ = 0;
 }
 
+void CKVX844DCView::ApplySaveOptions(const DataSetRow& edited) {
+    for (DataSetRow& r : info_.Records()) {
+        if (r.number != edited.number) continue;
+        r.savePath = edited.savePath;
+        r.downloadStatus = edited.downloadStatus;
+        r.namingRule = edited.namingRule;
+        r.textDelimiter = edited.textDelimiter;
+        r.dateFormat = edited.dateFormat;
+        r.lkzOutput = edited.lkzOutput;
+        return;
+    }
+}
+
+void CKVX844DCView::OnProperties() {
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (busy_) {
+        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, top);
+        return;
+    }
+    const std::vector<int> selected = SelectedNumbers();
+    if (selected.size() != 1) {
+        DoMessageBox(LoadText(5004), wxOK, top);
+        return;
+    }
+    const DataSetRow* found = RecordOf(selected.front());
+    if (!found) {
+        DoMessageBox(FormatText(L"%s(OnLm1Property)", {LoadText(5003)}), wxOK, top);
+        return;
+    }
+    const int number = found->number;
+    const wxDataViewItem topItem = list_->GetTopItem();
+    const int topRow = topItem.IsOk() ? list_->ItemToRow(topItem) : 0;
+    CRemoteProperty dialog(*found, wxGetApp().ProgramDir(),
+                           [this](const DataSetRow& edited) { ApplySaveOptions(edited); }, top);
+    if (dialog.ShowModal() != wxID_OK) return;
+
+    CopyColumnsIntoTable(ShownColumns(), DspItemTable());
+    RebuildListFromLayout(ListedNumbers());
+    const int row = ListRowOf(number);
+    if (row >= 0) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        list_->Select(item);
+        list_->SetCurrentItem(item);
+    }
+    if (const DataSetRow* saved = RecordOf(number)) {
+        // A path too long for the record was refused in the dialog, so nothing is cut here.
+        PutFileNameHistory(history_, HistoryRecordForRow(*saved, Now()));
+    }
+    if (topRow >= 0 && topRow < list_->GetItemCount()) {
+        // Scrolled back so that the row on top before is on top again.
+        const int last = std::min(list_->GetItemCount() - 1,
+                                  topRow + std::max(0, list_->GetCountPerPage() - 1));
+        list_->EnsureVisible(list_->RowToItem(last));
+        list_->EnsureVisible(list_->RowToItem(topRow));
+    }
+}
+
+void CKVX844DCView::OnGraph() {
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (busy_) {
+        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, top);
+        return;
+    }
+    PlatformProcessStarter platform;
+    ViewGraphHost host(top);
+    GraphLauncher launcher(starter_ ? *starter_ : platform, host, wxGetApp().ProgramDir(),
+                           info_.Graphs(), MergeFiles{});
+    launcher.RunGraphCommand(MarkedRecords());
+}
+
+void CKVX844DCView::SortByColumn(unsigned column) {
+    if (busy_) {
+        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+        return;
+    }
+    if (column >= list_->GetColumnCount()) return;
+    const std::vector<int> numbers = ListedNumbers();
+    std::vector<std::wstring> texts;
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        texts.push_back(list_->GetTextValue(static_cast<unsigned>(row), column).ToStdWstring());
+    const std::vector<int> selected = SelectedNumbers();
+    std::vector<int> sorted;
+    for (std::size_t i : SortedRowOrder(texts, column == 0, info_.sort)) sorted.push_back(numbers[i]);
+    DeleteAllRows();
+    AddRowsInListOrder(sorted);
+    for (int n : selected)
+        if (const int row = ListRowOf(n); row >= 0) list_->Select(list_->RowToItem(row));
+    info_.sort = NextSort(info_.sort);
+    // Only the number column's order is kept for the next start.
+    if (column == 0) settings::Set(AppProfile(), settings::kSort, info_.sort);
+}
+
+void CKVX844DCView::ForwardToFrame(int frameCommand) {
+    if (wxWindow* frame = wxGetTopLevelParent(this)) {
+        wxCommandEvent command(wxEVT_MENU, frameCommand);
+        frame->GetEventHandler()->ProcessEvent(command);
+    }
+}
+
+void CKVX844DCView::BindListEvents() {
+    list_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
+        const wxDataViewColumn* c = e.GetDataViewColumn();
+        if (c) SortByColumn(c->GetModelColumn());
+    });
+    list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
+    list_->Bind(wxEVT_DATAVIEW_COLUMN_REORDERED, &CKVX844DCView::OnColumnReordered, this);
+    list_->EnableDragSource(wxDF_FILENAME);
+    list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGetDataInfo(); }, kViewCmdGetInfo);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ForwardToFrame(kCmdDownloadData); }, kViewCmdDownload);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ForwardToFrame(kCmdDeleteData); }, kViewCmdDelete);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProperties(); }, kViewCmdProperties);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGraph(); }, kViewCmdGraph);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDisplayItems(); }, kViewCmdDisplayItems);
+    const auto downloadOrGraph = [this](wxUpdateUIEvent& e) {
+        e.Enable(DownloadOrGraphEnabled(SelectedModels()));
+    };
+    Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdDownload);
+    Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdGraph);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(PropertiesEnabled(SelectedModels())); },
+         kViewCmdProperties);
+}
+
+void CKVX844DCView::OnContextMenu(wxDataViewEvent& event) {
+    const std::vector<int> selected = SelectedNumbers();
+    const bool found = selected.size() == 1 && RecordOf(selected.front()) != nullptr;
+    const std::optional<int> menuId = ContextMenuFor(event.GetItem().IsOk(), selected.size(), found);
+    if (!menuId) return;
+    wxMenu menu;
+    for (int command : ContextMenuCommands(*menuId)) {
+        if (command == 0)
+            menu.AppendSeparator();
+        else
+            menu.Append(command, U(CommandText(command)));
+    }
+    PopupMenu(&menu);
+}
+
+void CKVX844DCView::OnColumnReordered(wxDataViewEvent&) {
+    const ColumnLayout now = CaptureColumnLayout(ShownColumns(), DspItemTable());
+    if (HeaderDragAllowed(CaptionIdsOf(acceptedLayout_), CaptionIdsOf(now))) {
+        acceptedLayout_ = now;
+        return;
+    }
+    // Undone: the order before the drag, with the widths the columns have now.
+    ColumnLayout restored = acceptedLayout_;
+    for (ColumnLayoutEntry& e : restored.entries)
+        for (const ColumnLayoutEntry& w : now.InUse())
+            if (w.captionId == e.captionId) e.width = w.width;
+    const std::vector<int> numbers = ListedNumbers();
+    const std::vector<int> selected = SelectedNumbers();
+    CallAfter([this, restored, numbers, selected] {
+        CreateColumns(ColumnsOfLayout(restored));
+        AddRowsInListOrder(numbers);
+        for (int n : selected)
+            if (const int row = ListRowOf(n); row >= 0) list_->Select(list_->RowToItem(row));
+    });
+}
+
+void CKVX844DCView::OnBeginDrag(wxDataViewEvent& event) {
+    std::vector<DataSetRow> selected;
+    for (int n : SelectedNumbers())
+        if (const DataSetRow* r = RecordOf(n)) selected.push_back(*r);
+    const std::vector<PathSlot> slots = DraggableFiles(selected);
+    BeginFileDrag(event, slots);
+}
+
 void CKVX844DCView::OnDisplayItems() {
     DspItemColumns& table = DspItemTable();
     CopyColumnsIntoTable(ShownColumns(), table);
@@ -227,6 +477,14 @@ void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
 }
 
 void CKVX844DCView::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_DELETE && list_->GetSelectedItemsCount() > 0) {
+        ForwardToFrame(kCmdDeleteData);
+        return;
+    }
+    if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.AltDown()) {
+        list_->SelectAll();
+        return;
+    }
     if (debugKeys_.KeyDown(event.GetKeyCode(), event.ControlDown())) {
         const bool yes = DoMessageBox(L"Debug Mode?", wxYES_NO, wxGetTopLevelParent(this)) == wxID_YES;
         CommLogLines().SetOn(debugKeys_.Answer(yes));

@@ -21,6 +21,8 @@
 class wxButton;
 class wxDataViewListCtrl;
 class CDspMessage;
+class ProcessStarter;
+class wxDataViewEvent;
 class StComm;
 
 class CKVX844DCView : public wxPanel, private DataInfoView {
@@ -41,6 +43,12 @@ public:
     // Commands.
     void OnGetDataInfo();
     void OnDisplayItems();
+    void OnProperties();
+    void OnGraph();
+    // The header click on a column (by its index among the list's columns).
+    void SortByColumn(unsigned column);
+    // Programs the graph command starts go through this starter (tests put a fake one in).
+    void SetProcessStarter(ProcessStarter* starter) { starter_ = starter; }
     // Every display item back to its default, the list rebuilt in table order.
     void ResetDisplayItems();
 
@@ -68,6 +76,20 @@ private:
     void AddListRow(int position, const DataSetRow& row) override;
 
     void CreateColumns(const std::vector<NewColumn>& columns);
+    // Every column as the layout describes it, then the rows of the numbers in this order.
+    void RebuildListFromLayout(const std::vector<int>& numbers);
+    // The row of a data-set number, or -1.
+    int ListRowOf(int number) const;
+    std::vector<int> SelectedNumbers() const;
+    // The records of the selected data sets in ascending number order.
+    std::vector<DataSetRow> MarkedRecords() const;
+    // The property dialog's OK: the save options of the edited copy into the view's record.
+    void ApplySaveOptions(const DataSetRow& edited);
+    void BindListEvents();
+    void OnContextMenu(wxDataViewEvent& event);
+    void OnColumnReordered(wxDataViewEvent& event);
+    void OnBeginDrag(wxDataViewEvent& event);
+    void ForwardToFrame(int frameCommand);
     std::vector<ShownColumn> ShownColumns() const;
     void DeleteAllRows();
     // The numbers of the listed rows, in list order.
@@ -88,6 +110,9 @@ private:
     int busy_ = 0;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
+    // The layout the columns last stood in, to undo a header drag that moved "No.".
+    ColumnLayout acceptedLayout_;
+    ProcessStarter* starter_ = nullptr;
     wxTimer pollTimer_{this, kPollTimerId};
 
     wxDataViewListCtrl* list_ = nullptr;
