@@ -17,6 +17,7 @@
 #include "Helpers_ui.h"
 #include "KVX844DCApp_ui.h"
 #include "ListCommands.h"
+#include "MergeDataSets.h"
 #include "MainFrame_ui.h"
 #include "RemoteProperty_ui.h"
 #include "LoadText.h"
@@ -339,7 +340,7 @@ void CKVX844DCView::OnGraph() {
     PlatformProcessStarter platform;
     ViewGraphHost host(top);
     GraphLauncher launcher(starter_ ? *starter_ : platform, host, wxGetApp().ProgramDir(),
-                           info_.Graphs(), MergeFiles{});
+                           info_.Graphs(), MergeDataSetFiles);
     launcher.RunGraphCommand(MarkedRecords());
 }
 
