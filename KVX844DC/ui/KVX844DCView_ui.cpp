@@ -13,12 +13,13 @@
 #include "DataSetCells.h"
 #include "DspItemTable.h"
 #include "DspMessage_ui.h"
+#include "DownloadDlg_ui.h"
 #include "GraphLaunch.h"
 #include "Helpers_ui.h"
 #include "KVX844DCApp_ui.h"
 #include "ListCommands.h"
-#include "MergeDataSets.h"
 #include "MainFrame_ui.h"
+#include "MergeDataSets.h"
 #include "RemoteProperty_ui.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
@@ -34,6 +35,7 @@
 namespace {
 constexpr int kListId = 1000;
 constexpr int kCloseId = 1001;
+constexpr int kDownloadStatusCaption = 1021;
 
 std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -104,6 +106,13 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
     Bind(wxEVT_SIZE, &CKVX844DCView::OnSize, this);
     Bind(wxEVT_TIMER, &CKVX844DCView::OnPollTimer, this, kPollTimerId);
     list_->Bind(wxEVT_KEY_DOWN, &CKVX844DCView::OnKeyDown, this);
+    list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_DELETE && list_->GetSelectedItemsCount() > 0) {
+            OnDelete();
+            return;
+        }
+        event.Skip();
+    });
     list_->Bind(wxEVT_KEY_UP, &CKVX844DCView::OnKeyUp, this);
     BindListEvents();
 
@@ -149,15 +158,6 @@ int CKVX844DCView::ListRowOf(int number) const {
     for (int row = 0; row < list_->GetItemCount(); ++row)
         if (static_cast<int>(list_->GetItemData(list_->RowToItem(row))) == number) return row;
     return -1;
-}
-
-std::vector<int> CKVX844DCView::SelectedNumbers() const {
-    std::vector<int> numbers;
-    for (int row = 0; row < list_->GetItemCount(); ++row) {
-        const wxDataViewItem item = list_->RowToItem(row);
-        if (list_->IsSelected(item)) numbers.push_back(static_cast<int>(list_->GetItemData(item)));
-    }
-    return numbers;
 }
 
 std::vector<DataSetRow> CKVX844DCView::MarkedRecords() const {
@@ -274,7 +274,48 @@ void CKVX844DCView::OnGetDataInfo() {
     busy_ = 0;
 }
 
-void CKVX844DCView::ApplySaveOptions(const DataSetRow& edited) {
+bool CKVX844DCView::RefusedWhileBusy() {
+    if (!busy_) return false;
+    DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+    return true;
+}
+
+std::vector<int> CKVX844DCView::SelectedNumbers() const {
+    std::vector<int> numbers;
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        if (list_->IsSelected(item)) numbers.push_back(static_cast<int>(list_->GetItemData(item)));
+    }
+    return numbers;
+}
+
+void CKVX844DCView::OnDownload() {
+    if (RefusedWhileBusy()) return;
+    const std::vector<int> selected = SelectedNumbers();
+    const bool alreadyExist = settings::Get(AppProfile(), settings::kAlreadyExist, 1) != 0;
+    const std::optional<DownloadChoice> choice =
+        CheckDownload(selected, info_.Records(), list_->GetItemCount(), alreadyExist, *this);
+    if (!choice) return;
+    CDownloadDlg dialog(wxGetTopLevelParent(this), comm_, info_.CollectorSerial(),
+                        info_.TimeZoneMinutes(), [this](const DataSetRow& row) { UpdateRow(row); });
+    for (int n : choice->numbers)
+        if (const DataSetRow* r = RecordOf(n)) dialog.AddDataSet(*r);
+    dialog.SetMemoStamp(info_.MemoStamp());
+    dialog.SetSelection(selected);
+    dialog.ShowModal();
+    SelectMarkedRows(choice->marks);
+}
+
+void CKVX844DCView::OnDelete() {
+    DeleteDataSets(comm_, info_, flags_, busy_, SelectedNumbers(), list_->GetItemCount(), *this);
+}
+
+bool CKVX844DCView::AskYesNo(const std::wstring& text, bool information) {
+    return DoMessageBox(text, wxYES_NO | (information ? wxICON_INFORMATION : 0),
+                        wxGetTopLevelParent(this)) == wxID_YES;
+}
+
+int CKVX844DCView::UpdateRow(const DataSetRow& edited) {
     for (DataSetRow& r : info_.Records()) {
         if (r.number != edited.number) continue;
         r.savePath = edited.savePath;
@@ -283,16 +324,40 @@ void CKVX844DCView::ApplySaveOptions(const DataSetRow& edited) {
         r.textDelimiter = edited.textDelimiter;
         r.dateFormat = edited.dateFormat;
         r.lkzOutput = edited.lkzOutput;
-        return;
+        SetRowDownloadStatus(r.number, r.downloadStatus);
+        return 0;
+    }
+    return -1;
+}
+
+void CKVX844DCView::SetRowDownloadStatus(int number, int status) {
+    const auto column = std::find(columnIds_.begin(), columnIds_.end(), kDownloadStatusCaption);
+    if (column == columnIds_.end()) return;
+    const unsigned col = static_cast<unsigned>(column - columnIds_.begin());
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        if (static_cast<int>(list_->GetItemData(list_->RowToItem(row))) != number) continue;
+        // Only a download or a delete sets the cell: a renamed file's mark is not theirs.
+        list_->SetTextValue(status == -2 ? std::wstring() : DownloadStatusText(status),
+                            static_cast<unsigned>(row), col);
     }
 }
 
-void CKVX844DCView::OnProperties() {
-    wxWindow* top = wxGetTopLevelParent(this);
-    if (busy_) {
-        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, top);
-        return;
+void CKVX844DCView::SelectMarkedRows(const std::vector<std::uint8_t>& marks) {
+    list_->UnselectAll();
+    for (int row = 0; row < list_->GetItemCount(); ++row) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        const auto n = static_cast<std::size_t>(list_->GetItemData(item));
+        if (n < marks.size() && marks[n] == 1) {
+            list_->Select(item);
+            list_->SetCurrentItem(item);
+        }
     }
+    list_->SetFocus();
+}
+
+void CKVX844DCView::OnProperties() {
+    if (RefusedWhileBusy()) return;
+    wxWindow* top = wxGetTopLevelParent(this);
     const std::vector<int> selected = SelectedNumbers();
     if (selected.size() != 1) {
         DoMessageBox(LoadText(5004), wxOK, top);
@@ -307,7 +372,7 @@ void CKVX844DCView::OnProperties() {
     const wxDataViewItem topItem = list_->GetTopItem();
     const int topRow = topItem.IsOk() ? list_->ItemToRow(topItem) : 0;
     CRemoteProperty dialog(*found, wxGetApp().ProgramDir(),
-                           [this](const DataSetRow& edited) { ApplySaveOptions(edited); }, top);
+                           [this](const DataSetRow& edited) { UpdateRow(edited); }, top);
     if (dialog.ShowModal() != wxID_OK) return;
 
     CopyColumnsIntoTable(ShownColumns(), DspItemTable());
@@ -332,11 +397,8 @@ void CKVX844DCView::OnProperties() {
 }
 
 void CKVX844DCView::OnGraph() {
+    if (RefusedWhileBusy()) return;
     wxWindow* top = wxGetTopLevelParent(this);
-    if (busy_) {
-        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, top);
-        return;
-    }
     PlatformProcessStarter platform;
     ViewGraphHost host(top);
     GraphLauncher launcher(starter_ ? *starter_ : platform, host, wxGetApp().ProgramDir(),
@@ -345,10 +407,7 @@ void CKVX844DCView::OnGraph() {
 }
 
 void CKVX844DCView::SortByColumn(unsigned column) {
-    if (busy_) {
-        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
-        return;
-    }
+    if (RefusedWhileBusy()) return;
     if (column >= list_->GetColumnCount()) return;
     const std::vector<int> numbers = ListedNumbers();
     std::vector<std::wstring> texts;
@@ -366,13 +425,6 @@ void CKVX844DCView::SortByColumn(unsigned column) {
     if (column == 0) settings::Set(AppProfile(), settings::kSort, info_.sort);
 }
 
-void CKVX844DCView::ForwardToFrame(int frameCommand) {
-    if (wxWindow* frame = wxGetTopLevelParent(this)) {
-        wxCommandEvent command(wxEVT_MENU, frameCommand);
-        frame->GetEventHandler()->ProcessEvent(command);
-    }
-}
-
 void CKVX844DCView::BindListEvents() {
     list_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
         const wxDataViewColumn* c = e.GetDataViewColumn();
@@ -384,8 +436,8 @@ void CKVX844DCView::BindListEvents() {
     list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
 
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGetDataInfo(); }, kViewCmdGetInfo);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ForwardToFrame(kCmdDownloadData); }, kViewCmdDownload);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ForwardToFrame(kCmdDeleteData); }, kViewCmdDelete);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDownload(); }, kViewCmdDownload);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDelete(); }, kViewCmdDelete);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProperties(); }, kViewCmdProperties);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGraph(); }, kViewCmdGraph);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDisplayItems(); }, kViewCmdDisplayItems);
@@ -443,6 +495,7 @@ void CKVX844DCView::OnBeginDrag(wxDataViewEvent& event) {
 }
 
 void CKVX844DCView::OnDisplayItems() {
+    if (RefusedWhileBusy()) return;
     DspItemColumns& table = DspItemTable();
     CopyColumnsIntoTable(ShownColumns(), table);
     CSetDspItem dialog(kDspItemCount, wxGetTopLevelParent(this));
@@ -453,6 +506,8 @@ void CKVX844DCView::OnDisplayItems() {
 }
 
 void CKVX844DCView::ResetDisplayItems() {
+    // The read adds rows while the reset would delete them.
+    if (RefusedWhileBusy()) return;
     DspItemColumns& table = DspItemTable();
     ResetDspItems(table);
     CreateColumns(ColumnsOfTable(table));
@@ -478,10 +533,6 @@ void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
 }
 
 void CKVX844DCView::OnKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_DELETE && list_->GetSelectedItemsCount() > 0) {
-        ForwardToFrame(kCmdDeleteData);
-        return;
-    }
     if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.AltDown()) {
         list_->SelectAll();
         return;

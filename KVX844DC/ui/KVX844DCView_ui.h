@@ -16,6 +16,7 @@
 #include "ColumnLayout.h"
 #include "CommLogFile.h"
 #include "DataInfo.h"
+#include "DataSetCommands.h"
 #include "FileNameHistory.h"
 
 class wxButton;
@@ -25,7 +26,7 @@ class ProcessStarter;
 class wxDataViewEvent;
 class StComm;
 
-class CKVX844DCView : public wxPanel, private DataInfoView {
+class CKVX844DCView : public wxPanel, private DeleteView {
 public:
     static constexpr int kPollTimerId = 20481;
     static constexpr int kPollIntervalMs = 1000;
@@ -42,6 +43,9 @@ public:
 
     // Commands.
     void OnGetDataInfo();
+    // The download: the checks, then the download dialog on the marked data sets.
+    void OnDownload();
+    void OnDelete();
     void OnDisplayItems();
     void OnProperties();
     void OnGraph();
@@ -57,6 +61,15 @@ public:
     void StopPollTimer();
     bool PollTimerRunning() const { return pollTimer_.IsRunning(); }
     bool IsListEmpty() const;
+
+    // The record of the row's number takes its save path, download status and save options, and
+    // its list row shows the status; -1 when no record has that number.
+    int UpdateRow(const DataSetRow& row);
+    void SetRowDownloadStatus(int number, int status) override;
+    // Selects and focuses every row whose number is marked, then focuses the list.
+    void SelectMarkedRows(const std::vector<std::uint8_t>& marks);
+    // The numbers of the selected rows, in list order.
+    std::vector<int> SelectedNumbers() const;
 
     // The model codes of the selected rows, for the frame's menu.
     std::vector<std::uint16_t> SelectedModels() const;
@@ -74,24 +87,24 @@ private:
     void DestroyProgress() override;
     void RebuildColumns() override;
     void AddListRow(int position, const DataSetRow& row) override;
+    // DeleteView
+    bool AskYesNo(const std::wstring& text, bool information) override;
+    void DeleteAllRows() override;
+    // A command that must wait for the collector: 5030 while busy.
+    bool RefusedWhileBusy();
 
     void CreateColumns(const std::vector<NewColumn>& columns);
     // Every column as the layout describes it, then the rows of the numbers in this order.
     void RebuildListFromLayout(const std::vector<int>& numbers);
     // The row of a data-set number, or -1.
     int ListRowOf(int number) const;
-    std::vector<int> SelectedNumbers() const;
     // The records of the selected data sets in ascending number order.
     std::vector<DataSetRow> MarkedRecords() const;
-    // The property dialog's OK: the save options of the edited copy into the view's record.
-    void ApplySaveOptions(const DataSetRow& edited);
     void BindListEvents();
     void OnContextMenu(wxDataViewEvent& event);
     void OnColumnReordered(wxDataViewEvent& event);
     void OnBeginDrag(wxDataViewEvent& event);
-    void ForwardToFrame(int frameCommand);
     std::vector<ShownColumn> ShownColumns() const;
-    void DeleteAllRows();
     // The numbers of the listed rows, in list order.
     std::vector<int> ListedNumbers() const;
     void AddRowsInListOrder(const std::vector<int>& numbers);

@@ -93,6 +93,8 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kCmdAppExit);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CAboutDlg(this).ShowModal(); }, kCmdAppAbout);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnGetDataInfo(); }, kCmdGetInfo);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDownload(); }, kCmdDownloadData);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDelete(); }, kCmdDeleteData);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDisplayItems(); }, kCmdDisplayItems);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->ResetDisplayItems(); },
          kCmdResetDisplayItems);

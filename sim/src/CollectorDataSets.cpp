@@ -146,7 +146,7 @@ CollectorDataSet pulse165(std::uint32_t start) {
     const Recording r{165, 3600, "Plant", "Meter-A", start, {77, 0xFF}, 0,
                       {kNoLimit, 5000, kNoLimit, kNoLimit}, 0, 320, 1, 1026};
     CollectorDataSet s{header(r), {}};
-    channelBlock(s.header, r, serialOf('c', 0x0303));
+    channelBlock(s.header, r, serialOf('a', 0x0303));
     s.header[H::kBlock + 24] = 0x01;  // alarm on channel 1
     put32(s.header, H::kBlock + 25, 123456);  // pulse count
     // Slope, offset, digits and unit of channel 1: one count is half a cubic metre.
@@ -183,7 +183,7 @@ CollectorDataSet kvx832(std::uint32_t start) {
 }
 
 CollectorDataSet kvx835(std::uint32_t start) {
-    const std::uint32_t serial = serialOf('c', 0x0835);
+    const std::uint32_t serial = serialOf('b', 0x0835);
     const Recording r{1152, 300, "GROUP2", "CO2-Room", start, {66, 13}, 3,
                       {400, 1500, kNoLimit, kNoLimit}, 0, 256, 3, 1536};
     CollectorDataSet s{header(r), {}};
@@ -232,7 +232,103 @@ CollectorDataSet lk32ui(std::uint32_t start) {
     return s;
 }
 
+CollectorDataSet temperature162(std::uint32_t start) {
+    CollectorDataSet s = temperature161(1400, start);
+    put16(s.header, H::kModelCode, 162);
+    s.header[H::kBlock + 62] = 162;
+    putText(s.header, H::kUnit, H::kNameSize, "Freezer");
+    return s;
+}
+
+// The older loggers' 64-byte block at header 64 (the layout of the channel block), with the
+// serial number whose letter names the logger kind.
+CollectorDataSet olderLogger(std::uint16_t model, char letter, int channels, std::uint16_t bytes,
+                             std::uint32_t start) {
+    const Recording r{model, 300, "", channels == 2 ? "TH-Room" : "T-Room", start,
+                      {13, static_cast<std::uint8_t>(channels == 2 ? 208 : 0xFF)}, 0,
+                      {temperatureCode(10.0), temperatureCode(28.0), 1300, 1700},
+                      0, 128, channels, bytes};
+    CollectorDataSet s{header(r), {}};
+    channelBlock(s.header, r, serialOf(letter, model));
+    s.data = samples(r, [](int c, int i) -> std::uint16_t {
+        if (c == 0) return temperatureCode(daily(i, 288, 20.0, 4.0));
+        return static_cast<std::uint16_t>(1000 + std::lround(daily(i, 288, 50.0, 15.0) * 10.0));
+    });
+    return s;
+}
+
+// A KVX-848 analog data set: `kind` is the channel's type byte (the header's second type byte
+// and the channel block's byte 42), `range` the measuring range, `scale` the scale text.
+CollectorDataSet analog848(std::uint16_t model, std::uint8_t kind, std::uint8_t range,
+                           const char* scale, std::uint32_t start) {
+    const Recording r{model, 60, "Line-2", "Analog", start, {0xFF, kind}, 0,
+                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 320, 1, 1200};
+    CollectorDataSet s{header(r), {}};
+    channelBlock(s.header, r, serialOf('a', model));
+    s.header[H::kBlock + 16] = range;
+    s.header[H::kBlock + 42] = kind;
+    s.header[H::kBlock + 29] = 3;  // both limits set
+    put16(s.header, H::kBlock + 20, 0x0100);
+    put16(s.header, H::kBlock + 22, 0x0800);
+    if (kind == 'N' || kind == 'M') put32(s.header, H::kBlock + 25, 4321);
+    if (scale) std::memcpy(&s.header[H::kScaleText], scale, std::strlen(scale));
+    s.data = samples(r, [](int, int i) {
+        // Exponent 1, mantissa rising and falling: positive values of the loggers' coding.
+        return static_cast<std::uint16_t>(0x1000 | (200 + (i * 7) % 900));
+    });
+    return s;
+}
+
+// The 128-byte block of the KVX-832 and KVX-835 data sets of one or two channels.
+CollectorDataSet block128(std::uint16_t model, char letter, std::uint8_t form,
+                          const std::uint8_t (&kinds)[2], int channels, std::uint16_t bytes,
+                          std::uint32_t start) {
+    const Recording r{model, 600, "GROUP3", "Block", start, {kinds[0], kinds[1]}, form,
+                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 256, channels, bytes};
+    CollectorDataSet s{header(r), {}};
+    channelBlock(s.header, r, serialOf(letter, model));
+    s.header[H::kBlock + 16] = 0;  // Celsius
+    put16(s.header, H::kBlock + 101, 1);  // calibration value
+    put16(s.header, H::kBlock + 105, 1000);  // calibration point a of channel 1: none
+    putText(s.header, H::kBlock + 44, 8, "GROUP3");
+    putText(s.header, H::kBlock + 67, 16, kinds[0] == 'I' ? "Lux" : kinds[0] == 66 ? "CO2" : "Temp");
+    putText(s.header, H::kBlock + 83, 16, kinds[0] == 'I' ? "UV" : "Humidity");
+    s.header[H::kBlock + 62] = static_cast<std::uint8_t>(model & 0xFF);
+    const std::uint8_t k0 = kinds[0];
+    s.data = samples(r, [k0](int c, int i) -> std::uint16_t {
+        if (k0 == 'I') return static_cast<std::uint16_t>((c == 0 ? 0x1000 : 0) | (100 + (i * 11) % 800));
+        if (k0 == 66) return static_cast<std::uint16_t>(std::lround(daily(i, 144, 800, 200)));
+        if (c == 0) return temperatureCode(daily(i, 144, 22.0, 2.0));
+        return static_cast<std::uint16_t>(1000 + std::lround(daily(i, 144, 45.0, 5.0) * 10.0));
+    });
+    return s;
+}
+
 }  // namespace
+
+std::vector<CollectorDataSet> CollectorFamilyDataSets() {
+    constexpr std::uint32_t kDay = 86400;
+    const std::uint32_t t = kFirstStart + 10 * kDay;
+    return {olderLogger(85, 'B', 2, 1600, t),
+            olderLogger(92, '\\', 1, 1000, t + kDay),
+            olderLogger(93, ']', 1, 800, t + 2 * kDay),
+            olderLogger(94, '^', 2, 1200, t + 3 * kDay),
+            temperature162(t + 4 * kDay),
+            analog848(163, 72, 0, "0.25\n-1\n2\nA\n", t + 5 * kDay),
+            analog848(164, 86, 1, nullptr, t + 6 * kDay),
+            analog848(165, 'N', 0, "1\n0\n0\ncount\n", t + 7 * kDay),
+            analog848(165, 'M', 0, nullptr, t + 8 * kDay),
+            analog848(163, 219, 0, nullptr, t + 9 * kDay),
+            block128(1127, '`', 2, {'I', 'U'}, 2, 1600, t + 10 * kDay),
+            block128(1152, 'b', 1, {66, 0}, 1, 900, t + 11 * kDay),
+            block128(1152, 'b', 2, {13, 208}, 2, 1400, t + 12 * kDay)};
+}
+
+std::vector<CollectorDataSet> CollectorAllFamilyDataSets() {
+    std::vector<CollectorDataSet> all = CollectorSampleDataSets();
+    for (CollectorDataSet& d : CollectorFamilyDataSets()) all.push_back(std::move(d));
+    return all;
+}
 
 std::uint16_t CollectorDataSet::modelCode() const {
     if (header.size() < H::kModelCode + 2) return 0;

@@ -66,6 +66,17 @@ inline constexpr std::uint16_t kCollectorMachineCode = 1144;
 // KVX-835 (1152, 1,536 bytes, 192-byte form) and LK-32Ui (1111, 3,000 bytes). The same every time.
 std::vector<CollectorDataSet> CollectorSampleDataSets();
 
+// One data set of every further family the collector manager writes files for, in this order:
+// 85, 92, 93, 94 (the older temperature/humidity loggers), 162, 163, 164 (a millivolt range
+// without a scale), 165 counting ('N') and 165 pulse ('M'), 166 (a 163 of a decibel channel),
+// 1127 two-channel (illuminance and UV, 128-byte block), 1152 one-channel (CO2) and two-channel
+// (temperature and humidity), both 128-byte blocks. A test puts them into the collector's state;
+// the default six stay as they are.
+std::vector<CollectorDataSet> CollectorFamilyDataSets();
+
+// The sample set and the further families together: every family above once or more.
+std::vector<CollectorDataSet> CollectorAllFamilyDataSets();
+
 // A data set of model 161 with `bytes` recorded bytes (for the benchmarks: any size up to 65,534).
 CollectorDataSet CollectorTemperatureDataSet(std::uint16_t bytes);
 
