@@ -1,8 +1,11 @@
-// The property dialog and the header-click sort in the main window against the simulated
-// collector under the X server: the naming order and the text options changed in the dialog
-// and OK reach the row, its list cells and the file-name history; a click on "No." twice
-// returns the list to its first order and keeps the order in the profile.
+// The property dialog, the header-click sort and the graph command in the main window against
+// the simulated collector under the X server: the naming order and the text options changed in
+// the dialog and OK reach the row, its list cells and the file-name history; a click on "No."
+// twice returns the list to its first order and keeps the order in the profile; the data set
+// downloaded under its new name opens in the graph viewer, a program beside the collector
+// manager that the real process module starts.
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dataview.h>
@@ -11,18 +14,29 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "KVX844DCApp_ui.h"
 #include "KVX844DCView_ui.h"
 #include "ListCommands.h"
 #include "MainFrame_ui.h"
 #include "ProgramInTest.h"
+#include "DownloadDlg_ui.h"
+#include "OutputFiles.h"
 #include "RemoteProperty_ui.h"
+#include "XWindows.h"
 #include "nq/profile.h"
+#include "nq/registry.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,8 +50,17 @@ public:
         nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
         profile.writeInt(L"Settings", L"AutoGetInfo", 0);
         profile.writeInt(L"Settings", L"TimeCheck", 0);
+        fs::create_directories(user_->Docs() + "/Norvaq Corp/KVX-844DC for Windows/data");
+        // The graph viewer installed: a stand-in beside the program that notes how it was started.
+        nq::reg::Key::create(nq::reg::Hive::ClassesRoot, "NqCurvex.Document\\shell\\open\\command")
+            .setString("", "Curvex \"%1\"");
+        curvex = user_->ProgramDir() + "/Curvex";
+        std::ofstream(curvex) << "#!/bin/sh\npwd > \"$0.tmp\"\nprintf '%s\\n' \"$@\" >> \"$0.tmp\"\n"
+                                 "mv \"$0.tmp\" \"$0.args\"\n";
+        fs::permissions(curvex, fs::perms::owner_all);
         guitest::StartProgram(user_->ProgramDir());
     }
+    static std::string curvex;
     void TearDown() override {
         guitest::EndProgram();
         collector_.reset();
@@ -48,7 +71,18 @@ private:
     std::unique_ptr<guitest::TestUser> user_;
     std::unique_ptr<nqsim::CollectorDevice> collector_;
 };
+std::string ProgramWithCollector::curvex;
 const auto* const start = ::testing::AddGlobalTestEnvironment(new ProgramWithCollector);
+
+bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield();
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 // The property dialog while it is open.
 CRemoteProperty* OpenDialog() {
@@ -162,6 +196,48 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(list->GetTextValue(5, 0), "1");
     EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
     guitest::SaveWindowShot(frame, "KVX844DCAfterPropertiesAndSort.png");
+
+    // Downloaded under that name, then shown by the graph command.
+    list->UnselectAll();
+    list->Select(list->RowToItem(RowOf(list, "1")));
+    int step = 0;
+    std::unique_ptr<xtest::DialogWatcher> endMessage;
+    wxTimer download;
+    download.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CDownloadDlg* d = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* c = dynamic_cast<CDownloadDlg*>(w); c && c->IsShown()) d = c;
+        if (!d) return;
+        if (step == 0) {
+            step = 1;
+            endMessage = std::make_unique<xtest::DialogWatcher>("KVX-844DC Manager");
+            d->StartButton()->GetEventHandler()->QueueEvent(
+                new wxCommandEvent(wxEVT_BUTTON, d->StartButton()->GetId()));
+        } else if (step == 1 && d->Run().WrittenCount() == 1 && !d->Run().Busy() &&
+                   d->StartButton()->IsShown()) {
+            step = 2;
+            d->EndModal(wxID_OK);
+        }
+    });
+    download.Start(20);
+    wxCommandEvent get(wxEVT_MENU, kViewCmdDownload);
+    view->ProcessWindowEvent(get);
+    download.Stop();
+    ASSERT_EQ(step, 2);
+    ASSERT_EQ(record->downloadStatus, 1);
+    ASSERT_TRUE(fs::exists(SystemPath(record->savePath)));
+
+    wxCommandEvent graph(wxEVT_MENU, kViewCmdGraph);
+    view->ProcessWindowEvent(graph);
+    const std::string args = ProgramWithCollector::curvex + ".args";
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(args); }, 20s));
+    std::ifstream in(args);
+    std::string folder, file, more;
+    std::getline(in, folder);
+    std::getline(in, file);
+    EXPECT_EQ(folder, fs::path(ProgramWithCollector::curvex).parent_path().string());
+    EXPECT_EQ(file, SystemPath(record->savePath));
+    EXPECT_FALSE(std::getline(in, more));  // the file is its only argument
 }
 
 }  // namespace
