@@ -271,25 +271,15 @@ void ReadStatus(const CFileLkx& f, std::uint8_t& a, std::uint8_t& b, std::uint8_
     c = sc;
 }
 
-// Reads every channel of the file into `room`, one record a channel, by `fill` (false: the
-// channel could not be read, reading ends there).
+// Reads every channel of the file into `room`, one record a channel, by `fill`.
 template <typename Record, typename Fill>
 int ReadChannels(const std::wstring& path, std::span<Record> room, int& count, Fill&& fill) {
     CFileLkx f;
     if (f.ReadOpen(SystemPath(path).c_str()) != 1) return 0;
     f.LoadHeader();
-    std::size_t filled = 0;
-    while (f.LoadChannel() > 0) {
-        if (filled == room.size()) {
-            f.Close();
-            return kReadNoRoom;
-        }
-        Record r;
-        if (!fill(f, r)) break;
-        room[filled++] = std::move(r);
-    }
-    count = static_cast<int>(filled);
-    return f.Close();
+    const int result = ReadChannelsIntoRoom(f, room, count, fill);
+    const int closed = f.Close();
+    return result == kReadNoRoom ? kReadNoRoom : closed;
 }
 
 // The loaded channel's samples, when they fit `capacity`.

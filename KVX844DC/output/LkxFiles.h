@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ChannelRoom.h"
+
 // One data set of the temperature/humidity families (85, 92 to 94, 161, 162, 1060, 1061, 1077,
 // 21761, 21762). samples holds the 16-bit values of both channels of a two-channel data set,
 // interleaved by record.
@@ -62,7 +64,6 @@ FileLimit LimitRuleE(int channel, std::uint16_t upper, std::uint16_t lower);
 // a file with more channels than that is refused (kReadNoRoom) instead of being read past them.
 // Readers return 1 when the file was read, 0 when it could not be; the channels read before a
 // channel header that cannot be read stay stored and counted.
-inline constexpr int kReadNoRoom = -1;
 inline constexpr std::size_t kMaxMergedRecords = 8;
 
 struct IurChannelRecord {

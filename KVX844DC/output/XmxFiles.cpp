@@ -6,7 +6,7 @@
 
 #include "ByteFields.h"
 #include "CFileXM8/CFileXM8.h"
-#include "LkxFiles.h"
+#include "ChannelRoom.h"
 #include "LoadText.h"
 #include "OutputFiles.h"
 #include "nq/codepage.h"
@@ -340,21 +340,16 @@ int ReadXm8Channels(const std::wstring& path, std::span<Record> room, int& count
         f.Close();
         return 0;
     }
-    std::size_t filled = 0;
-    while (f.LoadChannel() > 0) {
-        if (filled == room.size()) {
-            f.Close();
-            return kReadNoRoom;
-        }
-        Record r;
-        if (!ReadFields(f, capacity, r)) break;
-        extra(f, r);
-        room[filled++] = std::move(r);
-    }
+    count = 0;
+    const int result = ReadChannelsIntoRoom(f, room, count, [&](CFileXM8& file, Record& r) {
+        if (!ReadFields(file, capacity, r)) return false;
+        extra(file, r);
+        return true;
+    });
     f.Close();
-    count = static_cast<int>(filled);
+    if (result == kReadNoRoom) return kReadNoRoom;
     // A file whose every channel failed is no data set to merge.
-    return filled > 0 ? 1 : 0;
+    return count > 0 ? 1 : 0;
 }
 
 // What both merge writers set of a record; the running result of the channel so far.

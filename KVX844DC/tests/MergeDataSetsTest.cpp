@@ -6,10 +6,12 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "CFileLkx/CFileLkx.h"
 #include "LkxFiles.h"
 #include "MergeDataSets.h"
+#include "TestBlock.h"
 #include "XmxFiles.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
@@ -18,27 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <std::size_t N>
-struct Block {
-    std::array<std::uint8_t, N> b{};
-    Block& U8(std::size_t at, std::uint8_t v) {
-        b[at] = v;
-        return *this;
-    }
-    Block& U16(std::size_t at, std::uint16_t v) {
-        b[at] = static_cast<std::uint8_t>(v & 0xFF);
-        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-        return *this;
-    }
-    Block& U32(std::size_t at, std::uint32_t v) {
-        U16(at, static_cast<std::uint16_t>(v & 0xFFFF));
-        return U16(at + 2, static_cast<std::uint16_t>(v >> 16));
-    }
-    Block& Text(std::size_t at, const std::string& s) {
-        std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-        return *this;
-    }
-};
 
 std::vector<std::uint8_t> SampleBytes(std::initializer_list<std::uint16_t> values) {
     std::vector<std::uint8_t> bytes;
@@ -248,9 +229,14 @@ TEST_F(MergeTest, ThcFilesMergedAndReadBack) {
     EXPECT_EQ(r[2].samples, (std::vector<short>{1600, 1601}));
     EXPECT_EQ(r[1].limit1, 1300);
     EXPECT_EQ(r[2].pulseState, 6);
-    // Not a thc file: nothing read.
+    // No file, or a file with a header and no channel that can be read: nothing to merge.
     int none = 0;
     EXPECT_EQ(ReadThcChannels(Path("gone.thc"), r, none), 0);
+    std::ofstream(dir_.file("short.xmx")) << std::string(128, 'x') << "not a channel";
+    std::array<XmxChannelRecord, 8> x;
+    EXPECT_EQ(ReadXmxChannels(Path("short.xmx"), x, none), 0);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(MergeDataSetFiles(8, {Path("short.xmx")}, Path("m.xmx")).result, MergeOutcome::OpenFailed);
 }
 
 }  // namespace
