@@ -61,10 +61,8 @@ std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, boo
     return order;
 }
 
-bool HeaderDragAllowed(std::span<const int> before, std::span<const int> after) {
-    // Either drag leaves another column at position 0.
-    if (before.empty() || after.empty()) return true;
-    return before.front() == after.front();
+bool HeaderDragAllowed(int fromPosition, int toPosition) {
+    return fromPosition != 0 && toPosition != 0;
 }
 
 std::vector<PathSlot> DraggableFiles(std::span<const DataSetRow> selected) {

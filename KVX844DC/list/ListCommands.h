@@ -45,10 +45,9 @@ inline int NextSort(int sort) {
     return sort == 0 ? 1 : 0;
 }
 
-// A header drag that moved column 0 ("No.") or dropped a column at display position 0 is
-// undone: the number column stays first. The columns' caption ids in display order, before and
-// after the drag.
-bool HeaderDragAllowed(std::span<const int> before, std::span<const int> after);
+// A header drag that would move the column at display position 0 ("No.") or drop a column at
+// position 0 is refused: the number column stays first.
+bool HeaderDragAllowed(int fromPosition, int toPosition);
 
 // The files a drag out of the list offers: the save paths of the selected data sets that were
 // downloaded (status 1), as slots; a path no slot can hold is left out.

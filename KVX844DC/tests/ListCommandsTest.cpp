@@ -62,12 +62,9 @@ TEST(ListCommands, HeaderClickSort) {
 }
 
 TEST(ListCommands, HeaderDrags) {
-    using C = std::vector<int>;
-    const C before = {1002, 1003, 1005, 1010};
-    EXPECT_FALSE(HeaderDragAllowed(before, C{1003, 1005, 1002, 1010}));  // "No." moved away
-    EXPECT_FALSE(HeaderDragAllowed(before, C{1010, 1002, 1003, 1005}));  // dropped before it
-    EXPECT_TRUE(HeaderDragAllowed(before, C{1002, 1005, 1003, 1010}));
-    EXPECT_TRUE(HeaderDragAllowed(C{}, C{}));
+    EXPECT_FALSE(HeaderDragAllowed(0, 3));  // "No." moved away
+    EXPECT_FALSE(HeaderDragAllowed(4, 0));  // dropped before it
+    EXPECT_TRUE(HeaderDragAllowed(4, 1));
 }
 
 TEST(ListCommands, ADragOffersOnlyDownloadedFiles) {

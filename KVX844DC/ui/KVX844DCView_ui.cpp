@@ -1,5 +1,6 @@
 #include "KVX844DCView_ui.h"
 
+#include <dlfcn.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/log.h>
@@ -84,12 +85,6 @@ const char* CommandText(int command) {
     }
 }
 
-std::vector<int> CaptionIdsOf(const ColumnLayout& layout) {
-    std::vector<int> ids;
-    for (const ColumnLayoutEntry& e : layout.InUse()) ids.push_back(static_cast<int>(e.captionId));
-    return ids;
-}
-
 }  // namespace
 
 CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
@@ -145,7 +140,6 @@ void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
                                 wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
         columnIds_.push_back(c.captionId);
     }
-    acceptedLayout_ = CaptureColumnLayout(ShownColumns(), DspItemTable());
 }
 
 void CKVX844DCView::RebuildListFromLayout(const std::vector<int>& numbers) {
@@ -431,7 +425,7 @@ void CKVX844DCView::BindListEvents() {
         if (c) SortByColumn(c->GetModelColumn());
     });
     list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
-    list_->Bind(wxEVT_DATAVIEW_COLUMN_REORDERED, &CKVX844DCView::OnColumnReordered, this);
+    KeepNumberColumnFirst();
     list_->EnableDragSource(wxDF_FILENAME);
     list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
 
@@ -465,25 +459,27 @@ void CKVX844DCView::OnContextMenu(wxDataViewEvent& event) {
     PopupMenu(&menu);
 }
 
-void CKVX844DCView::OnColumnReordered(wxDataViewEvent&) {
-    const ColumnLayout now = CaptureColumnLayout(ShownColumns(), DspItemTable());
-    if (HeaderDragAllowed(CaptionIdsOf(acceptedLayout_), CaptionIdsOf(now))) {
-        acceptedLayout_ = now;
-        return;
-    }
-    // Undone: the order before the drag, with the widths the columns have now.
-    ColumnLayout restored = acceptedLayout_;
-    for (ColumnLayoutEntry& e : restored.entries)
-        for (const ColumnLayoutEntry& w : now.InUse())
-            if (w.captionId == e.captionId) e.width = w.width;
-    const std::vector<int> numbers = ListedNumbers();
-    const std::vector<int> selected = SelectedNumbers();
-    CallAfter([this, restored, numbers, selected] {
-        CreateColumns(ColumnsOfLayout(restored));
-        AddRowsInListOrder(numbers);
-        for (int n : selected)
-            if (const int row = ListRowOf(n); row >= 0) list_->Select(list_->RowToItem(row));
-    });
+namespace {
+
+// GTK asks before every drop slot of a header drag. wx offers no say in it, so the toolkit's own
+// call is looked up in the toolkit wx has loaded.
+int HeaderDropSlot(void* treeView, void* column, void* previous, void*, void*) {
+    using FirstColumn = void* (*)(void*, int);
+    static const auto first =
+        reinterpret_cast<FirstColumn>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_column"));
+    const int from = first && first(treeView, 0) == column ? 0 : 1;
+    const int to = previous ? 1 : 0;
+    return HeaderDragAllowed(from, to) ? 1 : 0;
+}
+
+}  // namespace
+
+void CKVX844DCView::KeepNumberColumnFirst() {
+    using DropFunction = int (*)(void*, void*, void*, void*, void*);
+    using SetDragFunction = void (*)(void*, DropFunction, void*, void (*)(void*));
+    static const auto set = reinterpret_cast<SetDragFunction>(
+        dlsym(RTLD_DEFAULT, "gtk_tree_view_set_column_drag_function"));
+    if (set) set(list_->GtkGetTreeView(), &HeaderDropSlot, nullptr, nullptr);
 }
 
 void CKVX844DCView::OnBeginDrag(wxDataViewEvent& event) {

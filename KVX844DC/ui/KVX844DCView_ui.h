@@ -102,7 +102,8 @@ private:
     std::vector<DataSetRow> MarkedRecords() const;
     void BindListEvents();
     void OnContextMenu(wxDataViewEvent& event);
-    void OnColumnReordered(wxDataViewEvent& event);
+    // The native header's drags: the number column stays first.
+    void KeepNumberColumnFirst();
     void OnBeginDrag(wxDataViewEvent& event);
     std::vector<ShownColumn> ShownColumns() const;
     // The numbers of the listed rows, in list order.
@@ -123,8 +124,6 @@ private:
     int busy_ = 0;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
-    // The layout the columns last stood in, to undo a header drag that moved "No.".
-    ColumnLayout acceptedLayout_;
     ProcessStarter* starter_ = nullptr;
     wxTimer pollTimer_{this, kPollTimerId};
 
