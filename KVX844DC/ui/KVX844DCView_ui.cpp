@@ -426,6 +426,14 @@ void CKVX844DCView::BindListEvents() {
     });
     list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
     KeepNumberColumnFirst();
+    // Before the list's own keys, as the Delete key is.
+    list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.AltDown()) {
+            list_->SelectAll();
+            return;
+        }
+        event.Skip();
+    });
     list_->EnableDragSource(wxDF_FILENAME);
     list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
 
@@ -529,10 +537,6 @@ void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
 }
 
 void CKVX844DCView::OnKeyDown(wxKeyEvent& event) {
-    if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.AltDown()) {
-        list_->SelectAll();
-        return;
-    }
     if (debugKeys_.KeyDown(event.GetKeyCode(), event.ControlDown())) {
         const bool yes = DoMessageBox(L"Debug Mode?", wxYES_NO, wxGetTopLevelParent(this)) == wxID_YES;
         CommLogLines().SetOn(debugKeys_.Answer(yes));

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dataobj.h>
 #include <wx/dataview.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -238,6 +239,29 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(folder, fs::path(ProgramWithCollector::curvex).parent_path().string());
     EXPECT_EQ(file, SystemPath(record->savePath));
     EXPECT_FALSE(std::getline(in, more));  // the file is its only argument
+
+    // A drag of the selection offers the downloaded file only; with none downloaded, no drag.
+    list->Select(list->RowToItem(RowOf(list, "3")));
+    wxDataViewEvent drag(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, list, list->RowToItem(RowOf(list, "1")));
+    list->ProcessWindowEvent(drag);
+    auto* files = dynamic_cast<wxFileDataObject*>(drag.GetDataObject());
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->GetFilenames().size(), 1u);
+    EXPECT_EQ(files->GetFilenames()[0].ToStdWstring(), record->savePath);
+    delete files;
+    list->UnselectAll();
+    list->Select(list->RowToItem(RowOf(list, "3")));
+    wxDataViewEvent none(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, list, list->RowToItem(RowOf(list, "3")));
+    list->ProcessWindowEvent(none);
+    EXPECT_FALSE(none.IsAllowed());
+    EXPECT_FALSE(none.GetDataObject());
+
+    // Ctrl+A selects every row.
+    wxKeyEvent all(wxEVT_CHAR_HOOK);
+    all.m_keyCode = 'A';
+    all.SetControlDown(true);
+    list->ProcessWindowEvent(all);
+    EXPECT_EQ(list->GetSelectedItemsCount(), list->GetItemCount());
 }
 
 }  // namespace
