@@ -6,14 +6,15 @@
 //   nqsim baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX] [--latch HEX|none]
 //                  [--info KEY=VALUE]... [baseunit ... | netunit ...]
 //   nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]... [...]
-//   nqsim collector [baseunit options] [--baud N] [...]
+//   nqsim collector [baseunit options] [--baud N] [--families] [...]
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
 // "ready" once all are up, so scripts can wait for that line. A network unit without
 // --password accepts the empty password. A collector is a KVX844DC holding the sample data
 // sets, answering its logger frames and T-frames on one port; with --baud it keeps the pace
-// of a line at that rate.
+// of a line at that rate; with --families it holds one data set of every family the
+// collector manager writes files for besides them.
 #include <pthread.h>
 #include <signal.h>
 
@@ -27,6 +28,7 @@
 
 #include "nq/log.h"
 #include "nqsim/BaseUnit.h"
+#include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
 #include "nqsim/NetBaseUnit.h"
 
@@ -38,7 +40,7 @@ void usage() {
                  "                      [--latch HEX|none] [--info KEY=VALUE]... [device ...]\n"
                  "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
                  "                     [device ...]\n"
-                 "       nqsim collector [baseunit options] [--baud N] [device ...]\n");
+                 "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -54,6 +56,7 @@ struct Device {
     bool network = false;
     bool collector = false;
     std::uint32_t baud = 0;  // collector: 0, or the line rate it keeps
+    bool families = false;   // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
 };
@@ -112,6 +115,9 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (d.collector && a == "--baud") {
             ok = parseNumber(v, 10, 4000000, n) && n > 0;
             d.baud = static_cast<std::uint32_t>(n);
+        } else if (d.collector && a == "--families") {
+            d.families = true;
+            continue;
         } else if (!d.network && a == "--latch") {
             if (v && std::strcmp(v, "none") == 0) {
                 o.latch.reset();
@@ -163,6 +169,10 @@ int main(int argc, char** argv) {
             if (d.collector) {
                 auto c = std::make_unique<nqsim::CollectorDevice>(
                     nqsim::CollectorOptions{.unit = d.base, .baud = d.baud});
+                if (d.families)
+                    c->update([](nqsim::CollectorState& s) {
+                        s.dataSets = nqsim::CollectorAllFamilyDataSets();
+                    });
                 std::printf("collector COM%d %s %s\n", c->comNumber(),
                             c->baseUnit().serialText().c_str(), c->devicePath().c_str());
                 collectors.push_back(std::move(c));
