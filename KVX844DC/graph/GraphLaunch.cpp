@@ -91,6 +91,13 @@ bool PlatformProcessStarter::Start(const std::string& program, const std::vector
     return nq::process::start(program, args, workDir) >= 0;
 }
 
+bool StartProgram(ProcessStarter& starter, const std::function<void(const std::wstring&)>& show,
+                  const std::string& path) {
+    if (starter.Start(path, {}, {})) return true;
+    show(LoadText(5022));
+    return false;
+}
+
 GraphLauncher::GraphLauncher(ProcessStarter& starter, GraphHost& host, std::string programDir,
                              GraphPrograms graphs, MergeFiles merge)
     : starter_(starter),

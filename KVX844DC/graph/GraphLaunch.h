@@ -38,6 +38,11 @@ public:
                const std::string& workDir) override;
 };
 
+// Starts a program without arguments in no particular folder; when it cannot be started, shows
+// string 5022 through `show`.
+bool StartProgram(ProcessStarter& starter, const std::function<void(const std::wstring&)>& show,
+                  const std::string& path);
+
 class GraphHost {
 public:
     virtual ~GraphHost() = default;

@@ -256,6 +256,16 @@ TEST_F(GraphLaunchTest, SeveralDataSetsAreMergedIntoTheNamedFile) {
     }
 }
 
+TEST_F(GraphLaunchTest, AProgramStartedWithoutArguments) {
+    std::vector<std::wstring> shown;
+    const auto show = [&](const std::wstring& text) { shown.push_back(text); };
+    EXPECT_TRUE(StartProgram(starter_, show, "/opt/nq/HubCfgTool"));
+    starter_.failing = {"/opt/nq/HubCfgTool"};
+    EXPECT_FALSE(StartProgram(starter_, show, "/opt/nq/HubCfgTool"));
+    EXPECT_EQ(starter_.started[0], (Started{"/opt/nq/HubCfgTool", {}, ""}));
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"プログラムが起動できません。"});
+}
+
 TEST_F(GraphLaunchTest, MergeRefusalsAndFailures) {
     host_.chosen = nq::codepage::utf8ToWide((dir_ / "m.iur").string());
     // Two of 4 channels fit; a third data set is one channel too many.

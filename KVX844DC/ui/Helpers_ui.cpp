@@ -7,11 +7,11 @@
 
 #include <new>
 
+#include "GraphLaunch.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "ModelTexts.h"
 #include "nq/ui/dialogs.h"
-#include "nq/process.h"
 #include "nq/ui/help.h"
 
 namespace {
@@ -36,9 +36,8 @@ void ShowHelpContext(const std::wstring& helpFile, int contextId) {
 }
 
 bool StartProgram(const std::string& path) {
-    if (nq::process::start(path, {}) >= 0) return true;
-    DoMessageBox(LoadText(5022), wxOK);
-    return false;
+    PlatformProcessStarter starter;
+    return StartProgram(starter, [](const std::wstring& text) { DoMessageBox(text, wxOK); }, path);
 }
 
 void BeginFileDrag(wxDataViewEvent& drag, std::span<const PathSlot> paths) {
