@@ -75,22 +75,6 @@ private:
 std::string ProgramWithCollector::curvex;
 const auto* const start = ::testing::AddGlobalTestEnvironment(new ProgramWithCollector);
 
-bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield();
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-// The property dialog while it is open.
-CRemoteProperty* OpenDialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<CRemoteProperty*>(w); d && d->IsShown()) return d;
-    return nullptr;
-}
 
 template <typename Control>
 Control* Find(wxWindow* dialog, int id) {
@@ -138,7 +122,7 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     std::size_t items = 0;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CRemoteProperty* d = OpenDialog();
+        CRemoteProperty* d = guitest::ShownDialog<CRemoteProperty>();
         if (!d || seen) return;
         seen = true;
         items = d->Logic().Items().size();
@@ -205,9 +189,7 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     std::unique_ptr<xtest::DialogWatcher> endMessage;
     wxTimer download;
     download.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CDownloadDlg* d = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* c = dynamic_cast<CDownloadDlg*>(w); c && c->IsShown()) d = c;
+        CDownloadDlg* d = guitest::ShownDialog<CDownloadDlg>();
         if (!d) return;
         if (step == 0) {
             step = 1;
@@ -231,7 +213,7 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     wxCommandEvent graph(wxEVT_MENU, kViewCmdGraph);
     view->ProcessWindowEvent(graph);
     const std::string args = ProgramWithCollector::curvex + ".args";
-    ASSERT_TRUE(RunUntil([&] { return fs::exists(args); }, 20s));
+    ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(args); }, 20s));
     std::ifstream in(args);
     std::string folder, file, more;
     std::getline(in, folder);
