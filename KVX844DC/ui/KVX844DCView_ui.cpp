@@ -56,12 +56,14 @@ wxString U(const char* s) {
 // The graph command's dialogs and messages.
 class ViewGraphHost : public GraphHost {
 public:
-    explicit ViewGraphHost(wxWindow* parent) : parent_(parent) {}
+    ViewGraphHost(wxWindow* parent, const CKVX844DCView::MergedFileChooser& chooser)
+        : parent_(parent), chooser_(chooser) {}
     void ShowMessage(const std::wstring& text) override { DoMessageBox(text, wxOK, parent_); }
     bool AskYesNo(const std::wstring& text) override {
         return DoMessageBox(text, wxYES_NO, parent_) == wxID_YES;
     }
     std::wstring ChooseMergedFile(int graphType, const std::wstring& initialFolder) override {
+        if (chooser_) return chooser_(graphType, initialFolder);
         return ChooseSaveFileForKind(graphType, initialFolder);
     }
     bool WindowExists(const std::wstring& windowClass) override {
@@ -71,6 +73,7 @@ public:
 
 private:
     wxWindow* parent_;
+    const CKVX844DCView::MergedFileChooser& chooser_;
 };
 
 const char* CommandText(int command) {
@@ -393,9 +396,9 @@ void CKVX844DCView::OnProperties() {
 void CKVX844DCView::OnGraph() {
     if (RefusedWhileBusy()) return;
     wxWindow* top = wxGetTopLevelParent(this);
-    PlatformProcessStarter platform;
-    ViewGraphHost host(top);
-    GraphLauncher launcher(starter_ ? *starter_ : platform, host, wxGetApp().ProgramDir(),
+    PlatformProcessStarter starter;
+    ViewGraphHost host(top, mergedFileChooser_);
+    GraphLauncher launcher(starter, host, wxGetApp().ProgramDir(),
                            info_.Graphs(), MergeDataSetFiles);
     launcher.RunGraphCommand(MarkedRecords());
 }

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@
 class wxButton;
 class wxDataViewListCtrl;
 class CDspMessage;
-class ProcessStarter;
 class wxDataViewEvent;
 class StComm;
 
@@ -51,8 +51,10 @@ public:
     void OnGraph();
     // The header click on a column (by its index among the list's columns).
     void SortByColumn(unsigned column);
-    // Programs the graph command starts go through this starter (tests put a fake one in).
-    void SetProcessStarter(ProcessStarter* starter) { starter_ = starter; }
+    // The graph command's save dialog for a merged file (graph type, initial folder) -> path;
+    // the shared save dialog unless replaced.
+    using MergedFileChooser = std::function<std::wstring(int, const std::wstring&)>;
+    void SetMergedFileChooser(MergedFileChooser chooser) { mergedFileChooser_ = std::move(chooser); }
     // Every display item back to its default, the list rebuilt in table order.
     void ResetDisplayItems();
 
@@ -124,7 +126,7 @@ private:
     int busy_ = 0;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
-    ProcessStarter* starter_ = nullptr;
+    MergedFileChooser mergedFileChooser_;
     wxTimer pollTimer_{this, kPollTimerId};
 
     wxDataViewListCtrl* list_ = nullptr;

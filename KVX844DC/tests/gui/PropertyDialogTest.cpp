@@ -3,7 +3,8 @@
 // the dialog and OK reach the row, its list cells and the file-name history; a click on "No."
 // twice returns the list to its first order and keeps the order in the profile; the data set
 // downloaded under its new name opens in the graph viewer, a program beside the collector
-// manager that the real process module starts.
+// manager that the real process module starts, and with a second data set of its kind it is
+// merged into one named file that the viewer opens; a drag offers the downloaded files only.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -28,12 +29,15 @@
 #include "MainFrame_ui.h"
 #include "ProgramInTest.h"
 #include "DownloadDlg_ui.h"
+#include "LkxFiles.h"
 #include "OutputFiles.h"
 #include "RemoteProperty_ui.h"
 #include "XWindows.h"
+#include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +52,8 @@ public:
         user_->Set("TZ", "Asia/Tokyo");
         user_->Set("LANG", "ja_JP.UTF-8");
         collector_ = std::make_unique<nqsim::CollectorDevice>();
+        // Every family: the sample six first, then among others the KVX-847 (8).
+        collector_->update([](nqsim::CollectorState& s) { s.dataSets = nqsim::CollectorAllFamilyDataSets(); });
         nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
         profile.writeInt(L"Settings", L"AutoGetInfo", 0);
         profile.writeInt(L"Settings", L"TimeCheck", 0);
@@ -108,7 +114,9 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     wxCommandEvent read(wxEVT_MENU, kCmdGetInfo);
     frame->ProcessWindowEvent(read);
     wxDataViewListCtrl* list = view->List();
-    ASSERT_EQ(list->GetItemCount(), 6);
+    const int rows = list->GetItemCount();
+    ASSERT_GE(rows, 8);
+    const std::string highest = std::to_string(rows);
     const int fileColumn = ColumnOf(list, "吸い上げファイル名");
     ASSERT_GE(fileColumn, 0);
 
@@ -170,21 +178,23 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(saved->TextDelimiter(), 2);
 
     // "No." twice: up, then back to the first order (highest first); the order is kept.
-    EXPECT_EQ(list->GetTextValue(0, 0), "6");
+    const unsigned last = static_cast<unsigned>(rows - 1);
+    EXPECT_EQ(list->GetTextValue(0, 0), highest);
     view->SortByColumn(0);
     EXPECT_EQ(list->GetTextValue(0, 0), "1");
-    EXPECT_EQ(list->GetTextValue(5, 0), "6");
+    EXPECT_EQ(list->GetTextValue(last, 0), highest);
     nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
     EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 1);
     view->SortByColumn(0);
-    EXPECT_EQ(list->GetTextValue(0, 0), "6");
-    EXPECT_EQ(list->GetTextValue(5, 0), "1");
+    EXPECT_EQ(list->GetTextValue(0, 0), highest);
+    EXPECT_EQ(list->GetTextValue(last, 0), "1");
     EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
     guitest::SaveWindowShot(frame, "KVX844DCAfterPropertiesAndSort.png");
 
     // Downloaded under that name, then shown by the graph command.
     list->UnselectAll();
     list->Select(list->RowToItem(RowOf(list, "1")));
+    list->Select(list->RowToItem(RowOf(list, "8")));
     int step = 0;
     std::unique_ptr<xtest::DialogWatcher> endMessage;
     wxTimer download;
@@ -196,7 +206,7 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
             endMessage = std::make_unique<xtest::DialogWatcher>("KVX-844DC Manager");
             d->StartButton()->GetEventHandler()->QueueEvent(
                 new wxCommandEvent(wxEVT_BUTTON, d->StartButton()->GetId()));
-        } else if (step == 1 && d->Run().WrittenCount() == 1 && !d->Run().Busy() &&
+        } else if (step == 1 && d->Run().WrittenCount() == 2 && !d->Run().Busy() &&
                    d->StartButton()->IsShown()) {
             step = 2;
             d->EndModal(wxID_OK);
@@ -210,6 +220,8 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     ASSERT_EQ(record->downloadStatus, 1);
     ASSERT_TRUE(fs::exists(SystemPath(record->savePath)));
 
+    list->UnselectAll();
+    list->Select(list->RowToItem(RowOf(list, "1")));
     wxCommandEvent graph(wxEVT_MENU, kViewCmdGraph);
     view->ProcessWindowEvent(graph);
     const std::string args = ProgramWithCollector::curvex + ".args";
@@ -221,8 +233,35 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(folder, fs::path(ProgramWithCollector::curvex).parent_path().string());
     EXPECT_EQ(file, SystemPath(record->savePath));
     EXPECT_FALSE(std::getline(in, more));  // the file is its only argument
+    in.close();
+    fs::remove(args);
+
+    // Both: merged into the file named in the save dialog, which the viewer then opens.
+    list->Select(list->RowToItem(RowOf(list, "8")));
+    const std::string merged = fs::path(SystemPath(record->savePath)).parent_path() / "both.lkx";
+    // The toolkit's own save dialog lists no window wx can answer: the name comes as the user
+    // would type it.
+    std::wstring dialogFolder;
+    view->SetMergedFileChooser([&](int graphType, const std::wstring& folder) {
+        EXPECT_EQ(graphType, 0);
+        dialogFolder = folder;
+        return nq::codepage::utf8ToWide(merged);
+    });
+    view->ProcessWindowEvent(graph);
+    ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(args); }, 20s));
+    std::ifstream both(args);
+    std::getline(both, folder);
+    std::getline(both, file);
+    EXPECT_EQ(file, merged);
+    EXPECT_EQ(nq::codepage::wideToUtf8(dialogFolder), fs::path(merged).parent_path().string());
+    std::array<LkxChannelRecord, 8> channels;
+    int count = 0;
+    ASSERT_EQ(ReadLkxChannels(nq::codepage::utf8ToWide(merged), channels, count), 1);
+    EXPECT_EQ(count, 2);
 
     // A drag of the selection offers the downloaded file only; with none downloaded, no drag.
+    list->UnselectAll();
+    list->Select(list->RowToItem(RowOf(list, "1")));
     list->Select(list->RowToItem(RowOf(list, "3")));
     wxDataViewEvent drag(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, list, list->RowToItem(RowOf(list, "1")));
     list->ProcessWindowEvent(drag);
