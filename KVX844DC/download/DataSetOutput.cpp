@@ -108,10 +108,12 @@ std::optional<LkxChannelRecord> FillLkxChannelRecord(const DataSet& d, bool name
     r.startTime = P.U32(hStart);
     r.lastDataTime = P.U32(hLast);
     r.collectionTime = P.U32(hCollected);
-    std::wstring name = named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
-                               : P.Text(hUnit, kUnitMax);
-    if (name.size() > kNameMax) name.resize(kNameMax);
-    r.name = nq::codepage::wideToAnsi(name);
+    const std::wstring name = named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
+                                     : P.Text(hUnit, kUnitMax);
+    // At most 32 bytes in the files' code page, never half a character.
+    std::array<std::uint8_t, kNameMax + 1> field{};
+    CopyToAnsiField(name, field);
+    r.name = reinterpret_cast<const char*>(field.data());
     r.ch1Upper = P.U16(hCh1Upper);
     r.ch2Upper = P.U16(hCh2Upper);
     r.ch1Lower = P.U16(hCh1Lower);
@@ -136,7 +138,8 @@ std::optional<XmxChannelScale> ScaleBlock(const DataSet& d) {
                                s.offset1Digits) < 0) {
         if (unit == "mV") unit = "V";
         std::memset(s.unit1, 0, sizeof s.unit1);
-        std::memcpy(s.unit1, unit.data(), unit.size());
+        CopyToAnsiField(nq::codepage::ansiToWide(unit),
+                        std::span(reinterpret_cast<std::uint8_t*>(s.unit1), sizeof s.unit1));
         s.slope1 = 1, s.slope1Digits = 0, s.offset1 = 0, s.offset1Digits = 0;
     }
     if (ParseScaleTextScaled16(field, 2, "", s.unit2, s.slope2, s.slope2Digits, s.offset2,
@@ -187,6 +190,21 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
         return d.Values(d.ByteCount() / 2);
     };
     const auto block128 = d.At(recv::kChannelBlock, kBlock128);
+    const auto twoBlockLkz = [=, &d](const std::wstring& p) {
+        const auto v = headerValues();
+        return v ? WriteLkzTwoBlock(p, serial, kEncoding, block128, *v, d.Last(), offset) : 0;
+    };
+    const auto scaledLkz = [=, &d](const std::wstring& p) {
+        const auto v = headerValues();
+        return v ? WriteLkzSingleUnitScaled(p, serial, kEncoding, d.At(recv::kChannelBlock, kBlock64),
+                                            *v, d.Last(), offset, d.ScaleText())
+                 : 0;
+    };
+    const auto quadText = [=](const std::wstring& p) {
+        const auto v = rowValues();
+        const std::uint8_t units[4] = {types[0], types[1], types[2], types[3]};
+        return v ? WriteTextLightQuad(p, sep, order, units, start, interval, *v) : 0;
+    };
     Steps s;
     switch (model) {
         case 1060: case 1061: case 1077:
@@ -226,11 +244,7 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
         case 1111: {
             const auto block = d.At(recv::kHeader1111, recv::kHeader1111Size);
             s.dataFile = [=, &d] { return WriteLkxQuad(path, block, d.Samples()); };
-            s.text = [=](const std::wstring& p) {
-                const auto v = rowValues();
-                const std::uint8_t units[4] = {types[0], types[1], types[2], types[3]};
-                return v ? WriteTextLightQuad(p, sep, order, units, start, interval, *v) : 0;
-            };
+            s.text = quadText;
             const std::string name = nq::codepage::wideToAnsi(row.unitName);
             s.lkz = [=, &d](const std::wstring& p) {
                 return WriteXmlLightQuad(p, name, static_cast<std::uint32_t>(start), serial, offset,
@@ -251,18 +265,11 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
                                                   first ? types[1] : types[3], start, interval, *v)
                              : 0;
                 };
-                s.lkz = [=, &d](const std::wstring& p) {
-                    const auto v = headerValues();
-                    return v ? WriteLkzTwoBlock(p, serial, kEncoding, block128, *v, d.Last(), offset) : 0;
-                };
+                s.lkz = twoBlockLkz;
             } else if (channels == 4 && !pairForm) {
                 const auto table = d.At(recv::kLoggerTable, recv::kLoggerTableSize);
                 s.dataFile = [=, &d] { return WriteIurQuad(path, table, d.Start(), d.Samples()); };
-                s.text = [=](const std::wstring& p) {
-                    const auto v = rowValues();
-                    const std::uint8_t units[4] = {types[0], types[1], types[2], types[3]};
-                    return v ? WriteTextLightQuad(p, sep, order, units, start, interval, *v) : 0;
-                };
+                s.text = quadText;
                 s.lkz = [=, &d](const std::wstring& p) {
                     const auto v = headerValues();
                     return v ? WriteLkzKVX832USB(p, kEncoding, table, *v, d.Last(), offset) : 0;
@@ -285,10 +292,7 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
                         return WriteTextCO2(p, sep, order, 66, types[1], start, interval, 1, *v);
                     return WriteTextCO2(p, sep, order, types[1], types[2], start, interval, 2, *v);
                 };
-                s.lkz = [=, &d](const std::wstring& p) {
-                    const auto v = headerValues();
-                    return v ? WriteLkzTwoBlock(p, serial, kEncoding, block128, *v, d.Last(), offset) : 0;
-                };
+                s.lkz = twoBlockLkz;
             } else if (channels == 3 && tripleForm) {
                 const auto table = d.At(recv::kChannelBlock, kTable192);
                 s.dataFile = [=, &d] { return WriteThcTriple(path, table, d.Start(), d.Samples()); };
@@ -318,13 +322,7 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
                 const auto v = rowValues();
                 return v && scale ? WriteTextXmx(p, sep, order, model, start, interval, *scale, *v) : 0;
             };
-            const std::string text = d.ScaleText();
-            s.lkz = [=, &d](const std::wstring& p) {
-                const auto v = headerValues();
-                return v ? WriteLkzSingleUnitScaled(p, serial, kEncoding, d.At(recv::kChannelBlock, kBlock64),
-                                                    *v, d.Last(), offset, text)
-                         : 0;
-            };
+            s.lkz = scaledLkz;
             return s;
         }
         case 21763: case 21764: case 21765: {
@@ -334,19 +332,13 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             // The text of the xmx file's own unit, unscaled.
             const Bytes H(block128);
             XmxChannelScale plain;
-            const std::string unit = XmxUnitTextNew(H.U8(34), H.U8(33));
-            std::memcpy(plain.unit1, unit.data(), std::min(unit.size(), sizeof plain.unit1 - 1));
+            CopyToAnsiField(nq::codepage::ansiToWide(XmxUnitTextNew(H.U8(34), H.U8(33))),
+                            std::span(reinterpret_cast<std::uint8_t*>(plain.unit1), sizeof plain.unit1));
             s.text = [=](const std::wstring& p) {
                 const auto v = rowValues();
                 return v ? WriteTextXmx(p, sep, order, model, start, interval, plain, *v) : 0;
             };
-            const std::string text = d.ScaleText();
-            s.lkz = [=, &d](const std::wstring& p) {
-                const auto v = headerValues();
-                return v ? WriteLkzSingleUnitScaled(p, serial, kEncoding, d.At(recv::kChannelBlock, kBlock64),
-                                                    *v, d.Last(), offset, text)
-                         : 0;
-            };
+            s.lkz = scaledLkz;
             return s;
         }
         default:

@@ -149,9 +149,18 @@ void DownloadRun::Cancel() {
     cancel_ = 1;
 }
 
+std::optional<std::wstring> BlockProgressText(int blocksDone, int blockCount) {
+    if (blockCount <= 0) return std::nullopt;
+    return FormatText(L"%d%%", {static_cast<long long>(blocksDone) * 100 / blockCount});
+}
+
+int RunProgressPosition(int doneCount, int rowCount) {
+    return rowCount > 0 ? doneCount * 100 / rowCount : 0;
+}
+
 void DownloadRun::TimerTick(DownloadRunView& view) const {
-    if (progress_.blockCount > 0)
-        view.SetResultText(currentRow_, FormatText(L"%d%%", {static_cast<long long>(
-                                                        progress_.blocksDone * 100LL / progress_.blockCount)}));
-    if (rowCount_ > 0) view.SetProgressPosition(doneCount_ * 100 / rowCount_);
+    if (!busy_) return;
+    if (const auto text = BlockProgressText(progress_.blocksDone, progress_.blockCount))
+        view.SetResultText(currentRow_, *text);
+    view.SetProgressPosition(RunProgressPosition(doneCount_, rowCount_));
 }

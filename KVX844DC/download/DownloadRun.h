@@ -7,6 +7,7 @@
 // are served between blocks.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ private:
     std::vector<ListRow> list_;
     std::vector<std::uint8_t> record_;
 };
+
+// The progress timer's texts: the current row's percentage once its block count is known, and
+// the bar's position (0 while there are no rows).
+std::optional<std::wstring> BlockProgressText(int blocksDone, int blockCount);
+int RunProgressPosition(int doneCount, int rowCount);
 
 // The result text of a written data set: "OK", with "txt=NG" and "lkz=NG" for failed files.
 std::wstring DownloadResultText(const DataSetOutcome& outcome);

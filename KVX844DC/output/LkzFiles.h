@@ -45,52 +45,52 @@ public:
     std::string scaleExpr;
 };
 
-// Sizes in bytes, cut down to an even number; an empty vector hands out null.
-template <typename T>
-const T* DataOrNull(const std::vector<T>& v) {
-    return v.empty() ? nullptr : v.data();
-}
-inline std::uint32_t EvenBytes(const std::vector<std::uint16_t>& v) {
-    return static_cast<std::uint32_t>(v.size() * 2) & ~1u;
-}
-
-class NqFlRemoteKVX832USB : public INqFlRemoteKVX832USB {
+// What both USB blocks hold: the 192-byte table, N channels of 16-bit samples, the time. Sizes
+// are in bytes, cut down to an even number; an empty vector hands out null.
+template <typename Interface, std::size_t N>
+class NqFlUsbBlock : public Interface {
 public:
-    const std::uint8_t* GetTable() const override { return DataOrNull(table); }
+    const std::uint8_t* GetTable() const override { return table.empty() ? nullptr : table.data(); }
     std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
-    const std::uint16_t* GetCh1Samples() const override { return DataOrNull(channels[0]); }
-    std::uint32_t GetCh1Size() const override { return EvenBytes(channels[0]); }
-    const std::uint16_t* GetCh2Samples() const override { return DataOrNull(channels[1]); }
-    std::uint32_t GetCh2Size() const override { return EvenBytes(channels[1]); }
-    const std::uint16_t* GetCh3Samples() const override { return DataOrNull(channels[2]); }
-    std::uint32_t GetCh3Size() const override { return EvenBytes(channels[2]); }
-    const std::uint16_t* GetCh4Samples() const override { return DataOrNull(channels[3]); }
-    std::uint32_t GetCh4Size() const override { return EvenBytes(channels[3]); }
-    const std::uint16_t* GetIntegratedIlluminance() const override { return DataOrNull(integrated[0]); }
-    std::uint32_t GetIntegratedIlluminanceSize() const override { return EvenBytes(integrated[0]); }
-    const std::uint16_t* GetIntegratedUv() const override { return DataOrNull(integrated[1]); }
-    std::uint32_t GetIntegratedUvSize() const override { return EvenBytes(integrated[1]); }
     std::int64_t GetTime() const override { return time; }
     std::vector<std::uint8_t> table;
-    std::vector<std::uint16_t> channels[4];
-    std::vector<std::uint16_t> integrated[2];
+    std::vector<std::uint16_t> channels[N];
     std::int64_t time = 0;
+
+protected:
+    static const std::uint16_t* Data(const std::vector<std::uint16_t>& v) {
+        return v.empty() ? nullptr : v.data();
+    }
+    static std::uint32_t Size(const std::vector<std::uint16_t>& v) {
+        return static_cast<std::uint32_t>(v.size() * 2) & ~1u;
+    }
 };
 
-class NqFlRemoteKVX835USB : public INqFlRemoteKVX835USB {
+class NqFlRemoteKVX832USB : public NqFlUsbBlock<INqFlRemoteKVX832USB, 4> {
 public:
-    const std::uint8_t* GetTable() const override { return DataOrNull(table); }
-    std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
-    const std::uint16_t* GetCh1Samples() const override { return DataOrNull(channels[0]); }
-    std::uint32_t GetCh1Size() const override { return EvenBytes(channels[0]); }
-    const std::uint16_t* GetCh2Samples() const override { return DataOrNull(channels[1]); }
-    std::uint32_t GetCh2Size() const override { return EvenBytes(channels[1]); }
-    const std::uint16_t* GetCh3Samples() const override { return DataOrNull(channels[2]); }
-    std::uint32_t GetCh3Size() const override { return EvenBytes(channels[2]); }
-    std::int64_t GetTime() const override { return time; }
-    std::vector<std::uint8_t> table;
-    std::vector<std::uint16_t> channels[3];
-    std::int64_t time = 0;
+    const std::uint16_t* GetCh1Samples() const override { return Data(channels[0]); }
+    std::uint32_t GetCh1Size() const override { return Size(channels[0]); }
+    const std::uint16_t* GetCh2Samples() const override { return Data(channels[1]); }
+    std::uint32_t GetCh2Size() const override { return Size(channels[1]); }
+    const std::uint16_t* GetCh3Samples() const override { return Data(channels[2]); }
+    std::uint32_t GetCh3Size() const override { return Size(channels[2]); }
+    const std::uint16_t* GetCh4Samples() const override { return Data(channels[3]); }
+    std::uint32_t GetCh4Size() const override { return Size(channels[3]); }
+    const std::uint16_t* GetIntegratedIlluminance() const override { return Data(integrated[0]); }
+    std::uint32_t GetIntegratedIlluminanceSize() const override { return Size(integrated[0]); }
+    const std::uint16_t* GetIntegratedUv() const override { return Data(integrated[1]); }
+    std::uint32_t GetIntegratedUvSize() const override { return Size(integrated[1]); }
+    std::vector<std::uint16_t> integrated[2];
+};
+
+class NqFlRemoteKVX835USB : public NqFlUsbBlock<INqFlRemoteKVX835USB, 3> {
+public:
+    const std::uint16_t* GetCh1Samples() const override { return Data(channels[0]); }
+    std::uint32_t GetCh1Size() const override { return Size(channels[0]); }
+    const std::uint16_t* GetCh2Samples() const override { return Data(channels[1]); }
+    std::uint32_t GetCh2Size() const override { return Size(channels[1]); }
+    const std::uint16_t* GetCh3Samples() const override { return Data(channels[2]); }
+    std::uint32_t GetCh3Size() const override { return Size(channels[2]); }
 };
 
 // header: 64 bytes (128 for WriteLkzTwoBlock); samples: count 16-bit values; time: the data

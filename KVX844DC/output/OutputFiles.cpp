@@ -38,6 +38,12 @@ StagedFile::~StagedFile() {
 
 bool StagedFile::Commit() {
     if (temp_.empty() || committed_) return false;
+    // The format class has closed the file; its bytes reach the disk before it takes the name.
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;
     return true;

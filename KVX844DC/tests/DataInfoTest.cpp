@@ -242,6 +242,22 @@ TEST_F(DataInfoTest, ACloseRequestStopsTheReadBetweenTwoHeaders) {
     EXPECT_EQ(view_.destroyed, 1);
 }
 
+TEST_F(DataInfoTest, DataSetsBeyondTheCollectorsByteAreListedByTheirNumberOnly) {
+    // The collector numbers data sets in one byte: 256 and 257 cannot be asked for.
+    List(std::vector<std::uint16_t>(257, 161));
+    for (int i = 1; i <= 255; ++i) headers_[i] = Header(161, "A");
+    info_.GetDataInfo(view_);
+    EXPECT_TRUE(view_.messages.empty());
+    ASSERT_EQ(info_.Records().size(), 257u);
+    EXPECT_EQ(info_.Records()[254].model, 161);
+    for (std::size_t i : {255u, 256u}) {
+        DataSetRow numberOnly;
+        numberOnly.number = static_cast<int>(i + 1);
+        EXPECT_EQ(info_.Records()[i], numberOnly);
+    }
+    EXPECT_EQ(Count("DataListHeaderGet"), 255);
+}
+
 TEST_F(DataInfoTest, AnEmptyCollectorSaysSo) {
     List({});
     info_.GetDataInfo(view_);

@@ -243,6 +243,24 @@ TEST_F(OutputFiles, TheVoltageFamilysUnitsAndSlopes) {
     EXPECT_EQ(g.GetPulseState(), 5);
     g.Close();
     EXPECT_NE(Read(dir_.file("d.txt")).find("\"20.0\""), std::string::npos);
+
+    // A slope of 5.00 gives 500 with no decimals; 1000 has no 16-bit form per hundred, so
+    // no data file.
+    std::memcpy(&db.record[recv::kScaleText], "5.00\n0\n3\ndB\n", 13);
+    Row e(166, W("e.xmx"), {219, 0, 0, 0}, 0, 0);
+    ASSERT_EQ(Write(db, e.row).kind, DataSetOutcome::Written);
+    CFileXM8 h;
+    ASSERT_EQ(h.ReadOpen(dir_.file("e.xmx").c_str()), 1);
+    h.LoadHeader();
+    ASSERT_NE(h.LoadChannel(), 0);
+    h.GetUnitInfo(unit, slope, sd, offset, od);
+    EXPECT_EQ(slope, 500);
+    EXPECT_EQ(sd, 0);
+    h.Close();
+    std::memcpy(&db.record[recv::kScaleText], "1000\n0\n4\ndB\n", 13);
+    Row big(166, W("f.xmx"), {219, 0, 0, 0}, 0, 0);
+    EXPECT_EQ(Write(db, big.row).kind, DataSetOutcome::DataFileFailed);
+    EXPECT_FALSE(fs::exists(dir_.file("f.xmx")));
 }
 
 TEST_F(OutputFiles, ATargetThatCannotBeWrittenIsNotReplaced) {

@@ -162,6 +162,19 @@ TEST_F(StCommTest, ALibraryFailureGivesItsErrorCodeAndLeavesTheOutputs) {
     EXPECT_EQ(comm_->St_DeleteData(1, 1), -110);
 }
 
+TEST_F(StCommTest, NumbersBeyondTheCollectorsByteAreNeverSent) {
+    std::array<std::uint8_t, 64> header{};
+    std::vector<std::uint8_t> raw(64);
+    St_DownloadProgress progress;
+    std::vector<std::uint8_t> record(16);
+    for (int number : {0, 256, 1000}) {
+        EXPECT_EQ(comm_->St_GetDataHeader(1, number, header, raw), kDataSetNumberRefused);
+        EXPECT_EQ(comm_->St_DeleteData(1, number), kDataSetNumberRefused);
+        EXPECT_EQ(comm_->St_DownloadData(progress, 1, number, record), kDataSetNumberRefused);
+    }
+    EXPECT_TRUE(Commands(fake_).empty());
+}
+
 TEST(StCommTimeout, AWaitEndsWhenMoreThanItsLimitHasPassed) {
     using Run = std::function<int(StComm&)>;
     struct Case {

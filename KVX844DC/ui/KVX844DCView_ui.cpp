@@ -299,7 +299,9 @@ void CKVX844DCView::OnDownload() {
         if (const DataSetRow* r = RecordOf(n)) dialog.AddDataSet(*r);
     dialog.SetMemoStamp(info_.MemoStamp());
     dialog.SetSelection(selected);
+    downloading_ = true;
     dialog.ShowModal();
+    downloading_ = false;
     SelectMarkedRows(choice->marks);
 }
 
@@ -532,7 +534,7 @@ void CKVX844DCView::StopPollTimer() {
 void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
     pollTimer_.Stop();
     // A read the user started is still talking to the collector: look again later.
-    if (busy_ || comm_.St_IsConnect() < 1) {
+    if (busy_ || downloading_ || comm_.St_IsConnect() < 1) {
         StartPollTimer();
         return;
     }

@@ -124,6 +124,8 @@ private:
     FileNameHistory history_;
     CollectorDataInfo info_;
     int busy_ = 0;
+    // The download dialog is open: its run talks to the collector, so the poll waits.
+    bool downloading_ = false;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
     MergedFileChooser mergedFileChooser_;

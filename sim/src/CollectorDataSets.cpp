@@ -250,6 +250,9 @@ CollectorDataSet olderLogger(std::uint16_t model, char letter, int channels, std
                       0, 128, channels, bytes};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf(letter, model));
+    // One-time recordings; the 93 was started by hand.
+    s.header[H::kRecordMode] = 0x80;
+    s.header[H::kStartMethod] = model == 93 ? 2 : 0;
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         if (c == 0) return temperatureCode(daily(i, 288, 20.0, 4.0));
         return static_cast<std::uint16_t>(1000 + std::lround(daily(i, 288, 50.0, 15.0) * 10.0));

@@ -24,6 +24,7 @@
 #include "nqsim/CollectorDataSets.h"
 
 namespace fs = std::filesystem;
+using H = nqsim::CollectorHeaderLayout;
 
 namespace {
 
@@ -89,6 +90,9 @@ struct LkxChannel {
     std::string name;
     short upper = 0, lower = 0;
     unsigned char letter = 0;
+    unsigned char status[4] = {};
+    unsigned char serialKind = 0;
+    std::uint32_t serial = 0;
     std::vector<unsigned short> samples;
 };
 
@@ -105,6 +109,10 @@ std::vector<LkxChannel> ReadLkx(const std::string& path) {
         f.GetChannel(name);
         c.name = name;
         f.GetLimit(c.upper, c.lower, c.letter);
+        f.GetStatusVal(&c.status[0], &c.status[1], &c.status[2], &c.status[3]);
+        unsigned char serial[8] = {};
+        if (f.GetUniqueSerial(c.serialKind, serial))
+            c.serial = serial[0] | (serial[1] << 8) | (serial[2] << 16) | (static_cast<std::uint32_t>(serial[3]) << 24);
         c.samples.resize((c.count * 2 + 15) / 16 * 8 + 8);
         f.GetRawData(c.samples.data(), c.samples.size());
         c.samples.resize(c.count);
@@ -217,6 +225,13 @@ TEST_F(DownloadE2e, EveryFamilyBecomesItsFilesWithEveryOutputOn) {
             EXPECT_EQ(ch[0].count, values / ch.size());
             EXPECT_EQ(ch[0].samples.front(), Word(set.data, 0));
             EXPECT_EQ(ch[0].letter, 'C');
+            // The recording's status bytes: start method, mode and flags of the header.
+            const std::uint8_t method = set.header[H::kStartMethod];
+            EXPECT_EQ(ch[0].status[0], method != 2 ? 1 : 0);
+            EXPECT_EQ(ch[0].status[1], set.header[H::kRecordMode]);
+            EXPECT_EQ(ch[0].status[3], set.header[H::kFlags]);
+            // The logger's serial number from its channel block.
+            EXPECT_EQ(ch[0].serial, Word(set.header, 64 + 36) | (Word(set.header, 64 + 38) << 16));
             // Limits as raw minus 1000.
             EXPECT_EQ(ch[0].upper, Word(set.header, 40) - 1000);
             EXPECT_EQ(ch[0].lower, Word(set.header, 38) - 1000);
@@ -267,7 +282,9 @@ TEST_F(DownloadE2e, EveryFamilyBecomesItsFilesWithEveryOutputOn) {
             EXPECT_EQ(ch[0].unit, co2 ? "ppm" : Ansi(L"℃"));
             EXPECT_EQ(static_cast<std::uint16_t>(ch.back().samples.back()),
                       Word(set.data, set.data.size() - 2));
-            if (ch.size() == 3) EXPECT_EQ(ch[2].unit, "%");
+            if (ch.size() == 3) {
+                EXPECT_EQ(ch[2].unit, "%");
+            }
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "KVX844DCView_ui.h"
 #include "MainFrame_ui.h"
 #include "OutputFiles.h"
+#include "CollectorProgram.h"
 #include "ProgramInTest.h"
 #include "XWindows.h"
 #include "nq/profile.h"
@@ -25,31 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ProgramWithCollector : public ::testing::Environment {
-public:
-    void SetUp() override {
-        user_ = std::make_unique<guitest::TestUser>("kvxdownload");
-        user_->Set("TZ", "Asia/Tokyo");
-        collector = std::make_unique<nqsim::CollectorDevice>();
-        nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
-        profile.writeInt(L"Settings", L"AutoGetInfo", 0);
-        profile.writeInt(L"Settings", L"TimeCheck", 0);
-        fs::create_directories(user_->Docs() + "/Norvaq Corp/KVX-844DC for Windows/data");
-        guitest::StartProgram(user_->ProgramDir());
-    }
-    void TearDown() override {
-        guitest::EndProgram();
-        collector.reset();
-        user_.reset();
-    }
-    static std::unique_ptr<nqsim::CollectorDevice> collector;
-
-private:
-    static std::unique_ptr<guitest::TestUser> user_;
-};
-std::unique_ptr<guitest::TestUser> ProgramWithCollector::user_;
-std::unique_ptr<nqsim::CollectorDevice> ProgramWithCollector::collector;
-const auto* const start = ::testing::AddGlobalTestEnvironment(new ProgramWithCollector);
+const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgram("kvxdownload"));
 
 CDownloadDlg* OpenDownloadDialog() {
     for (wxWindow* w : wxTopLevelWindows)

@@ -16,6 +16,7 @@
 #include "KVX844DCApp_ui.h"
 #include "KVX844DCView_ui.h"
 #include "MainFrame_ui.h"
+#include "CollectorProgram.h"
 #include "ProgramInTest.h"
 #include "SmallDialogs.h"
 #include "XWindows.h"
@@ -28,33 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A fresh user with one simulated collector, and the program started in it.
-class ProgramWithCollector : public ::testing::Environment {
-public:
-    void SetUp() override {
-        user_ = std::make_unique<guitest::TestUser>("kvxclose");
-        user_->Set("TZ", "Asia/Tokyo");
-        collector = std::make_unique<nqsim::CollectorDevice>();
-        // No poll and no clock check: the test starts each read itself.
-        nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
-        profile.writeInt(L"Settings", L"AutoGetInfo", 0);
-        profile.writeInt(L"Settings", L"TimeCheck", 0);
-        guitest::StartProgram(user_->ProgramDir());
-    }
-    void TearDown() override {
-        guitest::EndProgram();
-        collector.reset();
-        user_.reset();
-    }
-    static std::string OwnFiles() { return user_->Docs() + "/Norvaq Corp/KVX-844DC for Windows"; }
-    static std::unique_ptr<nqsim::CollectorDevice> collector;
-
-private:
-    static std::unique_ptr<guitest::TestUser> user_;
-};
-std::unique_ptr<guitest::TestUser> ProgramWithCollector::user_;
-std::unique_ptr<nqsim::CollectorDevice> ProgramWithCollector::collector;
-const auto* const start = ::testing::AddGlobalTestEnvironment(new ProgramWithCollector);
+const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgram("kvxclose"));
 
 // Calls `look` every 20 ms while the window thread dispatches events.
 class Probe {
@@ -71,7 +46,7 @@ private:
 
 std::size_t HeaderRequests() {
     std::size_t n = 0;
-    for (const auto& r : ProgramWithCollector::collector->requests())
+    for (const auto& r : CollectorProgram::collector->requests())
         n += r.message.command == nqsim::kCollectorHeader;
     return n;
 }
@@ -132,7 +107,7 @@ TEST(KVX844DCFrame, ReadTheCollectorThenCloseDuringARead) {
         ++asked;
         return true;
     };
-    ProgramWithCollector::collector->clearRequests();
+    CollectorProgram::collector->clearRequests();
     bool closed = false;
     {
         Probe probe([&] {
@@ -155,7 +130,7 @@ TEST(KVX844DCFrame, ReadTheCollectorThenCloseDuringARead) {
     ASSERT_TRUE(guitest::RunUntil([&] { return !frame; }, 30s));
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, 1900ms);
 
-    const std::string files = ProgramWithCollector::OwnFiles();
+    const std::string files = CollectorProgram::OwnFiles();
     EXPECT_EQ(fs::file_size(files + "/Data_Column.dat"), 516u);
     EXPECT_TRUE(fs::exists(files + "/Data_FnameHist.dat"));
     EXPECT_FALSE(fs::exists(files + "/KVX844DC_CommLog.txt"));  // the log was never on
