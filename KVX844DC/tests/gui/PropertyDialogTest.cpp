@@ -27,11 +27,13 @@
 #include "KVX844DCView_ui.h"
 #include "ListCommands.h"
 #include "MainFrame_ui.h"
+#include "CollectorProgram.h"
 #include "ProgramInTest.h"
 #include "DownloadDlg_ui.h"
 #include "LkxFiles.h"
 #include "OutputFiles.h"
 #include "RemoteProperty_ui.h"
+#include "TimeText.h"
 #include "XWindows.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
@@ -45,41 +47,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ProgramWithCollector : public ::testing::Environment {
-public:
-    void SetUp() override {
-        user_ = std::make_unique<guitest::TestUser>("kvxprop");
-        user_->Set("TZ", "Asia/Tokyo");
-        user_->Set("LANG", "ja_JP.UTF-8");
-        collector_ = std::make_unique<nqsim::CollectorDevice>();
-        // Every family: the sample six first, then among others the KVX-847 (8).
-        collector_->update([](nqsim::CollectorState& s) { s.dataSets = nqsim::CollectorAllFamilyDataSets(); });
-        nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
-        profile.writeInt(L"Settings", L"AutoGetInfo", 0);
-        profile.writeInt(L"Settings", L"TimeCheck", 0);
-        fs::create_directories(user_->Docs() + "/Norvaq Corp/KVX-844DC for Windows/data");
-        // The graph viewer installed: a stand-in beside the program that notes how it was started.
-        nq::reg::Key::create(nq::reg::Hive::ClassesRoot, "NqCurvex.Document\\shell\\open\\command")
-            .setString("", "Curvex \"%1\"");
-        curvex = user_->ProgramDir() + "/Curvex";
-        std::ofstream(curvex) << "#!/bin/sh\npwd > \"$0.tmp\"\nprintf '%s\\n' \"$@\" >> \"$0.tmp\"\n"
-                                 "mv \"$0.tmp\" \"$0.args\"\n";
-        fs::permissions(curvex, fs::perms::owner_all);
-        guitest::StartProgram(user_->ProgramDir());
-    }
-    static std::string curvex;
-    void TearDown() override {
-        guitest::EndProgram();
-        collector_.reset();
-        user_.reset();
-    }
-
-private:
-    std::unique_ptr<guitest::TestUser> user_;
-    std::unique_ptr<nqsim::CollectorDevice> collector_;
-};
-std::string ProgramWithCollector::curvex;
-const auto* const start = ::testing::AddGlobalTestEnvironment(new ProgramWithCollector);
+const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgram("kvxprop"));
 
 
 template <typename Control>
@@ -108,6 +76,17 @@ int RowOf(wxDataViewListCtrl* list, const char* number) {
 }
 
 TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
+    // Every family: the sample six first, then among others the KVX-847 (8).
+    CollectorProgram::collector->update(
+        [](nqsim::CollectorState& s) { s.dataSets = nqsim::CollectorAllFamilyDataSets(); });
+    // The graph viewer installed: a stand-in beside the program that notes how it was started.
+    nq::reg::Key::create(nq::reg::Hive::ClassesRoot, "NqCurvex.Document\\shell\\open\\command")
+        .setString("", "Curvex \"%1\"");
+    const std::string curvex = wxGetApp().ProgramDir() + "/Curvex";
+    std::ofstream(curvex) << "#!/bin/sh\npwd > \"$0.tmp\"\nprintf '%s\\n' \"$@\" >> \"$0.tmp\"\n"
+                             "mv \"$0.tmp\" \"$0.args\"\n";
+    fs::permissions(curvex, fs::perms::owner_all);
+
     CMainFrame* frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
     CKVX844DCView* view = frame->View();
@@ -166,12 +145,14 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(record->textDelimiter, 2);
     EXPECT_EQ(record->lkzOutput, 1);
     EXPECT_EQ(record->savePath, shownPath);
-    EXPECT_TRUE(record->savePath.ends_with(L"/Office_KVX-848-TC_2024-05-11-182000.lkx")) << record->savePath;
+    const std::wstring name =
+        L"Office_KVX-848-TC_" + FileDateText(record->collectionTime, SystemLanguageIsJapanese()) + L".lkx";
+    EXPECT_TRUE(record->savePath.ends_with(L"/" + name)) << record->savePath;
     const int after = RowOf(list, "1");
     ASSERT_GE(after, 0);
     EXPECT_TRUE(list->IsSelected(list->RowToItem(after)));
     EXPECT_EQ(list->GetTextValue(static_cast<unsigned>(after), static_cast<unsigned>(fileColumn)).ToStdWstring(),
-              L"Office_KVX-848-TC_2024-05-11-182000.lkx");
+              name);
     const HistoryRecord* saved = FindFileNameHistory(view->History(), record->model, record->unitName);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->SavePath(), record->savePath);
@@ -224,13 +205,13 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     list->Select(list->RowToItem(RowOf(list, "1")));
     wxCommandEvent graph(wxEVT_MENU, kViewCmdGraph);
     view->ProcessWindowEvent(graph);
-    const std::string args = ProgramWithCollector::curvex + ".args";
+    const std::string args = curvex + ".args";
     ASSERT_TRUE(guitest::RunUntil([&] { return fs::exists(args); }, 20s));
     std::ifstream in(args);
     std::string folder, file, more;
     std::getline(in, folder);
     std::getline(in, file);
-    EXPECT_EQ(folder, fs::path(ProgramWithCollector::curvex).parent_path().string());
+    EXPECT_EQ(folder, fs::path(curvex).parent_path().string());
     EXPECT_EQ(file, SystemPath(record->savePath));
     EXPECT_FALSE(std::getline(in, more));  // the file is its only argument
     in.close();
