@@ -170,6 +170,15 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(list->GetTextValue(0, 0), highest);
     EXPECT_EQ(list->GetTextValue(last, 0), "1");
     EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
+    // Another column sorts its texts, the stored order stays.
+    view->SortByColumn(1);
+    for (unsigned r = 1; r <= last; ++r)
+        EXPECT_LE(list->GetTextValue(r - 1, 1).ToStdWstring(), list->GetTextValue(r, 1).ToStdWstring());
+    EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
+    // That click turned the direction as well: "No." now sorts from the highest down.
+    view->SortByColumn(0);
+    EXPECT_EQ(list->GetTextValue(0, 0), highest);
+    EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
     guitest::SaveWindowShot(frame, "KVX844DCAfterPropertiesAndSort.png");
 
     // Downloaded under that name, then shown by the graph command.
