@@ -151,3 +151,18 @@ void PutFileNameHistory(FileNameHistory& history, const HistoryRecord& record) {
     }
     history.push_back(record);
 }
+
+HistoryRecord HistoryRecordForRow(const DataSetRow& row, std::int64_t now) {
+    return HistoryRecord::Make({.stamp = now,
+                                .model = row.model,
+                                .unitName = row.unitName,
+                                .namingRule = row.namingRule,
+                                .textDelimiter = row.textDelimiter,
+                                .dateFormat = row.dateFormat,
+                                .lkzOutput = row.lkzOutput,
+                                .savePath = row.savePath});
+}
+
+bool SavePathFitsHistory(const std::wstring& path) {
+    return nq::codepage::wideToUtf16le(path).size() < kSavePathUnits;
+}

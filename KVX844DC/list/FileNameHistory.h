@@ -82,5 +82,11 @@ int SaveFileNameHistory(const std::string& path, FileNameHistory& history,
 // The first record of that remote unit, or null.
 const HistoryRecord* FindFileNameHistory(const FileNameHistory& history, std::uint16_t model,
                                          const std::wstring& unitName);
+// The record of a data set's save options as the property dialog's OK stores them, stamped now.
+HistoryRecord HistoryRecordForRow(const DataSetRow& row, std::int64_t now);
+// Whether a save path fits the record's field with its terminator (261 UTF-16 units): a longer
+// path would be cut into the name of another file.
+bool SavePathFitsHistory(const std::wstring& path);
+
 // Replaces the record of the same remote unit, or appends it.
 void PutFileNameHistory(FileNameHistory& history, const HistoryRecord& record);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ByteFields.h"
+#include "FileNaming.h"
 #include "ModelTexts.h"
 #include "PathHelpers.h"
 #include "ScaleText.h"
@@ -64,8 +65,7 @@ void Kvx835Limit(DataSetRow::Limit& limit) {
 // path stays empty: no name is prescribed, and a bare suffix would name a file in the current
 // folder.
 void AddSuffix(std::wstring& path, const wchar_t* suffix) {
-    if (path.empty()) return;
-    path = path.substr(0, path.size() >= 4 ? path.size() - 4 : 0) + suffix;
+    if (!path.empty()) path = WithSplitSuffix(path, suffix);
 }
 
 }  // namespace
@@ -304,30 +304,17 @@ void RowBuilder::BuildRowQuad1111(DataSetRow& row, HeaderBytes header, BlockByte
 
 std::wstring RowBuilder::GetSavedFilePath(const DataSetRow& row) const {
     const std::wstring folder = FolderPart(row.savePath);
-    std::wstring date = FileDateText(row.collectionTime, japanese_);
-    std::wstring model = ModelNameWithVariant(row.model, row.variant);
-    std::wstring extension = DataFileExtension(row.model);
-    if (model.empty()) model = L"unknown";
-    if (date.empty()) date = L"unknown";
-    if (extension.empty()) extension = L"unk";
-    const std::wstring unit = SafeFileNamePart(row.unitName);
-
     std::wstring result;
     for (const HistoryRecord& r : history_) {
         if (!r.Matches(row.model, row.unitName)) continue;
-        const std::wstring* parts[3] = {};
-        switch (r.NamingRule()) {
-            case 0: result.clear(); continue;
-            case 1: parts[0] = &model; parts[1] = &unit; parts[2] = &date; break;
-            case 2: parts[0] = &model; parts[1] = &date; parts[2] = &unit; break;
-            case 3: parts[0] = &unit; parts[1] = &model; parts[2] = &date; break;
-            case 4: parts[0] = &unit; parts[1] = &date; parts[2] = &model; break;
-            case 5: parts[0] = &date; parts[1] = &model; parts[2] = &unit; break;
-            case 6: parts[0] = &date; parts[1] = &unit; parts[2] = &model; break;
-            case 20: result = r.SavePath(); continue;
-            default: continue;
+        const int rule = r.NamingRule();
+        if (rule == 0) {
+            result.clear();
+        } else if (rule == kFreeNaming) {
+            result = r.SavePath();
+        } else if (rule >= kFirstNamingOrder && rule <= kLastNamingOrder) {
+            result = folder + L"/" + DefaultFormatFileName(rule, row, japanese_);
         }
-        result = folder + L"/" + *parts[0] + L"_" + *parts[1] + L"_" + *parts[2] + L"." + extension;
     }
     return result;
 }

@@ -242,3 +242,187 @@ int WriteIurQuad(const std::wstring& path, std::span<const std::uint8_t> table19
                            return b.Narrow(b.U8(50) == kKindI ? 136 : 154, 8);
                        });
 }
+
+namespace {
+
+constexpr std::uint16_t kFamilyENone = 0xEEEE;
+
+bool UsesLimits(std::uint16_t m) {
+    return m == 92 || m == 93 || m == 94 || m == 161 || m == 162 || m == 21761 || m == 21762 ||
+           m == 85;
+}
+
+bool IsFamilyE(std::uint32_t m) {
+    return m == 161 || m == 162 || m == 21761 || m == 21762;
+}
+
+std::string ChannelName(const CFileLkx& f) {
+    char name[33] = {};
+    f.GetChannel(name);
+    return std::string(name);
+}
+
+// The status as the writers take it: A 2 when the file's status is off.
+void ReadStatus(const CFileLkx& f, std::uint8_t& a, std::uint8_t& b, std::uint8_t& c) {
+    unsigned char a0 = 0, sb = 0, sa = 0, sc = 0;
+    f.GetStatusVal(&a0, &sb, &sa, &sc);
+    a = a0 == 0 ? 2 : sa;
+    b = sb;
+    c = sc;
+}
+
+// Reads every channel of the file into `room`, one record a channel, by `fill`.
+template <typename Record, typename Fill>
+int ReadChannels(const std::wstring& path, std::span<Record> room, int& count, Fill&& fill) {
+    CFileLkx f;
+    if (f.ReadOpen(SystemPath(path).c_str()) != 1) return 0;
+    f.LoadHeader();
+    const int result = ReadChannelsIntoRoom(f, room, count, fill);
+    const int closed = f.Close();
+    return result == kReadNoRoom ? kReadNoRoom : closed;
+}
+
+// The loaded channel's samples, when they fit `capacity`.
+bool ReadSamples(CFileLkx& f, std::size_t capacity, std::vector<std::uint16_t>& out) {
+    const std::size_t n = f.GetSampleNum();
+    if (n > capacity) return false;
+    // The class fills the padded length before it copies the samples.
+    std::vector<std::uint16_t> buffer((2 * n + 15) / 16 * 8 + 8);
+    if (n > 0 && static_cast<std::size_t>(f.GetRawData(buffer.data(), buffer.size())) != n) return false;
+    buffer.resize(n);
+    out = std::move(buffer);
+    return true;
+}
+
+}  // namespace
+
+int ReadLkxChannels(const std::wstring& path, std::span<LkxChannelRecord> room, int& count) {
+    return ReadChannels(path, room, count, [](CFileLkx& f, LkxChannelRecord& r) {
+        r.unit = f.GetUnit();
+        r.name = ChannelName(f);
+        long start = 0;
+        f.GetDate(&start);
+        r.startTime = static_cast<std::uint32_t>(start);
+        r.interval = static_cast<std::uint16_t>(f.GetRecordInterval());
+        r.machineCode = static_cast<std::uint16_t>(f.GetMachineCode());
+        ReadStatus(f, r.statusA, r.statusB, r.statusC);
+        unsigned char kind = 0, serial[8] = {};
+        f.GetUniqueSerial(kind, serial);
+        r.uniqueSerial = static_cast<std::uint32_t>(serial[0] | (serial[1] << 8) | (serial[2] << 16)) |
+                         (static_cast<std::uint32_t>(serial[3]) << 24);
+        f.GetLastDataNumber(r.lastDataNumber);
+        short upper = 0, lower = 0;
+        unsigned char letter = 0;
+        f.GetLimit(upper, lower, letter);
+        if (letter != 0 && upper != lower) {
+            r.ch1Upper = static_cast<std::uint16_t>(upper + 1000);
+            r.ch1Lower = static_cast<std::uint16_t>(lower + 1000);
+        } else if (IsFamilyE(r.machineCode)) {
+            r.ch1Upper = r.ch1Lower = kFamilyENone;
+        } else {
+            r.ch1Upper = kTempUpperNone;
+            r.ch1Lower = kTempLowerNone;
+        }
+        return ReadSamples(f, kLkxChannelCapacity, r.samples);
+    });
+}
+
+int WriteLkxMerged(const std::wstring& path, std::span<const LkxChannelRecord> records) {
+    if (records.size() > kMaxMergedRecords) return 0;
+    for (const LkxChannelRecord& r : records)
+        if (r.samples.size() > kLkxChannelCapacity) return 0;
+    return WriteChannels(path, static_cast<int>(records.size()), [&](CFileLkx& f, int n) {
+        const LkxChannelRecord& r = records[static_cast<std::size_t>(n - 1)];
+        const std::uint16_t m = r.machineCode;
+        const long start = static_cast<long>(r.startTime);
+        f.SetChannel(static_cast<short>(n), r.name.c_str());
+        f.SetRecordInterval(std::min<std::uint32_t>(r.interval, kIntervalClamp));
+        f.SetDate(&start);
+        PutUnit(f, r.unit);
+        f.SetMachineCode(m);
+        PutStatus(f, r.statusA, r.statusB, r.statusC);
+        f.SetSampleNum(static_cast<unsigned long>(r.samples.size()));
+        if (UsesLimits(m)) {
+            PutSerial(f, r.uniqueSerial);
+            f.SetLastDataNumber(1, r.lastDataNumber);
+            const bool ruleT = m == 85 || m == 92 || m == 93 || m == 94;
+            FileLimit limit = ruleT ? LimitRuleT(1, r.ch1Upper, r.ch1Lower)
+                                    : LimitRuleE(1, r.ch1Upper, r.ch1Lower);
+            // A humidity channel of a two-channel logger keeps its own letter.
+            if (ruleT && limit.letter != 0 && (m == 94 || m == 88 || m == 85) &&
+                (r.unit == 208 || r.unit == 209))
+                limit.letter = 'H';
+            PutLimit(f, limit);
+        }
+        std::vector<std::uint16_t> values = r.samples;
+        return SaveValues(f, values);
+    });
+}
+
+int ReadIurChannels(const std::wstring& path, std::span<IurChannelRecord> room, int& count) {
+    return ReadChannels(path, room, count, [](CFileLkx& f, IurChannelRecord& r) {
+        r.interval = static_cast<std::uint16_t>(f.GetRecordInterval());
+        long start = 0;
+        f.GetDate(&start);
+        r.startTime = static_cast<std::uint32_t>(start);
+        ReadStatus(f, r.statusA, r.statusB, r.statusC);
+        r.unit = f.GetUnit();
+        r.name = ChannelName(f);
+        r.machineCode = static_cast<std::uint32_t>(f.GetMachineCode());
+        unsigned short last = 0;
+        if (f.GetLastDataNumber(last) == 1) r.lastDataNumber = last;
+        unsigned char kind = 0, serial[8] = {};
+        if (f.GetUniqueSerial(kind, serial) == 1) std::copy(serial, serial + 8, r.uniqueSerial.begin());
+        short upper = 0, lower = 0;
+        unsigned char letter = 0;
+        if (f.GetLimit(upper, lower, letter) == 1) {
+            r.upper = upper;
+            r.lower = lower;
+            r.limitLetter = letter;
+        } else if (r.unit == 13 || r.unit == 14 || r.unit == 208 || r.unit == 209) {
+            r.upper = r.lower = static_cast<std::int16_t>(kFileNone);
+        } else if (r.unit == kKindI || r.unit == kKindU) {
+            r.upper = r.lower = static_cast<std::int16_t>(kFileLightNone);
+        }
+        unsigned char calibration = 0;
+        long value = 0;
+        short points[4] = {};
+        f.GetCalibrateInfo(calibration, value, points);
+        r.calibrationKind = calibration;
+        r.calibrationValue = static_cast<std::int32_t>(value);
+        r.calibrationPoint1 = points[0];
+        r.calibrationPoint2 = points[1];
+        unsigned short integrated = 0;
+        if (f.GetIntegVal(integrated) == 1) r.integratedValue = integrated;
+        return ReadSamples(f, kIurChannelCapacity, r.samples);
+    });
+}
+
+int WriteIurMerged(const std::wstring& path, std::span<const IurChannelRecord> records) {
+    if (records.size() > kMaxMergedRecords) return 0;
+    for (const IurChannelRecord& r : records)
+        if (r.samples.size() > kIurChannelCapacity) return 0;
+    return WriteChannels(path, static_cast<int>(records.size()), [&](CFileLkx& f, int n) {
+        const IurChannelRecord& r = records[static_cast<std::size_t>(n - 1)];
+        const long start = static_cast<long>(r.startTime);
+        f.SetChannel(static_cast<short>(n), r.name.c_str());
+        f.SetRecordInterval(r.interval);
+        f.SetDate(&start);
+        PutUnit(f, r.unit);
+        f.SetMachineCode(r.machineCode);
+        PutStatus(f, r.statusA, r.statusB, r.statusC);
+        f.SetSampleNum(static_cast<unsigned long>(r.samples.size()));
+        f.SetLastDataNumber(1, r.lastDataNumber);
+        f.SetLimit(r.upper, r.lower, r.limitLetter);
+        if (r.unit == kKindI || r.unit == kKindU) f.SetIntegVal(r.integratedValue);
+        if (r.calibrationKind != 0) {
+            short points[4] = {r.calibrationPoint1, r.calibrationPoint2, 3, 3};
+            f.SetCalibrateInfo(static_cast<unsigned char>(r.calibrationKind), r.calibrationValue, points);
+        }
+        std::uint8_t serial[8];
+        std::copy(r.uniqueSerial.begin(), r.uniqueSerial.end(), serial);
+        f.SetUniqueSerial(kSerialKind, serial);
+        std::vector<std::uint16_t> values = r.samples;
+        return SaveValues(f, values);
+    });
+}

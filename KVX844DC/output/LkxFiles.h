@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ChannelRoom.h"
+
 // One data set of the temperature/humidity families (85, 92 to 94, 161, 162, 1060, 1061, 1077,
 // 21761, 21762). samples holds the 16-bit values of both channels of a two-channel data set,
 // interleaved by record.
@@ -56,3 +58,37 @@ struct FileLimit {
 FileLimit LimitRuleT(int channel, std::uint16_t upper, std::uint16_t lower);
 // The KVX-848 rule (161, 162, 21761, 21762): channel 1 only, 0xEEEE none.
 FileLimit LimitRuleE(int channel, std::uint16_t upper, std::uint16_t lower);
+
+// Reading the files back and merging up to eight channels of them into one file (the graph
+// command's merged file): one record a channel. A reader fills at most the records it is given:
+// a file with more channels than that is refused (kReadNoRoom) instead of being read past them.
+// Readers return 1 when the file was read, 0 when it could not be; the channels read before a
+// channel header that cannot be read stay stored and counted.
+inline constexpr std::size_t kMaxMergedRecords = 8;
+
+struct IurChannelRecord {
+    std::uint16_t interval = 0;
+    std::uint32_t startTime = 0;
+    std::uint8_t statusA = 2, statusB = 0, statusC = 0;  // A 2: no status
+    std::uint8_t unit = 0;
+    std::string name;  // ANSI, at most 32 bytes
+    std::uint32_t machineCode = 0;
+    std::uint16_t lastDataNumber = 0;
+    std::array<std::uint8_t, 8> uniqueSerial{};
+    std::int16_t upper = 0, lower = 0;
+    std::uint8_t limitLetter = 0;
+    std::uint32_t calibrationKind = 0;
+    std::int32_t calibrationValue = 0;
+    std::int16_t calibrationPoint1 = 0, calibrationPoint2 = 0;
+    std::uint16_t integratedValue = 0;
+    std::vector<std::uint16_t> samples;  // at most kIurChannelCapacity
+};
+inline constexpr std::size_t kIurChannelCapacity = 8000;
+
+// A channel read back without a limit carries the collector's no-limit values: 11000 and 61536,
+// or 0xEEEE for the KVX-848 family (161, 162, 21761, 21762), so that a merge writes no limit.
+int ReadLkxChannels(const std::wstring& path, std::span<LkxChannelRecord> room, int& count);
+// More than eight records, or a channel of more than 16000 values: 0 and no file.
+int WriteLkxMerged(const std::wstring& path, std::span<const LkxChannelRecord> records);
+int ReadIurChannels(const std::wstring& path, std::span<IurChannelRecord> room, int& count);
+int WriteIurMerged(const std::wstring& path, std::span<const IurChannelRecord> records);

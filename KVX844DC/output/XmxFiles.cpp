@@ -6,6 +6,7 @@
 
 #include "ByteFields.h"
 #include "CFileXM8/CFileXM8.h"
+#include "ChannelRoom.h"
 #include "LoadText.h"
 #include "OutputFiles.h"
 #include "nq/codepage.h"
@@ -275,5 +276,157 @@ int WriteThcTriple(const std::wstring& path, std::span<const std::uint8_t> table
         f.SetMachineName(static_cast<unsigned short>(n), Name8(T, 136).c_str());
         std::vector<short> v = Values(samples, count, 3, n - 1);
         return SaveValues(f, v, result);
+    });
+}
+
+namespace {
+
+std::string Text(const char* bytes, std::size_t size) {
+    std::string s(bytes, size);
+    return s.substr(0, s.find('\0'));
+}
+
+// The fields both kinds of file keep, from the loaded channel; false when its samples do not
+// fit the record.
+bool ReadFields(CFileXM8& f, std::size_t capacity, Xm8ChannelFields& r) {
+    unsigned short ch = 0;
+    char name[33] = {}, group[9] = {}, machine[9] = {};
+    f.GetChannelName(ch, name);
+    f.GetGroupName(ch, group);
+    f.GetMachineName(ch, machine);
+    r.channelName = Text(name, 32);
+    r.groupName = Text(group, 8);
+    r.machineName = Text(machine, 8);
+    unsigned short v1 = 0, v2 = 0, v3 = 0;
+    unsigned long v4 = 0;
+    f.GetVersion(v1, v2, v3, v4);
+    r.version = static_cast<std::uint32_t>(v4);
+    unsigned char s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+    f.GetStatusVal(s1, s2, s3, s4);
+    r.status1 = s1;
+    r.status4 = s4;
+    unsigned long interval = 0;
+    unsigned char unit = 0, extra = 0;
+    f.GetRecordInterval(interval, unit, extra);
+    r.interval = static_cast<std::uint32_t>(interval);
+    std::tm tm{};
+    unsigned short ms = 0;
+    f.GetRecSTime(&tm, ms);
+    tm.tm_isdst = -1;
+    r.startTime = static_cast<std::uint32_t>(std::mktime(&tm));
+    char shortUnit[9] = {};
+    short a = 0, c = 0;
+    unsigned char b = 0, d = 0;
+    f.GetUnitInfo(shortUnit, a, b, c, d);
+    r.shortUnit = Text(shortUnit, 8);
+    r.pulseState = f.GetPulseState();
+    r.attribute = f.GetChAttr88();
+    r.freqChannel = f.GetFreqChannel();
+    const std::size_t count = f.GetDataNumber();
+    if (count > capacity) return false;
+    f.GetLastDataNumber(r.lastDataNumber);
+    r.samples.assign(count, 0);
+    if (count > 0 && f.GetRawData(r.samples.data(), r.samples.size()) == 0) return false;
+    f.GetLimitData(r.limit1, r.limit2);
+    return true;
+}
+
+template <typename Record, typename Extra>
+int ReadXm8Channels(const std::wstring& path, std::span<Record> room, int& count,
+                    std::size_t capacity, Extra&& extra) {
+    CFileXM8 f;
+    if (f.ReadOpen(SystemPath(path).c_str()) != 1) return 0;
+    if (f.LoadHeader() != 1) {
+        f.Close();
+        return 0;
+    }
+    count = 0;
+    const int result = ReadChannelsIntoRoom(f, room, count, [&](CFileXM8& file, Record& r) {
+        if (!ReadFields(file, capacity, r)) return false;
+        extra(file, r);
+        return true;
+    });
+    f.Close();
+    if (result == kReadNoRoom) return kReadNoRoom;
+    // A file whose every channel failed is no data set to merge.
+    return count > 0 ? 1 : 0;
+}
+
+// What both merge writers set of a record; the running result of the channel so far.
+int PutFields(CFileXM8& f, int n, const Xm8ChannelFields& r, unsigned char status3) {
+    const unsigned short ch = static_cast<unsigned short>(n);
+    int result = f.SetChannelName(ch, r.channelName.c_str());
+    f.SetGroupName(ch, r.groupName.c_str());
+    f.SetMachineName(ch, r.machineName.c_str());
+    f.SetVersion(0, 1, 0, r.version);
+    f.SetStatusVal(r.status1, 0, status3, r.status4);
+    f.SetRecordInterval(r.interval, 0);
+    return result;
+}
+
+int PutTail(CFileXM8& f, const Xm8ChannelFields& r, int result) {
+    f.SetPulseState(r.pulseState);
+    f.SetFreqChannel(r.freqChannel);
+    if (PutStartTime(f, r.startTime) != 0) result = 0;
+    f.SetTimeOffset(0, 0);
+    f.SetLastDataNumber(r.lastDataNumber);
+    return result;
+}
+
+int SaveRecordValues(CFileXM8& f, const Xm8ChannelFields& r, int result) {
+    std::vector<short> values = r.samples;
+    f.SetRawData(0, static_cast<unsigned long>(values.size()), values.data());
+    f.SetVScrollOffset(0);
+    f.SetChAttr88(r.attribute);
+    f.SetLimitData(r.limit1, r.limit2);
+    if (values.empty()) return result;
+    return f.SaveChannel();
+}
+
+}  // namespace
+
+int ReadXmxChannels(const std::wstring& path, std::span<XmxChannelRecord> room, int& count) {
+    return ReadXm8Channels(path, room, count, kXmxRecordCapacity, [](CFileXM8& f, XmxChannelRecord& r) {
+        unsigned char mark = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+        f.GetHeadPart36(mark, b1, b2, b3, b4);
+        r.headPart = {mark, b1, b2, b3, b4};
+        char unit[9] = {};
+        short slope = 0, offset = 0;
+        unsigned char slopeDigits = 0, offsetDigits = 0;
+        f.GetUnitInfo(unit, slope, slopeDigits, offset, offsetDigits);
+        r.unitText = Text(unit, 8);
+        r.slope = slope;
+        r.slopeDigits = slopeDigits;
+        r.offset = offset;
+        r.offsetDigits = offsetDigits;
+    });
+}
+
+int ReadThcChannels(const std::wstring& path, std::span<ThcChannelRecord> room, int& count) {
+    return ReadXm8Channels(path, room, count, kThcRecordCapacity, [](CFileXM8&, ThcChannelRecord&) {});
+}
+
+int WriteXmxMerged(const std::wstring& path, std::span<const XmxChannelRecord> records) {
+    return WriteChannels(path, static_cast<int>(records.size()), [&](CFileXM8& f, int n) {
+        const XmxChannelRecord& r = records[static_cast<std::size_t>(n - 1)];
+        int result = PutFields(f, n, r, 1);
+        f.SetUnitInfo(r.unitText.c_str(), r.slope, r.slopeDigits, r.offset, r.offsetDigits);
+        result = PutTail(f, r, result);
+        if (r.attribute == 'M' || r.attribute == 'N')
+            f.SetHeadPart36(r.headPart[1], r.headPart[2], r.headPart[3], r.headPart[4]);
+        return SaveRecordValues(f, r, result);
+    });
+}
+
+int WriteThcMerged(const std::wstring& path, std::span<const ThcChannelRecord> records) {
+    return WriteChannels(path, static_cast<int>(records.size()), [&](CFileXM8& f, int n) {
+        const ThcChannelRecord& r = records[static_cast<std::size_t>(n - 1)];
+        int result = PutFields(f, n, r, 0);
+        if (r.attribute == 'B')
+            f.SetUnitInfo(r.shortUnit.c_str(), 1, 0, 0, 0);
+        else
+            f.SetUnitInfo(r.shortUnit.c_str(), 100, 0, -100, 0);
+        result = PutTail(f, r, result);
+        return SaveRecordValues(f, r, result);
     });
 }

@@ -7,32 +7,11 @@
 #include <cstring>
 
 #include "RowBuilder.h"
+#include "TestBlock.h"
 #include "nq/testing.h"
 
 namespace {
 
-// A data-set header, or a block, by byte offset.
-template <std::size_t N>
-struct Block {
-    std::array<std::uint8_t, N> b{};
-    Block& U8(std::size_t at, std::uint8_t v) {
-        b[at] = v;
-        return *this;
-    }
-    Block& U16(std::size_t at, std::uint16_t v) {
-        b[at] = static_cast<std::uint8_t>(v & 0xFF);
-        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-        return *this;
-    }
-    Block& U32(std::size_t at, std::uint32_t v) {
-        U16(at, static_cast<std::uint16_t>(v & 0xFFFF));
-        return U16(at + 2, static_cast<std::uint16_t>(v >> 16));
-    }
-    Block& Text(std::size_t at, const char* s) {
-        std::memcpy(&b[at], s, std::strlen(s));
-        return *this;
-    }
-};
 using Header = Block<64>;
 
 constexpr std::uint32_t kCollected = 1598459956;  // 2020-08-27 01:39:16 in Tokyo

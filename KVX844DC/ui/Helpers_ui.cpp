@@ -1,15 +1,17 @@
 #include "Helpers_ui.h"
 
+#include <wx/dataobj.h>
+#include <wx/dataview.h>
 #include <wx/defs.h>
+#include <wx/dnd.h>
 
 #include <new>
 
+#include "GraphLaunch.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "ModelTexts.h"
 #include "nq/ui/dialogs.h"
-#include "nq/ui/drag.h"
-#include "nq/process.h"
 #include "nq/ui/help.h"
 
 namespace {
@@ -34,17 +36,23 @@ void ShowHelpContext(const std::wstring& helpFile, int contextId) {
 }
 
 bool StartProgram(const std::string& path) {
-    if (nq::process::start(path, {}) >= 0) return true;
-    DoMessageBox(LoadText(5022), wxOK);
-    return false;
+    PlatformProcessStarter starter;
+    return StartProgram(starter, [](const std::wstring& text) { DoMessageBox(text, wxOK); }, path);
 }
 
-void BeginFileDrag(wxWindow* from, std::span<const PathSlot> paths) {
+void BeginFileDrag(wxDataViewEvent& drag, std::span<const PathSlot> paths) {
     try {
         // The drag offers what the block holds, as a data source offers its CF_HDROP block.
-        const std::vector<std::uint8_t> block = BuildDropFilesBlock(paths);
-        nq::ui::dragFilesOut(from, DropFilesPaths(block));
+        const std::vector<std::wstring> files = DropFilesPaths(BuildDropFilesBlock(paths));
+        if (files.empty()) {
+            drag.Veto();
+            return;
+        }
+        auto* data = new wxFileDataObject;
+        for (const std::wstring& f : files) data->AddFile(f);
+        drag.SetDataObject(data);  // the list's drag owns it
+        drag.SetDragFlags(wxDrag_AllowMove);
     } catch (const std::bad_alloc&) {
-        // No block, no drag.
+        drag.Veto();  // no block, no drag
     }
 }

@@ -7,6 +7,7 @@
 
 #include "DropFiles.h"
 
+class wxDataViewEvent;
 class wxWindow;
 
 // A save dialog (never an open dialog) that asks before overwriting, with the model's or graph
@@ -20,5 +21,6 @@ void ShowHelpContext(const std::wstring& helpFile, int contextId);
 // Starts a program without arguments; when it cannot be started, says so (string 5022).
 bool StartProgram(const std::string& path);
 
-// Lets the user drag the files of the slots out of the program (copy or move), from `from`.
-void BeginFileDrag(wxWindow* from, std::span<const PathSlot> paths);
+// Lets the user drag the files of the slots out of the program (copy or move): the list's
+// drag takes the files as its data; with none to offer the drag does not start.
+void BeginFileDrag(wxDataViewEvent& drag, std::span<const PathSlot> paths);

@@ -1,8 +1,10 @@
 #include "KVX844DCView_ui.h"
 
+#include <dlfcn.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 
 #include <ctime>
 #include <exception>
@@ -13,6 +15,13 @@
 #include "DspItemTable.h"
 #include "DspMessage_ui.h"
 #include "DownloadDlg_ui.h"
+#include "GraphLaunch.h"
+#include "Helpers_ui.h"
+#include "KVX844DCApp_ui.h"
+#include "ListCommands.h"
+#include "MainFrame_ui.h"
+#include "MergeDataSets.h"
+#include "RemoteProperty_ui.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "PathHelpers.h"
@@ -22,6 +31,7 @@
 #include "TextFormat.h"
 #include "TimeText.h"
 #include "nq/codepage.h"
+#include "nq/instance.h"
 
 namespace {
 constexpr int kListId = 1000;
@@ -37,6 +47,45 @@ CollectorDataInfo::Options InfoOptions() {
     o.japanese = SystemLanguageIsJapanese();
     o.dataFolder = DataFolderPath(LoadText(2302));
     return o;
+}
+
+wxString U(const char* s) {
+    return wxString::FromUTF8(s);
+}
+
+// The graph command's dialogs and messages.
+class ViewGraphHost : public GraphHost {
+public:
+    ViewGraphHost(wxWindow* parent, const CKVX844DCView::MergedFileChooser& chooser)
+        : parent_(parent), chooser_(chooser) {}
+    void ShowMessage(const std::wstring& text) override { DoMessageBox(text, wxOK, parent_); }
+    bool AskYesNo(const std::wstring& text) override {
+        return DoMessageBox(text, wxYES_NO, parent_) == wxID_YES;
+    }
+    std::wstring ChooseMergedFile(int graphType, const std::wstring& initialFolder) override {
+        if (chooser_) return chooser_(graphType, initialFolder);
+        return ChooseSaveFileForKind(graphType, initialFolder);
+    }
+    bool WindowExists(const std::wstring& windowClass) override {
+        return nq::instance::windowExists(nq::codepage::wideToUtf8(windowClass));
+    }
+    void Pause(int milliseconds) override { wxMilliSleep(static_cast<unsigned long>(milliseconds)); }
+
+private:
+    wxWindow* parent_;
+    const CKVX844DCView::MergedFileChooser& chooser_;
+};
+
+const char* CommandText(int command) {
+    switch (command) {
+        case kViewCmdGetInfo: return "データ情報取得";
+        case kViewCmdDownload: return "データ吸い上げ ...";
+        case kViewCmdDelete: return "データ削除 ...";
+        case kViewCmdProperties: return "プロパティ";
+        case kViewCmdGraph: return "グラフ表示";
+        case kViewCmdDisplayItems: return "表示項目設定 ...";
+        default: return "";
+    }
 }
 
 }  // namespace
@@ -63,6 +112,7 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
         event.Skip();
     });
     list_->Bind(wxEVT_KEY_UP, &CKVX844DCView::OnKeyUp, this);
+    BindListEvents();
 
     // The view's start: the log off, the options that are absent on, the list order, the
     // columns of the layout file, the history, and the poll for a collector.
@@ -93,6 +143,27 @@ void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
                                 wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
         columnIds_.push_back(c.captionId);
     }
+}
+
+void CKVX844DCView::RebuildListFromLayout(const std::vector<int>& numbers) {
+    const ColumnLayout layout = CaptureColumnLayout(ShownColumns(), DspItemTable());
+    CreateColumns(ColumnsOfLayout(layout));
+    AddRowsInListOrder(numbers);
+}
+
+int CKVX844DCView::ListRowOf(int number) const {
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        if (static_cast<int>(list_->GetItemData(list_->RowToItem(row))) == number) return row;
+    return -1;
+}
+
+std::vector<DataSetRow> CKVX844DCView::MarkedRecords() const {
+    std::vector<int> numbers = SelectedNumbers();
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<DataSetRow> rows;
+    for (int n : numbers)
+        if (const DataSetRow* r = RecordOf(n)) rows.push_back(*r);
+    return rows;
 }
 
 std::vector<ShownColumn> CKVX844DCView::ShownColumns() const {
@@ -281,6 +352,155 @@ void CKVX844DCView::SelectMarkedRows(const std::vector<std::uint8_t>& marks) {
         }
     }
     list_->SetFocus();
+}
+
+void CKVX844DCView::OnProperties() {
+    if (RefusedWhileBusy()) return;
+    wxWindow* top = wxGetTopLevelParent(this);
+    const std::vector<int> selected = SelectedNumbers();
+    if (selected.size() != 1) {
+        DoMessageBox(LoadText(5004), wxOK, top);
+        return;
+    }
+    const DataSetRow* found = RecordOf(selected.front());
+    if (!found) {
+        DoMessageBox(FormatText(L"%s(OnLm1Property)", {LoadText(5003)}), wxOK, top);
+        return;
+    }
+    const int number = found->number;
+    const wxDataViewItem topItem = list_->GetTopItem();
+    const int topRow = topItem.IsOk() ? list_->ItemToRow(topItem) : 0;
+    CRemoteProperty dialog(*found, wxGetApp().ProgramDir(),
+                           [this](const DataSetRow& edited) { UpdateRow(edited); }, top);
+    if (dialog.ShowModal() != wxID_OK) return;
+
+    CopyColumnsIntoTable(ShownColumns(), DspItemTable());
+    RebuildListFromLayout(ListedNumbers());
+    const int row = ListRowOf(number);
+    if (row >= 0) {
+        const wxDataViewItem item = list_->RowToItem(row);
+        list_->Select(item);
+        list_->SetCurrentItem(item);
+    }
+    if (const DataSetRow* saved = RecordOf(number)) {
+        // A path too long for the record was refused in the dialog, so nothing is cut here.
+        PutFileNameHistory(history_, HistoryRecordForRow(*saved, Now()));
+    }
+    if (topRow >= 0 && topRow < list_->GetItemCount()) {
+        // Scrolled back so that the row on top before is on top again.
+        const int last = std::min(list_->GetItemCount() - 1,
+                                  topRow + std::max(0, list_->GetCountPerPage() - 1));
+        list_->EnsureVisible(list_->RowToItem(last));
+        list_->EnsureVisible(list_->RowToItem(topRow));
+    }
+}
+
+void CKVX844DCView::OnGraph() {
+    if (RefusedWhileBusy()) return;
+    wxWindow* top = wxGetTopLevelParent(this);
+    PlatformProcessStarter starter;
+    ViewGraphHost host(top, mergedFileChooser_);
+    GraphLauncher launcher(starter, host, wxGetApp().ProgramDir(),
+                           info_.Graphs(), MergeDataSetFiles);
+    launcher.RunGraphCommand(MarkedRecords());
+}
+
+void CKVX844DCView::SortByColumn(unsigned column) {
+    if (RefusedWhileBusy()) return;
+    if (column >= list_->GetColumnCount()) return;
+    const std::vector<int> numbers = ListedNumbers();
+    std::vector<std::wstring> texts;
+    for (int row = 0; row < list_->GetItemCount(); ++row)
+        texts.push_back(list_->GetTextValue(static_cast<unsigned>(row), column).ToStdWstring());
+    const std::vector<int> selected = SelectedNumbers();
+    std::vector<int> sorted;
+    for (std::size_t i : SortedRowOrder(texts, column == 0, info_.sort)) sorted.push_back(numbers[i]);
+    DeleteAllRows();
+    AddRowsInListOrder(sorted);
+    for (int n : selected)
+        if (const int row = ListRowOf(n); row >= 0) list_->Select(list_->RowToItem(row));
+    info_.sort = NextSort(info_.sort);
+    // Only the number column's order is kept for the next start.
+    if (column == 0) settings::Set(AppProfile(), settings::kSort, info_.sort);
+}
+
+void CKVX844DCView::BindListEvents() {
+    list_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
+        const wxDataViewColumn* c = e.GetDataViewColumn();
+        if (c) SortByColumn(c->GetModelColumn());
+    });
+    list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
+    KeepNumberColumnFirst();
+    // Before the list's own keys, as the Delete key is.
+    list_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'A' && event.ControlDown() && !event.AltDown()) {
+            list_->SelectAll();
+            return;
+        }
+        event.Skip();
+    });
+    list_->EnableDragSource(wxDF_FILENAME);
+    list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGetDataInfo(); }, kViewCmdGetInfo);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDownload(); }, kViewCmdDownload);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDelete(); }, kViewCmdDelete);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProperties(); }, kViewCmdProperties);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGraph(); }, kViewCmdGraph);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDisplayItems(); }, kViewCmdDisplayItems);
+    const auto downloadOrGraph = [this](wxUpdateUIEvent& e) {
+        e.Enable(DownloadOrGraphEnabled(SelectedModels()));
+    };
+    Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdDownload);
+    Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdGraph);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(PropertiesEnabled(SelectedModels())); },
+         kViewCmdProperties);
+}
+
+void CKVX844DCView::OnContextMenu(wxDataViewEvent& event) {
+    const std::vector<int> selected = SelectedNumbers();
+    const bool found = selected.size() == 1 && RecordOf(selected.front()) != nullptr;
+    const std::optional<int> menuId = ContextMenuFor(event.GetItem().IsOk(), selected.size(), found);
+    if (!menuId) return;
+    wxMenu menu;
+    for (int command : ContextMenuCommands(*menuId)) {
+        if (command == 0)
+            menu.AppendSeparator();
+        else
+            menu.Append(command, U(CommandText(command)));
+    }
+    PopupMenu(&menu);
+}
+
+namespace {
+
+// GTK asks before every drop slot of a header drag. wx offers no say in it, so the toolkit's own
+// call is looked up in the toolkit wx has loaded.
+int HeaderDropSlot(void* treeView, void* column, void* previous, void*, void*) {
+    using FirstColumn = void* (*)(void*, int);
+    static const auto first =
+        reinterpret_cast<FirstColumn>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_column"));
+    const int from = first && first(treeView, 0) == column ? 0 : 1;
+    const int to = previous ? 1 : 0;
+    return HeaderDragAllowed(from, to) ? 1 : 0;
+}
+
+}  // namespace
+
+void CKVX844DCView::KeepNumberColumnFirst() {
+    using DropFunction = int (*)(void*, void*, void*, void*, void*);
+    using SetDragFunction = void (*)(void*, DropFunction, void*, void (*)(void*));
+    static const auto set = reinterpret_cast<SetDragFunction>(
+        dlsym(RTLD_DEFAULT, "gtk_tree_view_set_column_drag_function"));
+    if (set) set(list_->GtkGetTreeView(), &HeaderDropSlot, nullptr, nullptr);
+}
+
+void CKVX844DCView::OnBeginDrag(wxDataViewEvent& event) {
+    std::vector<DataSetRow> selected;
+    for (int n : SelectedNumbers())
+        if (const DataSetRow* r = RecordOf(n)) selected.push_back(*r);
+    const std::vector<PathSlot> slots = DraggableFiles(selected);
+    BeginFileDrag(event, slots);
 }
 
 void CKVX844DCView::OnDisplayItems() {

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 class wxButton;
 class wxDataViewListCtrl;
 class CDspMessage;
+class wxDataViewEvent;
 class StComm;
 
 class CKVX844DCView : public wxPanel, private DeleteView {
@@ -45,6 +47,14 @@ public:
     void OnDownload();
     void OnDelete();
     void OnDisplayItems();
+    void OnProperties();
+    void OnGraph();
+    // The header click on a column (by its index among the list's columns).
+    void SortByColumn(unsigned column);
+    // The graph command's save dialog for a merged file (graph type, initial folder) -> path;
+    // the shared save dialog unless replaced.
+    using MergedFileChooser = std::function<std::wstring(int, const std::wstring&)>;
+    void SetMergedFileChooser(MergedFileChooser chooser) { mergedFileChooser_ = std::move(chooser); }
     // Every display item back to its default, the list rebuilt in table order.
     void ResetDisplayItems();
 
@@ -86,6 +96,17 @@ private:
     bool RefusedWhileBusy();
 
     void CreateColumns(const std::vector<NewColumn>& columns);
+    // Every column as the layout describes it, then the rows of the numbers in this order.
+    void RebuildListFromLayout(const std::vector<int>& numbers);
+    // The row of a data-set number, or -1.
+    int ListRowOf(int number) const;
+    // The records of the selected data sets in ascending number order.
+    std::vector<DataSetRow> MarkedRecords() const;
+    void BindListEvents();
+    void OnContextMenu(wxDataViewEvent& event);
+    // The native header's drags: the number column stays first.
+    void KeepNumberColumnFirst();
+    void OnBeginDrag(wxDataViewEvent& event);
     std::vector<ShownColumn> ShownColumns() const;
     // The numbers of the listed rows, in list order.
     std::vector<int> ListedNumbers() const;
@@ -107,6 +128,7 @@ private:
     bool downloading_ = false;
     DebugModeKeys debugKeys_;
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
+    MergedFileChooser mergedFileChooser_;
     wxTimer pollTimer_{this, kPollTimerId};
 
     wxDataViewListCtrl* list_ = nullptr;

@@ -166,24 +166,46 @@ RaiseListener::~RaiseListener() {
     ::unlink(impl_->path.c_str());
 }
 
+namespace {
+
+// A connection to the window's socket, or -1 when nothing listens there.
+int connectToWindow(const std::string& windowTitle) {
+    sockaddr_un addr = addressFor(socketPathFor(windowTitle));
+    Fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (sock.fd < 0) return -1;
+    if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN) return -1;
+        if (!waitFor(sock.fd, POLLOUT, kRequestWaitMs)) return -1;
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(sock.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return -1;
+    }
+    const int fd = sock.fd;
+    sock.fd = -1;
+    return fd;
+}
+
+}  // namespace
+
 bool requestRaise(const std::string& windowTitle) {
     try {
-        sockaddr_un addr = addressFor(socketPathFor(windowTitle));
-        Fd sock(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        Fd sock(connectToWindow(windowTitle));
         if (sock.fd < 0) return false;
-        if (::connect(sock.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-            if (errno != EINPROGRESS && errno != EAGAIN) return false;
-            if (!waitFor(sock.fd, POLLOUT, kRequestWaitMs)) return false;
-            int err = 0;
-            socklen_t len = sizeof err;
-            if (::getsockopt(sock.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
-                return false;
-        }
         if (::send(sock.fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) !=
             ssize_t(sizeof kRequest - 1))
             return false;
         std::string line;
         return readLine(sock.fd, line, kRequestWaitMs) && line == kAnswer;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool windowExists(const std::string& windowTitle) {
+    try {
+        // Connected and closed at once: the listener reads an end of file and waits on.
+        Fd sock(connectToWindow(windowTitle));
+        return sock.fd >= 0;
     } catch (const std::system_error&) {
         return false;
     }

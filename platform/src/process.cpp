@@ -20,6 +20,9 @@ int start(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    // The child gets standard input, output and error only: a descriptor of ours left open in a
+    // program that outlives us would keep our files, sockets and locks alive.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = -1;
     // glibc's posix_spawn reports a failed exec (missing program, bad folder) as its result.
     int r = program.find('/') == std::string::npos

@@ -45,10 +45,13 @@ TEST_F(Instance, RaiseReachesTheListeningWindowOnly) {
     {
         nq::instance::RaiseListener listener("KVX-844DC Manager", [&] { ++raised; });
         EXPECT_FALSE(nq::instance::requestRaise("設定ユーティリティ"));
+        EXPECT_TRUE(nq::instance::windowExists("KVX-844DC Manager"));
+        EXPECT_FALSE(nq::instance::windowExists("設定ユーティリティ"));
         EXPECT_TRUE(nq::instance::requestRaise("KVX-844DC Manager"));
         EXPECT_TRUE(nq::instance::requestRaise("KVX-844DC Manager"));
         EXPECT_EQ(raised.load(), 2);
     }
+    EXPECT_FALSE(nq::instance::windowExists("KVX-844DC Manager"));
     EXPECT_FALSE(std::filesystem::exists(nq::instance::socketPathFor("KVX-844DC Manager")));
     EXPECT_FALSE(nq::instance::requestRaise("KVX-844DC Manager"));
 }
@@ -62,6 +65,7 @@ TEST_F(Instance, ASocketLeftByADeadInstanceIsReplacedAndNotTakenForAWindow) {
     ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(s);  // the file stays, nobody listens
     EXPECT_FALSE(nq::instance::requestRaise("Graph"));
+    EXPECT_FALSE(nq::instance::windowExists("Graph"));
     std::atomic<bool> raised{false};
     nq::instance::RaiseListener listener("Graph", [&] { raised = true; });
     EXPECT_TRUE(nq::instance::requestRaise("Graph"));

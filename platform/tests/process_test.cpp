@@ -1,6 +1,7 @@
 #include "nq/process.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,18 @@ TEST(Process, ArgumentsReachTheProgramAsTheyAreInItsFolder) {
     EXPECT_EQ(waitForFile(dir / "out"), "a b\n$(touch hacked)\n;ls\nend\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "hacked"));
     std::filesystem::remove_all(dir);
+}
+
+TEST(Process, TheChildInheritsNoDescriptorBeyondTheStandardThree) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);  // without close-on-exec
+    ASSERT_GT(nq::process::start("/bin/sleep", {"5"}), 0);
+    ::close(fds[1]);
+    // Our end of the pipe ends at once unless the child holds its write end.
+    pollfd p{fds[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_TRUE(p.revents & POLLHUP);
+    ::close(fds[0]);
 }
 
 TEST(Process, AMissingProgramIsReported) {

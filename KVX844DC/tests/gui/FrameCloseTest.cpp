@@ -44,17 +44,6 @@ private:
     wxTimer timer_;
 };
 
-// Dispatches events until `done` or the time-out.
-bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield();
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 std::size_t HeaderRequests() {
     std::size_t n = 0;
     for (const auto& r : CollectorProgram::collector->requests())
@@ -138,7 +127,7 @@ TEST(KVX844DCFrame, ReadTheCollectorThenCloseDuringARead) {
     EXPECT_LT(HeaderRequests(), 6u);
     ASSERT_TRUE(frame);  // not before the operation has stopped
     EXPECT_TRUE(frame->ClosePending());
-    ASSERT_TRUE(RunUntil([&] { return !frame; }, 30s));
+    ASSERT_TRUE(guitest::RunUntil([&] { return !frame; }, 30s));
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, 1900ms);
 
     const std::string files = CollectorProgram::OwnFiles();

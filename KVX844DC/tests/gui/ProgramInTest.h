@@ -7,9 +7,12 @@
 #include <wx/dcscreen.h>
 #include <wx/init.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KVX844DCApp_ui.h"
@@ -53,6 +56,25 @@ inline void EndProgram() {
     if (wxGetApp().Frame()) wxGetApp().Frame()->Destroy();
     wxTheApp->OnExit();
     wxEntryCleanup();
+}
+
+// Dispatches events until `done` or the time-out; false on the time-out.
+inline bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxTheApp->Yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The shown dialog of that class, or null.
+template <typename Dialog>
+Dialog* ShownDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsShown()) return d;
+    return nullptr;
 }
 
 inline void SaveWindowShot(wxWindow* window, const std::string& name) {

@@ -48,6 +48,10 @@ private:
 // for example before the first instance's frame exists. Never blocks for long.
 bool requestRaise(const std::string& windowTitle);
 
+// Whether a window with this title (or class) of a running program listens: what a Windows
+// program learns by looking for a top-level window of a class. Asks nothing of it.
+bool windowExists(const std::string& windowTitle);
+
 // The socket path used for a window title (for tests and diagnostics).
 std::string socketPathFor(const std::string& windowTitle);
 
