@@ -119,10 +119,12 @@ int ComRemote844DCKVX835::StartRecording(const PrmRemote& r) const {
 
 bool ComRemote844DCKVX835::ChangeAutoCalibration(const PrmRemote& remote) const {
     const std::uint32_t s = remote.serial;
-    int rc = NqKVX835Com_SwitchLock(s, 0);
+    // Recording stops first: a recording logger refuses every other write (0x09), the unlock
+    // of its keys too, and a registered logger is always recording.
+    int rc = NqKVX835Com_RecStop(s);
     if (rc == 0) {
         PumpMessagesFor(200);
-        rc = NqKVX835Com_RecStop(s);
+        rc = NqKVX835Com_SwitchLock(s, 0);
     }
     if (rc == 0) {
         PumpMessagesFor(200);

@@ -352,4 +352,146 @@ TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
     EXPECT_FALSE(Sent(r.sim.unit, "WSETF"));
 }
 
+// A KVX-848 with a thermocouple module, registered, lying on the collector.
+const std::uint32_t kUnit848 = MakeSerial('a', false, 0x0048);
+
+struct Registered848 {
+    explicit Registered848(int lateReads, std::uint32_t placed = kUnit848)
+        : base([] {
+              PrmBase p;
+              PrmRemote r = Record(kUnit848, L"TC", 0x0201);
+              r.inputType = 161;
+              p.AddRemoteUnit(r);
+              return p;
+          }()),
+          sim(RegistrationOf(base)) {
+        sim.relay.placeRemote({.serial = placed, .block = Block(placed, "TC", 1, 161)});
+        remote = std::make_unique<nqsim::VerifiedRemote>(
+            sim.unit,
+            nqsim::VerifiedRemoteOptions{.block = Block(kUnit848, "TC", 1, 161),
+                                         .lateReads = lateReads});
+    }
+    PrmBase base;
+    SimCollector sim;
+    std::unique_ptr<nqsim::VerifiedRemote> remote;
+};
+
+class ComRemote848E2e : public ComRemoteE2e {
+  protected:
+    // The range of the measurement changes (bits 1-2 of UNITS), which the unit takes over late.
+    static PrmRemote RangeChanged(const PrmRemote& old) {
+        PrmRemote changed = old;
+        changed.temperatureUnit = 2;
+        return changed;
+    }
+    ComRemote844DCKVX848 kvx848_;
+};
+
+TEST_F(ComRemote848E2e, AUnitThatConfirmsLateIsChangedDirectlyOnTheCollector) {
+    Registered848 r(1);
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    const PrmRemote changed = RangeChanged(old);
+    r.sim.unit.clearRequests();
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, changed, &old));
+    EXPECT_TRUE(Shown().empty());
+    // Written once, read back until the unit showed it.
+    EXPECT_EQ(r.remote->writes(), 1);
+    EXPECT_EQ(r.remote->reads(), 2);
+    EXPECT_FALSE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_EQ(r.remote->block()[16], 2);
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 2);
+    EXPECT_TRUE(std::filesystem::exists(BackupPath()));
+}
+
+TEST_F(ComRemote848E2e, AUnitThatNeverConfirmsIsStoredAsItShowsItselfAndTheChangeFails) {
+    Registered848 r(nqsim::kNeverApplies);
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    EXPECT_FALSE(kvx848_.ChangePhaze(ci(), base, RangeChanged(old), &old));
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], L"通信エラー\n( EISET = 2000 )");
+    // The record is what the unit read back (its old range), and the collector has it too.
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 0);
+    EXPECT_TRUE(Sent(r.sim.unit, "WSETF"));
+}
+
+TEST_F(ComRemote848E2e, AnotherUnitOnTheCollectorGetsNothing) {
+    Registered848 r(0, MakeSerial('a', false, 0x0999));
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    r.sim.unit.clearRequests();
+    EXPECT_FALSE(kvx848_.ChangePhaze(ci(), base, RangeChanged(old), &old));
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"親機に載せている子機が違います。"});
+    EXPECT_EQ(Names(r.sim.unit), std::vector<std::string>{"EISER"});
+    EXPECT_EQ(r.remote->writes(), 0);
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 0);
+}
+
+TEST_F(ComRemoteE2e, AKVX832IsSetUpOverItsCableAndThenRegistered) {
+    SimCollector sim(RegistrationOf(PrmBase()));
+    nqsim::LoggerDevice logger;  // a KVX-832
+    PrmBase base = ReadBase();
+    PrmRemote remote = Record(logger.serial(), L"LUX", 0x0201);
+    remote.displayChannels = 63;
+    remote.keyLock = 11;
+    remote.recordingInterval = 60;
+    remote.alarmMonitoring = 1;
+    remote.alarms[2].upperEnabled = 1;
+    remote.alarms[2].upperLimit = 1300;
+    ComRemote844DCKVX832 kvx832;
+    kvx832.caption = L"子機登録 KVX-832";
+    EXPECT_EQ(kvx832.RegisterPhaze(ci(), base, remote), 1);
+    EXPECT_TRUE(Shown().empty());
+    const nqsim::LoggerState state = logger.state();
+    EXPECT_EQ(state.table[nqsim::LoggerTableLayout::kKeyLock], 11);
+    EXPECT_EQ(state.table[nqsim::LoggerTableLayout::kDisplayMask], 63);
+    ASSERT_TRUE(state.recordingTable);
+    EXPECT_EQ((*state.recordingTable)[0] | ((*state.recordingTable)[1] << 8), 60);
+    EXPECT_TRUE(state.recording);
+    ASSERT_EQ(base.remoteUnits.size(), 1u);
+    EXPECT_EQ(base.remoteUnits[0].serial, logger.serial());
+    EXPECT_FALSE(Sent(sim.unit, "EIREG"));
+    EXPECT_TRUE(Sent(sim.unit, "WSETF"));
+}
+
+TEST_F(ComRemoteE2e, AKVX835TakesANewCalibrationSettingOnlyAfterAPowerCycle) {
+    SimCollector sim(RegistrationOf(PrmBase()));
+    const std::uint32_t serial = MakeSerial('b', false, 0x0835);
+    nqsim::LoggerDevice logger({.serial = serial, .model = nqsim::LoggerModel::Kvx835});
+    // A new logger's sensor calibrates itself; the record says it should not.
+    ASSERT_NE(logger.state().autoCalibration, 0);
+    PrmBase base = ReadBase();
+    PrmRemote remote = Record(serial, L"CO2", 0x0201);
+    remote.autoCalibration = 0;
+    remote.atmosphericPressure = 1013;
+    remote.keyLock835 = 11;
+    ComRemote844DCKVX835 kvx835;
+    kvx835.caption = L"子機登録 KVX-835";
+    EXPECT_EQ(kvx835.RegisterPhaze(ci(), base, remote), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{
+                           L"機器本体からACアダプタを抜いてPOWERスイッチをOFFにして下さい。",
+                           L"再度ACアダプタを接続し、POWERスイッチをONにして下さい。"}));
+    EXPECT_EQ(logger.state().autoCalibration, 0);
+    ASSERT_EQ(base.remoteUnits.size(), 1u);
+
+    // A change of the calibration goes over the cable, with a second wait for the logger after
+    // the power cycle; a change of anything else goes over the radio.
+    messages_ = std::make_shared<RecordingPresenter>();
+    SetMessagePresenter(messages_);
+    const PrmRemote old = base.remoteUnits[0];
+    PrmRemote changed = old;
+    changed.autoCalibration = 1;
+    changed.display835 = 1;
+    logger.clearRequests();
+    sim.unit.clearRequests();
+    EXPECT_TRUE(kvx835.ChangePhaze(ci(), base, changed, &old));
+    EXPECT_EQ(Texts().size(), 2u) << nq::codepage::wideToUtf8(Texts().back());
+    EXPECT_NE(logger.state().autoCalibration, 0);
+    EXPECT_FALSE(Sent(sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(sim.unit, "WSETF"));
+    EXPECT_EQ(base.remoteUnits[0].autoCalibration, 1);
+}
+
 }  // namespace
