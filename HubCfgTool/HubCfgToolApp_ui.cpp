@@ -7,6 +7,7 @@
 
 #include "DlgKVX844DC_ui.h"
 #include "DlgMessage844DC_ui.h"
+#include "DlgProperty_ui.h"
 #include "HelpViewer_ui.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
@@ -82,6 +83,7 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     dialogFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     // One pixel taller than the desktop's font, as the program's dialogs were laid out for.
     dialogFont_.SetPixelSize(wxSize(0, dialogFont_.GetPixelSize().y + 1));
+    SetAppDialogFont(dialogFont_);
 
     SetAppLimits(ReadAppLimits());
 

@@ -85,11 +85,11 @@ class AppHelp844DC_JP : public AppHelp844DC {
 std::shared_ptr<AppHelp844DC> TheAppHelp();
 void SetAppHelp(std::shared_ptr<AppHelp844DC> help);
 
-// What a dialog calls when its help button is pressed.
+// What a dialog calls when its help button is pressed; the base opens nothing.
 class ShowHelpFunctor {
   public:
     virtual ~ShowHelpFunctor() = default;
-    virtual void Show() = 0;
+    virtual void Show() {}
 };
 
 // The remote-unit dialogs' help: the application's ShowRemoteUnitHelp.

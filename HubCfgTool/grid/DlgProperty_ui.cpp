@@ -1,6 +1,23 @@
 #include "DlgProperty_ui.h"
 
+#include <wx/settings.h>
+
 #include "LoadText.h"
+
+namespace {
+wxFont& DialogFontSlot() {
+    static wxFont font;
+    return font;
+}
+}  // namespace
+
+const wxFont& AppDialogFont() {
+    wxFont& f = DialogFontSlot();
+    if (!f.IsOk()) f = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    return f;
+}
+
+void SetAppDialogFont(const wxFont& font) { DialogFontSlot() = font; }
 
 DlgProperty::DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring profileSection)
     : wxDialog(parent, wxID_ANY, "Plane", wxDefaultPosition, wxDefaultSize,
@@ -102,7 +119,28 @@ DlgPropertyCommon::DlgPropertyCommon(wxWindow* parent, nq::Profile& profile,
     });
 }
 
-bool DlgPropertyCommon::InitWindow() { return SetCaption(); }
+bool DlgPropertyCommon::InitWindow() { return SetDialogFont() && SetCaption(); }
+
+bool DlgPropertyCommon::SetDialogFont() {
+    SetFont(AppDialogFont());
+    Refresh();
+    return true;
+}
+
+bool DlgPropertyCommon::CreateGrid() {
+    if (!DlgProperty::CreateGrid()) return false;
+    manager_->SetFont(AppDialogFont());
+    manager_->Grid()->SetFont(AppDialogFont());
+    return true;
+}
+
+bool DlgPropertyCommon::SetDefaultSize() {
+    wxSize button = cancel_->GetClientSize();
+    SetSize(6 * button.x, 20 * button.y);
+    if (manager_) manager_->Grid()->SetSplitterPosition(static_cast<int>(0.55 * 6 * button.x));
+    RecalcLayout();
+    return true;
+}
 
 bool DlgPropertyCommon::SetCaption() {
     SetLabel(LoadText(57344));
@@ -110,15 +148,16 @@ bool DlgPropertyCommon::SetCaption() {
 }
 
 bool DlgPropertyCommon::CreateButtons() {
-    wxSize size = cancel_->GetSize();
-    auto make = [&](int id, unsigned text) {
-        return new wxButton(this, id, LoadText(text), wxDefaultPosition, size);
-    };
-    applyButton_ = make(kApply, 2023);
-    closeButton_ = make(kClose, 2025);
-    helpButton_ = make(kHelp, 2027);
-    return applyButton_ && closeButton_ && helpButton_;
+    return CreateApplyButton() && CreateCloseButton() && CreateHelpButton();
 }
+
+wxButton* DlgPropertyCommon::MakeButton(int id, unsigned textId) {
+    return new wxButton(this, id, LoadText(textId), wxDefaultPosition, cancel_->GetSize());
+}
+
+bool DlgPropertyCommon::CreateApplyButton() { return (applyButton_ = MakeButton(kApply, 2023)); }
+bool DlgPropertyCommon::CreateCloseButton() { return (closeButton_ = MakeButton(kClose, 2025)); }
+bool DlgPropertyCommon::CreateHelpButton() { return (helpButton_ = MakeButton(kHelp, 2027)); }
 
 bool DlgPropertyCommon::RestorePlacement() {
     DlgProperty::RestorePlacement();
@@ -127,18 +166,19 @@ bool DlgPropertyCommon::RestorePlacement() {
         item->readOnlyNameColor = kBlack;
         item->Redraw();
     }
+    Grid()->SetFont(AppDialogFont());
     return true;
 }
 
 void DlgPropertyCommon::RecalcLayout() {
-    if (!manager_ || !applyButton_) return;
+    if (!manager_) return;
     wxSize client = GetClientSize(), button = cancel_->GetSize();
     CommonButtonLayout l =
         LayoutCommonButtons(client.x, client.y, button.x, button.y);
     manager_->SetSize(0, 0, l.gridWidth, l.gridHeight);
-    applyButton_->Move(l.applyX, l.y);
-    closeButton_->Move(l.closeX, l.y);
-    helpButton_->Move(l.helpX, l.y);
+    if (applyButton_) applyButton_->Move(l.applyX, l.y);
+    if (closeButton_) closeButton_->Move(l.closeX, l.y);
+    if (helpButton_) helpButton_->Move(l.helpX, l.y);
     Refresh();
 }
 

@@ -9,15 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "AppHelp844DC.h"
 #include "DlgPropertyLayout.h"
 #include "PUPropertyGridCtrl_ui.h"
 #include "nq/profile.h"
 
-class ShowHelpFunctor {
-public:
-    virtual ~ShowHelpFunctor() = default;
-    virtual void Show() {}
-};
+// The application's dialog font, which the settings dialogs and their grids use; the program
+// sets it at start-up, until then it is the desktop's.
+const wxFont& AppDialogFont();
+void SetAppDialogFont(const wxFont& font);
 
 class DlgProperty : public wxDialog {
 public:
@@ -62,17 +62,27 @@ public:
     wxButton* CloseButton() const { return closeButton_; }
     wxButton* HelpButton() const { return helpButton_; }
     std::wstring Caption() const { return GetLabel().ToStdWstring(); }
+    // GetTitle (the current window text) is the window's own virtual; subclasses override it.
+    // Six Cancel-button widths by twenty heights, the name column at 55 % of that width.
+    virtual bool SetDefaultSize();
 
 protected:
     void RecalcLayout() override;
     bool InitWindow() override;
     bool RestorePlacement() override;
     bool CreateButtons() override;
+    bool CreateGrid() override;
+    virtual bool SetDialogFont();
     virtual bool SetCaption();
+    virtual bool CreateApplyButton();
+    virtual bool CreateCloseButton();
+    virtual bool CreateHelpButton();
     virtual bool Validate() { return true; }
     virtual bool Apply() { return true; }
     virtual bool AfterApply() { return true; }
     void OnApply();
+
+    wxButton* MakeButton(int id, unsigned textId);
 
 private:
     wxButton* applyButton_ = nullptr;

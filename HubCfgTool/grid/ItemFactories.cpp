@@ -1,7 +1,15 @@
 #include "ItemFactories.h"
 
+#include <vector>
+
+#include "AlarmItems.h"
+#include "ChValueItems.h"
+#include "ChoiceItems.h"
+#include "IdentityItems.h"
 #include "LoadText.h"
+#include "SplitString.h"
 #include "TextHelpers.h"
+#include "UiHelpers.h"
 
 namespace {
 
@@ -15,9 +23,8 @@ void Load(PUPGPBase* item, const PropValue& v, bool redraw) {
 
 }  // namespace
 
-PUPGPString* NewPUPGPString(int byteLimit, const std::wstring& forbiddenChars, unsigned nameId,
-                            unsigned descriptionId) {
-    auto* item = new PUPGPString(LoadText(nameId), LoadText(descriptionId), nameId);
+// The limits and tips of the string table's text items.
+static void SetStringRules(PUPGPString* item, int byteLimit, const std::wstring& forbiddenChars) {
     item->byteLimit = byteLimit;
     item->fullWidthAllowed = false;
     item->lengthTip = {true, LoadText(2264), LoadText(2263), 3};
@@ -33,11 +40,112 @@ PUPGPString* NewPUPGPString(int byteLimit, const std::wstring& forbiddenChars, u
     const std::wstring name = item->GetName();
     item->emptyTip = {true, name, FormatWString(LoadText(2259).c_str(), name.c_str()), 3};
     item->fullWidthTip = {true, LoadText(2447), LoadText(2448), 3};
+}
+
+PUPGPString* NewPUPGPString(int byteLimit, const std::wstring& forbiddenChars, unsigned nameId,
+                            unsigned descriptionId) {
+    auto* item = new PUPGPString(LoadText(nameId), LoadText(descriptionId), nameId);
+    SetStringRules(item, byteLimit, forbiddenChars);
     return item;
 }
 
+PGPGroup* NewPGPGroup(unsigned nameId, unsigned descriptionId, std::shared_ptr<PrmBase> prmBase) {
+    auto* item = new PGPGroup(LoadText(nameId), LoadText(descriptionId), nameId,
+                              std::move(prmBase));
+    SetStringRules(item, 8, LoadText(1023));
+    item->trimChars = L" ";
+    item->allowEmpty = false;
+    return item;
+}
+
+PUPGPBool* NewPUPGPBool(unsigned nameId, unsigned descriptionId) {
+    return new PUPGPBool(LoadText(nameId), LoadText(descriptionId), nameId);
+}
+
+PUPGPNumber* NewPUPGPNumber(unsigned nameId, unsigned descriptionId) {
+    return new PUPGPNumber(LoadText(nameId), LoadText(descriptionId), nameId);
+}
+
+PGPRecInterval* NewPGPRecIntervalItem(unsigned descriptionId) {
+    auto* item = new PGPRecInterval(LoadText(2316), LoadText(descriptionId), 2316);
+    item->SetOptions({{FormatWString(LoadText(2450).c_str(), 1), 1}});
+    return item;
+}
+
+PGPRecInterval* NewPGPRecInterval(unsigned descriptionId) {
+    PGPRecInterval* item = NewPGPRecIntervalItem(descriptionId);
+    std::vector<PUPGPOption> options;
+    for (const auto& piece : SplitString(LoadText(1028).c_str(), L',')) {
+        int seconds = ReadDecimal(piece);
+        if (seconds != 0) options.push_back({FormatInterval(seconds), seconds});
+    }
+    item->SetOptions(options);
+    return item;
+}
+
+PGPDateFormat* NewPGPDateFormat() { return new PGPDateFormat({}, {}); }
+
+PGPChValue* NewPGPChValue() {
+    auto* item = new PGPChValue({}, {}, 0);
+    item->chType = 13;
+    item->spin = true;
+    item->SetRange(0, 65535);
+    return item;
+}
+
+PGPChValueEx* NewPGPChValueEx() {
+    auto* item = new PGPChValueEx({}, {}, 0);
+    item->spin = true;
+    item->SetRange(0, 65535);
+    item->scaleExpr.set = 0;
+    item->SetChType(146);
+    return item;
+}
+
+PGPAlarmCondition* NewPGPAlarmCondition(unsigned descriptionId) {
+    auto* item = new PGPAlarmCondition(LoadText(2306), LoadText(descriptionId));
+    item->SetChoices(0, 1);
+    return item;
+}
+
+PGPMeasurementMode* NewPGPMeasurementMode(unsigned descriptionId) {
+    return new PGPMeasurementMode(LoadText(2725), LoadText(descriptionId));
+}
+
+PGPDownloadData* NewPGPDownloadData() {
+    auto* item = new PGPDownloadData(LoadText(2308), LoadText(2309), 2308);
+    item->SetChoices(0, true);
+    return item;
+}
+
+PGPFreq* NewPGPFreq(unsigned nameId, unsigned descriptionId) {
+    return new PGPFreq(LoadText(nameId), LoadText(descriptionId), nameId);
+}
+
+PGPBand* NewPGPBand() { return new PGPBand(LoadText(2870), LoadText(2871)); }
+
+PGPSerialNumber* NewPGPSerialNumber(unsigned nameId, unsigned descriptionId) {
+    return new PGPSerialNumber(LoadText(nameId), LoadText(descriptionId), nameId);
+}
+
+PGPRemoteUnitNumber* NewPGPRemoteUnitNumber() {
+    auto* item = new PGPRemoteUnitNumber(LoadText(2320), LoadText(2321), 2320);
+    item->severalNumbers = true;
+    return item;
+}
+
+PGPRecMode* NewPGPRecMode(unsigned descriptionId) {
+    return new PGPRecMode(LoadText(2318), LoadText(descriptionId));
+}
+
+PGPBlePasscode* NewPGPBlePasscode() { return new PGPBlePasscode(LoadText(2937), LoadText(2938)); }
+
+PGPKVX835Display* NewPGPKVX835Display(unsigned descriptionId) {
+    return new PGPKVX835Display(LoadText(2833), LoadText(descriptionId));
+}
+
 PUPGPBool* NewOnOffItem(unsigned nameId, unsigned descriptionId) {
-    auto* item = new PUPGPBool(LoadText(nameId), LoadText(descriptionId), nameId);
+    PUPGPBool* item = NewPUPGPBool(nameId, descriptionId);
     item->SetTexts(LoadText(2258), LoadText(2256));
     return item;
 }
@@ -50,4 +158,7 @@ void SetPGPValueUInt(PUPGPBase* item, unsigned value) { Load(item, PropValue::UI
 void SetPGPValueBool(PUPGPBase* item, bool value) { Load(item, PropValue::Bool(value), true); }
 void SetPGPValueText(const std::wstring& text, PUPGPBase* item, bool redraw) {
     Load(item, PropValue::Str(text), redraw);
+}
+void SetPGPValueVariant(const PropValue& value, PUPGPBase* item, bool redraw) {
+    Load(item, value, redraw);
 }

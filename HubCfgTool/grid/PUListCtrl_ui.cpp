@@ -90,13 +90,22 @@ void PUListCtrl::OnHeaderRightClick(wxDataViewEvent& e) {
     ShowColumnMenu();
 }
 
+bool PUListCtrl::CreateMenuBar(wxMenu&) { return true; }
+
 void PUListCtrl::ShowColumnMenu() {
+    wxMenu bar;
+    if (!CreateMenuBar(bar)) return;
     wxMenu* columns = BuildColumnMenu();
     if (!columns) return;
-    columns->SetTitle(wxString(menuTitle));
     // The chosen command comes back to this window as wxEVT_MENU.
-    PopupMenu(columns);
-    delete columns;
+    if (bar.GetMenuItemCount() == 0) {
+        columns->SetTitle(wxString(menuTitle));
+        PopupMenu(columns);
+        delete columns;
+        return;
+    }
+    bar.AppendSubMenu(columns, wxString(menuTitle));  // the bar owns it from here
+    PopupMenu(&bar);
 }
 
 void PUListCtrl::OnValueChanged(wxDataViewEvent& e) {

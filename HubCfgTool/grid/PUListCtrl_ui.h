@@ -36,6 +36,9 @@ public:
     // The column by index (the order columns were added in), whatever its display position.
     wxDataViewColumn* ColumnAt(int index) const;
 
+    // The menu the context menu starts from: a subclass puts its own commands into it, the
+    // column menu follows them. False when no menu is to be shown.
+    virtual bool CreateMenuBar(wxMenu& bar);
     // The columns' headings, checked while shown, then show-all, hide-all and the reset; null
     // when there is nothing to offer.
     virtual wxMenu* BuildColumnMenu();

@@ -116,11 +116,21 @@ bool PUPGPBase::OnRotateListValue(bool forward) {
     return true;
 }
 
-void PUPGPBase::OnEdit() {
-    if (!readOnly) return;
+bool PUPGPBase::OnEdit() {
+    if (!readOnly) return true;
     savedAllowEdit = allowEdit_;
     allowEdit_ = false;
+    return true;
 }
+
+bool PUPGPBase::OnClickButton(const PopupAnchor&) { return false; }
+
+void PUPGPBase::SetButtonPressed(bool on) {
+    buttonPressed_ = on;
+    Redraw();
+}
+
+bool PUPGPBase::SpinStep(const std::wstring&, int, std::wstring&) const { return false; }
 
 void PUPGPBase::OnEndEdit() {
     if (readOnly) allowEdit_ = savedAllowEdit;

@@ -33,6 +33,18 @@ struct InPlaceEditSpec {
     bool readOnly = false;       // the text may be selected and copied, not changed
     bool numbersOnly = false;    // digits only
     bool defaultFormat = true;   // the edit starts with FormatProperty's text
+    std::wstring text;           // the edit's first text when defaultFormat is off
+    std::wstring unit;           // shown beside the edit (channel values)
+    int maxLength = 0;           // characters; 0: no limit
+};
+
+// Where a popup opens: a point on the screen and how the popup lies against it (column =
+// alignment % 3: left edge, centre, right edge at the point; row = alignment / 3: top edge,
+// centre, bottom edge at the point).
+struct PopupAnchor {
+    int x = 0;
+    int y = 0;
+    int alignment = 2;
 };
 
 class PUPGPBase {
@@ -106,7 +118,7 @@ public:
     // Takes the committed text of the edit; false when the text is not a value.
     virtual bool TextToVar(const std::wstring& text);
     // The edit was committed: TextToVar, then the modified flag. True when the value changed.
-    bool OnUpdateValue(const std::wstring& text);
+    virtual bool OnUpdateValue(const std::wstring& text);
 
     // Asked by the in-place edit with its whole text after every change. True when it changed
     // the text; fills *tip (which may be null) when a tip is to be shown.
@@ -124,11 +136,22 @@ public:
     virtual bool OnRotateListValue(bool forward);
     // Typing on a selected item: true when the character is swallowed.
     virtual bool PushChar(wchar_t ch) const { return readOnly && ch != L'\t'; }
-    // The button was clicked (popups); the base does nothing.
-    virtual void OnClickButton() {}
-    // Editing starts and ends: a read-only item is edited with allow-edit off.
-    void OnEdit();
+    // The button was clicked (popups; the anchor is the button's bottom right corner one
+    // pixel down, on the screen); true when the value changed. The base does nothing.
+    virtual bool OnClickButton(const PopupAnchor& anchor);
+    // Whether the button is drawn pressed (a popup is open).
+    bool IsButtonPressed() const { return buttonPressed_; }
+    // Editing starts and ends: a read-only item is edited with allow-edit off. False when the
+    // item opens no edit at all.
+    virtual bool OnEdit();
     void OnEndEdit();
+    // Items with a check box before their value (the channel values).
+    virtual bool HasCheckBox() const { return false; }
+    virtual bool IsChecked() const { return false; }
+    // A click on the check box; true when the edit is to open afterwards.
+    virtual bool OnClickCheckBox() { return false; }
+    // One step of the spin control from the edit's text; false when nothing changes.
+    virtual bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const;
     // The in-place edit of the item, or null when its value cannot be edited as text.
     virtual std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec);
 
@@ -136,13 +159,14 @@ protected:
     // The framework's assignment: a value of another type than the current one is refused.
     void StoreValue(const PropValue& v);
     void RecomputeModified() { modified_ = IsValueChanged(); }
+    void SetButtonPressed(bool on);
     PropValue value_, original_;
 
 private:
     std::wstring name_, description_;
     std::uintptr_t data_ = 0;
     bool enabled_ = true, allowEdit_ = true, visible_ = true, expanded_ = true, group_ = false;
-    bool button_ = false, modified_ = false;
+    bool button_ = false, modified_ = false, buttonPressed_ = false;
     std::vector<std::wstring> options_;
     std::vector<std::unique_ptr<PUPGPBase>> subItems_;
     PUPGPBase* parent_ = nullptr;
