@@ -1,0 +1,219 @@
+#include "ChValueItems.h"
+#include "ChoiceItems.h"
+#include "DlgRemoteUnits.h"
+#include "ItemFactories.h"
+#include "LoadText.h"
+#include "MessageHelpers.h"
+#include "NqChType/NqChType.h"
+#include "UiHelpers.h"
+
+namespace {
+
+enum : unsigned {
+    kTextNameUsed = 2225,       // "この子機名は 既に使用しています。"
+    kTextNoLimit = 2226,        // "警報監視をするチャンネルを指定して下さい。"
+    kTextLimitsOrder = 2205,    // "上限値、下限値を正しく入力して下さい。"
+    kTextBadCharacter = 2946,   // "使用できない文字が含まれています"
+};
+
+enum : std::uintptr_t { kDataAlarm = 2290 };
+
+constexpr ChannelAlarm kNewChannel{0, 0, 30, 1000, 1000};
+
+int Scaled(const PGPChValue* item) {
+    const auto raw = static_cast<std::uint16_t>(item->GetValue().num);
+    if (const auto* type = norvaq::detail::GetNqChType(item->chType)) return type->RawToScaled(raw);
+    return static_cast<std::int16_t>(raw);
+}
+
+}  // namespace
+
+void StoreAlarmLimits(ChannelAlarm& block, const PGPChValue* upper, const PGPChValue* lower) {
+    if (upper) {
+        block.upperEnabled = upper->checked ? 1 : 0;
+        block.upperLimit = static_cast<std::int16_t>(upper->GetValue().num);
+    }
+    if (lower) {
+        block.lowerEnabled = lower->checked ? 1 : 0;
+        block.lowerLimit = static_cast<std::int16_t>(lower->GetValue().num);
+    }
+}
+
+bool AlarmLimitsInOrder(const PGPChValue* upper, const PGPChValue* lower) {
+    if (!upper || !lower || !upper->checked || !lower->checked) return true;
+    return Scaled(lower) < Scaled(upper);
+}
+
+std::uint8_t DownloadMaskOf(int choice) {
+    switch (choice) {
+        case 1:
+            return 3;
+        case 2:
+            return 12;
+        case 3:
+            return 15;
+        default:
+            return 0;
+    }
+}
+
+bool PropertyChAlarmLimitKVX847::Create(int mode, int channel_, bool up,
+                                        std::shared_ptr<PrmBase> prmBase, const PrmRemote& unit) {
+    if (item) return false;
+    channel = channel_;
+    return PropertyChAlarmLimitTemperature::Create(mode, channel_, up, std::move(prmBase), unit);
+}
+
+bool PropertyChAlarmLimitKVX847::Load(const PrmRemote& unit) {
+    LoadLimit(unit.alarms[static_cast<std::size_t>(channel)]);
+    return true;
+}
+
+DlgRemoteKVX847::DlgRemoteKVX847() : DlgRemoteSettings(L"Settings\\Dlg847") {}
+
+bool DlgRemoteKVX847::AddChType(int) { return chType_.Create(mode) && Add(chType_.item); }
+
+bool DlgRemoteKVX847::AddAlarmLimit(int channel, bool upper) {
+    PropertyChAlarmLimitKVX847& limit = upper ? upper_ : lower_;
+    return limit.Create(mode, channel, upper, prmBase_, *prmRemote_) && Add(limit.item);
+}
+
+bool DlgRemoteKVX847::AddDownload() {
+    if (!download_.Create(mode) || !Add(download_.item)) return false;
+    // Automatic download is no setting this program offers; the value is kept all the same.
+    download_.item->Show(false);
+    return true;
+}
+
+bool DlgRemoteKVX847::AddProperties() {
+    return DlgRemoteSettings::AddProperties() && AddChType(0) && AddRecMode() &&
+           recInterval_.Create(mode) && Add(recInterval_.item) && alarm_.Create(mode) &&
+           Add(alarm_.item) && AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
+           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
+           AddBluetoothEnable() && AddBluetoothPasscode();
+}
+
+void DlgRemoteKVX847::LoadValues() {
+    DlgRemoteSettings::LoadValues();
+    const PrmRemote& r = *prmRemote_;
+    recMode_.Load(r);
+    recInterval_.Load(r);
+    alarm_.Load(r);
+    alarmCondition_.Load(r);
+    upper_.Load(r);
+    lower_.Load(r);
+    download_.Load(r);
+}
+
+bool DlgRemoteKVX847::RestorePlacement() {
+    if (!DlgRemoteSettings::RestorePlacement()) return false;
+    if (mode == kRegister) {
+        PrmRemote& r = *prmRemote_;
+        r.temperatureUnit = BaseUnits();
+        r.recordingMode = 0;
+        r.alarms[0] = kNewChannel;
+        r.autoDownload = 0;
+    }
+    return true;
+}
+
+bool DlgRemoteKVX847::FinishInit() {
+    if (!DlgRemoteSettings::FinishInit()) return false;
+    ShowAlarmItems();
+    return true;
+}
+
+void DlgRemoteKVX847::ShowAlarmItems() {
+    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
+    alarmCondition_.item->Show(show);
+    upper_.item->Show(show);
+    lower_.item->Show(show);
+    View()->RedrawGrid();
+}
+
+void DlgRemoteKVX847::OnPropertyChanged(PUPGPBase* item) {
+    if (item && item->GetData() == kDataAlarm)
+        ShowAlarmItems();
+    else
+        DlgRemoteSettings::OnPropertyChanged(item);
+}
+
+bool DlgRemoteKVX847::Validate() {
+    const std::wstring name = name_.item->GetValue().text;
+    if (mode == kRegister && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name))
+        return Refuse(kTextNameUsed);
+    if (!IsBluetoothModel(prmRemote_->serial) && !IsAnsiRepresentable(name))
+        return Refuse(kTextBadCharacter);
+    if (ItemInt(alarm_.item) == 0) return true;
+    if (!upper_.item->checked && !lower_.item->checked) return Refuse(kTextNoLimit);
+    if (!AlarmLimitsInOrder(upper_.item, lower_.item)) return Refuse(kTextLimitsOrder);
+    return true;
+}
+
+bool DlgRemoteKVX847::StoreToRecord(PrmRemote& r) {
+    if (!DlgRemoteSettings::StoreToRecord(r)) return false;
+    const int interval = ItemInt(recInterval_.item);
+    r.recordingInterval = static_cast<std::uint16_t>(interval);
+    r.recordingMode = RecordingModeOf(recMode_.item);
+    r.minuteInterval = interval < 60 ? 30 : interval;
+    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
+    r.alarms[0].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreAlarmLimits(r.alarms[0], upper_.item, lower_.item);
+    r.autoDownload = ItemInt(download_.item) != 0 ? 1 : 0;
+    r.temperatureUnit = BaseUnits();
+    return true;
+}
+
+DlgRemoteKVX846::DlgRemoteKVX846() = default;
+
+bool DlgRemoteKVX846::AddProperties() {
+    const int humidityType = prmRemote_->channelTypes[1];
+    return DlgRemoteSettings::AddProperties() && AddChType(0) && chType2_.Create(mode) &&
+           Add(chType2_.item) && AddRecMode() && recInterval_.Create(mode) &&
+           Add(recInterval_.item) && alarm_.Create(mode) && Add(alarm_.item) &&
+           AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
+           humidityUpper_.Create(mode, 1, true, humidityType) && Add(humidityUpper_.item) &&
+           humidityLower_.Create(mode, 1, false, humidityType) && Add(humidityLower_.item) &&
+           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
+           AddBluetoothEnable() && AddBluetoothPasscode();
+}
+
+void DlgRemoteKVX846::LoadValues() {
+    DlgRemoteKVX847::LoadValues();
+    const PrmRemote& r = *prmRemote_;
+    upper_.Load(r);
+    lower_.Load(r);
+    humidityUpper_.LoadLimit(r.alarms[1]);
+    humidityLower_.LoadLimit(r.alarms[1]);
+}
+
+bool DlgRemoteKVX846::RestorePlacement() {
+    if (!DlgRemoteKVX847::RestorePlacement()) return false;
+    if (mode == kRegister) prmRemote_->alarms[1] = kNewChannel;
+    return true;
+}
+
+void DlgRemoteKVX846::ShowAlarmItems() {
+    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
+    humidityUpper_.item->Show(show);
+    humidityLower_.item->Show(show);
+    DlgRemoteKVX847::ShowAlarmItems();
+}
+
+bool DlgRemoteKVX846::Validate() {
+    if (ItemInt(alarm_.item) == 0) return true;
+    if (!upper_.item->checked && !lower_.item->checked && !humidityUpper_.item->checked &&
+        !humidityLower_.item->checked)
+        return Refuse(kTextNoLimit);
+    if (!AlarmLimitsInOrder(upper_.item, lower_.item) ||
+        !AlarmLimitsInOrder(humidityUpper_.item, humidityLower_.item))
+        return Refuse(kTextLimitsOrder);
+    return true;
+}
+
+bool DlgRemoteKVX846::StoreToRecord(PrmRemote& r) {
+    if (!DlgRemoteKVX847::StoreToRecord(r)) return false;
+    r.alarms[1].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreAlarmLimits(r.alarms[1], humidityUpper_.item, humidityLower_.item);
+    return true;
+}
