@@ -70,7 +70,7 @@ std::uint8_t RecordingModeOf(const PUPGPBase* item) {
 
 int ItemInt(const PUPGPBase* item) { return item ? item->GetValue().AsInt() : 0; }
 
-ScopedWindowDisable::ScopedWindowDisable(RemoteSettingsView& view, int id)
+ScopedWindowDisable::ScopedWindowDisable(ControlStates& view, int id)
     : view_(view), id_(id), enabled_(view.IsControlEnabled(id)) {
     view_.EnableControl(id_, false);
 }
@@ -110,7 +110,7 @@ bool DlgRemoteSettings::OnInitDialog(RemoteSettingsView& view) {
     return FinishInit();
 }
 
-std::wstring DlgRemoteSettings::Caption() const { return view_ ? view_->GetTitle() : L""; }
+std::wstring DlgRemoteSettings::Caption() const { return view_ ? view_->CaptionText() : L""; }
 
 bool DlgRemoteSettings::Refuse(unsigned textId) const {
     ShowInfoMessage(Caption(), LoadText(textId));
@@ -145,7 +145,7 @@ bool DlgRemoteSettings::SetCaption() {
     const unsigned word = mode == kRegister     ? kTextRegisterWord
                           : mode == kProperties ? kTextPropertiesWord
                                                 : kTextInformationWord;
-    view_->SetTitle(LoadText(word) + L" " + GetRemoteUnitModelName(*prmRemote_));
+    view_->SetCaptionText(LoadText(word) + L" " + GetRemoteUnitModelName(*prmRemote_));
     return true;
 }
 

@@ -42,12 +42,19 @@ enum RemoteSettingsControl : int {
 inline constexpr int kRemoteSettingsOk = 1;
 inline constexpr int kRemoteSettingsCancelled = 2;
 
-// What the dialog's window does for the logic.
-class RemoteSettingsView {
+// A window's controls by id, enabled or not.
+class ControlStates {
   public:
-    virtual ~RemoteSettingsView() = default;
-    virtual void SetTitle(const std::wstring& text) = 0;
-    virtual std::wstring GetTitle() const = 0;
+    virtual ~ControlStates() = default;
+    virtual void EnableControl(int id, bool enable) = 0;
+    virtual bool IsControlEnabled(int id) const = 0;
+};
+
+// What the dialog's window does for the logic.
+class RemoteSettingsView : public ControlStates {
+  public:
+    virtual void SetCaptionText(const std::wstring& text) = 0;
+    virtual std::wstring CaptionText() const = 0;
     // The grid takes the item and owns it from now on.
     virtual void AddItem(PUPGPBase* item) = 0;
     virtual std::vector<PUPGPBase*> TopLevelItems() const = 0;
@@ -57,8 +64,6 @@ class RemoteSettingsView {
     virtual void RedrawGrid() = 0;
     virtual void SetControlText(int id, const std::wstring& text) = 0;
     virtual void ShowControl(int id, bool show) = 0;
-    virtual void EnableControl(int id, bool enable) = 0;
-    virtual bool IsControlEnabled(int id) const = 0;
     // Ends the modal run with the result once the current event has been handled.
     virtual void PostEnd(int result) = 0;
 };
@@ -66,13 +71,13 @@ class RemoteSettingsView {
 // Disables a control for the scope and gives it its earlier state back.
 class ScopedWindowDisable {
   public:
-    ScopedWindowDisable(RemoteSettingsView& view, int id);
+    ScopedWindowDisable(ControlStates& view, int id);
     ~ScopedWindowDisable();
     ScopedWindowDisable(const ScopedWindowDisable&) = delete;
     ScopedWindowDisable& operator=(const ScopedWindowDisable&) = delete;
 
   private:
-    RemoteSettingsView& view_;
+    ControlStates& view_;
     int id_;
     bool enabled_;
 };

@@ -32,8 +32,8 @@ const std::uint32_t kBle847 = MakeSerial(0x40, false, 0x000B);
 // The dialog's window as the logic sees it: the grid's items in order, the controls' states.
 class FakeView : public RemoteSettingsView {
   public:
-    void SetTitle(const std::wstring& text) override { title = text; }
-    std::wstring GetTitle() const override { return title; }
+    void SetCaptionText(const std::wstring& text) override { title = text; }
+    std::wstring CaptionText() const override { return title; }
     void AddItem(PUPGPBase* item) override { items.emplace_back(item); }
     std::vector<PUPGPBase*> TopLevelItems() const override {
         std::vector<PUPGPBase*> out;
