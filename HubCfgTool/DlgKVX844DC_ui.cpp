@@ -30,7 +30,7 @@ SheetKVX844DCWnd::SheetKVX844DCWnd(wxWindow* parent, bool noCollector)
     InstallSheetPages();
     for (auto& page : MakeSheetKVX844DCPages(noCollector)) {
         // A page without controls of its own yet is an empty panel.
-        wxWindow* window = CreateSheetPageWindow(book_, *page);
+        wxWindow* window = CreateSheetPageWindow(book_, page);
         if (!window) window = new wxPanel(book_, 407);
         book_->AddPage(window, page->Caption());
         navigation_->Append(page->Caption());

@@ -73,8 +73,9 @@ void WndDescription::OnPaint(wxPaintEvent&) {
     }
 }
 
-RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent, PageRemoteUnit844DC& page)
-    : wxPanel(parent, 407), page_(page) {
+RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent,
+                                       std::shared_ptr<PageRemoteUnit844DC> page)
+    : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_) {
     SetFont(AppDialogFont());
     frame_ = new wxStaticBox(this, wxID_ANY, LoadText(2282));
     list_ = new LCRemote(this);
@@ -115,6 +116,7 @@ wxButton* RemoteUnitsPageWnd::Button(int id) const {
 
 void RemoteUnitsPageWnd::LayoutControls() {
     const wxSize client = GetClientSize();
+    if (client.x < 10 || client.y < 10) return;  // not placed yet
     const int top = 4;
     const int w = client.x;
     const int h = client.y - top;
@@ -125,7 +127,7 @@ void RemoteUnitsPageWnd::LayoutControls() {
     const int buttonTop = descTop - bh - 5;
     const int frameTop = descTop - (bh + bh / 2 + 10);
     list_->SetSize(0, 5, w, std::max(0, frameTop - 10));
-    frame_->SetSize(0, top + frameTop, W, h - frameTop);
+    frame_->SetSize(0, top + frameTop, W, std::max(0, h - frameTop));
     for (std::size_t i = 0; i < std::size(kButtonIds); ++i)
         buttons_[kButtonIds[i]]->SetSize(5 + static_cast<int>(i) * (bw + 5), top + buttonTop,
                                          i == 3 ? bw + 10 : bw, bh);
@@ -137,7 +139,10 @@ int RemoteUnitsPageWnd::RowCount() const { return list_->GetItemCount(); }
 std::vector<std::uint32_t> RemoteUnitsPageWnd::SelectedSerials() const {
     return list_->SelectedSerials();
 }
-void RemoteUnitsPageWnd::SelectRow(std::uint32_t serial) { list_->SelectSerial(serial); }
+void RemoteUnitsPageWnd::SelectRow(std::uint32_t serial) {
+    list_->SelectSerial(serial);
+    page_.UpdateButtons();
+}
 void RemoteUnitsPageWnd::EnableButton(int id, bool enable) {
     if (wxButton* b = Button(id)) b->Enable(enable);
 }
@@ -153,9 +158,9 @@ void RemoteUnitsPageWnd::SetDescription(const std::wstring& title, const std::ws
 void RemoteUnitsPageWnd::SaveColumns() { list_->SaveColumns(); }
 void RemoteUnitsPageWnd::LoadColumns() { list_->LoadColumns(); }
 
-wxWindow* CreateSheetPageWindow(wxWindow* book, PageSettings& page) {
-    if (auto* remote = dynamic_cast<PageRemoteUnit844DC*>(&page))
-        return new RemoteUnitsPageWnd(book, *remote);
+wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
+    if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
+        return new RemoteUnitsPageWnd(book, std::move(remote));
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "PageRemoteUnit844DC.h"
@@ -26,7 +27,7 @@ class WndDescription : public wxWindow {
 
 class RemoteUnitsPageWnd : public wxPanel, public RemoteUnitsPageView {
   public:
-    RemoteUnitsPageWnd(wxWindow* parent, PageRemoteUnit844DC& page);
+    RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRemoteUnit844DC> page);
     ~RemoteUnitsPageWnd() override;
 
     LCRemote* List() const { return list_; }
@@ -49,6 +50,8 @@ class RemoteUnitsPageWnd : public wxPanel, public RemoteUnitsPageView {
   private:
     void LayoutControls();
 
+    // Shared: the sheet lets its pages go before its windows.
+    std::shared_ptr<PageRemoteUnit844DC> pageRef_;
     PageRemoteUnit844DC& page_;
     LCRemote* list_ = nullptr;
     wxStaticBox* frame_ = nullptr;
@@ -57,6 +60,6 @@ class RemoteUnitsPageWnd : public wxPanel, public RemoteUnitsPageView {
 };
 
 // A page's own window for the sheet, or null for a page without one.
-wxWindow* CreateSheetPageWindow(wxWindow* book, PageSettings& page);
+wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page);
 // The pages that have windows of their own take the place of the plain ones.
 void InstallSheetPages();
