@@ -10,13 +10,11 @@
 namespace {
 
 enum : unsigned {
-    kTextNameUsed = 2225,       // "この子機名は 既に使用しています。"
-    kTextNoLimit = 2226,        // "警報監視をするチャンネルを指定して下さい。"
-    kTextLimitsOrder = 2205,    // "上限値、下限値を正しく入力して下さい。"
-    kTextBadCharacter = 2946,   // "使用できない文字が含まれています"
+    kTextNameUsed = 2225,      // "この子機名は 既に使用しています。"
+    kTextNoLimit = 2226,       // "警報監視をするチャンネルを指定して下さい。"
+    kTextLimitsOrder = 2205,   // "上限値、下限値を正しく入力して下さい。"
+    kTextBadCharacter = 2946,  // "使用できない文字が含まれています"
 };
-
-enum : std::uintptr_t { kDataAlarm = 2290 };
 
 constexpr ChannelAlarm kNewChannel{0, 0, 30, 1000, 1000};
 
@@ -71,7 +69,9 @@ bool PropertyChAlarmLimitKVX847::Load(const PrmRemote& unit) {
 
 DlgRemoteKVX847::DlgRemoteKVX847() : DlgRemoteSettings(L"Settings\\Dlg847") {}
 
-bool DlgRemoteKVX847::AddChType(int) { return chType_.Create(mode) && Add(chType_.item); }
+bool DlgRemoteKVX847::AddChType(int) {
+    return chType_.Create(mode) && Add(chType_.item);
+}
 
 bool DlgRemoteKVX847::AddAlarmLimit(int channel, bool upper) {
     PropertyChAlarmLimitKVX847& limit = upper ? upper_ : lower_;
@@ -117,25 +117,8 @@ bool DlgRemoteKVX847::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX847::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX847::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    upper_.item->Show(show);
-    lower_.item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX847::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item, {alarmCondition_.item, upper_.item, lower_.item});
 }
 
 bool DlgRemoteKVX847::Validate() {
@@ -194,10 +177,8 @@ bool DlgRemoteKVX846::RestorePlacement() {
 }
 
 void DlgRemoteKVX846::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    humidityUpper_.item->Show(show);
-    humidityLower_.item->Show(show);
-    DlgRemoteKVX847::ShowAlarmItems();
+    ShowAlarmItemsOf(alarm_.item, {alarmCondition_.item, upper_.item, lower_.item,
+                                   humidityUpper_.item, humidityLower_.item});
 }
 
 bool DlgRemoteKVX846::Validate() {

@@ -13,8 +13,6 @@ enum : unsigned {
     kTextLimitsOrder = 2205,
 };
 
-enum : std::uintptr_t { kDataAlarm = 2290 };
-
 constexpr std::size_t kKvx832Limits = 10;
 
 // A KVX-832 limit: its channel type (0: the record's or the base unit's) and raw bounds.
@@ -30,8 +28,12 @@ constexpr Kvx832Limit kKvx832Channels[6] = {
 
 // The adaptor of limit slot i: pairs of upper and lower for channels 0 to 3, then the upper
 // limits of channels 4 and 5.
-int ChannelOfSlot(std::size_t i) { return i < 8 ? static_cast<int>(i / 2) : static_cast<int>(i - 4); }
-bool UpperSlot(std::size_t i) { return i >= 8 || i % 2 == 0; }
+int ChannelOfSlot(std::size_t i) {
+    return i < 8 ? static_cast<int>(i / 2) : static_cast<int>(i - 4);
+}
+bool UpperSlot(std::size_t i) {
+    return i >= 8 || i % 2 == 0;
+}
 
 bool AnyChecked(std::initializer_list<const PGPChValue*> items) {
     for (const PGPChValue* item : items)
@@ -190,28 +192,16 @@ bool DlgRemoteKVX832::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX832::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX832::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    for (auto& limit : limits_) limit.item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX832::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item,
+                     {alarmCondition_.item, limits_[0].item, limits_[1].item, limits_[2].item,
+                      limits_[3].item, limits_[4].item, limits_[5].item, limits_[6].item,
+                      limits_[7].item, limits_[8].item, limits_[9].item});
 }
 
 bool DlgRemoteKVX832::Validate() {
-    if (mode == kRegister && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
+    if (mode == kRegister && prmBase_ &&
+        prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
     if (ItemInt(alarm_.item) == 0) return true;
     bool any = false;
@@ -260,8 +250,8 @@ bool DlgRemoteKVX835::AddProperties() {
            temperatureLower_.Create(mode, 1, false, prmBase_, *prmRemote_) &&
            Add(temperatureLower_.item) && humidityUpper_.Create(mode, 2, true, humidityType) &&
            Add(humidityUpper_.item) && humidityLower_.Create(mode, 2, false, humidityType) &&
-           Add(humidityLower_.item) && alarmCondition_.Create(mode) &&
-           Add(alarmCondition_.item) && AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
+           Add(humidityLower_.item) && alarmCondition_.Create(mode) && Add(alarmCondition_.item) &&
+           AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
            Add(lock_.item) && atmos_.Create(mode) && Add(atmos_.item) &&
            autoCalibration_.Create(mode) && Add(autoCalibration_.item) && AddBluetoothEnable() &&
            AddBluetoothPasscode();
@@ -312,31 +302,15 @@ bool DlgRemoteKVX835::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX835::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX835::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    for (PUPGPBase* item : std::initializer_list<PUPGPBase*>{
-             co2Upper_.item, co2Lower_.item, temperatureUpper_.item, temperatureLower_.item,
-             humidityUpper_.item, humidityLower_.item})
-        item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX835::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item,
+                     {alarmCondition_.item, co2Upper_.item, co2Lower_.item, temperatureUpper_.item,
+                      temperatureLower_.item, humidityUpper_.item, humidityLower_.item});
 }
 
 bool DlgRemoteKVX835::Validate() {
-    if (mode == kRegister && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
+    if (mode == kRegister && prmBase_ &&
+        prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
     if (ItemInt(alarm_.item) == 0) return true;
     // The CO2 limits are converter items, compared by their raw codes.

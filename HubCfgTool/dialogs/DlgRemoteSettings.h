@@ -11,20 +11,21 @@
 // the items and forwards its start, its buttons and the grid's changes here. Openers run it
 // with DoModal, which goes through the installed host (the window, or a test's stand-in).
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AppHelp844DC.h"
-#include "ComRemote.h"
-#include "ConnectionInfo.h"
-#include "PrmBase.h"
-#include "PrmRemote.h"
 #include "AlarmItems.h"
+#include "AppHelp844DC.h"
 #include "ChValueItems.h"
 #include "ChoiceItems.h"
+#include "ComRemote.h"
+#include "ConnectionInfo.h"
 #include "DisplayAtmosItems.h"
 #include "IdentityItems.h"
+#include "PrmBase.h"
+#include "PrmRemote.h"
 #include "PropertyAdaptors.h"
 
 class PUPGPBase;
@@ -152,6 +153,10 @@ class DlgRemoteSettings {
     virtual void OnGroupChanged();
     virtual void OnBandChanged();
     virtual void OnBluetoothEnableChanged();
+    // The model's alarm items (judgement time and limits) follow alarm monitoring; every item
+    // shows in the information mode.
+    virtual void ShowAlarmItems() {}
+    void ShowAlarmItemsOf(const PUPGPBase* alarm, std::initializer_list<PUPGPBase*> items);
 
     // Adds an adaptor's item to the grid; false for an adaptor without an item.
     bool Add(PUPGPBase* item);

@@ -73,20 +73,18 @@ std::uint8_t DownloadMaskOf(int choice);
 class DlgRemoteKVX847 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX847();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
 
     virtual bool AddChType(int channel);
     virtual bool AddAlarmLimit(int channel, bool upper);
     virtual bool AddDownload();
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
 
     PropertyChTypeKVX847 chType_{2700, 2706, 2708};
     PropertyRecInterval recInterval_;
@@ -117,20 +115,18 @@ class DlgRemoteKVX846 : public DlgRemoteKVX847 {
 class DlgRemoteKVX832 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX832();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
 
     virtual bool AddChType(int index);
     virtual bool AddAlarmLimit(int index, bool upper);
     virtual bool AddDownload();
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
 
     std::array<PropertyChTypeKVX832, 6> chTypes_;
     PropertyRecInterval recInterval_;
@@ -146,16 +142,14 @@ class DlgRemoteKVX832 : public DlgRemoteSettings {
 class DlgRemoteKVX835 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX835();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
     bool AddDownload();
 
     std::array<PropertyChTypeKVX835, 3> chTypes_{PropertyChTypeKVX835{2700, 2706, 2830},

@@ -26,6 +26,7 @@
 #include "WaitForDataCollector.h"
 #include "WaitUnitDlg_ui.h"
 #include "WaitUnitTestHost.h"
+#include "WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -41,23 +42,7 @@ const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit = MakeSerial('\\', false, 0x0007);
 const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
 
-class WxEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "HubCfgTool";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-void Settle() {
-    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-}
 
 Bytes UnitBlock() {
     Bytes b(64, 0);
@@ -145,9 +130,10 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     // A fresh profile: model, group, unit name, channel and interval.
     std::vector<std::wstring> shown;
     for (int i = 0; i < 17; ++i)
-        if (!list->ColumnAt(i)->IsHidden()) shown.push_back(list->ColumnAt(i)->GetTitle().ToStdWstring());
-    EXPECT_EQ(shown, (std::vector<std::wstring>{L"機種", L"グループ名", L"子機名", L"周波数チャンネル",
-                                                L"記録間隔"}));
+        if (!list->ColumnAt(i)->IsHidden())
+            shown.push_back(list->ColumnAt(i)->GetTitle().ToStdWstring());
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"機種", L"グループ名", L"子機名",
+                                                L"周波数チャンネル", L"記録間隔"}));
     EXPECT_TRUE(page->Button(kRemoteUnitsRegister)->IsEnabled());
     EXPECT_FALSE(page->Button(kRemoteUnitsDelete)->IsEnabled());
     EXPECT_EQ(page->Description()->title, L"登録");

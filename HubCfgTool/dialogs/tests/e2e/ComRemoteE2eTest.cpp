@@ -35,21 +35,7 @@ const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit847 = MakeSerial('\\', false, 0x0007);
 const GroupId kGroupId = {0x01020304, 0x05060708};
 
-// The firmware answer of a placed unit: 01 72 06, length 2, version 0x0123, sum.
-const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-
-// A unit's own block: interval, serial, name, unit number, channel and input type.
-Bytes Block(std::uint32_t serial, const char* name, int number, int inputType = 0) {
-    Bytes b(64, 0);
-    b[0] = 0x58;  // 600 s
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-    std::memcpy(&b[52], name, std::min<std::size_t>(std::strlen(name), 8));
-    b[60] = static_cast<std::uint8_t>(number);
-    b[61] = 3;
-    b[62] = static_cast<std::uint8_t>(inputType);
-    return b;
-}
+const Bytes& kFirmware = kPlacedFirmware;
 
 // A record as the settings dialog hands it over: group "1F" on channel 3.
 PrmRemote Record(std::uint32_t serial, const std::wstring& name, int number) {
@@ -150,7 +136,7 @@ class ComRemoteE2e : public WaitsE2e {
 TEST_F(ComRemoteE2e, ARegisteredKVX847IsWrittenReadBackStoredAndBackedUp) {
     SimCollector sim(RegistrationOf(PrmBase()));
     sim.relay.placeRemote({.serial = kUnit847,
-                           .block = Block(kUnit847, "OLD", 9),
+                           .block = PlacedUnitBlock(kUnit847, "OLD", 9),
                            .tunnelReply = kFirmware});
     PrmBase base = ReadBase();
     sim.unit.clearRequests();
@@ -212,8 +198,9 @@ TEST_F(ComRemoteE2e, ARegistrationThatCannotGoAheadSendsNothingAndLeavesTheSetAl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimCollector sim(RegistrationOf(PrmBase()));
-        sim.relay.placeRemote(
-            {.serial = c.placed, .block = Block(c.placed, "X", 9), .tunnelReply = kFirmware});
+        sim.relay.placeRemote({.serial = c.placed,
+                               .block = PlacedUnitBlock(c.placed, "X", 9),
+                               .tunnelReply = kFirmware});
         if (c.eiregStatus)
             sim.unit.setReply("EIREG", {.params = Params({{"STATUS", c.eiregStatus}})});
         PrmBase base = ReadBase();
@@ -236,13 +223,13 @@ TEST_F(ComRemoteE2e, ARegistrationThatCannotGoAheadSendsNothingAndLeavesTheSetAl
 TEST_F(ComRemoteE2e, AFailedBackupIsReportedButTheRegistrationStands) {
     SimCollector sim(RegistrationOf(PrmBase()));
     sim.relay.placeRemote(
-        {.serial = kUnit847, .block = Block(kUnit847, "X", 9), .tunnelReply = kFirmware});
+        {.serial = kUnit847, .block = PlacedUnitBlock(kUnit847, "X", 9), .tunnelReply = kFirmware});
     PrmBase base = ReadBase();
     std::filesystem::remove_all(nq::codepage::wideToUtf8(GetSettingsFolder()));
 
     EXPECT_EQ(strategy_.RegisterPhaze(ci(), base, Record(kUnit847, L"A", 1)), 1);
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{
-                           L"設定ファイルの更新に失敗しました。\n( code = 30 )"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::wstring>{L"設定ファイルの更新に失敗しました。\n( code = 30 )"});
     EXPECT_EQ(Shown()[0].caption, L"子機登録 KVX-847");
     ASSERT_EQ(base.remoteUnits.size(), 1u);
     EXPECT_TRUE(TempFolderEmpty());
@@ -257,7 +244,7 @@ struct Registered {
               return p;
           }()),
           sim(RegistrationOf(base)),
-          remote(sim.unit, {.block = Block(kUnit847, "ROOM", 1)}) {}
+          remote(sim.unit, {.block = PlacedUnitBlock(kUnit847, "ROOM", 1)}) {}
     PrmBase base;
     SimCollector sim;
     nqsim::VerifiedRemote remote;
@@ -311,10 +298,16 @@ TEST_F(ComRemoteE2e, AChangeThatFailsAtAnyStageIsReportedAndLeavesTheSetAlone) {
         std::wstring text;
         bool wsetfSent;
     } cases[] = {
-        {"EWSTW refused", "EWSTW", {.params = Params({{"STATUS", "0004/0002"}})},
-         L"通信エラー\n( EWSTW = 40002 )", false},
-        {"WSETF refused", "WSETF", {.params = Params({{"STATUS", "0002/0003"}})},
-         L"通信エラー\n( WSETF = 20003 )", true},
+        {"EWSTW refused",
+         "EWSTW",
+         {.params = Params({{"STATUS", "0004/0002"}})},
+         L"通信エラー\n( EWSTW = 40002 )",
+         false},
+        {"WSETF refused",
+         "WSETF",
+         {.params = Params({{"STATUS", "0002/0003"}})},
+         L"通信エラー\n( WSETF = 20003 )",
+         true},
         {"RSETF cut", "RSETF", cut, L"", true},
     };
     for (const auto& c : cases) {
@@ -365,11 +358,10 @@ struct Registered848 {
               return p;
           }()),
           sim(RegistrationOf(base)) {
-        sim.relay.placeRemote({.serial = placed, .block = Block(placed, "TC", 1, 161)});
+        sim.relay.placeRemote({.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
         remote = std::make_unique<nqsim::VerifiedRemote>(
-            sim.unit,
-            nqsim::VerifiedRemoteOptions{.block = Block(kUnit848, "TC", 1, 161),
-                                         .lateReads = lateReads});
+            sim.unit, nqsim::VerifiedRemoteOptions{.block = PlacedUnitBlock(kUnit848, "TC", 1, 161),
+                                                   .lateReads = lateReads});
     }
     PrmBase base;
     SimCollector sim;

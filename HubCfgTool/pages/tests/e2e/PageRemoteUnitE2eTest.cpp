@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "AppStartup.h"
@@ -27,7 +27,6 @@ using norvaq::serial::MakeSerial;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
-const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
 
 class FakePageView : public RemoteUnitsPageView {
   public:
@@ -104,9 +103,9 @@ TEST_F(PageRemoteUnitE2e, ABluetoothUnitNeedsACollectorFirmwareOf18) {
     const std::uint32_t bluetooth = MakeSerial(0x40, false, 0x0042);
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::WirelessRelay relay(unit);
-    Bytes block(64, 0);
-    for (int i = 0; i < 4; ++i) block[36 + i] = static_cast<std::uint8_t>(bluetooth >> (8 * i));
-    relay.placeRemote({.serial = bluetooth, .block = block, .tunnelReply = kFirmware});
+    relay.placeRemote({.serial = bluetooth,
+                       .block = PlacedUnitBlock(bluetooth, "BLE", 1),
+                       .tunnelReply = kPlacedFirmware});
     const struct {
         const char* firmware;
         bool refused;
@@ -124,8 +123,9 @@ TEST_F(PageRemoteUnitE2e, ABluetoothUnitNeedsACollectorFirmwareOf18) {
         EXPECT_EQ(texts[0], L"子機を登録しますか？");
         if (c.refused) {
             ASSERT_EQ(texts.size(), 2u);
-            EXPECT_EQ(texts[1], L"KVX-844DC は、KVX847B に対応していません。\n"
-                                L"KVX-844DC のファームウェアが最新か確認して下さい。");
+            EXPECT_EQ(texts[1],
+                      L"KVX-844DC は、KVX847B に対応していません。\n"
+                      L"KVX-844DC のファームウェアが最新か確認して下さい。");
         } else {
             EXPECT_EQ(texts.size(), 1u);
         }
