@@ -24,6 +24,7 @@
 #include "nqsim/LoggerDevice.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "nqsim/WaitsRemoteUnit.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -233,6 +234,45 @@ TEST_F(ComRemoteE2e, AFailedBackupIsReportedButTheRegistrationStands) {
     EXPECT_EQ(Shown()[0].caption, L"子機登録 KVX-847");
     ASSERT_EQ(base.remoteUnits.size(), 1u);
     EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(ComRemoteE2e, ABluetoothUnitIsGivenItsSwitchPasscodeAndNameThroughTheCollector) {
+    const std::uint32_t ble = MakeSerial(0x40, false, 0x0011);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        SimCollector sim(RegistrationOf(PrmBase()));
+        sim.relay.placeRemote({.serial = ble, .block = PlacedUnitBlock(ble, "BLE", 9)});
+        nqsim::WaitsRemoteUnit unit(
+            sim.unit, {.firmwareFrame = kPlacedFirmware, .bluetooth = nqsim::BluetoothUnitState{}});
+        // The wait reads the name and the advertising; the registration's first command after
+        // them is refused.
+        if (refused)
+            for (const nqsim::BluetoothFault& f : {nqsim::BluetoothFault{}, nqsim::BluetoothFault{},
+                                                   nqsim::BluetoothFault{.refuse = true}})
+                unit.queueBluetoothFault(f);
+        PrmBase base = ReadBase();
+        messages_ = std::make_shared<RecordingPresenter>();
+        SetMessagePresenter(messages_);
+        PrmRemote remote = Record(ble, L"ルーム", 1);
+        remote.bluetoothEnable = 1;
+        remote.bluetoothPasscode = 0x12345678;
+        EXPECT_EQ(strategy_.RegisterPhaze(ci(), base, remote), refused ? 0 : 1);
+        const nqsim::BluetoothUnitState state = *unit.bluetoothState();
+        if (refused) {
+            ASSERT_EQ(Texts().size(), 1u);
+            // The passcode is never part of a message.
+            EXPECT_EQ(Texts()[0].find(L"12345678"), std::wstring::npos);
+            EXPECT_TRUE(base.remoteUnits.empty());
+            EXPECT_FALSE(Sent(sim.unit, "WSETF"));
+            EXPECT_NE(state.passcode, 0x12345678u);
+        } else {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(state.passcode, 0x12345678u);
+            EXPECT_EQ(state.deviceName, "\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0");  // ルーム
+            EXPECT_TRUE(state.bluetoothEnabled);
+            EXPECT_EQ(base.remoteUnits.size(), 1u);
+        }
+    }
 }
 
 // A collector that knows the unit, for the changes.
