@@ -389,6 +389,7 @@ TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
 const std::uint32_t kUnit848 = MakeSerial('a', false, 0x0048);
 
 struct Registered848 {
+    // placed 0: the unit lies on no base unit, it is reached over the radio.
     explicit Registered848(int lateReads, std::uint32_t placed = kUnit848)
         : base([] {
               PrmBase p;
@@ -398,7 +399,9 @@ struct Registered848 {
               return p;
           }()),
           sim(RegistrationOf(base)) {
-        sim.relay.placeRemote({.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
+        if (placed != 0)
+            sim.relay.placeRemote(
+                {.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
         remote = std::make_unique<nqsim::VerifiedRemote>(
             sim.unit, nqsim::VerifiedRemoteOptions{.block = PlacedUnitBlock(kUnit848, "TC", 1, 161),
                                                    .lateReads = lateReads});
@@ -459,6 +462,30 @@ TEST_F(ComRemote848E2e, AnotherUnitOnTheCollectorGetsNothing) {
     EXPECT_EQ(Names(r.sim.unit), std::vector<std::string>{"EISER"});
     EXPECT_EQ(r.remote->writes(), 0);
     EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 0);
+}
+
+TEST_F(ComRemote848E2e, AUnitOffTheCollectorIsChangedOverTheRadioAndVerified) {
+    Registered848 r(1, 0);
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    r.sim.unit.clearRequests();
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, RangeChanged(old), &old));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTR"));  // read back until the unit showed the change
+    EXPECT_EQ(r.remote->reads(), 2);
+    for (const auto& q : r.sim.unit.requests())
+        if (q.name == "EISET") EXPECT_NE(q.params.at("ACT"), nqsim::Text("0"));
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 2);
+
+    // Nothing the unit holds changed: nothing goes to it, the registration is written.
+    r.sim.unit.clearRequests();
+    const PrmRemote now = base.remoteUnits.at(0);
+    PrmRemote renamed = now;
+    renamed.autoDownload = 1;
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, renamed, &now));
+    EXPECT_FALSE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "WSETF"));
 }
 
 TEST_F(ComRemoteE2e, AKVX832IsSetUpOverItsCableAndThenRegistered) {
