@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "HubCfgToolApp_ui.h"
+#include "PageRemoteUnit844DC_ui.h"
 #include "PrmBase.h"
 #include "SheetKVX844DC.h"
 
@@ -26,9 +27,11 @@ SheetKVX844DCWnd::SheetKVX844DCWnd(wxWindow* parent, bool noCollector)
     navigation_ = new wxListBox(this, wxID_ANY, wxDefaultPosition,
                                 wxSize(SheetNavigationWidth(), -1), 0, nullptr, wxLB_SINGLE);
     book_ = new wxSimplebook(this, wxID_ANY);
+    InstallSheetPages();
     for (auto& page : MakeSheetKVX844DCPages(noCollector)) {
-        // The pages' own controls come with the pages; until then a page is an empty panel.
-        auto* window = new wxPanel(book_, 407);
+        // A page without controls of its own yet is an empty panel.
+        wxWindow* window = CreateSheetPageWindow(book_, page);
+        if (!window) window = new wxPanel(book_, 407);
         book_->AddPage(window, page->Caption());
         navigation_->Append(page->Caption());
         pageWindows_.push_back(window);

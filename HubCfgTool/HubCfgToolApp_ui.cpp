@@ -20,6 +20,7 @@
 #include "WaitForDataCollector.h"
 #endif
 #if HUBCFG_HAS_WAIT_WINDOW
+#include "DlgRemoteSettings_ui.h"
 #include "WaitUnitDlg_ui.h"
 #endif
 
@@ -94,6 +95,7 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
 #if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
+    InstallRemoteSettingsWindows();
 #endif
     SetAppName(GetAppTitle());
     SetVendorName(GetCompanyKey());

@@ -8,6 +8,11 @@
 //   nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]... [...]
 //   nqsim collector [baseunit options] [--baud N] [--families] [...]
 //
+// Base units and collectors take besides: --registration (they answer the parameter set and the
+// registration data, which start empty, as ParamUnit does) and --remote HEX (a remote unit with
+// that serial lies on the unit, answering the relay commands and, over the radio, the writes of
+// its settings block).
+//
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
 // "ready" once all are up, so scripts can wait for that line. A network unit without
@@ -31,6 +36,9 @@
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
 #include "nqsim/NetBaseUnit.h"
+#include "nqsim/ParamUnit.h"
+#include "nqsim/VerifiedRemote.h"
+#include "nqsim/WirelessRelay.h"
 
 namespace {
 
@@ -40,7 +48,8 @@ void usage() {
                  "                      [--latch HEX|none] [--info KEY=VALUE]... [device ...]\n"
                  "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
                  "                     [device ...]\n"
-                 "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n");
+                 "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n"
+                 "base units and collectors also take --registration and --remote HEX\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -59,7 +68,50 @@ struct Device {
     bool families = false;   // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
+    bool registration = false;
+    std::uint32_t remote = 0;  // 0: no remote unit placed on it
 };
+
+// What a base unit holds beyond its line: the parameter set and the placed remote unit.
+struct UnitContents {
+    std::unique_ptr<nqsim::ParamUnit> params;
+    std::unique_ptr<nqsim::WirelessRelay> relay;
+    std::unique_ptr<nqsim::VerifiedRemote> radio;
+};
+
+// A remote unit's own settings block: 600 s and its serial.
+TFrameBytes RemoteBlock(std::uint32_t serial) {
+    TFrameBytes b(nqsim::kRemoteBlockSize, 0);
+    b[0] = 0x58;
+    b[1] = 0x02;
+    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    return b;
+}
+
+UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
+    UnitContents c;
+    // An empty registration: the 16-byte header record alone (tag 0xFB, no group, the unit's
+    // serial).
+    if (d.registration) {
+        TFrameBytes header(16, 0);
+        header[0] = 16;
+        header[2] = 0xFB;
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = static_cast<std::uint8_t>(unit.serial() >> (8 * i));
+        c.params = std::make_unique<nqsim::ParamUnit>(
+            unit, nqsim::ParamUnitOptions{.registration = header});
+    }
+    if (d.remote != 0) {
+        // The firmware query's answer: version 0x0123.
+        const TFrameBytes firmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
+        c.relay = std::make_unique<nqsim::WirelessRelay>(unit);
+        c.relay->placeRemote(
+            {.serial = d.remote, .block = RemoteBlock(d.remote), .tunnelReply = firmware});
+        c.radio = std::make_unique<nqsim::VerifiedRemote>(
+            unit, nqsim::VerifiedRemoteOptions{.block = RemoteBlock(d.remote)});
+    }
+    return c;
+}
 
 // Parses the arguments into device options; false (with a message) on a mistake.
 bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
@@ -118,6 +170,12 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (d.collector && a == "--families") {
             d.families = true;
             continue;
+        } else if (!d.network && a == "--registration") {
+            d.registration = true;
+            continue;
+        } else if (!d.network && a == "--remote") {
+            ok = parseNumber(v, 16, 0xFFFFFFFFul, n) && n != 0;
+            d.remote = static_cast<std::uint32_t>(n);
         } else if (!d.network && a == "--latch") {
             if (v && std::strcmp(v, "none") == 0) {
                 o.latch.reset();
@@ -164,6 +222,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<nqsim::TFrameUnit>> units;
     std::vector<std::unique_ptr<nqsim::CollectorDevice>> collectors;
+    std::vector<UnitContents> contents;
     try {
         for (const auto& d : devices) {
             if (d.collector) {
@@ -175,6 +234,7 @@ int main(int argc, char** argv) {
                     });
                 std::printf("collector COM%d %s %s\n", c->comNumber(),
                             c->baseUnit().serialText().c_str(), c->devicePath().c_str());
+                contents.push_back(Fill(c->baseUnit(), d));
                 collectors.push_back(std::move(c));
             } else if (d.network) {
                 auto u = std::make_unique<nqsim::NetBaseUnit>(d.net);
@@ -185,6 +245,7 @@ int main(int argc, char** argv) {
                 auto u = std::make_unique<nqsim::BaseUnit>(d.base);
                 std::printf("baseunit COM%d %s %s\n", u->comNumber(), u->serialText().c_str(),
                             u->devicePath().c_str());
+                contents.push_back(Fill(*u, d));
                 units.push_back(std::move(u));
             }
         }
@@ -197,6 +258,7 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    contents.clear();
     collectors.clear();
     units.clear();
     return 0;

@@ -1,6 +1,7 @@
 #include "SheetKVX844DC.h"
 
 #include <cwchar>
+#include <map>
 
 #include "AppHelp844DC.h"
 #include "AppStartup.h"
@@ -16,8 +17,15 @@ void ShowTopic() {
     if (const std::shared_ptr<AppHelp844DC> help = TheAppHelp()) ((*help).*Topic)();
 }
 
+std::map<unsigned, SheetPageMaker>& PageMakers() {
+    static std::map<unsigned, SheetPageMaker> makers;
+    return makers;
+}
+
 std::shared_ptr<PageSettings> MakePage(unsigned caption, bool applyAndUndo,
                                        PageBasic844DC::HelpOperation help) {
+    const auto it = PageMakers().find(caption);
+    if (it != PageMakers().end() && it->second) return it->second();
     return std::make_shared<PageBasic844DC>(LoadText(caption), applyAndUndo, help);
 }
 
@@ -37,6 +45,10 @@ std::vector<std::shared_ptr<PageSettings>> MakeSheetKVX844DCPages(bool noCollect
     }
     pages.push_back(MakePage(kCaptionToolsPage, false, &ShowTopic<&AppHelp844DC::ShowToolsHelp>));
     return pages;
+}
+
+void SetSheetPageMaker(unsigned captionId, SheetPageMaker maker) {
+    PageMakers()[captionId] = maker;
 }
 
 int SheetNavigationWidth() {

@@ -23,6 +23,11 @@ enum : unsigned {
 // The pages of the sheet in their order.
 std::vector<std::shared_ptr<PageSettings>> MakeSheetKVX844DCPages(bool noCollector);
 
+// A page with controls of its own in place of the plain page of that caption (string id); the
+// program's window layer installs them before the sheet is made.
+using SheetPageMaker = std::shared_ptr<PageSettings> (*)();
+void SetSheetPageMaker(unsigned captionId, SheetPageMaker maker);
+
 // The navigation list's width in pixels, string 1025.
 int SheetNavigationWidth();
 

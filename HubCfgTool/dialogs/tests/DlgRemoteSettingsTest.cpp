@@ -1,0 +1,451 @@
+// The remote-unit settings dialogs without a window: what they show by mode, what a new unit
+// starts with, what they refuse and what they hand their strategy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ChValueItems.h"
+#include "CreateRemoteUnitDialog.h"
+#include "DlgRemoteUnits.h"
+#include "PUPGPBase.h"
+#include "SerialNumber/SerialNumber.h"
+#include "WaitUnitTestHost.h"
+#include "nq/codepage.h"
+#include "nq/testing.h"
+
+namespace {
+
+using norvaq::serial::MakeSerial;
+
+const std::uint32_t kKvx847 = MakeSerial('\\', false, 0x0007);
+const std::uint32_t kKvx846 = MakeSerial('^', false, 0x0008);
+const std::uint32_t kKvx832 = MakeSerial(0x60, false, 0x0009);
+const std::uint32_t kKvx835 = MakeSerial('b', false, 0x000A);
+const std::uint32_t kBle847 = MakeSerial(0x40, false, 0x000B);
+
+// The dialog's window as the logic sees it: the grid's items in order, the controls' states.
+class FakeView : public RemoteSettingsView {
+  public:
+    void SetCaptionText(const std::wstring& text) override { title = text; }
+    std::wstring CaptionText() const override { return title; }
+    void AddItem(PUPGPBase* item) override { items.emplace_back(item); }
+    std::vector<PUPGPBase*> TopLevelItems() const override {
+        std::vector<PUPGPBase*> out;
+        for (const auto& i : items) out.push_back(i.get());
+        return out;
+    }
+    PUPGPBase* SelectedItem() const override { return selected; }
+    void RedrawGrid() override { ++redraws; }
+    void SetControlText(int id, const std::wstring& text) override { texts[id] = text; }
+    void ShowControl(int id, bool show) override { shown[id] = show; }
+    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
+    bool IsControlEnabled(int id) const override {
+        auto it = enabled.find(id);
+        return it == enabled.end() || it->second;
+    }
+    void PostEnd(int r) override { result = r; }
+
+    PUPGPBase* Find(std::uintptr_t data) const {
+        for (const auto& i : items)
+            if (i->GetData() == data) return i.get();
+        return nullptr;
+    }
+    PGPChValue* Limit(const std::wstring& name) const {
+        for (const auto& i : items)
+            if (i->GetName() == name) return dynamic_cast<PGPChValue*>(i.get());
+        return nullptr;
+    }
+    std::wstring title;
+    std::vector<std::unique_ptr<PUPGPBase>> items;
+    PUPGPBase* selected = nullptr;
+    int redraws = 0;
+    std::map<int, std::wstring> texts;
+    std::map<int, bool> shown, enabled;
+    std::optional<int> result;
+};
+
+// A strategy that records what the dialog hands it and answers as told.
+class RecordingStrategy : public ComRemote844DC {
+  public:
+    int RegisterPhaze(const norvaq::com::ConnectionInfo&, PrmBase& base,
+                      const PrmRemote& remote) const override {
+        registered = remote;
+        if (ok) base.AddRemoteUnit(remote);
+        return ok ? 1 : 0;
+    }
+    bool ChangePhaze(const norvaq::com::ConnectionInfo&, PrmBase& base, const PrmRemote& n,
+                     const PrmRemote*) const override {
+        changed = n;
+        if (ok)
+            for (auto& u : base.remoteUnits)
+                if (u.serial == n.serial) u = n;
+        return ok;
+    }
+    bool ok = true;
+    mutable std::optional<PrmRemote> registered, changed;
+};
+
+enum : std::uintptr_t {
+    kGroup = 2312,
+    kName = 2314,
+    kUnitNumber = 2320,
+    kFreq = 2310,
+    kBand = 2870,
+    kRecMode = 2318,
+    kInterval = 2316,
+    kAlarm = 2290,
+    kCondition = 2306,
+    kDownload = 2308,
+    kBluetooth = 2935,
+    kPasscode = 2937,
+};
+
+std::shared_ptr<PrmBase> BaseWithGroup(std::uint32_t baseSerial = MakeSerial(')', false, 1)) {
+    auto base = std::make_shared<PrmBase>();
+    base->uinf->params["SER"] = TFrameBytes{'0', '0'};
+    char ser[16];
+    std::snprintf(ser, sizeof ser, "%08X", baseSerial);
+    base->uinf->params["SER"] = TFrameBytes(ser, ser + 8);
+    base->AddGroup({{0x11, 0x22}, L"1F", 3, 0});
+    return base;
+}
+
+class DlgRemoteSettingsTest : public ::testing::Test {
+  protected:
+    // Opens the factory's dialog for the unit in the mode; false when it refused to open.
+    bool Open(std::uint32_t serial, int mode, std::shared_ptr<PrmBase> base,
+              PrmRemote record = {}) {
+        record.serial = serial;
+        dialog_ = CreateRemoteUnitDialog(record);
+        if (!dialog_) return false;
+        dialog_->SetComRemote(strategy_);
+        dialog_->SetPrmBase(std::move(base));
+        dialog_->SetPrmRemote(std::make_shared<PrmRemote>(record));
+        dialog_->mode = mode;
+        return dialog_->OnInitDialog(view_);
+    }
+    PUPGPBase* Item(std::uintptr_t data) const { return view_.Find(data); }
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> t;
+        for (const auto& m : messages_->shown()) t.push_back(m.text);
+        return t;
+    }
+
+    nq::testing::ScopedStore store_;
+    nq::testing::ScopedEnv codepage_{"NQ_ANSI_CODEPAGE", "932"};
+    std::shared_ptr<RecordingPresenter> messages_ = std::make_shared<RecordingPresenter>();
+    MessagePresenterScope messageScope_{messages_};
+    std::shared_ptr<RecordingStrategy> strategy_ = std::make_shared<RecordingStrategy>();
+    std::shared_ptr<DlgRemoteSettings> dialog_;
+    FakeView view_;
+};
+
+TEST_F(DlgRemoteSettingsTest, ANewUnitIsPrimedForTheFirstGroupAndRegisteredAsTyped) {
+    auto base = BaseWithGroup();
+    PrmRemote existing;
+    existing.serial = MakeSerial('\\', false, 0x0100);
+    existing.groupId = {0x11, 0x22};
+    existing.groupName = L"1F";
+    existing.channel = 3;
+    existing.unitNumber = 1;
+    existing.name = L"Unit01";
+    base->AddRemoteUnit(existing);
+    ASSERT_TRUE(Open(kKvx847, 0, base));
+
+    EXPECT_EQ(view_.title, L"子機登録 KVX-847");
+    EXPECT_EQ(view_.texts[kRemoteSettingsApply], L"登録");
+    EXPECT_EQ(view_.texts[kRemoteSettingsClose], L"キャンセル");
+    EXPECT_EQ(strategy_->caption, L"子機登録 KVX-847");
+    EXPECT_EQ(Item(kGroup)->GetValue().text, L"1F");
+    EXPECT_EQ(Item(kName)->GetValue().text, L"Unit02");
+    EXPECT_EQ(Item(kUnitNumber)->GetValue().AsInt(), 2);
+    // The group exists: its channel and BAND are fixed.
+    EXPECT_EQ(Item(kFreq)->GetValue().AsInt(), 3);
+    EXPECT_TRUE(Item(kFreq)->readOnly);
+    EXPECT_FALSE(Item(kBand)->IsVisible());
+    EXPECT_EQ(Item(kInterval)->GetValue().AsInt(), 600);
+    // Alarm settings appear with alarm monitoring only.
+    PGPChValue* upper = view_.Limit(L"Ch.1 上限値 (温度)");
+    ASSERT_TRUE(upper);
+    EXPECT_FALSE(upper->IsVisible());
+    EXPECT_EQ(upper->GetValue().num, 1000);
+    EXPECT_FALSE(Item(kBluetooth)->IsVisible());
+
+    Item(kAlarm)->SetValue(PropValue::Int(1));
+    dialog_->OnPropertyChanged(Item(kAlarm));
+    EXPECT_TRUE(upper->IsVisible());
+    upper->checked = true;
+    upper->SetValue(PropValue::UShort(1250));
+    Item(kInterval)->SetValue(PropValue::Int(30));
+    Item(kRecMode)->SetValue(PropValue::Int(0x80));
+    EXPECT_TRUE(dialog_->OnApply());
+    EXPECT_EQ(view_.result, kRemoteSettingsOk);
+    ASSERT_TRUE(strategy_->registered);
+    const PrmRemote& r = *strategy_->registered;
+    EXPECT_EQ(r.groupId, (GroupId{0x11, 0x22}));
+    EXPECT_EQ(r.unitNumber, 2);
+    EXPECT_EQ(r.channel, 3);
+    EXPECT_EQ(r.recordingInterval, 30);
+    EXPECT_EQ(r.minuteInterval, 30);  // below a minute
+    EXPECT_EQ(r.recordingMode, 0x80);
+    EXPECT_EQ(r.alarmMonitoring, 1);
+    EXPECT_EQ(r.alarms[0].upperEnabled, 1);
+    EXPECT_EQ(r.alarms[0].upperLimit, 1250);
+    EXPECT_EQ(r.alarms[0].judgementTime, 30);
+    // Every control has its state back after the operation.
+    for (int id : {kRemoteSettingsGrid, kRemoteSettingsClose, kRemoteSettingsHelp})
+        EXPECT_TRUE(view_.IsControlEnabled(id)) << id;
+}
+
+TEST_F(DlgRemoteSettingsTest, ABaseUnitWithoutGroupsProposesANewOneOnChannelZero) {
+    ASSERT_TRUE(Open(kKvx846, 0, std::make_shared<PrmBase>()));
+    EXPECT_EQ(Item(kGroup)->GetValue().text, L"Group1");
+    EXPECT_EQ(Item(kFreq)->GetValue().AsInt(), 0);
+    EXPECT_FALSE(Item(kFreq)->readOnly);
+    EXPECT_TRUE(Item(kFreq)->emphasis);
+    EXPECT_EQ(Item(kUnitNumber)->GetValue().AsInt(), 1);
+    // A new group gets an ID of the unit's serial and the time.
+    ASSERT_TRUE(dialog_->OnApply());
+    EXPECT_EQ(strategy_->registered->groupId[0], kKvx846);
+    EXPECT_NE(strategy_->registered->groupId[1], 0u);
+}
+
+TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
+    auto base = BaseWithGroup();
+    for (int n = 1; n <= 31; ++n) {
+        PrmRemote u;
+        u.serial = MakeSerial('\\', false, static_cast<std::uint16_t>(0x200 + n));
+        u.groupId = {0x11, 0x22};
+        u.groupName = L"1F";
+        u.channel = 3;
+        u.unitNumber = n;
+        u.name = L"U" + std::to_wstring(n);
+        base->AddRemoteUnit(u);
+    }
+    ASSERT_TRUE(Open(kKvx832, 0, base));
+    EXPECT_FALSE(view_.IsControlEnabled(kRemoteSettingsApply));
+    view_ = FakeView();
+    ASSERT_TRUE(Open(kKvx847, 0, base));
+    EXPECT_TRUE(view_.IsControlEnabled(kRemoteSettingsApply));
+}
+
+TEST_F(DlgRemoteSettingsTest, AUnitOnABandOrAHighChannelShowsBandAndTheWideChannelList) {
+    for (auto [channel, band] : {std::pair{15, 0}, std::pair{2, 3}}) {
+        auto base = std::make_shared<PrmBase>();
+        PrmRemote u;
+        u.serial = kKvx847;
+        u.groupId = {1, 2};
+        u.groupName = L"G";
+        u.channel = static_cast<std::uint8_t>(channel);
+        u.band = static_cast<std::uint8_t>(band);
+        u.unitNumber = 1;
+        base->AddRemoteUnit(u);
+        view_ = FakeView();
+        ASSERT_TRUE(Open(kKvx847, 1, base, base->remoteUnits[0]));
+        EXPECT_TRUE(Item(kBand)->IsVisible());
+        auto* freq = dynamic_cast<PUPGPDropDownList*>(Item(kFreq));
+        ASSERT_EQ(freq->Options().size(), 26u);
+        EXPECT_EQ(freq->GetValue().AsInt(), channel);
+    }
+}
+
+TEST_F(DlgRemoteSettingsTest, PropertiesSendTheChangedCopyAndTakeTheStoredRecord) {
+    auto base = BaseWithGroup();
+    PrmRemote u;
+    u.serial = kKvx832;
+    u.groupId = {0x11, 0x22};
+    u.groupName = L"1F";
+    u.channel = 3;
+    u.unitNumber = 0x0201;
+    u.name = L"LUX";
+    u.recordingInterval = 600;
+    u.downloadOption = 5;  // a bit in each half
+    u.bluetoothPasscode = 0x1234;
+    base->AddRemoteUnit(u);
+    ASSERT_TRUE(Open(kKvx832, 1, base, base->remoteUnits[0]));
+    EXPECT_EQ(view_.texts[kRemoteSettingsApply], L"設定");
+    EXPECT_TRUE(Item(kName)->readOnly);
+    EXPECT_TRUE(Item(kPasscode)->readOnly);
+    EXPECT_EQ(Item(kDownload)->GetValue().AsInt(), 3);
+    EXPECT_FALSE(Item(kDownload)->IsVisible());
+    EXPECT_EQ(Item(kUnitNumber)->FormatProperty(), L"1, 2");
+
+    const struct {
+        int choice;
+        int mask;
+    } downloads[] = {{1, 3}, {2, 12}, {3, 15}, {0, 0}};
+    for (const auto& d : downloads) {
+        Item(kDownload)->SetValue(PropValue::Int(d.choice));
+        Item(kInterval)->SetValue(PropValue::Int(30));
+        ASSERT_TRUE(dialog_->OnApply());
+        EXPECT_EQ(strategy_->changed->downloadOption, d.mask);
+        EXPECT_EQ(strategy_->changed->minuteInterval, 30);  // no adjustment here
+        EXPECT_EQ(dialog_->GetPrmRemote()->downloadOption, d.mask);
+    }
+    // A failed change leaves the dialog open and the record as it was.
+    strategy_->ok = false;
+    view_.result.reset();
+    Item(kDownload)->SetValue(PropValue::Int(1));
+    EXPECT_FALSE(dialog_->OnApply());
+    EXPECT_FALSE(view_.result);
+    EXPECT_EQ(dialog_->GetPrmRemote()->downloadOption, 0);
+}
+
+TEST_F(DlgRemoteSettingsTest, APasscodeIsTypedAsEightDigitsAndStoredDigitForDigit) {
+    // Both the unit and the base unit are Bluetooth models: the Bluetooth items apply.
+    auto base = BaseWithGroup(MakeSerial('+', false, 1));
+    ASSERT_TRUE(Open(kBle847, 0, base));
+    ASSERT_TRUE(Item(kBluetooth)->IsVisible());
+    Item(kBluetooth)->SetValue(PropValue::Int(1));
+    dialog_->OnPropertyChanged(Item(kBluetooth));
+    ASSERT_TRUE(Item(kPasscode)->IsVisible());
+    EXPECT_EQ(Item(kPasscode)->GetValue().text, L"00000000");
+    Item(kPasscode)->SetValue(PropValue::Str(L"00001234"));
+    ASSERT_TRUE(dialog_->OnApply());
+    EXPECT_EQ(strategy_->registered->bluetoothPasscode, 0x1234u);
+    EXPECT_EQ(strategy_->registered->bluetoothEnable, 1);
+
+    // Through a base unit that is no Bluetooth model: no Bluetooth items, 8 ANSI bytes.
+    view_ = FakeView();
+    ASSERT_TRUE(Open(kBle847, 0, BaseWithGroup()));
+    EXPECT_FALSE(Item(kBluetooth)->IsVisible());
+    EXPECT_FALSE(Item(kPasscode)->IsVisible());
+    ASSERT_TRUE(dialog_->OnApply());
+    EXPECT_EQ(strategy_->registered->bluetoothEnable, 0);
+}
+
+TEST_F(DlgRemoteSettingsTest, LimitsAndNamesAreCheckedBeforeAnythingIsSent) {
+    const struct {
+        const char* name;
+        std::uint32_t serial;
+        std::wstring unitName;
+        bool alarm;
+        std::vector<std::pair<std::wstring, int>> limits;  // enabled limits by item name
+        std::optional<std::wstring> refusal;
+    } cases[] = {
+        {"alarm without a limit",
+         kKvx847,
+         L"A",
+         true,
+         {},
+         L"警報監視をするチャンネルを指定して下さい。"},
+        {"the upper limit alone", kKvx847, L"A", true, {{L"Ch.1 上限値 (温度)", 0}}, std::nullopt},
+        {"equal limits",
+         kKvx847,
+         L"A",
+         true,
+         {{L"Ch.1 上限値 (温度)", 1250}, {L"Ch.1 下限値 (温度)", 1250}},
+         L"上限値、下限値を正しく入力して下さい。"},
+        {"a name used already",
+         kKvx847,
+         L"Unit99",
+         false,
+         {},
+         L"この子機名は 既に使用しています。"},
+        {"a name beyond the ANSI code page",
+         kKvx847,
+         L"\u00e9t\u00e9",
+         false,
+         {},
+         L"使用できない文字が含まれています"},
+        {"the KVX-846 checks no name", kKvx846, L"\u00e9t\u00e9", false, {}, std::nullopt},
+        {"humidity limits crossed",
+         kKvx846,
+         L"A",
+         true,
+         {{L"Ch.2 上限値 (湿度)", 1500}, {L"Ch.2 下限値 (湿度)", 1600}},
+         L"上限値、下限値を正しく入力して下さい。"},
+        {"the integrated illuminance alone",
+         kKvx832,
+         L"A",
+         true,
+         {{L"Ch.5 上限値 (積算照度)", 9}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_ = std::make_shared<RecordingPresenter>();
+        SetMessagePresenter(messages_);
+        strategy_->registered.reset();
+        auto base = BaseWithGroup();
+        PrmRemote other;
+        other.serial = MakeSerial('\\', false, 0x0300);
+        other.groupId = {0x11, 0x22};
+        other.groupName = L"1F";
+        other.channel = 3;
+        other.unitNumber = 5;
+        other.name = L"Unit99";
+        base->AddRemoteUnit(other);
+        view_ = FakeView();
+        ASSERT_TRUE(Open(c.serial, 0, base));
+        Item(kName)->SetValue(PropValue::Str(c.unitName));
+        Item(kAlarm)->SetValue(PropValue::Int(c.alarm ? 1 : 0));
+        for (const auto& [name, raw] : c.limits) {
+            PGPChValue* limit = view_.Limit(name);
+            ASSERT_TRUE(limit) << nq::codepage::wideToUtf8(name);
+            limit->checked = true;
+            if (raw) limit->SetValue(PropValue::UShort(static_cast<std::uint16_t>(raw)));
+        }
+        const bool applied = dialog_->OnApply();
+        EXPECT_EQ(applied, !c.refusal);
+        EXPECT_EQ(strategy_->registered.has_value(), !c.refusal);
+        if (c.refusal) {
+            EXPECT_EQ(Texts(), std::vector<std::wstring>{*c.refusal});
+        }
+    }
+}
+
+TEST_F(DlgRemoteSettingsTest, EveryDialogOpensForInformationWithoutAParameterSet) {
+    for (std::uint32_t serial : {kKvx847, kKvx846, kKvx832, kKvx835, kBle847}) {
+        SCOPED_TRACE(serial);
+        view_ = FakeView();
+        ASSERT_TRUE(Open(serial, 2, nullptr));
+        EXPECT_TRUE(view_.title.starts_with(L"子機情報 "));
+        EXPECT_FALSE(view_.shown[kRemoteSettingsApply]);
+        EXPECT_EQ(view_.texts[kRemoteSettingsClose], L"閉じる");
+        EXPECT_FALSE(Item(kGroup));
+        // No BAND support reported: no BAND; the limits show although alarms are off.
+        EXPECT_FALSE(Item(kBand)->IsVisible());
+        EXPECT_TRUE(Item(kCondition)->IsVisible());
+        for (PUPGPBase* item : view_.TopLevelItems())
+            EXPECT_TRUE(item->readOnly || !item->IsVisible())
+                << nq::codepage::wideToUtf8(item->GetName());
+    }
+    // The KVX-848 family has no dialog here yet, a unit without a module never.
+    PrmRemote kvx848;
+    kvx848.serial = MakeSerial('a', false, 1);
+    kvx848.inputType = 160;
+    EXPECT_FALSE(CreateRemoteUnitDialog(kvx848));
+}
+
+TEST_F(DlgRemoteSettingsTest, NewLoggersStartWithTheirOwnDefaults) {
+    ASSERT_TRUE(Open(kKvx832, 0, BaseWithGroup()));
+    const PrmRemote& r832 = *dialog_->GetPrmRemote();
+    EXPECT_EQ(r832.displayChannels, 63);
+    EXPECT_EQ(r832.keyLock, 11);
+    EXPECT_EQ(r832.alarms[2].upperLimit, 1000);
+    EXPECT_EQ(r832.alarms[3].lowerLimit, 1000);
+    EXPECT_EQ(r832.alarms[0].upperLimit, 0);
+    EXPECT_EQ(r832.alarms[4].upperLimit, 0);
+
+    view_ = FakeView();
+    PrmRemote reported;
+    reported.option835 = 1;
+    ASSERT_TRUE(Open(kKvx835, 0, BaseWithGroup(), reported));
+    const PrmRemote& r835 = *dialog_->GetPrmRemote();
+    EXPECT_EQ(r835.atmosphericPressure, 1013);
+    EXPECT_EQ(r835.alarms[0].upperLimit, 1000);
+    EXPECT_EQ(r835.alarms[0].lowerLimit, 0);
+    ASSERT_TRUE(dialog_->OnApply());
+    EXPECT_EQ(strategy_->registered->option835, 0);
+    EXPECT_EQ(strategy_->registered->atmosphericPressure, 1013);
+    EXPECT_EQ(strategy_->registered->keyLock835, 11);
+}
+
+}  // namespace

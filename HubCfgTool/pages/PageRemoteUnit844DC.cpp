@@ -1,0 +1,353 @@
+#include "PageRemoteUnit844DC.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+#include "AppHelp844DC.h"
+#include "AppStartup.h"
+#include "CmdRunner.h"
+#include "ConnectionCommands.h"
+#include "CreateRemoteUnitDialog.h"
+#include "DlgPreregisterKVX848B.h"
+#include "LoadText.h"
+#include "MessageHelpers.h"
+#include "PrmBase.h"
+#include "PrmBaseRegInfo.h"
+#include "ScaleExpr.h"
+#include "SerialNumber/SerialNumber.h"
+#include "SettingsBackup.h"
+#include "SheetKVX844DC.h"
+#include "SheetSettings.h"
+#include "TextHelpers.h"
+#include "UiHelpers.h"
+#include "UnitConnection.h"
+#include "WaitForDataCollector.h"
+#include "nq/codepage.h"
+
+namespace {
+
+using norvaq::serial::HasVariantFlag;
+using norvaq::serial::IsBluetoothModel;
+using norvaq::serial::ModelLetter;
+
+enum : unsigned {
+    kTextAskRegister = 2216,  // "子機を登録しますか？"
+    kTextAlreadyRegistered = 2218,
+    kTextAskDelete = 2219,      // "子機を削除しますか？"
+    kTextConnectSensor = 2807,  // "子機にセンサを接続して下さい。"
+    kTextFirmwareTooOld = 5014,
+    kTextMaxRemoteUnits = 1018,
+};
+
+enum : int {
+    kStepWriteMade = 100,
+    kStepReadMade = 200,
+    kStepRegistrationData = 310,
+    kJudgementDone = 20000,
+    kNoModule = 160,
+};
+
+// The collector's firmware that relays Bluetooth units for a collector without Bluetooth.
+constexpr const wchar_t* kBluetoothFirmware = L"1.8";
+
+struct Description {
+    int button;
+    unsigned title, text;
+};
+constexpr Description kDescriptions[] = {
+    {kRemoteUnitsRegister, 2276, 2277},
+    {kRemoteUnitsDelete, 2280, 2281},
+    {kRemoteUnitsProperties, 2285, 2286},
+    {kRemoteUnitsRecStart, 5009, 5013},
+};
+
+constexpr int kButtons[] = {kRemoteUnitsRegister, kRemoteUnitsDelete, kRemoteUnitsProperties,
+                            kRemoteUnitsRecStart};
+
+double FirmwareNumber(const std::wstring& text) {
+    return std::strtod(nq::codepage::wideToAnsi(text).c_str(), nullptr);
+}
+
+// A Bluetooth unit needs a collector with Bluetooth or firmware 1.8 or later; a version text
+// that is no number passes.
+bool FirmwareRelaysBluetooth(const std::wstring& version) {
+    if (version.empty() || !IsNumberText(version)) return true;
+    return FirmwareNumber(version) >= FirmwareNumber(kBluetoothFirmware);
+}
+
+}  // namespace
+
+// Every device operation of the page: the sheet busy, the list's commands and the four buttons
+// off; everything given back on the way out, the first button last.
+class PageRemoteUnit844DC::Frame {
+  public:
+    explicit Frame(PageRemoteUnit844DC& page)
+        : page_(page), guard_(page.GetParentSheet()), busy_(page.view_->ListBusy()) {
+        page_.view_->SetListBusy(1);
+        for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+            enabled_[i] = page_.view_->IsButtonEnabled(kButtons[i]);
+            page_.view_->EnableButton(kButtons[i], false);
+        }
+    }
+    ~Frame() {
+        for (std::size_t i = std::size(kButtons); i-- > 0;)
+            page_.view_->EnableButton(kButtons[i], enabled_[i]);
+        page_.view_->SetListBusy(busy_);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+  private:
+    PageRemoteUnit844DC& page_;
+    SheetBusyGuard guard_;
+    int busy_;
+    bool enabled_[std::size(kButtons)] = {};
+};
+
+PageRemoteUnit844DC::PageRemoteUnit844DC() : PageSettings(LoadText(kCaptionRemoteUnitsPage)) {}
+
+std::shared_ptr<PrmBase> PageRemoteUnit844DC::Base() const {
+    SheetSettings* sheet = GetParentSheet();
+    return sheet ? sheet->GetPrmBase() : nullptr;
+}
+
+void PageRemoteUnit844DC::OnLeave() {
+    if (view_) view_->SaveColumns();
+}
+
+void PageRemoteUnit844DC::RestoreLayout() {
+    if (view_) view_->LoadColumns();
+}
+
+void PageRemoteUnit844DC::Help() {
+    if (const std::shared_ptr<AppHelp844DC> help = TheAppHelp()) help->ShowRemoteUnitsHelp();
+}
+
+void PageRemoteUnit844DC::Reload() {
+    if (!view_) return;
+    const std::shared_ptr<PrmBase> base = Base();
+    shown_ = base ? base->remoteUnits : std::vector<PrmRemote>{};
+    view_->FillList(shown_);
+    UpdateButtons();
+}
+
+void PageRemoteUnit844DC::ReloadIfChanged() {
+    const std::shared_ptr<PrmBase> base = Base();
+    if (base && base->remoteUnits != shown_) Reload();
+}
+
+void PageRemoteUnit844DC::UpdateButtons() {
+    SheetSettings* sheet = GetParentSheet();
+    if (!view_ || (sheet && !sheet->NavigationEnabled())) return;
+    const int rows = view_->RowCount();
+    const auto selected = static_cast<int>(view_->SelectedSerials().size());
+    int limit = TheAppLimits().maxRemoteUnits;
+    if (limit <= 0)
+        limit = static_cast<int>(std::wcstol(LoadText(kTextMaxRemoteUnits).c_str(), nullptr, 10));
+    view_->EnableButton(kRemoteUnitsRegister, rows < limit);
+    view_->EnableButton(kRemoteUnitsDelete, selected >= 1);
+    view_->EnableButton(kRemoteUnitsProperties, selected == 1);
+}
+
+void PageRemoteUnit844DC::OnHover(int buttonId) {
+    if (!view_ || buttonId == described_) return;
+    for (const Description& d : kDescriptions) {
+        if (d.button != buttonId) continue;
+        view_->SetDescription(LoadText(d.title), LoadText(d.text));
+        described_ = buttonId;
+        return;
+    }
+}
+
+void PageRemoteUnit844DC::OnRegister() {
+    if (!view_ || !Base()) return;
+    std::uint32_t serial = 0;
+    bool ok = false;
+    {
+        Frame frame(*this);
+        ok = Register(serial);
+    }
+    if (ok) {
+        Reload();
+        view_->SelectRow(serial);
+        ShowSuccessMessage(Caption());
+    } else {
+        ReloadIfChanged();
+    }
+}
+
+bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
+    const std::wstring caption = Caption();
+    if (!AskYesNo(caption, LoadText(kTextAskRegister))) return false;
+    auto record = std::make_shared<PrmRemote>();
+    serial = WaitForRemoteUnit(caption.c_str(), record.get(), nullptr);
+    if (serial == 0) return false;
+    const std::shared_ptr<PrmBase> base = Base();
+    const std::uint32_t collector = base->GetSerial();
+    if (!IsBluetoothModel(collector) && IsBluetoothModel(serial) &&
+        !FirmwareRelaysBluetooth(base->uinf ? base->uinf->GetFWV() : L"")) {
+        const std::wstring model = GetModelName(collector, 0);
+        ShowInfoMessage(caption,
+                        FormatWString(LoadText(kTextFirmwareTooOld).c_str(), model.c_str(),
+                                      GetRemoteUnitModelName(*record).c_str(), model.c_str()));
+        return false;
+    }
+    if (std::any_of(base->remoteUnits.begin(), base->remoteUnits.end(),
+                    [&](const PrmRemote& u) { return u.serial == serial; })) {
+        ShowInfoMessage(caption, LoadText(kTextAlreadyRegistered));
+        return false;
+    }
+    const bool kvx848 = ModelLetter(serial) == 'a';
+    if (kvx848 && HasVariantFlag(serial) && record->inputType == kNoModule) {
+        DlgPreregisterKVX848B preregister;
+        preregister.remote = record.get();
+        preregister.caption = caption;
+        if (preregister.DoModal() != kRemoteSettingsOk) return false;
+    }
+    const std::shared_ptr<DlgRemoteSettings> dialog = CreateRemoteUnitDialog(*record);
+    if (!dialog) {
+        if (kvx848 && record->inputType == kNoModule)
+            ShowInfoMessage(caption, LoadText(kTextConnectSensor));
+        return false;
+    }
+    dialog->connectionInfo = GetParentSheet()->connection;
+    dialog->SetPrmBase(base);
+    dialog->SetPrmRemote(record);
+    dialog->mode = DlgRemoteSettings::kRegister;
+    return dialog->DoModal() == kRemoteSettingsOk;
+}
+
+void PageRemoteUnit844DC::OnDelete() {
+    if (!view_ || !Base() || view_->SelectedSerials().empty()) return;
+    bool ok = false;
+    {
+        Frame frame(*this);
+        ok = Delete();
+    }
+    if (ok) {
+        Reload();
+        ShowSuccessMessage(Caption());
+    } else {
+        ReloadIfChanged();
+    }
+}
+
+bool PageRemoteUnit844DC::Delete() {
+    const std::wstring caption = Caption();
+    if (!AskYesNo(caption, LoadText(kTextAskDelete))) return false;
+    std::shared_ptr<CmdWSETF> write;
+    std::shared_ptr<CmdRSETF> read;
+    if (!BuildDeleteCommands(write, read)) return false;
+    std::shared_ptr<CmdEBSTS> ebsts;
+    if (!MakeEbstsCommand(ebsts)) return false;
+    const auto& ci = GetParentSheet()->connection;
+    const int expected =
+        ci.kind == norvaq::com::ConnectionInfo::Lan ? ci.lan.serial : ci.usb.serial;
+    if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(expected), nullptr) == 0)
+        return false;
+    RunCmds3(write, read, ebsts);
+    const bool ok1 = CheckRegistrationWrite(write, read);
+    const bool ok2 = StoreCommandResult(ebsts);
+    return ok1 && ok2;
+}
+
+bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
+                                              std::shared_ptr<CmdRSETF>& read) {
+    write.reset();
+    read.reset();
+    const std::vector<std::uint32_t> selected =
+        view_ ? view_->SelectedSerials() : std::vector<std::uint32_t>{};
+    const std::shared_ptr<PrmBase> base = Base();
+    if (selected.empty() || !base) return false;
+    PrmBase copy(*base);
+    for (std::uint32_t serial : selected) {
+        auto it = std::find_if(copy.remoteUnits.begin(), copy.remoteUnits.end(),
+                               [&](const PrmRemote& u) { return u.serial == serial; });
+        if (it == copy.remoteUnits.end()) continue;
+        const std::wstring group = it->groupName;
+        copy.remoteUnits.erase(it);
+        const auto units = copy.RemoteUnitsOfGroupConst(group);
+        const auto repeaters = std::as_const(copy).RepeatersOfGroup(group);
+        if (units.first == units.second && repeaters.first == repeaters.second)
+            copy.RemoveGroup(group);
+        copy.RebuildSignalTables();
+    }
+    const std::wstring caption = Caption();
+    write = MakeCmdWSETF(GetParentSheet()->connection);
+    if (!write) {
+        ShowErrorCode(caption, kStepWriteMade);
+        return false;
+    }
+    write->chunkSize = 512;
+    write->stopOnFailure = true;
+    PrmBaseRegInfo codec;
+    // Data that could not be built would replace the collector's whole registration.
+    if (codec.Build(copy, &write->block) != 0) {
+        ShowErrorCode(caption, kStepRegistrationData);
+        write.reset();
+        return false;
+    }
+    read = MakeCmdRSETF(GetParentSheet()->connection, 0);
+    if (!read) {
+        ShowErrorCode(caption, kStepReadMade);
+        write.reset();
+        return false;
+    }
+    read->chunkSize = 2048;
+    read->useStreamCheck = true;
+    return true;
+}
+
+bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
+                                                 const std::shared_ptr<CmdRSETF>& read) {
+    if (!write || !read) return true;
+    const std::wstring caption = Caption();
+    if (CmdJudgement(*read) == kJudgementDone) {
+        if (const std::shared_ptr<PrmBase> base = Base()) {
+            base->SetCommand(read);
+            // A failed backup is reported; the collector holds the change all the same.
+            SaveSettingsFile(*base, caption);
+        }
+    }
+    if (CmdJudgement(*write) != kJudgementDone) {
+        ShowCommError(caption, write);
+        return false;
+    }
+    if (CmdJudgement(*read) != kJudgementDone) {
+        ShowCommError(caption, read);
+        return false;
+    }
+    return true;
+}
+
+void PageRemoteUnit844DC::OnProperties() {
+    if (!view_ || !Base()) return;
+    bool ok = false;
+    {
+        Frame frame(*this);
+        ok = Properties();
+    }
+    if (ok) {
+        Reload();
+        ShowSuccessMessage(Caption());
+    } else {
+        ReloadIfChanged();
+    }
+}
+
+bool PageRemoteUnit844DC::Properties() {
+    const std::vector<std::uint32_t> selected = view_->SelectedSerials();
+    if (selected.empty()) return false;
+    const std::shared_ptr<PrmBase> base = Base();
+    auto it = std::find_if(base->remoteUnits.begin(), base->remoteUnits.end(),
+                           [&](const PrmRemote& u) { return u.serial == selected.front(); });
+    if (it == base->remoteUnits.end()) return false;
+    const std::shared_ptr<DlgRemoteSettings> dialog = CreateRemoteUnitDialog(*it);
+    if (!dialog) return false;
+    dialog->connectionInfo = GetParentSheet()->connection;
+    dialog->SetPrmBase(base);
+    dialog->SetPrmRemote(std::make_shared<PrmRemote>(*it));
+    dialog->mode = DlgRemoteSettings::kProperties;
+    return dialog->DoModal() == kRemoteSettingsOk;
+}
