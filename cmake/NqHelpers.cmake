@@ -9,10 +9,16 @@ function(nq_add_gtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Window tests share one X server: a window of one test lying over another's would take its
+  # clicks or spoil its screen picture, so they take turns while the other tests run beside them.
+  set(lock)
+  if("gui" IN_LIST T_LABELS)
+    set(lock RESOURCE_LOCK x11display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENVIRONMENT}")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENVIRONMENT}" ${lock})
 endfunction()
 
 # nq_export_all(<target>): a library whose whole interface is C++ classes shared with other
