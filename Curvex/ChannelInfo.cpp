@@ -74,16 +74,20 @@ ChannelStatistics ChannelStats(const ChannelSlot& slot, std::int64_t from, std::
     const int type = GraphType(slot);
     double max, min;
     switch (type) {
-    case kTypePressure:
-        max = ConvertRaw(0, type, true, fahrenheit);
-        min = ConvertRaw(61152, type, true, fahrenheit);
-        break;
-    case kTypeHumidityWide: max = -100, min = 200; break;
-    case kTypeHumidity: max = 0, min = 100; break;
-    default:
-        max = ConvertRaw(static_cast<std::uint16_t>(-1730), type, true, fahrenheit);
-        min = ConvertRaw(31000, type, true, fahrenheit);
-        break;
+        case kTypePressure:
+            max = ConvertRaw(0, type, true, fahrenheit);
+            min = ConvertRaw(61152, type, true, fahrenheit);
+            break;
+        case kTypeHumidityWide:
+            max = -100, min = 200;
+            break;
+        case kTypeHumidity:
+            max = 0, min = 100;
+            break;
+        default:
+            max = ConvertRaw(static_cast<std::uint16_t>(-1730), type, true, fahrenheit);
+            min = ConvertRaw(31000, type, true, fahrenheit);
+            break;
     }
     double sum = 0;
     long count = 0;
@@ -205,9 +209,9 @@ int FillDataList(const ChannelSlots& slots, std::uint32_t calcStart, std::uint32
             return -1;
         }
         for (std::uint16_t raw : s.samples)
-            values.push_back(raw == kNoData ? -DBL_MAX
-                                            : ConvertRaw(raw, type, type != kTypeHumidityWide,
-                                                         fahrenheit));
+            values.push_back(raw == kNoData
+                                 ? -DBL_MAX
+                                 : ConvertRaw(raw, type, type != kTypeHumidityWide, fahrenheit));
         target.SetDWData(ch, static_cast<unsigned long>(values.size()), values.data());
     }
     if (calcStart != 0 || calcEnd != 0) {

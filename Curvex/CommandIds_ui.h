@@ -2,9 +2,9 @@
 // The viewer's command numbers as wx menu ids. wx keeps menu ids within 16 bits, so the
 // framework's numbers above that (57600 and on, the bars' 0xE800 and 0xE801) travel as wx's
 // stock ids or ids of our own; the command numbers stay what the help context ids are made of.
-#include <string>
-
 #include <wx/string.h>
+
+#include <string>
 
 int WxIdOf(int command);
 // 0 for an id that is no command of the viewer.

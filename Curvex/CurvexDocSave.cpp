@@ -47,8 +47,8 @@ struct SavePart {
 std::vector<SavePart> WholeSlots(const ChannelSlots& slots) {
     std::vector<SavePart> parts;
     for (int i = 0; i < kSlotCount; ++i)
-        if (slots[i].inUse) parts.push_back({i + 1, &slots[i], 0, slots[i].samples.size(),
-                                             slots[i].startTime});
+        if (slots[i].inUse)
+            parts.push_back({i + 1, &slots[i], 0, slots[i].samples.size(), slots[i].startTime});
     return parts;
 }
 
@@ -227,17 +227,21 @@ bool CCurvexDoc::OnSaveAll() {
     return ok;
 }
 
-bool CCurvexDoc::OnSaveAs() { return SaveAsImpl(false); }
+bool CCurvexDoc::OnSaveAs() {
+    return SaveAsImpl(false);
+}
 
-bool CCurvexDoc::OnSaveShownRange() { return SaveAsImpl(true); }
+bool CCurvexDoc::OnSaveShownRange() {
+    return SaveAsImpl(true);
+}
 
 bool CCurvexDoc::SaveAsImpl(bool shownRange) {
     std::uint32_t from = 0, to = 0;
     if (shownRange) ui_.GraphTimeRange(true, from, to);
     const bool pressure = PressureInUse();
-    const auto chosen = ui_.AskSavePath(
-        {Text(DocText::SaveTitle),
-         Text(pressure ? DocText::SaveFilterThp : DocText::SaveFilterLkx), ""});
+    const auto chosen =
+        ui_.AskSavePath({Text(DocText::SaveTitle),
+                         Text(pressure ? DocText::SaveFilterThp : DocText::SaveFilterLkx), ""});
     if (!chosen || chosen->empty()) return false;
     std::string path = *chosen;
     const std::string lower = Lower(path);
@@ -274,8 +278,7 @@ bool CCurvexDoc::OnTextExport() {
     TextFormat format = ReadTextFormat(profile_);
     if (!ui_.AskTextFormat(format.separator, format.range)) return false;
     WriteTextFormat(profile_, format);
-    const auto path =
-        ui_.AskSavePath({Text(DocText::TextTitle), Text(DocText::TextFilter), "txt"});
+    const auto path = ui_.AskSavePath({Text(DocText::TextTitle), Text(DocText::TextFilter), "txt"});
     if (!path || path->empty()) return false;
     std::uint32_t from = 0, to = 0;
     ui_.GraphTimeRange(format.range == 1, from, to);

@@ -46,7 +46,8 @@ bool Inside(const Rect& r, wxPoint p) {
 }
 
 wxFont ViewFont() {
-    wxFont f(wxFontInfo(wxSize(0, kViewFontHeight)).Family(wxFONTFAMILY_MODERN)
+    wxFont f(wxFontInfo(wxSize(0, kViewFontHeight))
+                 .Family(wxFONTFAMILY_MODERN)
                  .FaceName("Noto Sans Mono CJK JP"));
     if (!f.IsOk()) f = wxFont(wxFontInfo(9).Family(wxFONTFAMILY_MODERN));
     return f;
@@ -85,7 +86,7 @@ wxBitmap HandleBitmap(const wxString& letter, std::uint32_t face, std::uint32_t 
 }
 
 class DialogPrompter : public ViewPrompter {
-public:
+  public:
     LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
         wxMessageDialog dlg(parent,
                             wxString::FromUTF8("新規に読み込むか、追加するかを選んでください。\n") +
@@ -95,9 +96,12 @@ public:
         dlg.SetYesNoCancelLabels(wxString::FromUTF8("新規"), wxString::FromUTF8("追加"),
                                  wxString::FromUTF8("キャンセル"));
         switch (dlg.ShowModal()) {
-        case wxID_YES: return LoadMode::Replace;
-        case wxID_NO: return LoadMode::Join;
-        default: return LoadMode::Cancelled;
+            case wxID_YES:
+                return LoadMode::Replace;
+            case wxID_NO:
+                return LoadMode::Join;
+            default:
+                return LoadMode::Cancelled;
         }
     }
     void ShowMessage(wxWindow* parent, const std::string& text, bool information) override {
@@ -110,8 +114,8 @@ public:
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dlg.ShowModal() != wxID_OK) return std::nullopt;
         std::string path = dlg.GetPath().utf8_string();
-        if (!d.defaultExtension.empty() && path.find('.', path.find_last_of('/') + 1) ==
-                                               std::string::npos)
+        if (!d.defaultExtension.empty() &&
+            path.find('.', path.find_last_of('/') + 1) == std::string::npos)
             path += "." + d.defaultExtension;
         return path;
     }
@@ -132,7 +136,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ViewPrompter> MakeDialogPrompter() { return std::make_unique<DialogPrompter>(); }
+std::unique_ptr<ViewPrompter> MakeDialogPrompter() {
+    return std::make_unique<DialogPrompter>();
+}
 
 CCurvexView::CCurvexView(wxWindow* parent)
     : wxPanel(parent, wxID_ANY), profile_(CurvexProfile()), prompter_(MakeDialogPrompter()) {
@@ -168,8 +174,7 @@ CCurvexView::CCurvexView(wxWindow* parent)
         nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s", why.c_str());
     }
 
-    dataWin_ = new CDataWin(this, "Curvex_DataWinDLL", kDataListMessage, &dataWinExists_, 8,
-                            false);
+    dataWin_ = new CDataWin(this, "Curvex_DataWinDLL", kDataListMessage, &dataWinExists_, 8, false);
     if (dataWin_->GetSafeHwnd()) {
         dataWinExists_ = 1;
         dataWin_->SetCallerTitle("Curvex");
@@ -183,8 +188,10 @@ CCurvexView::CCurvexView(wxWindow* parent)
     captionC_ = TextBitmap(wxString::FromUTF8("[ﾟC,%]"), *wxBLACK);
     captionF_ = TextBitmap(wxString::FromUTF8("[ﾟF,%]"), *wxBLACK);
     captionP_ = TextBitmap("[hPa]", *wxBLACK);
-    handleBitmapA_ = HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
-    handleBitmapB_ = HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    handleBitmapA_ =
+        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    handleBitmapB_ =
+        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
     leftButton_ = HandleBitmap(wxString::FromUTF8("◀"), 0xC0C0C0, 0, 15);
     rightButton_ = HandleBitmap(wxString::FromUTF8("▶"), 0xC0C0C0, 0, 15);
 
@@ -262,7 +269,9 @@ void CCurvexView::LayoutView() {
         list_->Window()->SetSize(36, H - L, std::max(1, W - 36 - R + 14), L - 6);
 }
 
-Rect CCurvexView::HandleRect(bool b) const { return b ? handleB_ : handleA_; }
+Rect CCurvexView::HandleRect(bool b) const {
+    return b ? handleB_ : handleA_;
+}
 
 const AxisRange& CCurvexView::Reference() const {
     return ReferenceAxis(graph_.Slots(), graph_.LeftRange(), graph_.RightRange());
@@ -486,11 +495,16 @@ void CCurvexView::OnHScroll(wxScrollEvent& e) {
     const int W = graphRect_.width();
     const wxEventType type = e.GetEventType();
     double pixels = 0;
-    if (type == wxEVT_SCROLL_LINEUP) pixels = -2;
-    else if (type == wxEVT_SCROLL_LINEDOWN) pixels = 2;
-    else if (type == wxEVT_SCROLL_PAGEUP) pixels = 1 - W;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) pixels = W - 1;
-    else if (bars_.hPage > 0) pixels = double(W) * (e.GetPosition() - hPos_) / bars_.hPage;
+    if (type == wxEVT_SCROLL_LINEUP)
+        pixels = -2;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        pixels = 2;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        pixels = 1 - W;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        pixels = W - 1;
+    else if (bars_.hPage > 0)
+        pixels = double(W) * (e.GetPosition() - hPos_) / bars_.hPage;
     if (ShiftTimeZoomed(graph_.LeftRange(), graph_.RightRange(), pixels)) {
         PullCursorsIntoShown(Reference(), cursors_);
         Refresh();
@@ -503,11 +517,16 @@ void CCurvexView::OnVScroll(wxScrollEvent& e) {
     const int H = graphRect_.height();
     const wxEventType type = e.GetEventType();
     double pixels = 0;
-    if (type == wxEVT_SCROLL_LINEUP) pixels = 1;
-    else if (type == wxEVT_SCROLL_LINEDOWN) pixels = -1;
-    else if (type == wxEVT_SCROLL_PAGEUP) pixels = H - 1;
-    else if (type == wxEVT_SCROLL_PAGEDOWN) pixels = 1 - H;
-    else if (bars_.vPage > 0) pixels = -(double(H) * (e.GetPosition() - vPos_) / bars_.vPage);
+    if (type == wxEVT_SCROLL_LINEUP)
+        pixels = 1;
+    else if (type == wxEVT_SCROLL_LINEDOWN)
+        pixels = -1;
+    else if (type == wxEVT_SCROLL_PAGEUP)
+        pixels = H - 1;
+    else if (type == wxEVT_SCROLL_PAGEDOWN)
+        pixels = 1 - H;
+    else if (bars_.vPage > 0)
+        pixels = -(double(H) * (e.GetPosition() - vPos_) / bars_.vPage);
     if (ShiftValueZoomed(graph_.LeftRange(), graph_.RightRange(), pixels)) {
         Refresh();
         Update();
@@ -677,59 +696,83 @@ void CCurvexView::DoCommand(int command) {
         return;
     }
     switch (command) {
-    case kSaveAll: doc_->OnSaveAll(); break;
-    case kSaveAs: doc_->OnSaveAs(); break;
-    case kSaveShownRange: doc_->OnSaveShownRange(); break;
-    case kTextExport: doc_->OnTextExport(); break;
-    case kPrintDataList: doc_->OnPrintDataList(); break;
-    case kDataList: ToggleDataList(); break;
-    case kZoomIn:
-        if (ZoomIn(graph_.Slots(), left, right)) Redraw();
-        break;
-    case kZoomOut:
-        if (ZoomOut(graph_.Slots(), left, right)) Redraw();
-        break;
-    case kUndoZoom:
-        UndoZoom(graph_.Slots(), left, right, cursors_);
-        Redraw();
-        break;
-    case kCursorLeft: StepCursors(false); break;
-    case kCursorRight: StepCursors(true); break;
-    case kGraphLeft:
-    case kGraphRight:
-        if (ShiftTimeZoomed(left, right, command == kGraphLeft ? 1 - W : W - 1)) Redraw();
-        break;
-    case kGraphUp:
-    case kGraphDown:
-        if (ShiftValueZoomed(left, right, command == kGraphUp ? H - 1 : 1 - H)) Redraw();
-        break;
-    case kHome:
-    case kEnd:
-        if (ShiftTimeZoomed(left, right, command == kHome ? -kHomeEndPixels : kHomeEndPixels))
+        case kSaveAll:
+            doc_->OnSaveAll();
+            break;
+        case kSaveAs:
+            doc_->OnSaveAs();
+            break;
+        case kSaveShownRange:
+            doc_->OnSaveShownRange();
+            break;
+        case kTextExport:
+            doc_->OnTextExport();
+            break;
+        case kPrintDataList:
+            doc_->OnPrintDataList();
+            break;
+        case kDataList:
+            ToggleDataList();
+            break;
+        case kZoomIn:
+            if (ZoomIn(graph_.Slots(), left, right)) Redraw();
+            break;
+        case kZoomOut:
+            if (ZoomOut(graph_.Slots(), left, right)) Redraw();
+            break;
+        case kUndoZoom:
+            UndoZoom(graph_.Slots(), left, right, cursors_);
             Redraw();
-        break;
-    case kUnitSwitch: ApplyUnit(graph_.UnitFlag() == 1 ? 0 : 1); break;
-    case kColourView:
-        switches_.colourView = switches_.colourView == 1 ? 0 : 1;
-        ColourInfoList();
-        break;
-    default: break;
+            break;
+        case kCursorLeft:
+            StepCursors(false);
+            break;
+        case kCursorRight:
+            StepCursors(true);
+            break;
+        case kGraphLeft:
+        case kGraphRight:
+            if (ShiftTimeZoomed(left, right, command == kGraphLeft ? 1 - W : W - 1)) Redraw();
+            break;
+        case kGraphUp:
+        case kGraphDown:
+            if (ShiftValueZoomed(left, right, command == kGraphUp ? H - 1 : 1 - H)) Redraw();
+            break;
+        case kHome:
+        case kEnd:
+            if (ShiftTimeZoomed(left, right, command == kHome ? -kHomeEndPixels : kHomeEndPixels))
+                Redraw();
+            break;
+        case kUnitSwitch:
+            ApplyUnit(graph_.UnitFlag() == 1 ? 0 : 1);
+            break;
+        case kColourView:
+            switches_.colourView = switches_.colourView == 1 ? 0 : 1;
+            ColourInfoList();
+            break;
+        default:
+            break;
     }
 }
 
 bool CCurvexView::CanClose() {
     if (!doc_->IsModified()) return true;
-    switch (prompter_->AskToSave(this, doc_->GetTitle().empty() ? std::string(kAppTitleUtf8)
-                                                                 : doc_->GetTitle())) {
-    case wxYES: return doc_->OnSaveDocument(doc_->m_strPath);
-    case wxNO: return true;
-    default: return false;
+    switch (prompter_->AskToSave(
+        this, doc_->GetTitle().empty() ? std::string(kAppTitleUtf8) : doc_->GetTitle())) {
+        case wxYES:
+            return doc_->OnSaveDocument(doc_->m_strPath);
+        case wxNO:
+            return true;
+        default:
+            return false;
     }
 }
 
 // ---- the document's side ----
 
-bool CCurvexView::OpenFile(const std::string& path) { return doc_->OnOpenDocument(path); }
+bool CCurvexView::OpenFile(const std::string& path) {
+    return doc_->OnOpenDocument(path);
+}
 
 LoadMode CCurvexView::AskLoadMode(const std::string& path) {
     return prompter_->AskLoadMode(this, path);
@@ -745,7 +788,9 @@ void CCurvexView::OnSlotsReplaced() {
     graph_.RightRange() = AxisRange{};
 }
 
-void CCurvexView::UpdateAllViews() { AfterLoad(); }
+void CCurvexView::UpdateAllViews() {
+    AfterLoad();
+}
 
 void CCurvexView::SetTitle(const std::string& title) {
     // Paths are the system's own (UTF-8).
@@ -767,8 +812,7 @@ void CCurvexView::GraphTimeRange(bool shown, std::uint32_t& from, std::uint32_t&
     to = shown ? r.shownEnd : r.dataEnd;
 }
 
-bool CCurvexView::SaveListToText(const std::string& path, double from, double to,
-                                 int separator) {
+bool CCurvexView::SaveListToText(const std::string& path, double from, double to, int separator) {
     if (!dataWinExists_ || !dataWin_) return false;
     if (!RefillDataListIfStale()) return false;
     return dataWin_->SaveListToText(path, from, to, separator, 0, 1, 0,
@@ -779,9 +823,8 @@ void CCurvexView::AfterLoad() {
     graph_.SetUnitFahrenheit(graph_.UnitFlag());
     LayoutView();
     if (!doc_->m_strPath.empty()) {
-        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1,
-                        graphRect_.width(), graph_.LeftRange(), graph_.RightRange(), &calc_,
-                        &cursors_);
+        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+                        graph_.LeftRange(), graph_.RightRange(), &calc_, &cursors_);
         if (AnyInUse()) {
             MarkDataListStale();
             RefreshDataList();

@@ -28,7 +28,7 @@ class CNQListView;
 // The questions and messages of the view and its document. The view asks through this, so that
 // a test can answer in place of the user.
 class ViewPrompter {
-public:
+  public:
     virtual ~ViewPrompter() = default;
     virtual curvex::LoadMode AskLoadMode(wxWindow* parent, const std::string& path) = 0;
     virtual void ShowMessage(wxWindow* parent, const std::string& cp932, bool information) = 0;
@@ -42,7 +42,7 @@ public:
 std::unique_ptr<ViewPrompter> MakeDialogPrompter();
 
 class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
-public:
+  public:
     explicit CCurvexView(wxWindow* parent);
     ~CCurvexView() override;
 
@@ -87,7 +87,7 @@ public:
     bool RefillDataListIfStale();
     void SetModified() { doc_->SetModifiedFlag(true); }
 
-private:
+  private:
     void LayoutView();
     void AfterLoad();
     void OnPaint(wxPaintEvent&);

@@ -109,8 +109,7 @@ bool ZoomWithBox(const ChannelSlots& slots, const Rect& plot, Point press, Point
                 std::abs(release.x - press.x) <= half && std::abs(release.y - press.y) <= half;
             const bool inPlot = release.x >= plot.left && release.x <= plot.right &&
                                 release.y >= plot.top && release.y <= plot.bottom;
-            if (!inSquare && inPlot && std::abs(release.y - press.y) * v < minExtent)
-                return false;
+            if (!inSquare && inPlot && std::abs(release.y - press.y) * v < minExtent) return false;
         }
     }
     bool changed = false;
@@ -135,8 +134,8 @@ bool ZoomIn(const ChannelSlots& slots, AxisRange& left, AxisRange& right) {
     if (!useRight) return false;
     const Zoomed z = ZoomInValues(right);
     if (!Acceptable(z)) return false;
-    right.SetShownRange(ClampTime(z.start, 0, UINT32_MAX), ClampTime(z.end, 0, UINT32_MAX),
-                        z.top, z.bottom);
+    right.SetShownRange(ClampTime(z.start, 0, UINT32_MAX), ClampTime(z.end, 0, UINT32_MAX), z.top,
+                        z.bottom);
     return true;
 }
 
@@ -153,8 +152,7 @@ bool ZoomOut(const ChannelSlots& slots, AxisRange& left, AxisRange& right) {
     return changed;
 }
 
-void UndoZoom(const ChannelSlots& slots, AxisRange& left, AxisRange& right,
-              CursorTimes& cursors) {
+void UndoZoom(const ChannelSlots& slots, AxisRange& left, AxisRange& right, CursorTimes& cursors) {
     left.ResetShownRange();
     right.ResetShownRange();
     const AxisRange& ref = ReferenceAxis(slots, left, right);
@@ -268,8 +266,9 @@ bool StepCursors(const ChannelSlots& slots, const AxisRange& r, bool toRight, Cu
     step = std::min<std::uint32_t>(step, 3600);
     const std::uint32_t end = toRight ? r.shownEnd : r.shownStart;
     auto move = [&](std::uint32_t t) -> std::uint32_t {
-        if (toRight) return static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                         std::uint64_t(t) + step, r.shownEnd));
+        if (toRight)
+            return static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t(t) + step, r.shownEnd));
         if (t <= step) return r.shownStart;
         return std::max(t - step, r.shownStart);
     };
@@ -315,8 +314,7 @@ std::string CursorText(bool anyInUse, const CursorTimes& cursors, std::uint32_t 
     std::snprintf(text, sizeof text,
                   " Cursor A %s         %s    Calculation Range from %s \r\n"
                   " Cursor B %s  A<-->B %s                        to %s ",
-                  a.c_str(), blanks.c_str(), from.c_str(), b.c_str(), distance.c_str(),
-                  to.c_str());
+                  a.c_str(), blanks.c_str(), from.c_str(), b.c_str(), distance.c_str(), to.c_str());
     return text;
 }
 

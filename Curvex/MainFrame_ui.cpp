@@ -28,7 +28,7 @@ constexpr const wchar_t* kBarSection = L"ToolBar-Bar0";
 
 // Each dropped file opens like a file from the command line, in the order dropped.
 class DropTarget : public wxFileDropTarget {
-public:
+  public:
     explicit DropTarget(CMainFrame* frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
         for (const wxString& f : files) {
@@ -41,7 +41,7 @@ public:
         return true;
     }
 
-private:
+  private:
     CMainFrame* frame_;
 };
 
@@ -61,15 +61,24 @@ wxString RecentLabel(std::size_t i, const std::string& path) {
 wxArtID ArtOf(int command) {
     using namespace cmd;
     switch (command) {
-    case kOpen: return wxART_FILE_OPEN;
-    case kSaveAll: return wxART_FILE_SAVE;
-    case kDataList: return wxART_REPORT_VIEW;
-    case kZoomIn: return wxART_PLUS;
-    case kZoomOut: return wxART_MINUS;
-    case kUndoZoom: return wxART_UNDO;
-    case kPrint: return wxART_PRINT;
-    case kHelpFinder: return wxART_HELP;
-    default: return wxART_MISSING_IMAGE;
+        case kOpen:
+            return wxART_FILE_OPEN;
+        case kSaveAll:
+            return wxART_FILE_SAVE;
+        case kDataList:
+            return wxART_REPORT_VIEW;
+        case kZoomIn:
+            return wxART_PLUS;
+        case kZoomOut:
+            return wxART_MINUS;
+        case kUndoZoom:
+            return wxART_UNDO;
+        case kPrint:
+            return wxART_PRINT;
+        case kHelpFinder:
+            return wxART_HELP;
+        default:
+            return wxART_MISSING_IMAGE;
     }
 }
 
@@ -148,8 +157,8 @@ void CMainFrame::BuildMenus() {
                 continue;
             }
             const ViewCommand* c = FindCommand(command);
-            const bool checkable = c->rule == Enable::DataList || c->rule == Enable::Channel ||
-                                   c->rule == Enable::Bar;
+            const bool checkable =
+                c->rule == Enable::DataList || c->rule == Enable::Channel || c->rule == Enable::Bar;
             if (checkable)
                 menu->AppendCheckItem(WxIdOf(command), MenuLabel(c->text));
             else
@@ -209,38 +218,46 @@ void CMainFrame::OnCommand(int command) {
         // Context help: the chosen command's topic instead of the command.
         helpMode_ = false;
         SetCursor(wxNullCursor);
-        WinHelp(0x10000 + static_cast<unsigned>(
-                              command > kRecentFile1 && command < kRecentFile1 + 8 ? kRecentFile1
-                                                                                   : command));
+        WinHelp(0x10000 + static_cast<unsigned>(command > kRecentFile1 && command < kRecentFile1 + 8
+                                                    ? kRecentFile1
+                                                    : command));
         return;
     }
     switch (command) {
-    case kOpen: OnOpen(); break;
-    case kExit: Close(); break;
-    case kHelpFinder: OnHelpFinder(); break;
-    case kContextHelp:
-        helpMode_ = true;
-        SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
-        break;
-    case kAbout:
-        wxMessageBox(wxString::FromUTF8("カーヴェクス Version 1.63"),
-                     wxString::FromUTF8("カーヴェクスについて"), wxOK, this);
-        break;
-    case kToolBar: {
-        const bool show = !GetToolBar()->IsShown();
-        GetToolBar()->Show(show);
-        view_->ToolBarShown = show;
-        SendSizeEvent();
-        break;
-    }
-    case kStatusBar: {
-        const bool show = !GetStatusBar()->IsShown();
-        GetStatusBar()->Show(show);
-        view_->StatusBarShown = show;
-        SendSizeEvent();
-        break;
-    }
-    default: view_->DoCommand(command); break;
+        case kOpen:
+            OnOpen();
+            break;
+        case kExit:
+            Close();
+            break;
+        case kHelpFinder:
+            OnHelpFinder();
+            break;
+        case kContextHelp:
+            helpMode_ = true;
+            SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
+            break;
+        case kAbout:
+            wxMessageBox(wxString::FromUTF8("カーヴェクス Version 1.63"),
+                         wxString::FromUTF8("カーヴェクスについて"), wxOK, this);
+            break;
+        case kToolBar: {
+            const bool show = !GetToolBar()->IsShown();
+            GetToolBar()->Show(show);
+            view_->ToolBarShown = show;
+            SendSizeEvent();
+            break;
+        }
+        case kStatusBar: {
+            const bool show = !GetStatusBar()->IsShown();
+            GetStatusBar()->Show(show);
+            view_->StatusBarShown = show;
+            SendSizeEvent();
+            break;
+        }
+        default:
+            view_->DoCommand(command);
+            break;
     }
     UpdateRecentFiles();
 }
@@ -274,11 +291,15 @@ void HelpFailed(wxWindow* parent) {
 }
 }  // namespace
 
-void CMainFrame::OnHelpFinder() { ShowHelpTopic(HelpTopicFor(0x10000 + cmd::kHelpFinder)); }
+void CMainFrame::OnHelpFinder() {
+    ShowHelpTopic(HelpTopicFor(0x10000 + cmd::kHelpFinder));
+}
 
 void CMainFrame::ShowHelpTopic(int topic) {
     const std::wstring file = nq::codepage::utf8ToWide(HelpFilePath(nq::paths::programDir()));
     if (!nq::ui::showHelpContext(file, topic)) HelpFailed(this);
 }
 
-void CMainFrame::WinHelp(unsigned contextId) { ShowHelpTopic(HelpTopicFor(contextId)); }
+void CMainFrame::WinHelp(unsigned contextId) {
+    ShowHelpTopic(HelpTopicFor(contextId));
+}

@@ -10,7 +10,7 @@ class CCurvexView;
 class wxMenu;
 
 class CMainFrame : public wxFrame {
-public:
+  public:
     CMainFrame();
     CCurvexView* View() const { return view_; }
     // Opens the help file at a topic; the message when it cannot be shown.
@@ -25,7 +25,7 @@ public:
     void UpdateRecentFiles();
     bool InHelpMode() const { return helpMode_; }
 
-private:
+  private:
     void OnClose(wxCloseEvent& e);
     void OnOpen();
     void BuildMenus();

@@ -23,8 +23,8 @@ void Check(nq::com::HRESULT hr, const char* what) {
 
 std::unique_ptr<CNQListView> CNQListView::Create(wxWindow* parent, int id, std::string* why) {
     nq::com::HRESULT hr = nq::com::S_OK;
-    auto host = nq::ui::ControlHost::create(parent, lv::kClsid, id, wxDefaultPosition,
-                                            wxDefaultSize, &hr);
+    auto host =
+        nq::ui::ControlHost::create(parent, lv::kClsid, id, wxDefaultPosition, wxDefaultSize, &hr);
     if (!host) {
         if (why) *why = std::string("list control ") + lv::kClsid + ": " + nq::com::hresultText(hr);
         return nullptr;
@@ -45,7 +45,9 @@ std::unique_ptr<CNQListView> CNQListView::Create(wxWindow* parent, int id, std::
 CNQListView::CNQListView(std::unique_ptr<nq::ui::ControlHost> host) : host_(std::move(host)) {}
 CNQListView::~CNQListView() = default;
 
-wxWindow* CNQListView::Window() const { return host_->window(); }
+wxWindow* CNQListView::Window() const {
+    return host_->window();
+}
 
 void CNQListView::InsertColumnInit(short column, long width, const std::string& text) {
     Check(lv::Client(host_->dispatch())

@@ -13,7 +13,7 @@ class ControlHost;
 }
 
 class CNQListView {
-public:
+  public:
     // Null when the control cannot be created (not registered, its library missing); *why says
     // what failed.
     static std::unique_ptr<CNQListView> Create(wxWindow* parent, int id, std::string* why);
@@ -33,7 +33,7 @@ public:
     // The Swap event: the two rows the user dropped onto each other.
     std::function<void(int, int)> OnSwap;
 
-private:
+  private:
     explicit CNQListView(std::unique_ptr<nq::ui::ControlHost> host);
 
     std::unique_ptr<nq::ui::ControlHost> host_;

@@ -6,7 +6,9 @@
 #include <wx/statbox.h>
 
 namespace {
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString U(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
 }  // namespace
 
 CTextFormatDlg::CTextFormatDlg(wxWindow* parent, int separator, int range)
@@ -15,9 +17,9 @@ CTextFormatDlg::CTextFormatDlg(wxWindow* parent, int separator, int range)
     auto* sepBox = new wxStaticBoxSizer(wxVERTICAL, this, U("区切り文字"));
     const char* sepTexts[4] = {"ｶﾝﾏ", "ﾀﾌﾞ", "ｽﾍﾟｰｽ", "ｾﾐｺﾛﾝ"};
     for (int i = 0; i < 4; ++i) {
-        separators_[i] = new wxRadioButton(sepBox->GetStaticBox(), kIdComma + i, U(sepTexts[i]),
-                                           wxDefaultPosition, wxDefaultSize,
-                                           i == 0 ? wxRB_GROUP : 0);
+        separators_[i] =
+            new wxRadioButton(sepBox->GetStaticBox(), kIdComma + i, U(sepTexts[i]),
+                              wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         sepBox->Add(separators_[i], 0, wxALL, 3);
     }
     auto* rangeBox = new wxStaticBoxSizer(wxVERTICAL, this, U("保存範囲"));
@@ -43,4 +45,6 @@ int CTextFormatDlg::Separator() const {
     return 0;
 }
 
-int CTextFormatDlg::Range() const { return ranges_[1]->GetValue() ? 1 : 0; }
+int CTextFormatDlg::Range() const {
+    return ranges_[1]->GetValue() ? 1 : 0;
+}

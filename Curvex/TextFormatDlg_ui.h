@@ -6,7 +6,7 @@
 class wxRadioButton;
 
 class CTextFormatDlg : public wxDialog {
-public:
+  public:
     enum : int {
         kIdComma = 1061,
         kIdTab = 1062,
@@ -19,7 +19,7 @@ public:
     int Separator() const;
     int Range() const;
 
-private:
+  private:
     wxRadioButton* separators_[4] = {};
     wxRadioButton* ranges_[2] = {};
 };

@@ -59,7 +59,8 @@ const std::vector<ViewCommand>& ViewCommands() {
 
 const ViewCommand* FindCommand(int id) {
     const auto& all = ViewCommands();
-    auto it = std::find_if(all.begin(), all.end(), [id](const ViewCommand& c) { return c.id == id; });
+    auto it =
+        std::find_if(all.begin(), all.end(), [id](const ViewCommand& c) { return c.id == id; });
     return it == all.end() ? nullptr : &*it;
 }
 
@@ -83,15 +84,15 @@ const std::vector<MenuDef>& MainMenus() {
 }
 
 const std::vector<int>& ContextMenuItems() {
-    static const std::vector<int> items = {kDataList, 0, kZoomIn, kZoomOut, kUndoZoom, 0,
-                                           kCursorLeft, kCursorRight, 0, kUnitSwitch, kColours,
-                                           kColourView, 0, kCopy};
+    static const std::vector<int> items = {
+        kDataList,    0, kZoomIn,     kZoomOut, kUndoZoom,   0, kCursorLeft,
+        kCursorRight, 0, kUnitSwitch, kColours, kColourView, 0, kCopy};
     return items;
 }
 
 const std::vector<int>& ToolBarItems() {
-    static const std::vector<int> items = {kOpen, kSaveAll, 0, kDataList, 0, kZoomIn, kZoomOut,
-                                           kUndoZoom, 0, kPrint, 0, kHelpFinder};
+    static const std::vector<int> items = {kOpen,    kSaveAll,  0, kDataList, 0, kZoomIn,
+                                           kZoomOut, kUndoZoom, 0, kPrint,    0, kHelpFinder};
     return items;
 }
 
@@ -100,19 +101,24 @@ CommandUi CommandStateOf(int id, const ViewState& s) {
     const ViewCommand* c = FindCommand(id);
     if (!c) return {};
     switch (c->rule) {
-    case Enable::Always: return {true, false};
-    case Enable::SlotInUse: return {s.anyInUse, false};
-    case Enable::Zoomed: return {s.zoomed, false};
-    case Enable::DataList:
-        // Without its window the entry stays as it is enabled, only never checked.
-        if (!s.dataListWindow) return {true, false};
-        return {s.anyInUse, s.dataListVisible};
-    case Enable::Channel: {
-        const int n = id - kChannel1;
-        return {s.inUse[n], s.shown[n] && s.inUse[n]};
-    }
-    case Enable::Bar: return {true, id == kToolBar ? s.toolBarShown : s.statusBarShown};
-    case Enable::NotHere: return {};
+        case Enable::Always:
+            return {true, false};
+        case Enable::SlotInUse:
+            return {s.anyInUse, false};
+        case Enable::Zoomed:
+            return {s.zoomed, false};
+        case Enable::DataList:
+            // Without its window the entry stays as it is enabled, only never checked.
+            if (!s.dataListWindow) return {true, false};
+            return {s.anyInUse, s.dataListVisible};
+        case Enable::Channel: {
+            const int n = id - kChannel1;
+            return {s.inUse[n], s.shown[n] && s.inUse[n]};
+        }
+        case Enable::Bar:
+            return {true, id == kToolBar ? s.toolBarShown : s.statusBarShown};
+        case Enable::NotHere:
+            return {};
     }
     return {};
 }

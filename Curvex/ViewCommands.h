@@ -59,12 +59,12 @@ namespace curvex {
 // When a command may be chosen.
 enum class Enable {
     Always,
-    SlotInUse,   // at least one slot in use
-    Zoomed,      // either axis range zoomed
-    DataList,    // the data-list window: enabled with a slot in use, checked while visible
-    Channel,     // channel on/off: enabled while its slot is in use, checked while shown
-    Bar,         // tool bar and status bar: checked while shown
-    NotHere,     // a command whose work this viewer does not do yet: always disabled
+    SlotInUse,  // at least one slot in use
+    Zoomed,     // either axis range zoomed
+    DataList,   // the data-list window: enabled with a slot in use, checked while visible
+    Channel,    // channel on/off: enabled while its slot is in use, checked while shown
+    Bar,        // tool bar and status bar: checked while shown
+    NotHere,    // a command whose work this viewer does not do yet: always disabled
 };
 
 struct ViewCommand {
@@ -109,7 +109,7 @@ CommandUi CommandStateOf(int id, const ViewState& state);
 // The accelerators of the view's commands without a menu text of their own (Home, End).
 struct KeyBinding {
     int id;
-    int key;        // one of the Key values below
+    int key;  // one of the Key values below
     bool ctrl, shift;
 };
 enum Key : int { kKeyHome = 1, kKeyEnd, kKeyLeft, kKeyRight, kKeyUp, kKeyDown };

@@ -16,6 +16,7 @@
 
 #include "CurvexDoc.h"
 #include "DataFiles.h"
+#include "DataWinTarget.h"
 #include "GraphInteraction.h"
 #include "GraphWnd_ui.h"
 #include "Kv3Fixture.h"
@@ -122,7 +123,23 @@ void Redraw(benchmark::State& state, double zoom) {
     for (auto _ : state) Draw(l.graph, dc, kPlot);
 }
 
-void BM_RedrawFullView(benchmark::State& state) { Redraw(state, 1); }
+void BM_RedrawFullView(benchmark::State& state) {
+    Redraw(state, 1);
+}
+
+// The data list's fill after a load (the view refills it at every load, shown or not).
+void BM_DataListFill(benchmark::State& state) {
+    Loaded l;
+    CDataWin* win = new CDataWin(nullptr, "Curvex_DataWinDLL", 0, nullptr, 8, false);
+    DataWinTarget target(*win);
+    const AxisRange& r = l.graph.LeftRange();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            FillDataList(l.graph.Slots(), r.dataStart, r.dataEnd, false, target));
+        win->Redraw();
+    }
+    win->EndDataList();
+}
 
 // The mapping alone (samples to clipped, merged lines), without a device context.
 void BM_MapFullView(benchmark::State& state) {
@@ -138,7 +155,9 @@ void BM_MapFullView(benchmark::State& state) {
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
-void BM_RedrawZoom100(benchmark::State& state) { Redraw(state, 100); }
+void BM_RedrawZoom100(benchmark::State& state) {
+    Redraw(state, 100);
+}
 
 }  // namespace
 
@@ -146,6 +165,7 @@ BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndFirstDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataListFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoom100)->Unit(benchmark::kMillisecond);
 

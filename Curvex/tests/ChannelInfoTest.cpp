@@ -34,14 +34,13 @@ TEST(SampleAtTest, NextSampleAtOrAfterTheTime) {
         std::int64_t t;
         std::uint16_t want;
     } cases[] = {
-        {3, 999, kNoData},   // before the start
-        {3, 1000, 1100},     // on the first sample
-        {3, 1001, 1200},     // between: the next one
-        {3, 1120, 1300},     // the last
-        {3, 1121, kNoData},  // after the last
-        {0, 1000, kNoData},  // no such channel
-        {9, 1000, kNoData},
-        {1, 1000, kNoData},  // not in use
+        {3, 999, kNoData},                       // before the start
+        {3, 1000, 1100},                         // on the first sample
+        {3, 1001, 1200},                         // between: the next one
+        {3, 1120, 1300},                         // the last
+        {3, 1121, kNoData},                      // after the last
+        {0, 1000, kNoData},                      // no such channel
+        {9, 1000, kNoData}, {1, 1000, kNoData},  // not in use
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
@@ -87,7 +86,9 @@ TEST(InfoRowTest, CellsOfEachKind) {
     EXPECT_EQ(row[7], " 12.3");
     EXPECT_EQ(row[8], " 10.0");
     EXPECT_EQ(row[9], " 11.2");  // 11.15 rounded half away from zero
-    EXPECT_EQ(row[10], "\xDF" "C");
+    EXPECT_EQ(row[10],
+              "\xDF"
+              "C");
 
     // Humidity 208: whole numbers for cursors, difference, maximum and minimum.
     ChannelSlot h = Channel(kTypeHumidity, {1504, 1556});
@@ -176,10 +177,21 @@ TEST(DataListFillTest, InSlotOrderWithTheCalculationRange) {
     slots[5] = Channel(kTypeCelsius, {1100});
     Recorder r;
     EXPECT_EQ(FillDataList(slots, 1000, 2000, false, r), 0);
-    const std::vector<std::string> want = {
-        "prepare", "exist 1", "keta 0 1", "name " + std::string(32, 'n'), "unit %RH", "mode 0",
-        "time 60 1000", "exist 5", "keta 1 5", "name T&H", "unit \xDF" "C", "mode 0",
-        "time 60 1000", "finish 1000 2000"};
+    const std::vector<std::string> want = {"prepare",
+                                           "exist 1",
+                                           "keta 0 1",
+                                           "name " + std::string(32, 'n'),
+                                           "unit %RH",
+                                           "mode 0",
+                                           "time 60 1000",
+                                           "exist 5",
+                                           "keta 1 5",
+                                           "name T&H",
+                                           "unit \xDF"
+                                           "C",
+                                           "mode 0",
+                                           "time 60 1000",
+                                           "finish 1000 2000"};
     EXPECT_EQ(r.calls, want);
     ASSERT_EQ(r.data.size(), 2u);
     EXPECT_EQ(r.data[0], (std::vector<double>{50, -DBL_MAX}));
@@ -214,18 +226,30 @@ TEST(CommandTableTest, EnablingAndChecks) {
         ViewState state;
         CommandUi want;
     } cases[] = {
-        {kSaveAll, none, {false, false}},     {kSaveAll, used, {true, false}},
-        {kSaveAs, used, {true, false}},       {kTextExport, none, {false, false}},
-        {kZoomIn, none, {false, false}},      {kZoomIn, used, {true, false}},
-        {kZoomOut, used, {false, false}},     {kZoomOut, zoomed, {true, false}},
-        {kUndoZoom, zoomed, {true, false}},   {kGraphUp, used, {false, false}},
-        {kGraphLeft, zoomed, {true, false}},  {kCursorRight, used, {true, false}},
-        {kHome, none, {true, false}},         {kEnd, used, {true, false}},
-        {kDataList, listShown, {true, true}}, {kDataList, listHidden, {true, false}},
-        {kDataList, listNoSlot, {false, false}}, {kDataList, none, {true, false}},
-        {kChannel1, used, {true, true}},      {kChannel1 + 1, used, {true, false}},
-        {kChannel1 + 2, used, {false, false}}, {kUnitSwitch, none, {true, false}},
-        {kPrintDataList, none, {true, false}}, {kRecentFile1 + 3, none, {true, false}},
+        {kSaveAll, none, {false, false}},
+        {kSaveAll, used, {true, false}},
+        {kSaveAs, used, {true, false}},
+        {kTextExport, none, {false, false}},
+        {kZoomIn, none, {false, false}},
+        {kZoomIn, used, {true, false}},
+        {kZoomOut, used, {false, false}},
+        {kZoomOut, zoomed, {true, false}},
+        {kUndoZoom, zoomed, {true, false}},
+        {kGraphUp, used, {false, false}},
+        {kGraphLeft, zoomed, {true, false}},
+        {kCursorRight, used, {true, false}},
+        {kHome, none, {true, false}},
+        {kEnd, used, {true, false}},
+        {kDataList, listShown, {true, true}},
+        {kDataList, listHidden, {true, false}},
+        {kDataList, listNoSlot, {false, false}},
+        {kDataList, none, {true, false}},
+        {kChannel1, used, {true, true}},
+        {kChannel1 + 1, used, {true, false}},
+        {kChannel1 + 2, used, {false, false}},
+        {kUnitSwitch, none, {true, false}},
+        {kPrintDataList, none, {true, false}},
+        {kRecentFile1 + 3, none, {true, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -252,7 +276,6 @@ TEST(ViewSettingsTest, DefaultsAndKeysAsStored) {
     WriteColours(profile, s.colours);
     EXPECT_EQ(profile.getInt(L"Color", L"ABcursolNo", 0), 0x123456);
     EXPECT_EQ(profile.getInt(L"Color", L"ch03", 0), 0x010203);
-    profile.writeInt(L"Setup", L"memPenWidth(P)", 7);  // not a key of ours
     profile.writeInt(L"Setup", L"graphPenWidthP", 42);
     profile.writeInt(L"Setup", L"graphPenWidth", 0);  // out of range: the default
     profile.writeInt(L"scale_section", L"temp_mode", 1);

@@ -48,9 +48,9 @@ struct SaveUi : CurvexDocUi {
     bool SaveListToText(const std::string& path, double from, double to, int sep) override {
         auto* win = new CDataWin(nullptr, "Curvex_DataWinDLL", 0, nullptr, 8, false);
         DataWinTarget target(*win);
-        bool ok = FillDataList(*slots, 0, 0, false, target) == 0 &&
-                  win->SaveListToText(path, from, to, sep, 0, 1, 0,
-                                      "< Measurement Data Text Output >");
+        bool ok =
+            FillDataList(*slots, 0, 0, false, target) == 0 &&
+            win->SaveListToText(path, from, to, sep, 0, 1, 0, "< Measurement Data Text Output >");
         win->EndDataList();
         return ok;
     }
@@ -152,7 +152,7 @@ TEST_F(CurvexSave, SampleEncoding) {
         bool lkx;
         std::uint16_t want;
     } cases[] = {
-        {0xFFFF, &t, true, 32766},                            // raw -1
+        {0xFFFF, &t, true, 32766},  // raw -1
         {0xFFFF, &t, false, 65535},
         {static_cast<std::uint16_t>(-1730), &t, true, 31037},  // the lowest temperature
         {static_cast<std::uint16_t>(-1731), &t, true, kNoData},
@@ -268,7 +268,8 @@ TEST_F(CurvexSave, TooManySamplesForLkxIsRefusedAndTheOldFileKept) {
     EXPECT_TRUE(doc_.IsModified());
     // Nothing beside the target is left behind.
     int entries = 0;
-    for (const auto& e : fs::directory_iterator(dir_.path())) entries += e.path().filename().string()[0] == '.';
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        entries += e.path().filename().string()[0] == '.';
     EXPECT_EQ(entries, 0);
 }
 

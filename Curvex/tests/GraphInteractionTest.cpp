@@ -241,9 +241,8 @@ TEST(CursorTextTest, BothFormats) {
     const std::string empty = CursorText(false, {}, 0, 0);
     EXPECT_EQ(empty, " Cursor A " + std::string(20, ' ') + "         " + std::string(20, ' ') +
                          "    Calculation Range from " + std::string(20, ' ') + " \r\n" +
-                         " Cursor B " + std::string(20, ' ') + "  A<-->B " +
-                         std::string(20, ' ') + "                        to " +
-                         std::string(20, ' ') + " ");
+                         " Cursor B " + std::string(20, ' ') + "  A<-->B " + std::string(20, ' ') +
+                         "                        to " + std::string(20, ' ') + " ");
     // Japan time (TZ=JST-9): 1700000000 is 2023/11/15 07:13'20.
     const std::string text = CursorText(true, {1700000000, 1700090061}, 1699999995, 1700100000);
     EXPECT_EQ(text, " Cursor A 2023/11/15  7:13'20         " + std::string(10, ' ') +

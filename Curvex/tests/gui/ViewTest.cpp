@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ChannelInfo.h"
+#include "CommandIds_ui.h"
 #include "CurvexDoc.h"
 #include "CurvexView_ui.h"
 #include "DataFileWriters.h"
@@ -45,7 +46,8 @@ struct Answers : ViewPrompter {
 
 // Runs the window thread's events until done holds or the deadline passes.
 bool WaitFor(const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < end;) {
         wxTheApp->Yield(true);
         if (done()) return true;
         wxMilliSleep(10);
@@ -81,11 +83,26 @@ class CurvexView : public ::testing::Test {
         c.start = 1700000000;
         c.interval = 60;
         for (int i = 0; i < 600; ++i) c.samples.push_back(static_cast<std::uint16_t>(base + i));
-        const std::string path = dir_.file(name + ".lkx");
+        // A folder name that is not ASCII: the caption shows the path as it is.
+        std::filesystem::create_directories(dir_.file("記録"));
+        const std::string path = dir_.file("記録/" + name + ".lkx");
         EXPECT_TRUE(curvex::testing::writeLkx(path, {c}));
         return path;
     }
 };
+
+TEST(CurvexCommandIds, EveryCommandTravelsAsAMenuIdAndBack) {
+    // wx keeps menu ids below 0x7FFF; the command numbers lie above it.
+    for (const ViewCommand& c : ViewCommands()) {
+        SCOPED_TRACE(c.id);
+        const int id = WxIdOf(c.id);
+        EXPECT_LT(id, 0x7FFF);
+        EXPECT_EQ(CommandOfWxId(id), c.id);
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kRecentFile1 + i)), cmd::kRecentFile1 + i);
+    EXPECT_EQ(CommandOfWxId(WxIdOf(cmd::kToolBar)), cmd::kToolBar);
+}
 
 TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     const std::string temp = WriteFile("temp", kTypeCelsius, 1100);
@@ -100,6 +117,7 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     view->SetPrompter(std::move(prompter));
 
     ASSERT_TRUE(view->OpenFile(temp));
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(temp + " - カーヴェクス"));
     ASSERT_TRUE(view->OpenFile(hum));  // joined into the free slot 2
     const ChannelSlots& slots = view->Graph().Slots();
     ASSERT_TRUE(slots[0].inUse && slots[1].inUse);
@@ -145,6 +163,7 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     view->DoCommand(cmd::kSaveAs);
     EXPECT_TRUE(answers->messages.empty());
     EXPECT_FALSE(view->Document().IsModified());
+    EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(dir_.file("joined.lkx") + " - カーヴェクス"));
     FileData data;
     ASSERT_EQ(LoadLkxData(dir_.file("joined.lkx").c_str(), data), kReadOk);
     ASSERT_EQ(data.channels.size(), 2u);
@@ -155,9 +174,9 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     // Its value in the channel list.
     CNQListView* list = view->ChannelList();
     ASSERT_NE(list, nullptr) << "the channel list control is not registered";
-    const InfoRow row = InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
-                                     view->CalculationRange().start,
-                                     view->CalculationRange().end, false);
+    const InfoRow row =
+        InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
+                     view->CalculationRange().start, view->CalculationRange().end, false);
     EXPECT_EQ(list->GetItemText(4, 0), row[4]);
     EXPECT_EQ(list->GetItemText(1, 1), "hum");
     char value[16];
