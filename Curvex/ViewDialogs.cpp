@@ -98,6 +98,27 @@ void DefaultFullScale(FullScaleGroup& temperature, FullScaleGroup& pressure) {
     pressure.lowerText = "750.0";
 }
 
+void ApplyFullScale(const FullScaleGroup& t, const FullScaleGroup& p, ScaleSettings& scale,
+                    nq::Profile& profile) {
+    const wchar_t* kScale = L"scale_section";
+    scale.fixedTemperature = t.manual;
+    scale.fixedPressure = p.manual;
+    profile.writeInt(kScale, L"temp_mode", t.manual ? 1 : 0);
+    profile.writeInt(kScale, L"air_mode", p.manual ? 1 : 0);
+    if (t.manual) {
+        scale.temperatureUpper = static_cast<int>(t.upper);
+        scale.temperatureLower = static_cast<int>(t.lower);
+        profile.writeInt(kScale, L"temp_upper", scale.temperatureUpper);
+        profile.writeInt(kScale, L"temp_lower", scale.temperatureLower);
+    }
+    if (p.manual) {
+        scale.pressureUpper = static_cast<int>(p.upper);
+        scale.pressureLower = static_cast<int>(p.lower);
+        profile.writeInt(kScale, L"air_upper", scale.pressureUpper);
+        profile.writeInt(kScale, L"air_lower", scale.pressureLower);
+    }
+}
+
 std::string LimitText(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", v);

@@ -43,6 +43,10 @@ std::optional<FullScaleProblem> CheckFullScale(FullScaleGroup& temperature,
                                                FullScaleGroup& pressure);
 // The "初期値" button's limits: auto, 155.0/-60.0 and 1100.0/750.0.
 void DefaultFullScale(FullScaleGroup& temperature, FullScaleGroup& pressure);
+// The full-scale dialog's accepted groups into the scale settings and the profile
+// ("scale_section"): both modes; the limits of a manual group, cut to whole numbers.
+void ApplyFullScale(const FullScaleGroup& temperature, const FullScaleGroup& pressure,
+                    ScaleSettings& scale, nq::Profile& profile);
 // "%.1f" of a limit, as the edits show it.
 std::string LimitText(double v);
 
