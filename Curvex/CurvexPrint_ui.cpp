@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/printdlg.h>
 #include <wx/textctrl.h>
 
@@ -243,7 +244,10 @@ wxBitmap CCurvexView::RenderClient() {
 void CCurvexView::OnCopy() {
     const wxBitmap bmp = RenderClient();
     // A clipboard that cannot be opened stays as it was.
-    if (!bmp.IsOk() || !wxTheClipboard->Open()) return;
+    if (!bmp.IsOk()) return;
+    // The clipboard carries bitmaps as PNG here.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!wxTheClipboard->Open()) return;
     wxTheClipboard->Clear();
     wxTheClipboard->SetData(new wxBitmapDataObject(bmp));
     wxTheClipboard->Flush();
