@@ -32,7 +32,8 @@ wxFont MakePageFont(int height, wxFontWeight weight, bool letter) {
     info.Family(letter ? wxFONTFAMILY_TELETYPE : wxFONTFAMILY_MODERN).Weight(weight);
     info.FaceName(letter ? "Courier New" : "Noto Sans Mono CJK JP");
     wxFont f(info);
-    if (!f.IsOk()) f = wxFont(wxFontInfo(wxSize(0, std::max(1, height))).Family(wxFONTFAMILY_MODERN));
+    if (!f.IsOk())
+        f = wxFont(wxFontInfo(wxSize(0, std::max(1, height))).Family(wxFONTFAMILY_MODERN));
     return f;
 }
 
@@ -82,8 +83,8 @@ void CCurvexView::OnPrint(int command) {
     }
     wxPrintDialogData data(PrintData());
     if (command == cmd::kPrintPreview) {
-        auto* preview = new wxPrintPreview(new CCurvexPrintout(*this), new CCurvexPrintout(*this),
-                                           &data);
+        auto* preview =
+            new wxPrintPreview(new CCurvexPrintout(*this), new CCurvexPrintout(*this), &data);
         if (!preview->IsOk()) {
             delete preview;
             return;

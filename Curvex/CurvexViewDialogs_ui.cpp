@@ -120,8 +120,8 @@ void CCurvexView::OnSort() {
 
 void CCurvexView::OnFullScale() {
     const ScaleSettings& s = settings_.scale;
-    FullScaleGroup t{s.fixedTemperature, {}, {}, double(s.temperatureUpper),
-                     double(s.temperatureLower)};
+    FullScaleGroup t{
+        s.fixedTemperature, {}, {}, double(s.temperatureUpper), double(s.temperatureLower)};
     FullScaleGroup p{s.fixedPressure, {}, {}, double(s.pressureUpper), double(s.pressureLower)};
     if (!prompter_->EditFullScale(this, t, p)) return;
     ApplyFullScale(t, p, settings_.scale, profile_);

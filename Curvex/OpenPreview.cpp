@@ -50,8 +50,8 @@ std::string PreviewText(const std::vector<PreviewChannel>& channels, PreviewStyl
             text += Format("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval / 60),
                            "min ");
         else
-            text += Format("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval),
-                           "sec ");
+            text +=
+                Format("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval), "sec ");
         text += Format("%s:%4d ", countLabel.c_str(), static_cast<int>(c.count));
         text += "\r\n";
         std::string date;

@@ -72,9 +72,9 @@ PageLayout LayoutPage(const PageInput& in) {
     static constexpr int kHeadAdvance[11] = {2, 5, 33, 8, 8, 7, 7, 7, 7, 7, 6};
     static constexpr int kRowAdvance[11] = {1, 5, 34, 7, 8, 7, 7, 6, 7, 7, 8};
     auto advance = [&](const int* table, int i) { return (table[i] + (i > 0 ? wider : 0)) * W; };
-    static constexpr const char* kHeadings[11] = {"ch",   "Name", "Intvl.", "Sample",
-                                                  "Cur.A", "Cur.B", "A<->B", "Max.",
-                                                  "Min.", "Avg.", "Unit"};
+    static constexpr const char* kHeadings[11] = {"ch",    "Name",  "Intvl.", "Sample",
+                                                  "Cur.A", "Cur.B", "A<->B",  "Max.",
+                                                  "Min.",  "Avg.",  "Unit"};
     const Rect& info = out.infoArea;
     int y = info.top + 5;
     int x = info.left + 5 + W;
@@ -113,11 +113,13 @@ PageLayout LayoutPage(const PageInput& in) {
     out.texts.push_back({leftX, ly, Format("diff. A-B  : %s", diff.c_str())});
     const int rightX = info.left + (m.landscape ? 100 : 50) * W + 5;
     int ry = info.bottom - static_cast<int>(2.5 * (H + 5));
-    out.texts.push_back({rightX, ry, Format("Data Range %s-%s", Date(in.dataFrom).c_str(),
-                                            Date(in.dataTo).c_str())});
+    out.texts.push_back(
+        {rightX, ry,
+         Format("Data Range %s-%s", Date(in.dataFrom).c_str(), Date(in.dataTo).c_str())});
     ry += H + gap;
-    out.texts.push_back({rightX, ry, Format("Calc.Range %s-%s", Date(in.calcFrom).c_str(),
-                                            Date(in.calcTo).c_str())});
+    out.texts.push_back(
+        {rightX, ry,
+         Format("Calc.Range %s-%s", Date(in.calcFrom).c_str(), Date(in.calcTo).c_str())});
     return out;
 }
 

@@ -13,7 +13,7 @@
 namespace curvex {
 
 struct PaperMetrics {
-    int hres = 0, vres = 0;      // printable size in pixels
+    int hres = 0, vres = 0;        // printable size in pixels
     int hsizeMm = 0, vsizeMm = 0;  // ... in millimetres
     bool landscape = false;
     bool Usable() const { return hres > 0 && vres > 0 && hsizeMm > 0 && vsizeMm > 0; }
@@ -46,8 +46,8 @@ struct PageLine {
 
 struct PageInput {
     PaperMetrics paper;
-    int textHeight = 0;     // H: the text font's height
-    int textCharWidth = 0;  // W: its average character width
+    int textHeight = 0;        // H: the text font's height
+    int textCharWidth = 0;     // W: its average character width
     int printTextHeight = 10;  // the letter font's ascent
     int page = 1;
     std::time_t printTime = 0;
@@ -66,7 +66,7 @@ struct PageInput {
 struct PageLayout {
     PageMargins margins;
     Rect graphArea, infoArea;
-    Rect graph;             // the fitted graph rectangle
+    Rect graph;                    // the fitted graph rectangle
     std::uint8_t printLayout = 0;  // FitRectKeepingAspect's mode
     std::vector<PageText> texts;
     std::vector<PageLine> lines;

@@ -68,9 +68,11 @@ constexpr const char* kTooClose = "上下限値入力エラー\n\n上下限値�
 std::optional<FullScaleProblem> CheckGroup(int index, FullScaleGroup& g) {
     double upper = 0, lower = 0;
     int digits = 0;
-    if (!ParseDecimalText(g.upperText, upper, digits)) return FullScaleProblem{index, false, kUpperNaN};
+    if (!ParseDecimalText(g.upperText, upper, digits))
+        return FullScaleProblem{index, false, kUpperNaN};
     if (digits >= 6) return FullScaleProblem{index, false, kUpperDigits};
-    if (!ParseDecimalText(g.lowerText, lower, digits)) return FullScaleProblem{index, true, kLowerNaN};
+    if (!ParseDecimalText(g.lowerText, lower, digits))
+        return FullScaleProblem{index, true, kLowerNaN};
     if (digits >= 6) return FullScaleProblem{index, true, kLowerDigits};
     if (upper < lower) return FullScaleProblem{index, false, kInverted};
     if (upper - lower < 2) return FullScaleProblem{index, false, kTooClose};
@@ -209,7 +211,9 @@ std::time_t RecordConditions::EditedStart(int n) const {
     return n >= 1 && n <= 8 ? edited_[n - 1].start : 0;
 }
 
-bool RecordConditions::InUse(int n) const { return n >= 1 && n <= 8 && given_[n - 1].inUse; }
+bool RecordConditions::InUse(int n) const {
+    return n >= 1 && n <= 8 && given_[n - 1].inUse;
+}
 
 void RecordConditions::Reset() {
     edited_ = given_;
@@ -269,8 +273,12 @@ std::string RangeText(std::time_t t, const char* tail) {
 }
 }  // namespace
 
-std::string CalcRangeLogic::CurrentStartText() const { return RangeText(from_, "～"); }
-std::string CalcRangeLogic::CurrentEndText() const { return RangeText(to_, "まで"); }
+std::string CalcRangeLogic::CurrentStartText() const {
+    return RangeText(from_, "～");
+}
+std::string CalcRangeLogic::CurrentEndText() const {
+    return RangeText(to_, "まで");
+}
 
 void CalcRangeLogic::Fill(std::time_t a, std::time_t b) {
     for (int half = 0; half < 2; ++half) {
@@ -294,8 +302,7 @@ int CalcRangeLogic::Accept() {
         if (code >= 1 && code <= 6) return half * 6 + code - 1;
         if (code != 0) return 12;
     }
-    if (t[0] == -1 || t[1] == -1 || t[0] > t[1] || t[0] < graphFrom_ || t[1] > graphTo_)
-        return 12;
+    if (t[0] == -1 || t[1] == -1 || t[0] > t[1] || t[0] < graphFrom_ || t[1] > graphTo_) return 12;
     resultFrom_ = t[0];
     resultTo_ = t[1];
     return -1;

@@ -32,7 +32,7 @@ struct FullScaleGroup {
 };
 
 struct FullScaleProblem {
-    int group = 0;  // 0 temperature and humidity, 1 pressure
+    int group = 0;       // 0 temperature and humidity, 1 pressure
     bool lower = false;  // the edit to go back to
     const char* message = "";
 };
@@ -83,7 +83,7 @@ int DateFromFields(const DateFields& f, std::time_t& t);
 inline constexpr std::size_t kRecordNameBytes = 32;
 
 class RecordConditions {
-public:
+  public:
     struct Channel {
         bool inUse = false;
         std::string name;  // CP932, at most 32 bytes
@@ -117,7 +117,7 @@ public:
     std::string nameField;
     DateFields dateFields;
 
-private:
+  private:
     bool TakeFields();
     void ShowChannel(int n);
     std::array<Channel, 8> given_, edited_;
@@ -127,7 +127,7 @@ private:
 // ---- calculation range ----
 
 class CalcRangeLogic {
-public:
+  public:
     static constexpr const char* kBadRange = "入力値が正しくありません、再入力して下さい";
     // The current range, the proposed one (the A and B cursors) and the whole graph.
     CalcRangeLogic(std::time_t from, std::time_t to, std::time_t proposedA, std::time_t proposedB,
@@ -146,7 +146,7 @@ public:
     std::time_t ResultFrom() const { return resultFrom_; }
     std::time_t ResultTo() const { return resultTo_; }
 
-private:
+  private:
     std::time_t from_, to_, graphFrom_, graphTo_;
     std::time_t resultFrom_ = 0, resultTo_ = 0;
 };
@@ -154,7 +154,7 @@ private:
 // ---- channel sort ----
 
 class ChannelSortLogic {
-public:
+  public:
     explicit ChannelSortLogic(const ChannelSlots& slots);
     // "元に戻す": the working order and names back; From and To back to 1.
     void Reset();
@@ -168,7 +168,7 @@ public:
     // calibration.
     void Apply(ChannelSlots& slots) const;
 
-private:
+  private:
     std::array<int, 8> order_{};
     std::array<std::string, 8> initialNames_, names_;
     bool changed_ = false;

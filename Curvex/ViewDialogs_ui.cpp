@@ -32,7 +32,9 @@ using namespace curvex;
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+wxString U(const char* utf8) {
+    return wxString::FromUTF8(utf8);
+}
 wxString FromCp932(const std::string& s) {
     return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
 }
@@ -89,8 +91,14 @@ CLoadConfirmDlg::CLoadConfirmDlg(wxWindow* parent, const std::string& utf8Path)
     auto* join = new wxButton(this, 3, U("追加"));
     auto* cancel = new wxButton(this, wxID_CANCEL, U("ｷｬﾝｾﾙ"));
     replace->SetDefault();
-    replace->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { choice_ = 1; EndModal(wxID_OK); });
-    join->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { choice_ = 2; EndModal(wxID_OK); });
+    replace->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        choice_ = 1;
+        EndModal(wxID_OK);
+    });
+    join->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        choice_ = 2;
+        EndModal(wxID_OK);
+    });
     row->Add(replace, 0, wxALL, 3);
     row->Add(join, 0, wxALL, 3);
     row->Add(cancel, 0, wxALL, 3);
@@ -161,10 +169,18 @@ CGraphColorDlg::CGraphColorDlg(wxWindow* parent, const ViewColours& colours)
 
 void CGraphColorDlg::SetColourOf(int id, std::uint32_t colour) {
     switch (id) {
-        case 1009: colours_.background = colour; break;
-        case 1010: colours_.grid = colour; break;
-        case 1011: colours_.zoomBox = colour; break;
-        case 1012: colours_.cursor = colour; break;
+        case 1009:
+            colours_.background = colour;
+            break;
+        case 1010:
+            colours_.grid = colour;
+            break;
+        case 1011:
+            colours_.zoomBox = colour;
+            break;
+        case 1012:
+            colours_.cursor = colour;
+            break;
         default:
             if (id >= 1042 && id <= 1049 && colours_.channels[id - 1042] != colour)
                 colours_.channels[id - 1042] = colour;
@@ -290,10 +306,9 @@ CFullScaleDlg::CFullScaleDlg(wxWindow* parent, const FullScaleGroup& temperature
         auto* box = new wxStaticBoxSizer(wxVERTICAL, this, U(titles[g]));
         auto* modes = new wxBoxSizer(wxHORIZONTAL);
         for (int m = 0; m < 2; ++m) {
-            modes_[g * 2 + m] =
-                new wxRadioButton(box->GetStaticBox(), modeIds[g * 2 + m],
-                                  U(m == 0 ? "オート" : "マニュアル"), wxDefaultPosition,
-                                  wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
+            modes_[g * 2 + m] = new wxRadioButton(
+                box->GetStaticBox(), modeIds[g * 2 + m], U(m == 0 ? "オート" : "マニュアル"),
+                wxDefaultPosition, wxDefaultSize, m == 0 ? wxRB_GROUP : 0);
             modes->Add(modes_[g * 2 + m], 0, wxALL, 3);
             modes_[g * 2 + m]->Bind(wxEVT_RADIOBUTTON, [this, g, m](wxCommandEvent&) {
                 groups_[g].manual = m == 1;
@@ -304,9 +319,9 @@ CFullScaleDlg::CFullScaleDlg(wxWindow* parent, const FullScaleGroup& temperature
         box->Add(modes);
         auto* limits = new wxFlexGridSizer(2, 4, 4);
         for (int l = 0; l < 2; ++l) {
-            limits->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY,
-                                         U(l == 0 ? "上限値" : "下限値")),
-                        0, wxALIGN_CENTER_VERTICAL);
+            limits->Add(
+                new wxStaticText(box->GetStaticBox(), wxID_ANY, U(l == 0 ? "上限値" : "下限値")), 0,
+                wxALIGN_CENTER_VERTICAL);
             limits_[g * 2 + l] = new wxTextCtrl(box->GetStaticBox(), limitIds[g * 2 + l]);
             limits->Add(limits_[g * 2 + l]);
         }
@@ -376,7 +391,9 @@ COverseaDlg::COverseaDlg(wxWindow* parent, bool notJapan)
     SetSizerAndFit(top);
 }
 
-bool COverseaDlg::NotJapan() const { return check_->GetValue(); }
+bool COverseaDlg::NotJapan() const {
+    return check_->GetValue();
+}
 
 // ---- channel delete ----
 
@@ -385,8 +402,8 @@ CChannelDeleteDlg::CChannelDeleteDlg(wxWindow* parent, const ChannelSlots& slots
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     for (int i = 0; i < 8; ++i) {
         checks_[i] = new wxCheckBox(this, 1043 + i, wxString::Format("ch %d", i + 1));
-        auto* name = new wxTextCtrl(this, 1059 + i, {}, wxDefaultPosition, wxSize(240, -1),
-                                    wxTE_READONLY);
+        auto* name =
+            new wxTextCtrl(this, 1059 + i, {}, wxDefaultPosition, wxSize(240, -1), wxTE_READONLY);
         if (slots[i].inUse)
             name->ChangeValue(FromCp932(CutToBytes(slots[i].name, kSlotNameBytes)));
         else
@@ -520,18 +537,18 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
         radios_[i] = new wxRadioButton(this, i == 0 ? 1088 : 1103 + i, U(digits[i]),
                                        wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         radios_[i]->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { Choose(i + 1); });
-        names_[i] = new wxTextCtrl(this, nameIds[i], {}, wxDefaultPosition, wxSize(240, -1),
-                                   wxTE_READONLY);
-        starts_[i] = new wxTextCtrl(this, 1090 + i, {}, wxDefaultPosition, wxSize(160, -1),
-                                    wxTE_READONLY);
+        names_[i] =
+            new wxTextCtrl(this, nameIds[i], {}, wxDefaultPosition, wxSize(240, -1), wxTE_READONLY);
+        starts_[i] =
+            new wxTextCtrl(this, 1090 + i, {}, wxDefaultPosition, wxSize(160, -1), wxTE_READONLY);
         rows->Add(radios_[i]);
         rows->Add(names_[i]);
         rows->Add(starts_[i]);
     }
     top->Add(rows, 0, wxALL, 6);
     auto* edit = new wxBoxSizer(wxHORIZONTAL);
-    selected_ = new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(30, -1),
-                               wxTE_READONLY);
+    selected_ =
+        new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(30, -1), wxTE_READONLY);
     name_ = new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(240, -1));
     edit->Add(selected_, 0, wxALL, 2);
     edit->Add(name_, 0, wxALL, 2);
@@ -671,8 +688,7 @@ constexpr const char* kMakerLine = "Copyright (C) 2004-2014 NORVAQ CORPORATION";
 constexpr const char* kMakerUrl = "https://www.norvaq.example/";
 }  // namespace
 
-CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, U("カーヴェクスについて")) {
+CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U("カーヴェクスについて")) {
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     // The picture: the program's mark drawn in place of a bitmap resource.
     wxBitmap picture(48, 48);

@@ -203,7 +203,8 @@ ChannelSlots SortSlots() {
         slots[i].name = "ch" + std::to_string(i + 1);
         slots[i].colour = 0x100 * (i + 1);
         slots[i].calibKind = static_cast<std::uint8_t>(i);
-        slots[i].samples = SampleList(static_cast<std::size_t>(i + 1), static_cast<std::uint16_t>(i));
+        slots[i].samples =
+            SampleList(static_cast<std::size_t>(i + 1), static_cast<std::uint16_t>(i));
         slots[i].startTime = 1000 * i;
     }
     return slots;
@@ -319,7 +320,11 @@ TEST(CurvexOpenPreview, PerFormatFromTheFiles) {
 
     // Unreadable, foreign or missing files have no description.
     const std::string bad = dir.file("d.lkx");
-    { std::FILE* f = std::fopen(bad.c_str(), "wb"); std::fputs("not a file", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(bad.c_str(), "wb");
+        std::fputs("not a file", f);
+        std::fclose(f);
+    }
     EXPECT_EQ(PreviewFile(bad, xml), "");
     EXPECT_EQ(PreviewFile(dir.file("none.kv3"), xml), "");
     EXPECT_EQ(PreviewFile(dir.file("e.txt"), xml), "");
