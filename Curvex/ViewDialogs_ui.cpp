@@ -77,6 +77,16 @@ void ShowDialogHelp(wxWindow* dialog, int topic) {
     if (auto* frame = dynamic_cast<CMainFrame*>(w)) frame->ShowHelpTopic(topic);
 }
 
+void FocusAndSelect(wxTextCtrl* edit) {
+    edit->SetFocus();
+    edit->SelectAll();
+}
+
+void FocusAndSelect(wxSpinCtrl* edit) {
+    edit->SetFocus();
+    edit->SetSelection(-1, -1);
+}
+
 // ---- load question ----
 
 CLoadConfirmDlg::CLoadConfirmDlg(wxWindow* parent, const std::string& utf8Path)
@@ -283,8 +293,7 @@ bool CPenWidthDlg::Accept() {
                                          edits_[2]->GetValue(), edits_[3]->GetValue()});
     if (problem) {
         Message(this, problem->message.c_str());
-        edits_[problem->index]->SetFocus();
-        edits_[problem->index]->SetSelection(-1, -1);
+        FocusAndSelect(edits_[problem->index]);
         return false;
     }
     // Written now, whatever becomes of the colour dialog behind.
@@ -369,9 +378,7 @@ bool CFullScaleDlg::Accept() {
     TakeGroups();
     if (const auto problem = CheckFullScale(groups_[0], groups_[1])) {
         Message(this, problem->message);
-        wxTextCtrl* edit = limits_[problem->group * 2 + (problem->lower ? 1 : 0)];
-        edit->SetFocus();
-        edit->SelectAll();
+        FocusAndSelect(limits_[problem->group * 2 + (problem->lower ? 1 : 0)]);
         return false;
     }
     return true;
@@ -550,6 +557,7 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
     selected_ =
         new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(30, -1), wxTE_READONLY);
     name_ = new wxTextCtrl(this, wxID_ANY, {}, wxDefaultPosition, wxSize(240, -1));
+    name_->SetMaxLength(static_cast<unsigned long>(kRecordNameBytes));
     edit->Add(selected_, 0, wxALL, 2);
     edit->Add(name_, 0, wxALL, 2);
     constexpr const char* units[6] = {"年", "月", "日", "時", "分", "秒"};

@@ -25,6 +25,9 @@ class CXmlLogFile;
 
 // The help file at a topic, through the viewer's frame.
 void ShowDialogHelp(wxWindow* dialog, int topic);
+// The focus into an edit with its whole text selected: where a refused value is typed again.
+void FocusAndSelect(wxTextCtrl* edit);
+void FocusAndSelect(wxSpinCtrl* edit);
 
 // 152: "ファイル読み込みの確認": 新規 (1), 追加 (2) or ｷｬﾝｾﾙ (0), the path in a read-only edit.
 class CLoadConfirmDlg : public wxDialog {

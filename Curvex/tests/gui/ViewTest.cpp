@@ -235,7 +235,7 @@ struct DialogAnswers : Answers {
     bool ChooseChannelsToDelete(wxWindow* parent, const ChannelSlots& slots,
                                 std::array<bool, 8>& ticked) override {
         CChannelDeleteDlg dlg(parent, slots);
-        EXPECT_FALSE(dlg.Check(2)->IsEnabled());  // slot 3 holds nothing
+        EXPECT_FALSE(dlg.Check(3)->IsEnabled());  // slot 4 holds nothing
         dlg.Check(1)->SetValue(true);
         ticked = dlg.Ticked();
         return true;
@@ -262,12 +262,18 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
     DialogAnswers* answers = prompter.get();
     answers->openPaths = {WriteFile("first", kTypeCelsius, 1100),
                           WriteFile("second", kTypeCelsius, 1300)};
+    // Names that together pass the 260 characters of a fixed buffer still all open.
+    const std::string longDir = dir_.file(std::string(120, 'd'));
+    std::filesystem::create_directory(longDir);
+    const std::string third = longDir + "/" + std::string(100, 't') + ".lkx";
+    std::filesystem::copy_file(answers->openPaths[1], third);
+    answers->openPaths.push_back(third);
     view->SetPrompter(std::move(prompter));
 
-    // Both files of the open dialog, one after the other.
+    // The files of the open dialog, one after the other.
     frame->OnCommand(cmd::kOpen);
     const ChannelSlots& slots = view->Graph().Slots();
-    ASSERT_TRUE(slots[0].inUse && slots[1].inUse);
+    ASSERT_TRUE(slots[0].inUse && slots[1].inUse && slots[2].inUse);
     EXPECT_EQ(slots[1].name, "second");
     EXPECT_EQ(view->Document().m_bShellOpen, 0);
     ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
