@@ -254,6 +254,9 @@ int CountColour(const wxImage& img, std::uint32_t colour, int l, int t, int r, i
 }
 
 TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
+    // Channel 1 starts in a colour of the profile: the program's own tests, which may run beside
+    // this one on the same display, look for the default colour.
+    CurvexProfile().writeInt(L"Color", L"ch01", 0x0080FF);
     auto* frame = new CMainFrame;
     frame->SetSize(900, 700);
     frame->Show();
