@@ -541,8 +541,10 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
     constexpr const char* digits[8] = {"１", "２", "３", "４", "５", "６", "７", "８"};
     constexpr int nameIds[8] = {1089, 1119, 1120, 1121, 1122, 1123, 1124, 1125};
     for (int i = 0; i < 8; ++i) {
+        // Single buttons kept exclusive here: at first no channel is chosen, which a group of
+        // buttons cannot show.
         radios_[i] = new wxRadioButton(this, i == 0 ? 1088 : 1103 + i, U(digits[i]),
-                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
+                                       wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
         radios_[i]->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { Choose(i + 1); });
         names_[i] =
             new wxTextCtrl(this, nameIds[i], {}, wxDefaultPosition, wxSize(240, -1), wxTE_READONLY);
@@ -582,8 +584,11 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
     SetSizerAndFit(top);
     logic_.Reset();
     ShowRows();
-    // No channel is chosen at first: the group's first button is not set by itself.
-    for (auto* r : radios_) r->SetValue(false);
+    ShowChoice();
+}
+
+void CRecordCondDlg::ShowChoice() {
+    for (int i = 0; i < 8; ++i) radios_[i]->SetValue(logic_.Selected() == i + 1);
 }
 
 void CRecordCondDlg::ShowRows() {
@@ -613,10 +618,10 @@ void CRecordCondDlg::Choose(int n) {
     if (logic_.Selected()) TakeFields();
     if (!logic_.Select(n)) {
         Message(this, RecordConditions::kBadDate);
-        if (logic_.Selected()) radios_[logic_.Selected() - 1]->SetValue(true);
+        ShowChoice();
         return;
     }
-    radios_[n - 1]->SetValue(true);
+    ShowChoice();
     ShowRows();
     ShowFields();
 }

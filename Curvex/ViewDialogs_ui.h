@@ -136,6 +136,7 @@ class CRecordCondDlg : public wxDialog {
     void Choose(int n);
 
   private:
+    void ShowChoice();
     void ShowRows();
     void ShowFields();
     void TakeFields();
