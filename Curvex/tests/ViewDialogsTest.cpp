@@ -8,6 +8,7 @@
 #include "CurvexDoc.h"
 #include "CurvexText.h"
 #include "DataFileWriters.h"
+#include "Kv3Fixture.h"
 #include "OpenPreview.h"
 #include "PrintLayout.h"
 #include "ViewDialogs.h"
@@ -317,6 +318,23 @@ TEST(CurvexOpenPreview, PerFormatFromTheFiles) {
     text = PreviewFile(lkz, xml);
     EXPECT_EQ(text.rfind("Ch.1 ", 0), 0u) << text;
     EXPECT_NE(text.find(":   4 "), std::string::npos);
+
+    // kv3: each channel's own count, its start counted back from the last record.
+    testing::Kv3Spec k;
+    k.last = static_cast<std::uint32_t>(Local(2024, 3, 5, 12, 0, 0));
+    k.interval = 30;
+    k.name1 = "one";
+    k.name2 = "two";
+    k.ch1.assign(5, 1000);
+    k.ch2.assign(3, 1000);
+    const std::string kv3 = dir.file("f.kv3");
+    testing::writeFile(kv3, testing::kv3Bytes(k));
+    text = PreviewFile(kv3, xml);
+    EXPECT_NE(text.find(":one  "), std::string::npos) << text;
+    EXPECT_NE(text.find(" 30sec , "), std::string::npos);
+    EXPECT_NE(text.find("2024/03/05 11:58'00"), std::string::npos);  // 5 samples
+    EXPECT_NE(text.find("CH.2 "), std::string::npos);
+    EXPECT_NE(text.find("2024/03/05 11:59'00"), std::string::npos);  // 3 samples
 
     // Unreadable, foreign or missing files have no description.
     const std::string bad = dir.file("d.lkx");
