@@ -26,6 +26,7 @@
 #include "MainFrame_ui.h"
 #include "OpenPreview.h"
 #include "nq/codepage.h"
+#include "nq/process.h"
 #include "nq/profile.h"
 
 using namespace curvex;
@@ -697,8 +698,8 @@ bool CCalcRangeDlg::Accept() {
 
 namespace {
 // Build settings: the maker's line and its web page.
-constexpr const char* kMakerLine = "Copyright (C) 2004-2014 NORVAQ CORPORATION";
-constexpr const char* kMakerUrl = "https://www.norvaq.example/";
+constexpr const char* kMakerLine = CURVEX_MAKER_LINE;
+constexpr const char* kMakerUrl = CURVEX_MAKER_PAGE;
 }  // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U("カーヴェクスについて")) {
@@ -721,7 +722,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U("カーヴ
     link_->SetForegroundColour(ColourOf(linkColour_));
     link_->Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent&) { Hover(true); });
     link_->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) { Hover(false); });
-    link_->Bind(wxEVT_LEFT_UP, [](wxMouseEvent&) { wxLaunchDefaultBrowser(U(kMakerUrl)); });
+    link_->Bind(wxEVT_LEFT_UP, [](wxMouseEvent&) { nq::process::openDocument(kMakerUrl); });
     texts->Add(link_, 0, wxALL, 3);
     texts->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 3);
     top->Add(texts, 1, wxEXPAND | wxALL, 4);

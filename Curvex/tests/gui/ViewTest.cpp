@@ -29,6 +29,8 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/print.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "CurvexPrint_ui.h"
 #include "PrintLayout.h"
@@ -356,6 +358,24 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
     EXPECT_GT(
         CountColour(got.GetBitmap().ConvertToImage(), kNewColour, g.left, g.top, g.right, g.bottom),
         10);
+
+    // The about dialog's link turns from blue to red under the mouse; the load question shows
+    // its path as the system spells it.
+    {
+        CAboutDlg about(frame);
+        EXPECT_EQ(about.LinkColour(), 0xFF0000u);
+        about.Hover(true);
+        EXPECT_EQ(about.LinkColour(), 0x0000FFu);
+        EXPECT_EQ(about.Link()->GetForegroundColour(), ColourOf(0x0000FF));
+        about.Hover(false);
+        EXPECT_EQ(about.LinkColour(), 0xFF0000u);
+        const std::string path = dir_.file("データ.lkx");
+        CLoadConfirmDlg question(frame, path);
+        auto* edit = dynamic_cast<wxTextCtrl*>(question.FindWindow(1035));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->GetValue(), wxString::FromUTF8(path));
+        EXPECT_EQ(question.Choice(), 0);
+    }
 
     // Sorted: the two channels change places, each position keeps its colour.
     view->Document().SetModifiedFlag(false);
