@@ -311,6 +311,19 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
     EXPECT_LT(CountColour(printed, 0xFFFFFF, 0, 0, paper.hres, paper.vres),
               paper.hres * paper.vres);
 
+    // With every channel switched off the page stays empty.
+    for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        view->PrintPage(dc, paper, 1, 1700000000);
+    }
+    EXPECT_EQ(CountColour(page.ConvertToImage(), 0xFFFFFF, 0, 0, paper.hres, paper.vres),
+              paper.hres * paper.vres);
+    for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
+    ASSERT_TRUE(slots[0].shown && slots[2].shown);
+
     // The print preview renders its page, in a preview frame as the command opens one.
     {
         struct Counting : CCurvexPrintout {
