@@ -41,6 +41,7 @@ void CCurvexView::OnColours() {
         if (DataListVisible()) dataWin_->Redraw();
     }
     ColourInfoList();
+    MakeHandleBitmaps();
     Refresh();
     WriteColours(profile_, colours);
 }

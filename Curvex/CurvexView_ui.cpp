@@ -231,10 +231,7 @@ CCurvexView::CCurvexView(wxWindow* parent)
     captionC_ = TextBitmap(wxString::FromUTF8("[ﾟC,%]"), *wxBLACK);
     captionF_ = TextBitmap(wxString::FromUTF8("[ﾟF,%]"), *wxBLACK);
     captionP_ = TextBitmap("[hPa]", *wxBLACK);
-    handleBitmapA_ =
-        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
-    handleBitmapB_ =
-        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    MakeHandleBitmaps();
     leftButton_ = HandleBitmap(wxString::FromUTF8("◀"), 0xC0C0C0, 0, 15);
     rightButton_ = HandleBitmap(wxString::FromUTF8("▶"), 0xC0C0C0, 0, 15);
 
@@ -273,6 +270,13 @@ CCurvexView::CCurvexView(wxWindow* parent)
     LayoutView();
     UpdateCursorText();
     UpdateScrollBars();
+}
+
+void CCurvexView::MakeHandleBitmaps() {
+    handleBitmapA_ =
+        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    handleBitmapB_ =
+        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
 }
 
 CCurvexView::~CCurvexView() {

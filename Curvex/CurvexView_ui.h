@@ -164,6 +164,8 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     void OnCopy();
     void OnPrint(int command);
     void RefreshAfterDataChange();
+    // The cursors' handles in the cursor colours.
+    void MakeHandleBitmaps();
 
     CGraphWnd graph_;
     nq::Profile profile_;
