@@ -1,6 +1,7 @@
 #include "CurvexView_ui.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -18,6 +19,7 @@
 #include "NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
 #include "TextFormatDlg_ui.h"
+#include "ViewDialogs_ui.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 
@@ -88,20 +90,12 @@ wxBitmap HandleBitmap(const wxString& letter, std::uint32_t face, std::uint32_t 
 class DialogPrompter : public ViewPrompter {
   public:
     LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
-        wxMessageDialog dlg(parent,
-                            wxString::FromUTF8("新規に読み込むか、追加するかを選んでください。\n") +
-                                wxString::FromUTF8(path),
-                            wxString::FromUTF8("ファイル読み込みの確認"),
-                            wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        dlg.SetYesNoCancelLabels(wxString::FromUTF8("新規"), wxString::FromUTF8("追加"),
-                                 wxString::FromUTF8("キャンセル"));
-        switch (dlg.ShowModal()) {
-            case wxID_YES:
-                return LoadMode::Replace;
-            case wxID_NO:
-                return LoadMode::Join;
-            default:
-                return LoadMode::Cancelled;
+        CLoadConfirmDlg dlg(parent, path);
+        dlg.ShowModal();
+        switch (dlg.Choice()) {
+            case 1: return LoadMode::Replace;
+            case 2: return LoadMode::Join;
+            default: return LoadMode::Cancelled;
         }
     }
     void ShowMessage(wxWindow* parent, const std::string& text, bool information) override {
@@ -125,6 +119,55 @@ class DialogPrompter : public ViewPrompter {
         separator = dlg.Separator();
         range = dlg.Range();
         return true;
+    }
+    bool EditColours(wxWindow* parent, ViewColours& colours, PenWidths& pens) override {
+        CGraphColorDlg dlg(parent, colours);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        colours = dlg.Colours();
+        pens = dlg.Pens();
+        return true;
+    }
+    bool EditFullScale(wxWindow* parent, FullScaleGroup& t, FullScaleGroup& p) override {
+        CFullScaleDlg dlg(parent, t, p);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        t = dlg.Temperature();
+        p = dlg.Pressure();
+        return true;
+    }
+    bool EditOversea(wxWindow* parent, bool& notJapan) override {
+        COverseaDlg dlg(parent, notJapan);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        notJapan = dlg.NotJapan();
+        return true;
+    }
+    bool ChooseChannelsToDelete(wxWindow* parent, const ChannelSlots& slots,
+                                std::array<bool, 8>& ticked) override {
+        CChannelDeleteDlg dlg(parent, slots);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        ticked = dlg.Ticked();
+        return true;
+    }
+    bool SortChannels(wxWindow* parent, ChannelSlots& slots, bool& changed) override {
+        CChannelSortDlg dlg(parent, slots);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        dlg.Logic().Apply(slots);
+        changed = dlg.Logic().Changed();
+        return true;
+    }
+    bool EditRecordConditions(wxWindow* parent, RecordConditions& conditions) override {
+        CRecordCondDlg dlg(parent, conditions);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        conditions = dlg.Logic();
+        return true;
+    }
+    bool EditCalcRange(wxWindow* parent, CalcRangeLogic& range) override {
+        CCalcRangeDlg dlg(parent, range);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        range = dlg.Logic();
+        return true;
+    }
+    std::vector<std::string> AskOpenPaths(wxWindow* parent) override {
+        return ::AskOpenPaths(parent, SharedLkzFile());
     }
     int AskToSave(wxWindow* parent, const std::string& title) override {
         wxString message = FromCp932(Text(DocText::AskToSave));
@@ -188,10 +231,7 @@ CCurvexView::CCurvexView(wxWindow* parent)
     captionC_ = TextBitmap(wxString::FromUTF8("[ﾟC,%]"), *wxBLACK);
     captionF_ = TextBitmap(wxString::FromUTF8("[ﾟF,%]"), *wxBLACK);
     captionP_ = TextBitmap("[hPa]", *wxBLACK);
-    handleBitmapA_ =
-        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
-    handleBitmapB_ =
-        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    MakeHandleBitmaps();
     leftButton_ = HandleBitmap(wxString::FromUTF8("◀"), 0xC0C0C0, 0, 15);
     rightButton_ = HandleBitmap(wxString::FromUTF8("▶"), 0xC0C0C0, 0, 15);
 
@@ -230,6 +270,13 @@ CCurvexView::CCurvexView(wxWindow* parent)
     LayoutView();
     UpdateCursorText();
     UpdateScrollBars();
+}
+
+void CCurvexView::MakeHandleBitmaps() {
+    handleBitmapA_ =
+        HandleBitmap("A", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
+    handleBitmapB_ =
+        HandleBitmap("B", settings_.colours.cursor, settings_.colours.cursorSecond, 11);
 }
 
 CCurvexView::~CCurvexView() {
@@ -303,12 +350,15 @@ void CCurvexView::DrawCursor(wxDC& dc, bool b) {
 
 void CCurvexView::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
     // A repaint for any other reason than the data list's message wipes its markers.
     if (!markersFromMessage_) markers_ = {0, 0};
     markersFromMessage_ = false;
+    PaintTo(dc);
+}
 
+void CCurvexView::PaintTo(wxDC& dc) {
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
     const ChannelSlots& slots = graph_.Slots();
     if (UsesLeftAxis(slots))
         dc.DrawBitmap(graph_.UnitFlag() == 1 ? captionF_ : captionC_, graphRect_.left - 32, 4,
@@ -680,6 +730,11 @@ CommandUi CCurvexView::CommandState(int command) const {
 
 void CCurvexView::DoCommand(int command) {
     using namespace cmd;
+    // Print without the dialog has no menu entry; it goes where print goes.
+    if (command == kPrintDirect) {
+        if (CommandState(kPrint).enabled) OnPrint(command);
+        return;
+    }
     // A command that is not enabled (its key pressed anyway) does nothing.
     if (!CommandState(command).enabled) return;
     AxisRange& left = graph_.LeftRange();
@@ -696,6 +751,18 @@ void CCurvexView::DoCommand(int command) {
         return;
     }
     switch (command) {
+        case kOpen: OpenFromDialog(); return;
+        case kColours: OnColours(); return;
+        case kCalcRange: OnCalcRange(); return;
+        case kRecordConditions: OnRecordConditions(); return;
+        case kDeleteChannels: OnDeleteChannels(); return;
+        case kSort: OnSort(); return;
+        case kFullScale: OnFullScale(); return;
+        case kOversea: OnOversea(); return;
+        case kCopy: OnCopy(); return;
+        case kPrint:
+        case kPrintPreview:
+        case kPrintSetup: OnPrint(command); return;
         case kSaveAll:
             doc_->OnSaveAll();
             break;

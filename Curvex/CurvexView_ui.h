@@ -10,14 +10,19 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "CurvexDoc.h"
 #include "GraphInteraction.h"
 #include "GraphWnd_ui.h"
+#include "PrintLayout.h"
 #include "ViewCommands.h"
+#include "ViewDialogs.h"
 #include "ViewSettings.h"
 #include "nq/profile.h"
 
+class wxPrintData;
 class wxScrollBar;
 class wxTextCtrl;
 class wxScrollEvent;
@@ -37,6 +42,26 @@ class ViewPrompter {
     virtual bool AskTextFormat(wxWindow* parent, int& separator, int& range) = 0;
     // The close-time question of a modified document: wxYES, wxNO or wxCANCEL.
     virtual int AskToSave(wxWindow* parent, const std::string& title) = 0;
+
+    // The option and editing dialogs: true after OK, with the values changed in place. Unless
+    // answered otherwise, every one is cancelled.
+    virtual bool EditColours(wxWindow*, curvex::ViewColours&, curvex::PenWidths&) { return false; }
+    virtual bool EditFullScale(wxWindow*, curvex::FullScaleGroup&, curvex::FullScaleGroup&) {
+        return false;
+    }
+    virtual bool EditOversea(wxWindow*, bool&) { return false; }
+    virtual bool ChooseChannelsToDelete(wxWindow*, const curvex::ChannelSlots&,
+                                        std::array<bool, 8>&) {
+        return false;
+    }
+    // The sort dialog rearranges the slots itself on OK.
+    virtual bool SortChannels(wxWindow*, curvex::ChannelSlots&, bool& /*changed*/) {
+        return false;
+    }
+    virtual bool EditRecordConditions(wxWindow*, curvex::RecordConditions&) { return false; }
+    virtual bool EditCalcRange(wxWindow*, curvex::CalcRangeLogic&) { return false; }
+    // The open dialog's chosen paths (UTF-8), none when cancelled.
+    virtual std::vector<std::string> AskOpenPaths(wxWindow*) { return {}; }
 };
 // The real dialogs.
 std::unique_ptr<ViewPrompter> MakeDialogPrompter();
@@ -87,6 +112,19 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     bool RefillDataListIfStale();
     void SetModified() { doc_->SetModifiedFlag(true); }
 
+    // The open dialog's files, each opened in turn with its own replace-or-join question.
+    void OpenFromDialog();
+    // The view as the screen shows it (graph, cursor text and channel list), in a bitmap of the
+    // client size; what the copy command puts on the clipboard.
+    wxBitmap RenderClient();
+    // The graph area's paint into any DC.
+    void PaintTo(wxDC& dc);
+    // The printed page into a DC whose logical units are the page's pixels.
+    void PrintPage(wxDC& dc, const curvex::PaperMetrics& paper, int page, std::time_t printTime);
+    // The printer's settings, kept for the run (print set-up changes them).
+    wxPrintData& PrintData();
+    const curvex::ViewSettings& Settings() const { return settings_; }
+
   private:
     void LayoutView();
     void AfterLoad();
@@ -115,6 +153,19 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     curvex::AxisRange& Reference();
     bool AnyInUse() const { return curvex::AnySlotInUse(graph_.Slots()); }
     void DrawCursor(wxDC& dc, bool b);
+    // The dialogs' commands and what follows their OK.
+    void OnColours();
+    void OnCalcRange();
+    void OnRecordConditions();
+    void OnDeleteChannels();
+    void OnSort();
+    void OnFullScale();
+    void OnOversea();
+    void OnCopy();
+    void OnPrint(int command);
+    void RefreshAfterDataChange();
+    // The cursors' handles in the cursor colours.
+    void MakeHandleBitmaps();
 
     CGraphWnd graph_;
     nq::Profile profile_;
@@ -149,4 +200,5 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
 
     wxBitmap captionC_, captionF_, captionP_;
     wxBitmap handleBitmapA_, handleBitmapB_, leftButton_, rightButton_;
+    std::unique_ptr<wxPrintData> printData_;
 };

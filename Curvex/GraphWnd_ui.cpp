@@ -74,7 +74,7 @@ void CGraphWnd::PaintScale(wxDC& dc, const Rect& plot, int axis, bool fillBackgr
 void CGraphWnd::DrawGrid(wxDC& dc, const Rect& plot, int axis) {
     AxisRange& r = axis == 1 ? left_ : right_;
     const wxFont oldFont = dc.GetFont();
-    dc.SetFont(labelFont_);
+    dc.SetFont(printing_ && printFont.IsOk() ? printFont : labelFont_);
     const int H = dc.GetCharHeight();
     const int W = dc.GetCharWidth();
     if (printing_) DrawUnitLabels(dc, plot, axis);

@@ -42,6 +42,7 @@ public:
     std::uint8_t activeAxis = 1;
     std::uint8_t printLayout = 0;
     int printTextHeight = 0;  // the page's text height, set by the print code
+    wxFont printFont;         // the scales' labels on paper, set by the print code
     int scrollBarWidth = 0;   // the view's vertical scroll bar right of the plot
 
 private:

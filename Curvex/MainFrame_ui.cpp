@@ -13,6 +13,7 @@
 #include "CommandIds_ui.h"
 #include "CurvexStartup.h"
 #include "CurvexView_ui.h"
+#include "ViewDialogs_ui.h"
 #include "ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/handover.h"
@@ -237,10 +238,11 @@ void CMainFrame::OnCommand(int command) {
             helpMode_ = true;
             SetCursor(wxCursor(wxCURSOR_QUESTION_ARROW));
             break;
-        case kAbout:
-            wxMessageBox(wxString::FromUTF8("カーヴェクス Version 1.63"),
-                         wxString::FromUTF8("カーヴェクスについて"), wxOK, this);
+        case kAbout: {
+            CAboutDlg dlg(this);
+            dlg.ShowModal();
             break;
+        }
         case kToolBar: {
             const bool show = !GetToolBar()->IsShown();
             GetToolBar()->Show(show);
@@ -262,13 +264,7 @@ void CMainFrame::OnCommand(int command) {
     UpdateRecentFiles();
 }
 
-void CMainFrame::OnOpen() {
-    wxFileDialog dlg(this, wxString::FromUTF8("開く"), {}, {},
-                     wxString::FromUTF8("データファイル|*.kv3;*.lkx;*.thp;*.lk3;*.lk8;*.lkz|"
-                                        "すべてのファイル|*"),
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() == wxID_OK) view_->OpenFile(dlg.GetPath().utf8_string());
-}
+void CMainFrame::OnOpen() { view_->OpenFromDialog(); }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
     if (!view_->CanClose() && e.CanVeto()) {

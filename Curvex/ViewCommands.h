@@ -41,6 +41,7 @@ enum : int {
     kSaveAs = 57604,
     kPrintSetup = 57606,
     kPrint = 57607,
+    kPrintDirect = 57608,  // print without the dialog; no menu entry
     kPrintPreview = 57609,
     kRecentFile1 = 57616,  // .. 57623
     kCopy = 57634,

@@ -23,6 +23,20 @@
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 
+// The dialogs, printing and the clipboard.
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/print.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "CurvexPrint_ui.h"
+#include "PrintLayout.h"
+#include "ViewDialogs_ui.h"
+#include "nq/profile.h"
+
 namespace {
 
 const auto* const env = nq::ui::testing::addWxApplication("Curvex_gui");
@@ -193,6 +207,203 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     EXPECT_TRUE(view->Document().IsModified());
     view->Document().SetModifiedFlag(false);
 
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+// ---- the dialogs, printing and the clipboard ----
+
+constexpr std::uint32_t kNewColour = 0x00FF00;  // COLORREF green
+
+// The dialogs answered: the real dialog windows, driven through their own operations.
+struct DialogAnswers : Answers {
+    std::vector<std::string> openPaths;
+    std::vector<std::string> AskOpenPaths(wxWindow*) override { return openPaths; }
+    bool EditColours(wxWindow* parent, ViewColours& colours, PenWidths& pens) override {
+        // The real dialog, its channel-1 button answered with green.
+        CGraphColorDlg dlg(parent, colours);
+        dlg.SetColourOf(1042, kNewColour);
+        colours = dlg.Colours();
+        pens = dlg.Pens();
+        return true;
+    }
+    bool SortChannels(wxWindow* parent, ChannelSlots& slots, bool& changed) override {
+        CChannelSortDlg dlg(parent, slots);
+        dlg.Logic().Swap(1, 2);
+        dlg.Logic().Apply(slots);
+        changed = dlg.Logic().Changed();
+        return true;
+    }
+    bool ChooseChannelsToDelete(wxWindow* parent, const ChannelSlots& slots,
+                                std::array<bool, 8>& ticked) override {
+        CChannelDeleteDlg dlg(parent, slots);
+        EXPECT_FALSE(dlg.Check(3)->IsEnabled());  // slot 4 holds nothing
+        dlg.Check(1)->SetValue(true);
+        ticked = dlg.Ticked();
+        return true;
+    }
+};
+
+// How many pixels of a colour (COLORREF) lie inside a rectangle of the image.
+int CountColour(const wxImage& img, std::uint32_t colour, int l, int t, int r, int b) {
+    int n = 0;
+    const unsigned char red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = colour >> 16;
+    for (int y = std::max(0, t); y < std::min(img.GetHeight(), b); ++y)
+        for (int x = std::max(0, l); x < std::min(img.GetWidth(), r); ++x)
+            if (img.GetRed(x, y) == red && img.GetGreen(x, y) == green && img.GetBlue(x, y) == blue)
+                ++n;
+    return n;
+}
+
+TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
+    // Channel 1 starts in a colour of the profile: the program's own tests, which may run beside
+    // this one on the same display, look for the default colour.
+    CurvexProfile().writeInt(L"Color", L"ch01", 0x0080FF);
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    auto prompter = std::make_unique<DialogAnswers>();
+    DialogAnswers* answers = prompter.get();
+    answers->openPaths = {WriteFile("first", kTypeCelsius, 1100),
+                          WriteFile("second", kTypeCelsius, 1300)};
+    // Names that together pass the 260 characters of a fixed buffer still all open.
+    const std::string longDir = dir_.file(std::string(120, 'd'));
+    std::filesystem::create_directory(longDir);
+    const std::string third = longDir + "/" + std::string(100, 't') + ".lkx";
+    std::filesystem::copy_file(answers->openPaths[1], third);
+    answers->openPaths.push_back(third);
+    view->SetPrompter(std::move(prompter));
+
+    // The files of the open dialog, one after the other.
+    frame->OnCommand(cmd::kOpen);
+    const ChannelSlots& slots = view->Graph().Slots();
+    ASSERT_TRUE(slots[0].inUse && slots[1].inUse && slots[2].inUse);
+    EXPECT_EQ(slots[1].name, "second");
+    EXPECT_EQ(view->Document().m_bShellOpen, 0);
+    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+
+    // The colour dialog's preview draws channel 1's line in the colour chosen.
+    {
+        CGraphColorDlg dlg(view, view->Settings().colours);
+        dlg.SetColourOf(1042, kNewColour);
+        wxBitmap bmp(400, 200);
+        wxMemoryDC dc(bmp);
+        dlg.PaintPreview(dc, {400, 200});
+        dc.SelectObject(wxNullBitmap);
+        EXPECT_GT(CountColour(bmp.ConvertToImage(), kNewColour, 0, 0, 400, 25), 50);
+    }
+    view->DoCommand(cmd::kColours);
+    EXPECT_EQ(slots[0].colour, kNewColour);
+    EXPECT_EQ(CurvexProfile().getInt(L"Color", L"ch01", 0), static_cast<int>(kNewColour));
+
+    // The printed page: the channel's line in the table and the curve in the graph.
+    const PaperMetrics paper{827, 1169, 210, 297, false};
+    wxBitmap page(paper.hres, paper.vres);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        view->PrintPage(dc, paper, 1, 1700000000);
+    }
+    const wxImage printed = page.ConvertToImage();
+    EXPECT_GT(CountColour(printed, kNewColour, 0, 0, paper.hres, paper.vres), 100);
+    EXPECT_LT(CountColour(printed, 0xFFFFFF, 0, 0, paper.hres, paper.vres),
+              paper.hres * paper.vres);
+
+    // With every channel switched off the page stays empty.
+    for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        view->PrintPage(dc, paper, 1, 1700000000);
+    }
+    EXPECT_EQ(CountColour(page.ConvertToImage(), 0xFFFFFF, 0, 0, paper.hres, paper.vres),
+              paper.hres * paper.vres);
+    for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
+    ASSERT_TRUE(slots[0].shown && slots[2].shown);
+
+    // The print preview renders its page, in a preview frame as the command opens one.
+    {
+        struct Counting : CCurvexPrintout {
+            using CCurvexPrintout::CCurvexPrintout;
+            int pages = 0;
+            bool OnPrintPage(int page) override {
+                ++pages;
+                return CCurvexPrintout::OnPrintPage(page);
+            }
+        };
+        auto* printout = new Counting(*view);
+        wxPrintDialogData data(view->PrintData());
+        auto* preview = new wxPrintPreview(printout, nullptr, &data);
+        if (preview->IsOk()) {
+            auto* f = new wxPreviewFrame(preview, frame, "preview");
+            f->Initialize();
+            f->Show();
+            EXPECT_TRUE(WaitFor([&] { return printout->pages > 0; }));
+            f->Close(true);
+        } else {
+            delete preview;
+            ADD_FAILURE() << "the print preview cannot be made";
+        }
+    }
+    view->DoCommand(cmd::kPrintPreview);
+    wxWindow* previewFrame = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(w)) previewFrame = w;
+        return previewFrame != nullptr;
+    }));
+    if (previewFrame) previewFrame->Close(true);
+    WaitFor([&] { return wxTopLevelWindows.size() <= 2; });
+
+    // The view on the clipboard as a bitmap.
+    view->DoCommand(cmd::kCopy);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    EXPECT_TRUE(wxTheClipboard->IsSupported(wxDF_BITMAP));
+    wxBitmapDataObject got;
+    EXPECT_TRUE(wxTheClipboard->GetData(got));
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got.GetBitmap().IsOk());
+    EXPECT_EQ(got.GetBitmap().GetSize(), view->GetClientSize());
+    const Rect g = view->GraphRect();
+    EXPECT_GT(
+        CountColour(got.GetBitmap().ConvertToImage(), kNewColour, g.left, g.top, g.right, g.bottom),
+        10);
+
+    // The about dialog's link turns from blue to red under the mouse; the load question shows
+    // its path as the system spells it.
+    {
+        CAboutDlg about(frame);
+        EXPECT_EQ(about.LinkColour(), 0xFF0000u);
+        about.Hover(true);
+        EXPECT_EQ(about.LinkColour(), 0x0000FFu);
+        EXPECT_EQ(about.Link()->GetForegroundColour(), ColourOf(0x0000FF));
+        about.Hover(false);
+        EXPECT_EQ(about.LinkColour(), 0xFF0000u);
+        const std::string path = dir_.file("データ.lkx");
+        CLoadConfirmDlg question(frame, path);
+        auto* edit = dynamic_cast<wxTextCtrl*>(question.FindWindow(1035));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->GetValue(), wxString::FromUTF8(path));
+        EXPECT_EQ(question.Choice(), 0);
+    }
+
+    // Sorted: the two channels change places, each position keeps its colour.
+    view->Document().SetModifiedFlag(false);
+    view->DoCommand(cmd::kSort);
+    EXPECT_EQ(slots[0].name, "second");
+    EXPECT_EQ(slots[0].colour, kNewColour);
+    EXPECT_TRUE(view->Document().IsModified());
+
+    // Channel 2 deleted: its slot is free and named again.
+    view->DoCommand(cmd::kDeleteChannels);
+    EXPECT_EQ(slots[1].inUse, 0);
+    EXPECT_EQ(slots[1].name, "ch 2");
+    EXPECT_TRUE(slots[0].inUse);
+
+    view->Document().SetModifiedFlag(false);
     frame->Close(true);
     WaitFor([] { return wxTopLevelWindows.empty(); });
 }

@@ -1,0 +1,256 @@
+#include "CurvexPrint_ui.h"
+
+#include <wx/clipbrd.h>
+#include <wx/cmndata.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/printdlg.h>
+#include <wx/textctrl.h>
+
+#include "ChannelInfo.h"
+#include "CurvexView_ui.h"
+#include "GraphInteraction.h"
+#include "NQListView_ui.h"
+#include "nq/codepage.h"
+
+using namespace curvex;
+
+namespace {
+
+wxString FromCp932(const std::string& s) {
+    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
+}
+
+bool AnyShown(const ChannelSlots& slots) {
+    for (const ChannelSlot& s : slots)
+        if (s.shown) return true;
+    return false;
+}
+
+wxFont MakePageFont(int height, wxFontWeight weight, bool letter) {
+    wxFontInfo info(wxSize(0, std::max(1, height)));
+    info.Family(letter ? wxFONTFAMILY_TELETYPE : wxFONTFAMILY_MODERN).Weight(weight);
+    info.FaceName(letter ? "Courier New" : "Noto Sans Mono CJK JP");
+    wxFont f(info);
+    if (!f.IsOk())
+        f = wxFont(wxFontInfo(wxSize(0, std::max(1, height))).Family(wxFONTFAMILY_MODERN));
+    return f;
+}
+
+}  // namespace
+
+// ---- the printout ----
+
+CCurvexPrintout::CCurvexPrintout(CCurvexView& view)
+    : wxPrintout(wxString::FromUTF8("カーヴェクス")), view_(view) {}
+
+void CCurvexPrintout::OnBeginPrinting() {
+    wxPrintout::OnBeginPrinting();
+    printTime_ = std::time(nullptr);
+}
+
+void CCurvexPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) {
+    *minPage = *maxPage = *selFrom = *selTo = 1;
+}
+
+bool CCurvexPrintout::OnPrintPage(int page) {
+    wxDC* dc = GetDC();
+    if (!dc) return false;
+    int pw = 0, ph = 0, mw = 0, mh = 0;
+    GetPageSizePixels(&pw, &ph);
+    GetPageSizeMM(&mw, &mh);
+    // One logical unit is one pixel of the page, whether on paper or in the preview.
+    const wxSize device = dc->GetSize();
+    if (pw > 0 && ph > 0) dc->SetUserScale(double(device.x) / pw, double(device.y) / ph);
+    dc->SetDeviceOrigin(0, 0);
+    view_.PrintPage(*dc, {pw, ph, mw, mh, pw > ph}, page, printTime_);
+    return true;
+}
+
+// ---- the view's printing and clipboard ----
+
+wxPrintData& CCurvexView::PrintData() {
+    if (!printData_) printData_ = std::make_unique<wxPrintData>();
+    return *printData_;
+}
+
+void CCurvexView::OnPrint(int command) {
+    if (command == cmd::kPrintSetup) {
+        wxPageSetupDialogData data(PrintData());
+        wxPageSetupDialog dlg(this, &data);
+        if (dlg.ShowModal() == wxID_OK) PrintData() = dlg.GetPageSetupDialogData().GetPrintData();
+        return;
+    }
+    wxPrintDialogData data(PrintData());
+    if (command == cmd::kPrintPreview) {
+        auto* preview =
+            new wxPrintPreview(new CCurvexPrintout(*this), new CCurvexPrintout(*this), &data);
+        if (!preview->IsOk()) {
+            delete preview;
+            return;
+        }
+        auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this),
+                                         wxString::FromUTF8("印刷プレビュー"));
+        frame->Initialize();
+        frame->Show();
+        return;
+    }
+    wxPrinter printer(&data);
+    CCurvexPrintout printout(*this);
+    if (printer.Print(this, &printout, command != cmd::kPrintDirect))
+        PrintData() = printer.GetPrintDialogData().GetPrintData();
+}
+
+void CCurvexView::PrintPage(wxDC& dc, const PaperMetrics& paper, int page, std::time_t printTime) {
+    ChannelSlots& slots = graph_.Slots();
+    // Nothing shown, nothing printed: an empty page.
+    if (!AnyShown(slots) || !paper.Usable()) return;
+    const PageMargins margins = ComputeMargins(paper);
+    const PrintFontHeights heights = ComputeFontHeights(paper, margins);
+    const wxFont title = MakePageFont(heights.title, wxFONTWEIGHT_NORMAL, false);
+    const wxFont text = MakePageFont(heights.text, wxFONTWEIGHT_LIGHT, false);
+    const wxFont letter = MakePageFont(heights.letter, wxFONTWEIGHT_BOLD, true);
+    const wxFont oldFont = dc.GetFont();
+
+    dc.SetFont(letter);
+    wxCoord lw = 0, lh = 0, descent = 0;
+    dc.GetTextExtent("A", &lw, &lh, &descent);
+    const int printTextHeight = lh - descent;
+    const int printCharWidth = dc.GetCharWidth();
+
+    dc.SetFont(text);
+    PageInput in;
+    in.paper = paper;
+    in.textHeight = dc.GetCharHeight();
+    in.textCharWidth = dc.GetCharWidth();
+    in.printTextHeight = printTextHeight;
+    in.page = page;
+    in.printTime = printTime;
+    in.screenGraphWidth = graphRect_.width();
+    in.screenGraphHeight = graphRect_.height();
+    for (int i = 0; i < kSlotCount; ++i) {
+        const ChannelSlot& s = slots[i];
+        if (!s.inUse) continue;
+        const InfoRow cells = InfoRowTexts(s, i, cursors_.a, cursors_.b, calc_.start, calc_.end,
+                                           graph_.UnitFlag() == 1);
+        PageInput::Row row;
+        for (int c = 0; c < kInfoColumns && c < 11; ++c) row.cells[c] = cells[c];
+        row.cells[0] = std::to_string(i + 1);
+        row.name = s.name;
+        row.colour = s.colour;
+        in.rows.push_back(row);
+    }
+    in.cursorA = cursors_.a;
+    in.cursorB = cursors_.b;
+    const AxisRange& ref = Reference();
+    in.dataFrom = ref.shownStart;
+    in.dataTo = ref.shownEnd;
+    in.calcFrom = calc_.start;
+    in.calcTo = calc_.end;
+    const PageLayout layout = LayoutPage(in);
+
+    dc.SetPen(*wxBLACK_PEN);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (const Rect& r : {layout.graphArea, layout.infoArea})
+        dc.DrawRectangle(r.left - 1, r.top, r.width() + 1, r.height());
+    for (const PageText& t : layout.texts) {
+        dc.SetFont(t.font == PageFont::Title ? title : t.font == PageFont::Letter ? letter : text);
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawText(FromCp932(t.text), t.x, t.y);
+    }
+    for (const PageLine& l : layout.lines) {
+        dc.SetPen(wxPen(ColourOf(l.colour), l.width));
+        dc.DrawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+
+    // The graph in its fitted rectangle, with the cursors as dash-dotted lines and their letters.
+    const Rect& g = layout.graph;
+    if (g.width() > 0 && g.height() > 0) {
+        graph_.printLayout = layout.printLayout;
+        graph_.printTextHeight = printTextHeight;
+        graph_.printFont = title;
+        dc.SetFont(title);
+        graph_.PrintLeftScale(dc, g);
+        graph_.PrintRightScale(dc, g);
+        dc.SetClippingRegion(g.left, g.top, g.width() + 1, g.height() + 1);
+        graph_.PrintCurves(dc, g);
+        dc.DestroyClippingRegion();
+        dc.SetPen(*wxBLACK_PEN);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(g.left, g.bottom + 1, g.width(), printTextHeight + 2);
+        dc.SetFont(letter);
+        dc.SetTextForeground(*wxBLACK);
+        for (int b = 0; b < 2; ++b) {
+            const int x = CursorX(b ? cursors_.b : cursors_.a, ref, g.left, g.right);
+            dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT_DASH));
+            dc.DrawLine(x, g.top, x, g.bottom);
+            dc.DrawText(b ? "B" : "A", x - printCharWidth / 2, g.bottom + 2);
+        }
+        graph_.printLayout = 0;
+        graph_.printFont = wxNullFont;
+    }
+    dc.SetFont(oldFont);
+    // Back to the screen's layout.
+    LayoutView();
+    Refresh();
+}
+
+wxBitmap CCurvexView::RenderClient() {
+    const wxSize size = GetClientSize();
+    wxBitmap bmp(std::max(1, size.x), std::max(1, size.y));
+    wxMemoryDC dc(bmp);
+    PaintTo(dc);
+    // The cursor text and the channel list as they stand on the screen.
+    const wxRect t = cursorText_->GetRect();
+    dc.SetFont(cursorText_->GetFont());
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(t);
+    dc.DrawText(cursorText_->GetValue(), t.x, t.y);
+    if (list_ && list_->Window()) {
+        const wxRect r = list_->Window()->GetRect();
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetPen(wxPen(ColourOf(0x808080)));
+        dc.DrawRectangle(r);
+        const int rowHeight = std::max(1, r.height / 9);
+        int x = r.x;
+        for (int c = 0; c < kInfoColumns; ++c) {
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(kInfoColumnsTable[c].heading, x + 2, r.y + 1);
+            for (int i = 0; i < kSlotCount; ++i) {
+                const ChannelSlot& s = graph_.Slots()[i];
+                const int y = r.y + (i + 1) * rowHeight;
+                std::string cell = std::to_string(i + 1);
+                if (c > 0 && s.inUse)
+                    cell = InfoRowTexts(s, i, cursors_.a, cursors_.b, calc_.start, calc_.end,
+                                        graph_.UnitFlag() == 1)[c];
+                else if (c > 0)
+                    cell.clear();
+                if (c == 0) {
+                    dc.SetBrush(wxBrush(ColourOf(graph_.backgroundColour)));
+                    dc.DrawRectangle(x, y, kInfoColumnsTable[c].width, rowHeight);
+                }
+                dc.SetTextForeground(c == 0 || switches_.colourView == 1 ? ColourOf(s.colour)
+                                                                         : *wxBLACK);
+                dc.DrawText(FromCp932(cell), x + 2, y + 1);
+            }
+            x += kInfoColumnsTable[c].width;
+        }
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+void CCurvexView::OnCopy() {
+    const wxBitmap bmp = RenderClient();
+    // A clipboard that cannot be opened stays as it was.
+    if (!bmp.IsOk()) return;
+    // The clipboard carries bitmaps as PNG here.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    if (!wxTheClipboard->Open()) return;
+    wxTheClipboard->Clear();
+    wxTheClipboard->SetData(new wxBitmapDataObject(bmp));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+}
