@@ -240,6 +240,8 @@ void PageRoute844DC::Apply() {
     }
     if (!ok) return;
     Reload();
+    // The route is the collector's now: nothing is left to apply or undo.
+    if (SheetSettings* sheet = GetParentSheet()) sheet->EnableApplyUndo(false);
     if (view_) view_->Invalidate();
     ShowSuccessMessage(Caption());
 }
