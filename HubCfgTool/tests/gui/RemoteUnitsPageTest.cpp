@@ -68,8 +68,16 @@ class DialogDriver : public wxTimer {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<DlgRemoteSettingsWnd*>(w);
             if (!dialog || !dialog->IsModal()) continue;
-            if (!pressed && dialog->ApplyButton()->IsEnabled()) {
+            if (!enterSent) {
+                // Enter does not end the dialog: only its register button registers.
+                enterSent = true;
+                wxKeyEvent enter(wxEVT_CHAR_HOOK);
+                enter.m_keyCode = WXK_RETURN;
+                enter.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(enter);
+            } else if (!pressed && dialog->ApplyButton()->IsEnabled()) {
                 pressed = true;
+                openAfterEnter = dialog->IsModal();
                 title = dialog->GetLabel().ToStdWstring();
                 wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
                 click.SetEventObject(dialog->ApplyButton());
@@ -80,6 +88,8 @@ class DialogDriver : public wxTimer {
         }
     }
     int ticks = 0;
+    bool enterSent = false;
+    bool openAfterEnter = false;
     bool pressed = false;
     std::wstring title;
 };
@@ -144,6 +154,7 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     driver.Stop();
     Settle();
     EXPECT_TRUE(driver.pressed);
+    EXPECT_TRUE(driver.openAfterEnter);
     EXPECT_EQ(driver.title, L"子機登録 KVX-847");
     ASSERT_FALSE(messages->shown().empty());
     EXPECT_EQ(messages->shown().front().text, L"子機を登録しますか？");
@@ -162,6 +173,19 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     ASSERT_EQ(collector.remoteUnits.size(), 1u);
     EXPECT_EQ(collector.remoteUnits[0].serial, kUnit);
     EXPECT_TRUE(std::filesystem::exists(nq::codepage::wideToUtf8(SettingsBackupPath(kCollector))));
+
+    // The user's column layout outlives the page: hidden here, hidden in a list made anew.
+    list->ToggleColumn(4);
+    EXPECT_TRUE(list->ColumnAt(4)->IsHidden());
+    page->SaveColumns();
+    {
+        auto* again = new LCRemote(page);
+        EXPECT_FALSE(again->ColumnAt(4)->IsHidden());  // the defaults until the layout is loaded
+        again->LoadColumns();
+        EXPECT_TRUE(again->ColumnAt(4)->IsHidden());
+        again->Destroy();
+    }
+    list->ToggleColumn(4);
 
     // The row selected, delete: the collector's registration loses the unit and its group.
     EXPECT_TRUE(page->Button(kRemoteUnitsDelete)->IsEnabled());
