@@ -43,7 +43,10 @@ RouteLayout ComputeRouteLayout(const RouteLayoutInput& in, int orientation, int 
     // The client area below a 4-pixel margin.
     const int W = in.width;
     const int H = in.height - 4;
-    const int x3 = W - static_cast<int>(std::trunc(1.2 * in.groupsWidth)) - 5;
+    // The signal-test button's text is wider here than the 1.2 Cancel widths it had: the
+    // button keeps its whole width inside the page.
+    const int x3 =
+        W - std::max(static_cast<int>(std::trunc(1.2 * in.groupsWidth)), in.testWidth) - 5;
     const int tw = in.buttonWidth, th = in.buttonHeight;
     out.groups = {5, 5, in.groupsWidth, in.groupsHeight};
     out.stacked = {x3 - tw - 5, 5, tw, th};
@@ -127,6 +130,10 @@ void PageRoute::OnTreeDropped() {
 
 void PageRoute::Layout() {
     if (!view_) return;
+    // Not placed yet: a page smaller than the splitter's margins would pin the splitter to
+    // them for good.
+    const RouteLayoutInput in = view_->LayoutInput();
+    if (in.width < kEdgeNear + kEdgeFar || in.height < kEdgeNear + kEdgeFar) return;
     if (orientation_ == kRouteSideBySideLayout)
         LayoutSideBySide();
     else
