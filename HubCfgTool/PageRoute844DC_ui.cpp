@@ -8,6 +8,7 @@
 #include <wx/imaglist.h>
 
 #include "DlgProperty_ui.h"
+#include "DlgSignalTest_ui.h"
 #include "LoadText.h"
 #include "UiHelpers.h"
 
@@ -23,11 +24,11 @@ constexpr unsigned kTextSignalTest = 2353;  // "電波強度の確認"
 // The pictures: a sign per picture group in the left half, the signal strip (no bar, then one
 // to four bars) in the right.
 const wxColour kGroupColours[kPictureGroups] = {
-    {40, 90, 200},   // the base unit
-    {230, 130, 20},  // a repeater and whatever has no picture of its own
-    {30, 160, 60},   // the remote units
-    {200, 170, 0},   // the KVX-832
-    {120, 120, 120}, // the KVX-835
+    {40, 90, 200},    // the base unit
+    {230, 130, 20},   // a repeater and whatever has no picture of its own
+    {30, 160, 60},    // the remote units
+    {200, 170, 0},    // the KVX-832
+    {120, 120, 120},  // the KVX-835
 };
 
 void DrawKind(wxDC& dc, int group, int x) {
@@ -108,28 +109,13 @@ class SignalStore : public wxDataViewListStore {
     bool GetAttrByRow(unsigned row, unsigned col, wxDataViewItemAttr& attr) const override {
         wxVariant value;
         GetValueByRow(value, row, col);
-        attr.SetBackgroundColour(
-            list_.ShadeColour(SignalCellShade(static_cast<int>(col), value.GetString().ToStdWstring())));
+        attr.SetBackgroundColour(list_.ShadeColour(
+            SignalCellShade(static_cast<int>(col), value.GetString().ToStdWstring())));
         return true;
     }
 
   private:
     const LCSignalStrength& list_;
-};
-
-class TableWidths : public ColumnWidthTarget {
-  public:
-    explicit TableWidths(PUListCtrl& list) : list_(list) {}
-    int ColumnCount() const override { return static_cast<int>(list_.GetColumnCount()); }
-    bool SetColumnWidth(int column, int width) override {
-        wxDataViewColumn* c = list_.ColumnAt(column);
-        if (!c) return false;
-        c->SetWidth(width);
-        return true;
-    }
-
-  private:
-    PUListCtrl& list_;
 };
 
 }  // namespace
@@ -143,17 +129,16 @@ WndSplitter::WndSplitter(wxWindow* parent)
         if (!HasCapture()) CaptureMouse();
     });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-        SetCursor(wxCursor(orientation == kRouteSideBySideLayout ? wxCURSOR_SIZEWE
-                                                                   : wxCURSOR_SIZENS));
+        SetCursor(
+            wxCursor(orientation == kRouteSideBySideLayout ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS));
         if (dragging_)
             Post(EVT_ROUTE_SPLITTER_MOVE,
                  orientation == kRouteSideBySideLayout ? e.GetX() - startX_ : e.GetY() - startY_);
     });
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         if (dragging_) {
-            Post(EVT_ROUTE_SPLITTER_DONE, orientation == kRouteSideBySideLayout
-                                              ? e.GetX() - startX_
-                                              : e.GetY() - startY_);
+            Post(EVT_ROUTE_SPLITTER_DONE,
+                 orientation == kRouteSideBySideLayout ? e.GetX() - startX_ : e.GetY() - startY_);
             dragging_ = false;
         }
         if (HasCapture()) ReleaseMouse();
@@ -200,7 +185,8 @@ void TCRouteWnd::Show(const TCRoute& logic) {
 }
 
 void TCRouteWnd::Add(const wxTreeItemId& parent, const TCRoute::Node& node) {
-    const wxTreeItemId id = AppendItem(parent, node.text, node.image, node.image, new NodeData(&node));
+    const wxTreeItemId id =
+        AppendItem(parent, node.text, node.image, node.image, new NodeData(&node));
     for (const auto& c : node.children) Add(id, *c);
 }
 
@@ -224,7 +210,9 @@ wxTreeItemId TCRouteWnd::ItemOf(const TCRoute::Node* node) const {
     return {};
 }
 
-void TCRouteWnd::OnBeginDrag(const wxTreeItemId& item) { dragged_ = NodeOf(item); }
+void TCRouteWnd::OnBeginDrag(const wxTreeItemId& item) {
+    dragged_ = NodeOf(item);
+}
 
 void TCRouteWnd::OnEndDrag(const wxTreeItemId& target) {
     const TCRoute::Node* dragged = dragged_;
@@ -264,7 +252,7 @@ void LCSignalStrength::Fill(const SignalStrengthGrid& grid) {
     DeleteAllItems();
     ClearColumns();
     for (const std::wstring& title : grid.columns) AppendTextColumn(title, -1, wxALIGN_CENTER);
-    TableWidths widths(*this);
+    ListColumnWidths widths(*this, 0);
     SetColumnWidths(widths, grid.widths);
     for (const SignalStrengthRow& row : grid.rows) {
         wxVector<wxVariant> values;
@@ -298,8 +286,10 @@ RoutePageWnd::RoutePageWnd(wxWindow* parent, std::shared_ptr<PageRoute844DC> pag
         page_.OnLayoutButton(kRouteSideBySideLayout);
     });
     signalTest_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnSignalTest(); });
-    Bind(EVT_ROUTE_SPLITTER_MOVE, [this](wxCommandEvent& e) { page_.OnSplitterDrag(e.GetInt(), false); });
-    Bind(EVT_ROUTE_SPLITTER_DONE, [this](wxCommandEvent& e) { page_.OnSplitterDrag(e.GetInt(), true); });
+    Bind(EVT_ROUTE_SPLITTER_MOVE,
+         [this](wxCommandEvent& e) { page_.OnSplitterDrag(e.GetInt(), false); });
+    Bind(EVT_ROUTE_SPLITTER_DONE,
+         [this](wxCommandEvent& e) { page_.OnSplitterDrag(e.GetInt(), true); });
     Bind(EVT_ROUTE_DROPPED, [this](wxCommandEvent&) { page_.OnTreeDropped(); });
     Bind(EVT_ROUTE_SIGNAL_PROGRESS, [this](wxCommandEvent&) { page_.OnSignalProgress(); });
     Bind(wxEVT_PAINT, &RoutePageWnd::OnPaint, this);
@@ -307,7 +297,9 @@ RoutePageWnd::RoutePageWnd(wxWindow* parent, std::shared_ptr<PageRoute844DC> pag
     page_.Layout();
 }
 
-RoutePageWnd::~RoutePageWnd() { page_.SetView(nullptr); }
+RoutePageWnd::~RoutePageWnd() {
+    page_.SetView(nullptr);
+}
 
 wxWindow* RoutePageWnd::Control(int id) const {
     switch (id) {
@@ -329,17 +321,25 @@ void RoutePageWnd::SetGroups(const std::vector<std::wstring>& names) {
     for (const auto& n : names) groups_->Append(n);
 }
 
-void RoutePageWnd::SelectGroup(int index) { groups_->SetSelection(index); }
+void RoutePageWnd::SelectGroup(int index) {
+    groups_->SetSelection(index);
+}
 
-int RoutePageWnd::GroupCount() const { return static_cast<int>(groups_->GetCount()); }
+int RoutePageWnd::GroupCount() const {
+    return static_cast<int>(groups_->GetCount());
+}
 
 std::wstring RoutePageWnd::GroupText() const {
     return groups_->GetStringSelection().ToStdWstring();
 }
 
-void RoutePageWnd::ShowTree(const TCRoute& tree) { tree_->Show(tree); }
+void RoutePageWnd::ShowTree(const TCRoute& tree) {
+    tree_->Show(tree);
+}
 
-void RoutePageWnd::ShowTable(const SignalStrengthGrid& grid) { table_->Fill(grid); }
+void RoutePageWnd::ShowTable(const SignalStrengthGrid& grid) {
+    table_->Fill(grid);
+}
 
 void RoutePageWnd::EnableControl(int id, bool enable) {
     if (wxWindow* w = Control(id)) w->Enable(enable);
@@ -398,7 +398,9 @@ void RoutePageWnd::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(r);
 }
 
-std::shared_ptr<PageSettings> MakeRoutePage() { return std::make_shared<PageRoute844DC>(); }
+std::shared_ptr<PageSettings> MakeRoutePage() {
+    return std::make_shared<PageRoute844DC>();
+}
 
 wxWindow* CreateRoutePageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
     auto route = std::dynamic_pointer_cast<PageRoute844DC>(page);

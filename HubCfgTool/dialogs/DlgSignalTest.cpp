@@ -17,12 +17,12 @@
 namespace {
 
 enum : unsigned {
-    kTextBaseUnit = 2015,    // "親機"
-    kTextFailureCode = 2108, // "( %s = %d )"
-    kTextFailed = 2109,      // "失敗"
-    kTextAborted = 2197,     // "通信を中断しました。"
-    kTextFinished = 2198,    // "通信が終了しました。"
-    kTextSuccess = 2365,     // "成功"
+    kTextBaseUnit = 2015,     // "親機"
+    kTextFailureCode = 2108,  // "( %s = %d )"
+    kTextFailed = 2109,       // "失敗"
+    kTextAborted = 2197,      // "通信を中断しました。"
+    kTextFinished = 2198,     // "通信が終了しました。"
+    kTextSuccess = 2365,      // "成功"
 };
 
 enum : int {
@@ -126,8 +126,8 @@ void DlgSignalTest::UpdateButtons() {
 void DlgSignalTest::UpdateProgress(int k) {
     if (!view_) return;
     const auto& list = run_.commands;
-    const auto total = static_cast<int>(std::count_if(list.begin(), list.end(),
-                                                      [](const auto& c) { return c != nullptr; }));
+    const auto total = static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const auto& c) { return c != nullptr; }));
     const std::size_t upTo = std::min(list.size(), static_cast<std::size_t>(std::max(k, 0)));
     const auto done = static_cast<int>(
         std::count_if(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(upTo),
@@ -165,7 +165,8 @@ bool DlgSignalTest::BuildCommands() {
             const std::uint32_t serial = rowSerials_[static_cast<std::size_t>(r)];
             TFrameBytes route;
             if (serial != baseSerial) {
-                auto rep = std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
+                auto rep =
+                    std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
                 if (rep == re || prmBase_->GetRelayRoute(rep->number, route, group_) != 0) {
                     ShowErrorCode(caption, kStepRoute);
                     return false;
@@ -188,7 +189,8 @@ bool DlgSignalTest::BuildCommands() {
             };
             if (rb != re) {
                 lru = MakeCmdEWLRU(connection_);
-                if (lru && !address(*lru, kStepRepeaterBand, std::prev(re)->number, kStepRepeaterRelay))
+                if (lru &&
+                    !address(*lru, kStepRepeaterBand, std::prev(re)->number, kStepRepeaterRelay))
                     return false;
             }
             if (ub != ue) {
@@ -262,7 +264,8 @@ void DlgSignalTest::OnCmdDone(std::intptr_t index) {
         const auto [rb, re] = prmBase_->RepeatersOfGroup(group_);
         if (r > 0) {
             const std::uint32_t serial = rowSerials_[r];
-            auto rep = std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
+            auto rep =
+                std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
             if (rep != re) station = rep->number;
         }
         SignalTable* table = StationTable(station);
@@ -270,7 +273,8 @@ void DlgSignalTest::OnCmdDone(std::intptr_t index) {
             const auto entries = ReadLevelEntries(*lru);
             const unsigned highest = rb == re ? 0 : std::prev(re)->number;
             for (unsigned i = 1; i <= highest; ++i) {
-                auto rep = std::find_if(rb, re, [&](const PrmRepeater& x) { return x.number == i; });
+                auto rep =
+                    std::find_if(rb, re, [&](const PrmRepeater& x) { return x.number == i; });
                 if (rep == re) continue;
                 const SignalLevelEntry* e = FindEntry(entries, i);
                 const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;
@@ -288,9 +292,8 @@ void DlgSignalTest::OnCmdDone(std::intptr_t index) {
             const auto [ub, ue] = prmBase_->RemoteUnitsOfGroup(group_);
             const int highest = prmBase_->LastRemoteUnitNumber(group_);
             for (int i = 1; i <= highest; ++i) {
-                auto unit = std::find_if(ub, ue, [&](const PrmRemote& u) {
-                    return (u.unitNumber & 0xFF) == i;
-                });
+                auto unit = std::find_if(
+                    ub, ue, [&](const PrmRemote& u) { return (u.unitNumber & 0xFF) == i; });
                 if (unit == ue) continue;
                 const SignalLevelEntry* e = FindEntry(entries, static_cast<unsigned>(i));
                 const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;

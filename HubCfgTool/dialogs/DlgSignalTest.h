@@ -20,16 +20,24 @@
 #include "PrmBase.h"
 
 // A signal table entry: the first level byte (the low byte) and the second.
-inline unsigned SignalFirst(std::uint16_t entry) { return entry & 0xFF; }
-inline unsigned SignalSecond(std::uint16_t entry) { return entry >> 8; }
+inline unsigned SignalFirst(std::uint16_t entry) {
+    return entry & 0xFF;
+}
+inline unsigned SignalSecond(std::uint16_t entry) {
+    return entry >> 8;
+}
 inline std::uint16_t SignalEntry(unsigned first, unsigned second) {
     return static_cast<std::uint16_t>((first & 0xFF) | (second & 0xFF) << 8);
 }
 
 // The remote unit's battery level, as the signal test reports it, is kept in the record's spare
 // value: -1 (never measured) shows no warning.
-inline int RemoteUnitBattery(const PrmRemote& u) { return u.spareValue; }
-inline void SetRemoteUnitBattery(PrmRemote& u, int level) { u.spareValue = level; }
+inline int RemoteUnitBattery(const PrmRemote& u) {
+    return u.spareValue;
+}
+inline void SetRemoteUnitBattery(PrmRemote& u, int level) {
+    u.spareValue = level;
+}
 
 // Control ids of the dialog.
 enum SignalTestControl : int {

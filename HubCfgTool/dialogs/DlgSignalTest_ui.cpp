@@ -18,22 +18,6 @@ enum : unsigned {
     kTextWidths = 1014,   // "100,280"
 };
 
-// The check column stands before the two columns the saved widths are for.
-class ListWidths : public ColumnWidthTarget {
-  public:
-    explicit ListWidths(PUListCtrl& list) : list_(list) {}
-    int ColumnCount() const override { return static_cast<int>(list_.GetColumnCount()) - 1; }
-    bool SetColumnWidth(int column, int width) override {
-        wxDataViewColumn* c = list_.ColumnAt(column + 1);
-        if (!c) return false;
-        c->SetWidth(width);
-        return true;
-    }
-
-  private:
-    PUListCtrl& list_;
-};
-
 class SignalTestWindowHost : public SignalTestHost {
   public:
     int RunModal(DlgSignalTest& dialog) override {
@@ -46,22 +30,34 @@ class SignalTestWindowHost : public SignalTestHost {
 
 }  // namespace
 
+int ListColumnWidths::ColumnCount() const {
+    return std::max(0, static_cast<int>(list_.GetColumnCount()) - first_);
+}
+
+bool ListColumnWidths::SetColumnWidth(int column, int width) {
+    wxDataViewColumn* c = list_.ColumnAt(column + first_);
+    if (!c) return false;
+    c->SetWidth(width);
+    return true;
+}
+
 DlgSignalTestWnd::DlgSignalTestWnd(wxWindow* parent, DlgSignalTest& logic)
     : wxDialog(parent, 411, LoadText(kTextCaption), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       logic_(logic) {
     SetFont(AppDialogFont());
-    list_ = new PUListCtrl(this, kSignalTestList, wxDefaultPosition, wxSize(420, 200),
-                           wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES | wxDV_VERT_RULES |
-                               wxDV_NO_HEADER);
+    list_ = new PUListCtrl(
+        this, kSignalTestList, wxDefaultPosition, wxSize(420, 200),
+        wxDV_SINGLE | wxDV_ROW_LINES | wxDV_HORIZ_RULES | wxDV_VERT_RULES | wxDV_NO_HEADER);
     list_->AppendToggleColumn(L"", 30);
     list_->AppendTextColumn(L"");
     list_->AppendTextColumn(L"");
-    ListWidths widths(*list_);
+    // The check column stands before the two columns the saved widths are for.
+    ListColumnWidths widths(*list_, 1);
     SetColumnWidths(widths, LoadText(kTextWidths));
     progress_ = new wxGauge(this, kSignalTestProgress, 1);
-    percent_ = new wxStaticText(this, kSignalTestPercent, L"0%", wxDefaultPosition,
-                                wxSize(50, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    percent_ = new wxStaticText(this, kSignalTestPercent, L"0%", wxDefaultPosition, wxSize(50, -1),
+                                wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     auto* start = new wxButton(this, kSignalTestStart, L"開始");
     auto* abort = new wxButton(this, kSignalTestAbort, L"中止");
     auto* ok = new wxButton(this, wxID_OK, L"OK");
@@ -130,7 +126,9 @@ void DlgSignalTestWnd::AddRow(const std::wstring& text, bool checked) {
     list_->AppendItem(values);
 }
 
-int DlgSignalTestWnd::RowCount() const { return list_->GetItemCount(); }
+int DlgSignalTestWnd::RowCount() const {
+    return list_->GetItemCount();
+}
 
 bool DlgSignalTestWnd::IsRowChecked(int row) const {
     return list_->GetToggleValue(static_cast<unsigned>(row), 0);
@@ -145,7 +143,9 @@ void DlgSignalTestWnd::SetRowResult(int row, const std::wstring& text) {
     list_->SetTextValue(text, static_cast<unsigned>(row), 2);
 }
 
-void DlgSignalTestWnd::SetProgressRange(int total) { progress_->SetRange(std::max(total, 1)); }
+void DlgSignalTestWnd::SetProgressRange(int total) {
+    progress_->SetRange(std::max(total, 1));
+}
 
 void DlgSignalTestWnd::SetProgress(int position, const std::wstring& percentText) {
     progress_->SetValue(std::min(position, progress_->GetRange()));
@@ -156,7 +156,9 @@ void DlgSignalTestWnd::EnableControl(int id, bool enable) {
     if (wxWindow* w = FindWindow(id == kSignalTestOk ? wxID_OK : id)) w->Enable(enable);
 }
 
-std::wstring DlgSignalTestWnd::WindowText() const { return GetTitle().ToStdWstring(); }
+std::wstring DlgSignalTestWnd::WindowText() const {
+    return GetTitle().ToStdWstring();
+}
 
 void DlgSignalTestWnd::PostCmdNotice(unsigned message, CmdThreadParam*,
                                      std::intptr_t lParam) noexcept {
@@ -176,4 +178,6 @@ void DlgSignalTestWnd::OnNotice(unsigned message, std::intptr_t lParam) {
     }
 }
 
-void InstallSignalTestWindow() { SetSignalTestHost(std::make_shared<SignalTestWindowHost>()); }
+void InstallSignalTestWindow() {
+    SetSignalTestHost(std::make_shared<SignalTestWindowHost>());
+}

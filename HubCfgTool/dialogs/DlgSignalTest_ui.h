@@ -6,10 +6,23 @@
 #include <wx/dialog.h>
 
 #include "DlgSignalTest.h"
+#include "UiHelpers.h"
 
 class PUListCtrl;
 class wxGauge;
 class wxStaticText;
+
+// A list's columns from the given one on, as the target of a saved widths text.
+class ListColumnWidths : public ColumnWidthTarget {
+  public:
+    ListColumnWidths(PUListCtrl& list, int first) : list_(list), first_(first) {}
+    int ColumnCount() const override;
+    bool SetColumnWidth(int column, int width) override;
+
+  private:
+    PUListCtrl& list_;
+    int first_;
+};
 
 class DlgSignalTestWnd : public wxDialog, public SignalTestView, public CmdNotifyWindow {
   public:

@@ -118,7 +118,9 @@ void PageRoute::OnGroupChanged() {
     if (view_) view_->Invalidate();
 }
 
-void PageRoute::OnSignalProgress() { Refill(); }
+void PageRoute::OnSignalProgress() {
+    Refill();
+}
 
 void PageRoute::OnTreeDropped() {
     if (!view_) return;
@@ -270,6 +272,5 @@ void PageRoute844DC::OnSignalTest() {
     SheetSettings* sheet = GetParentSheet();
     if (!sheet) return;
     DlgSignalTest844DC dialog;
-    dialog.RunModal(sheet->connection, sheet->GetPrmBase(), view_->GroupText(),
-                    view_->Forward());
+    dialog.RunModal(sheet->connection, sheet->GetPrmBase(), view_->GroupText(), view_->Forward());
 }

@@ -18,7 +18,9 @@ enum : unsigned {
 };
 constexpr unsigned kRepeaterKind = 4;
 
-bool LowBattery(int battery) { return battery >= 0 && battery <= 4; }
+bool LowBattery(int battery) {
+    return battery >= 0 && battery <= 4;
+}
 
 std::wstring WithBatteryWarning(std::wstring text, bool warn) {
     if (warn) text += L"  " + LoadText(kTextLowBattery);
@@ -120,9 +122,8 @@ int RouteImageOf(std::uint32_t data) {
 
 std::vector<SignalTable*> GroupSignalTables(PrmBase& base, const std::wstring& group) {
     const auto [b, e] = base.RepeatersOfGroup(group);
-    std::vector<SignalTable*> tables(static_cast<std::size_t>(b == e ? 0 : std::prev(e)->number) +
-                                         1,
-                                     nullptr);
+    std::vector<SignalTable*> tables(
+        static_cast<std::size_t>(b == e ? 0 : std::prev(e)->number) + 1, nullptr);
     tables[0] = base.FindSignalTable(group);
     for (auto it = b; it != e; ++it) {
         auto t = std::find_if(base.signalTables.begin(), base.signalTables.end(),

@@ -19,10 +19,18 @@ namespace route_node {
 inline constexpr std::uint32_t kRemoteUnit = 1u << 29;
 inline constexpr std::uint32_t kRepeater = 1u << 30;
 inline constexpr std::uint32_t kBaseUnit = 1u << 31;  // the root; it has no level
-constexpr unsigned Number(std::uint32_t d) { return d & 0xFF; }
-constexpr unsigned Level(std::uint32_t d) { return (d >> 8) & 0xFF; }
-constexpr unsigned Battery(std::uint32_t d) { return (d >> 16) & 0xFF; }
-constexpr unsigned Kind(std::uint32_t d) { return (d >> 24) & 0x1F; }
+constexpr unsigned Number(std::uint32_t d) {
+    return d & 0xFF;
+}
+constexpr unsigned Level(std::uint32_t d) {
+    return (d >> 8) & 0xFF;
+}
+constexpr unsigned Battery(std::uint32_t d) {
+    return (d >> 16) & 0xFF;
+}
+constexpr unsigned Kind(std::uint32_t d) {
+    return (d >> 24) & 0x1F;
+}
 constexpr std::uint32_t Make(std::uint32_t flag, unsigned kind, int battery, unsigned level,
                              unsigned number) {
     return flag | (kind & 0x1F) << 24 | (static_cast<unsigned>(battery) & 0xFF) << 16 |

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "PrmBase.h"
+#include "RouteTestRecords.h"
 #include "SerialNumber/SerialNumber.h"
 #include "SignalStrengthRows.h"
 #include "TCRoute.h"
@@ -21,27 +22,8 @@ const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::wstring kGroup = L"1F";
 const std::wstring kLow = L"  電池が少なくなっています。";
 
-TFrameBytes Text(const char* s) { return TFrameBytes(s, s + std::strlen(s)); }
-
-PrmRepeater Repeater(std::uint32_t serial, int number, int route) {
-    PrmRepeater r;
-    r.serial = serial;
-    r.ident = {{7, 8}, kGroup, 3, 0};
-    r.number = static_cast<std::uint8_t>(number);
-    r.route = static_cast<std::uint8_t>(route);
-    return r;
-}
-
-PrmRemote Unit(std::uint32_t serial, int number, int repeater, const wchar_t* name) {
-    PrmRemote u;
-    u.serial = serial;
-    u.groupId = {7, 8};
-    u.groupName = kGroup;
-    u.channel = 3;
-    u.unitNumber = number;
-    u.repeaterNumber = repeater;
-    u.name = name;
-    return u;
+TFrameBytes Text(const char* s) {
+    return TFrameBytes(s, s + std::strlen(s));
 }
 
 // The collector; repeater 1 and 2 direct, repeater 3 through 1; units ZETA (1) and ALPHA (2)
@@ -50,13 +32,13 @@ class RouteTreeTest : public ::testing::Test {
   protected:
     RouteTreeTest() {
         base_->uinf->params["SER"] = Text("00521234");
-        base_->AddRepeater(Repeater(0xA0000001, 1, 0));
-        base_->AddRepeater(Repeater(0xA0000002, 2, 0));
-        base_->AddRepeater(Repeater(0xA0000003, 3, 1));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 1), 1, 0, L"ZETA"));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 2), 2, 0, L"ALPHA"));
-        base_->AddRemoteUnit(Unit(MakeSerial(0x60, false, 5), 0x0605, 2, L"LUX"));
-        base_->AddRemoteUnit(Unit(MakeSerial('b', false, 7), 7, 3, L"CO2"));
+        base_->AddRepeater(RouteRepeater(0xA0000001, 1, 0));
+        base_->AddRepeater(RouteRepeater(0xA0000002, 2, 0));
+        base_->AddRepeater(RouteRepeater(0xA0000003, 3, 1));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 1), 1, 0, L"ZETA"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 2), 2, 0, L"ALPHA"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial(0x60, false, 5), 0x0605, 2, L"LUX"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('b', false, 7), 7, 3, L"CO2"));
         tables_ = GroupSignalTables(*base_, kGroup);
     }
     void Fill() { tree_.Fill(base_, kGroup); }
@@ -82,7 +64,8 @@ TEST_F(RouteTreeTest, RepeatersComeFirstByNumberThenUnitsByName) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->text, L"親機");
     EXPECT_TRUE(root->data & rn::kBaseUnit);
-    EXPECT_EQ(Texts(root), (std::vector<std::wstring>{L"中継機 1", L"中継機 2", L"ALPHA", L"ZETA"}));
+    EXPECT_EQ(Texts(root),
+              (std::vector<std::wstring>{L"中継機 1", L"中継機 2", L"ALPHA", L"ZETA"}));
     EXPECT_EQ(Texts(Find(rn::kRepeater, 1)), std::vector<std::wstring>{L"中継機 3"});
     EXPECT_EQ(Texts(Find(rn::kRepeater, 2)), std::vector<std::wstring>{L"LUX"});
     EXPECT_EQ(Texts(Find(rn::kRepeater, 3)), std::vector<std::wstring>{L"CO2"});
@@ -131,8 +114,8 @@ TEST_F(RouteTreeTest, PicturesByKindLevelAndBattery) {
     tables_[0]->byRepeater[2] = SignalEntry(0, 3);
     tables_[2]->byRemoteUnit[5] = SignalEntry(2, 0);
     tables_[3]->byRemoteUnit[7] = SignalEntry(1, 0);
-    base_->repeaters[0].battery = 2;  // level 3: warned
-    base_->repeaters[1].battery = 3;  // level 0: no warning on a repeater
+    base_->repeaters[0].battery = 2;                 // level 3: warned
+    base_->repeaters[1].battery = 3;                 // level 0: no warning on a repeater
     SetRemoteUnitBattery(base_->remoteUnits[1], 3);  // ALPHA, level 0: warned all the same
     Fill();
     const int remote = kPicturesRemoteUnit * kPicturesPerGroup;
@@ -161,12 +144,12 @@ TEST_F(RouteTreeTest, PicturesByKindLevelAndBattery) {
         std::uint32_t serial;
         unsigned base, remote;
     } kinds[] = {
-        {MakeSerial(')', false), 5, 0x0A},   {MakeSerial('N', false), 2, 0x0A},
-        {MakeSerial('P', false), 3, 0x0A},   {MakeSerial('Q', false), 6, 0x0A},
-        {MakeSerial('Q', true), 4, 0x0A},    {MakeSerial('A', false), 4, 0x0B},
-        {MakeSerial('^', false), 4, 0x0C},   {MakeSerial(0x60, false), 4, 0x0D},
-        {MakeSerial('a', true), 4, 0x0E},    {MakeSerial('b', false), 4, 0x0F},
-        {MakeSerial('c', true), 4, 0x10},    {MakeSerial('\\', false), 4, 0x0A},
+        {MakeSerial(')', false), 5, 0x0A}, {MakeSerial('N', false), 2, 0x0A},
+        {MakeSerial('P', false), 3, 0x0A}, {MakeSerial('Q', false), 6, 0x0A},
+        {MakeSerial('Q', true), 4, 0x0A},  {MakeSerial('A', false), 4, 0x0B},
+        {MakeSerial('^', false), 4, 0x0C}, {MakeSerial(0x60, false), 4, 0x0D},
+        {MakeSerial('a', true), 4, 0x0E},  {MakeSerial('b', false), 4, 0x0F},
+        {MakeSerial('c', true), 4, 0x10},  {MakeSerial('\\', false), 4, 0x0A},
         {MakeSerial('+', false), 4, 0x0A},
     };
     for (const auto& k : kinds) {
@@ -177,7 +160,7 @@ TEST_F(RouteTreeTest, PicturesByKindLevelAndBattery) {
 }
 
 TEST_F(RouteTreeTest, AMovedRepeaterTakesItsNewParentsLevelAndItsUnitsKeepTheirs) {
-    base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 8), 8, 3, L"BETA"));
+    base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 8), 8, 3, L"BETA"));
     tables_ = GroupSignalTables(*base_, kGroup);
     tables_[0]->byRepeater[3] = SignalEntry(1, 0);
     tables_[2]->byRepeater[3] = SignalEntry(4, 0);  // repeater 2 hears repeater 3 at 4
@@ -217,7 +200,7 @@ TEST_F(RouteTreeTest, StoreRouteWritesEachNodesParent) {
 
 TEST_F(RouteTreeTest, ARepeaterRoutedThroughItselfIsShownOnce) {
     // Registration data from elsewhere: repeater 0 relaying through "0", the base unit's number.
-    base_->AddRepeater(Repeater(0xA0000009, 0, 0));
+    base_->AddRepeater(RouteRepeater(0xA0000009, 0, 0));
     Fill();
     int shown = 0;
     for (const Node* n : tree_.TreeOrder())
@@ -228,8 +211,8 @@ TEST_F(RouteTreeTest, ARepeaterRoutedThroughItselfIsShownOnce) {
 TEST(SignalStrengthGrid, AGroupWithoutRepeatersHasTwoColumns) {
     PrmBase base;
     base.uinf->params["SER"] = Text("00521234");
-    base.AddRemoteUnit(Unit(MakeSerial('\\', false, 1), 1, 0, L"ZETA"));
-    base.AddRemoteUnit(Unit(MakeSerial('\\', false, 2), 2, 0, L"ALPHA"));
+    base.AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 1), 1, 0, L"ZETA"));
+    base.AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 2), 2, 0, L"ALPHA"));
     base.FindSignalTable(kGroup)->byRemoteUnit[2] = SignalEntry(2, 5);
     const SignalStrengthGrid grid = BuildSignalStrengthGrid(base, kGroup);
     EXPECT_EQ(grid.columns, (std::vector<std::wstring>{L"", L"親機"}));
@@ -254,14 +237,14 @@ TEST_F(RouteTreeTest, TheTableShowsWhatEachNodeHeard) {
     EXPECT_EQ(grid.widths, L"80,80,80,80,80");
     ASSERT_EQ(grid.rows.size(), 8u);  // base, three repeaters, four units
     const std::vector<std::vector<std::wstring>> want = {
-        {L"", L"2", L"", L""},   // the base unit
-        {L"3", L"", L"", L""},   // repeater 1
-        {L"", L"", L"", L""},    // repeater 2
-        {L"", L"4", L"", L""},   // repeater 3
-        {L"1", L"", L"", L""},   // ZETA (1)
-        {L"", L"", L"", L""},    // ALPHA (2)
-        {L"", L"", L"5", L""},   // LUX (5)
-        {L"", L"", L"", L""},    // CO2 (7)
+        {L"", L"2", L"", L""},  // the base unit
+        {L"3", L"", L"", L""},  // repeater 1
+        {L"", L"", L"", L""},   // repeater 2
+        {L"", L"4", L"", L""},  // repeater 3
+        {L"1", L"", L"", L""},  // ZETA (1)
+        {L"", L"", L"", L""},   // ALPHA (2)
+        {L"", L"", L"5", L""},  // LUX (5)
+        {L"", L"", L"", L""},   // CO2 (7)
     };
     for (std::size_t r = 0; r < want.size(); ++r) {
         SCOPED_TRACE(grid.rows[r].name);
@@ -271,7 +254,7 @@ TEST_F(RouteTreeTest, TheTableShowsWhatEachNodeHeard) {
         int column;
         const wchar_t* text;
         SignalShade shade;
-    } shades[] = {{1, L"", SignalShade::kNone},   {1, L"1", SignalShade::kWeak},
+    } shades[] = {{1, L"", SignalShade::kNone},    {1, L"1", SignalShade::kWeak},
                   {2, L"2", SignalShade::kWeak},   {1, L"3", SignalShade::kStrong},
                   {3, L"5", SignalShade::kStrong}, {0, L"5", SignalShade::kNone}};
     for (const auto& s : shades) {

@@ -82,8 +82,7 @@ class SignalTestDriver : public wxTimer {
                 wxCommandEvent click(wxEVT_BUTTON, kSignalTestStart);
                 click.SetEventObject(dialog->FindWindow(kSignalTestStart));
                 dialog->FindWindow(kSignalTestStart)->GetEventHandler()->ProcessEvent(click);
-            } else if (!dialog->Logic().Running() &&
-                       dialog->FindWindow(wxID_OK)->IsEnabled()) {
+            } else if (!dialog->Logic().Running() && dialog->FindWindow(wxID_OK)->IsEnabled()) {
                 percent = dialog->Percent()->GetLabel().ToStdWstring();
                 for (int r = 0; r < dialog->RowCount(); ++r)
                     results.push_back(dialog->List()->GetTextValue(r, 2).ToStdWstring());

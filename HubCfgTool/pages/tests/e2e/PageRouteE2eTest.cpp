@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../RouteTestRecords.h"
 #include "AppStartup.h"
 #include "DlgSignalTest.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
@@ -33,29 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::wstring kGroup = L"1F";
-
-PrmRepeater Repeater(std::uint32_t serial, int number, int route) {
-    PrmRepeater r;
-    r.serial = serial;
-    r.ident = {{7, 8}, kGroup, 3, 0};
-    r.number = static_cast<std::uint8_t>(number);
-    r.route = static_cast<std::uint8_t>(route);
-    return r;
-}
-
-PrmRemote Unit(std::uint32_t serial, const std::wstring& group, int number, int repeater,
-               const wchar_t* name) {
-    PrmRemote u;
-    u.serial = serial;
-    u.groupId = {7, 8};
-    u.groupName = group;
-    u.channel = 3;
-    u.unitNumber = number;
-    u.repeaterNumber = repeater;
-    u.name = name;
-    u.recordingInterval = 600;
-    return u;
-}
 
 class FakeRouteView : public RoutePageView, public SignalTestForward {
   public:
@@ -178,13 +156,13 @@ class PageRouteE2e : public WaitsE2e {
         ResetDataFolderCache();
         CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
         base_->uinf->params["SER"] = nqsim::Text("00521234");
-        base_->AddRepeater(Repeater(0xA0000001, 1, 0));
-        base_->AddRepeater(Repeater(0xA0000002, 2, 0));
-        base_->AddRepeater(Repeater(0xA0000003, 3, 1));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 1), kGroup, 1, 0, L"ZETA"));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 2), kGroup, 2, 0, L"ALPHA"));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 4), kGroup, 4, 2, L"GAMMA"));
-        base_->AddRemoteUnit(Unit(MakeSerial('\\', false, 9), L"2F", 2, 0, L"OTHER"));
+        base_->AddRepeater(RouteRepeater(0xA0000001, 1, 0));
+        base_->AddRepeater(RouteRepeater(0xA0000002, 2, 0));
+        base_->AddRepeater(RouteRepeater(0xA0000003, 3, 1));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 1), 1, 0, L"ZETA"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 2), 2, 0, L"ALPHA"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 4), 4, 2, L"GAMMA"));
+        base_->AddRemoteUnit(RouteUnit(MakeSerial('\\', false, 9), 2, 0, L"OTHER", L"2F"));
         PrmBaseRegInfo codec;
         codec.Build(*base_, &registration_);
         params_.setRegistration(registration_);
