@@ -277,6 +277,39 @@ TEST_F(PageRouteE2e, AFailedWriteWithAReadBackKeepsTheRouteAndTheSetFollowsTheCo
     EXPECT_EQ(Find(rn::kRepeater, 3)->parent, Find(rn::kRepeater, 1));
 }
 
+TEST_F(PageRouteE2e, TheCommandsAndTheirRefusals) {
+    std::shared_ptr<CmdWSETF> write;
+    std::shared_ptr<CmdRSETF> read;
+    ASSERT_TRUE(page_->BuildRouteCommands(write, read));
+    // No stop on failure: the read-back follows a failed write. Two retries for the read.
+    EXPECT_FALSE(write->stopOnFailure);
+    EXPECT_EQ(write->chunkSize, 512);
+    EXPECT_EQ(read->chunkSize, 2048);
+    EXPECT_EQ(read->retries, 2);
+    EXPECT_TRUE(read->useStreamCheck);
+
+    // A unit whose record cannot be written: nothing is sent, which would replace the
+    // collector's whole registration.
+    base_->remoteUnits.push_back(RouteUnit(MakeSerial('Q', true, 9), 9, 0, L"ODD"));
+    EXPECT_FALSE(page_->BuildRouteCommands(write, read));
+    EXPECT_FALSE(write);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(LastText(), L"エラーが発生しました。 ( code = 310 )");
+}
+
+TEST_F(PageRouteE2e, AFailedBackupAfterARouteThatLandedIsNoFailure) {
+    ASSERT_TRUE(page_->Tree().Drop(Find(rn::kRemoteUnit, 2), Find(rn::kRepeater, 1)));
+    page_->OnTreeDropped();
+    std::filesystem::remove_all(nq::codepage::wideToUtf8(GetSettingsFolder()));
+    page_->Apply();
+    const auto shown = Shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].text, L"設定ファイルの更新に失敗しました。\n( code = 30 )");
+    EXPECT_EQ(shown.back().text, L"成功");
+    EXPECT_FALSE(page_->IsModified());
+    EXPECT_EQ(UnitOf(Collector(), kGroup, 2).repeaterNumber, 1);
+}
+
 TEST_F(PageRouteE2e, TheSplitterStaysWithinThePage) {
     page_->Layout();
     EXPECT_EQ(view_.layout.splitter, (RouteRect{0, 300, 600, 5}));
