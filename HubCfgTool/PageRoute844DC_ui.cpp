@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
+#include <wx/utils.h>
 
 #include "DlgProperty_ui.h"
 #include "DlgSignalTest_ui.h"
@@ -170,6 +171,14 @@ TCRouteWnd::TCRouteWnd(wxWindow* parent, TCRoute& logic)
         const wxTreeItemId over = HitTest(e.GetPosition(), flags);
         SetCursor(wxCursor(TCRoute::DropAllowed(dragged_, NodeOf(over)) ? wxCURSOR_ARROW
                                                                         : wxCURSOR_NO_ENTRY));
+        if (!over.IsOk()) return;
+        // Above the drag's start the tree scrolls up, below it down.
+        const wxTreeItemId next =
+            e.GetPosition().y < dragStartY_ ? GetPrevVisible(over) : GetNextVisible(over);
+        if (next.IsOk()) EnsureVisible(next);
+        if (highlighted_.IsOk() && highlighted_ != over) SetItemDropHighlight(highlighted_, false);
+        SetItemDropHighlight(over, true);
+        highlighted_ = over;
     });
 }
 
@@ -212,12 +221,15 @@ wxTreeItemId TCRouteWnd::ItemOf(const TCRoute::Node* node) const {
 
 void TCRouteWnd::OnBeginDrag(const wxTreeItemId& item) {
     dragged_ = NodeOf(item);
+    dragStartY_ = ScreenToClient(wxGetMousePosition()).y;
 }
 
 void TCRouteWnd::OnEndDrag(const wxTreeItemId& target) {
     const TCRoute::Node* dragged = dragged_;
     dragged_ = nullptr;
     SetCursor(wxNullCursor);
+    if (highlighted_.IsOk()) SetItemDropHighlight(highlighted_, false);
+    highlighted_ = wxTreeItemId();
     if (!dragged || !logic_.Drop(dragged, NodeOf(target))) return;
     // The items go after the drag's own handling has finished with them.
     CallAfter([this] {

@@ -52,6 +52,8 @@ class TCRouteWnd : public wxTreeCtrl {
     void Add(const wxTreeItemId& parent, const TCRoute::Node& node);
     TCRoute& logic_;
     const TCRoute::Node* dragged_ = nullptr;
+    wxTreeItemId highlighted_;  // the drop target shown
+    int dragStartY_ = 0;
 };
 
 // The signal table: a cell's background tells its level.
