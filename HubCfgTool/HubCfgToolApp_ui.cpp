@@ -21,6 +21,7 @@
 #endif
 #if HUBCFG_HAS_WAIT_WINDOW
 #include "DlgRemoteSettings_ui.h"
+#include "DlgSignalTest_ui.h"
 #include "WaitUnitDlg_ui.h"
 #endif
 
@@ -96,6 +97,7 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
 #if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();
+    InstallSignalTestWindow();
 #endif
     SetAppName(GetAppTitle());
     SetVendorName(GetCompanyKey());

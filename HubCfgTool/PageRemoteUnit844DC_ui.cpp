@@ -8,6 +8,7 @@
 #include "DlgProperty_ui.h"
 #include "ListCtrlBase_ui.h"
 #include "LoadText.h"
+#include "PageRoute844DC_ui.h"
 #include "SheetKVX844DC.h"
 
 namespace {
@@ -178,9 +179,11 @@ void RemoteUnitsPageWnd::LoadColumns() {
 wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
     if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
         return new RemoteUnitsPageWnd(book, std::move(remote));
+    if (wxWindow* route = CreateRoutePageWindow(book, page)) return route;
     return nullptr;
 }
 
 void InstallSheetPages() {
     SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
+    SetSheetPageMaker(kCaptionRoutePage, &MakeRoutePage);
 }

@@ -9,9 +9,11 @@
 //   nqsim collector [baseunit options] [--baud N] [--families] [...]
 //
 // Base units and collectors take besides: --registration (they answer the parameter set and the
-// registration data, which start empty, as ParamUnit does) and --remote HEX (a remote unit with
-// that serial lies on the unit, answering the relay commands and, over the radio, the writes of
-// its settings block).
+// registration data, which start empty, as ParamUnit does), --registration-file PATH (the same,
+// the registration data starting as the file's bytes), --remote HEX (a remote unit with that
+// serial lies on the unit, answering the relay commands and, over the radio, the writes of its
+// settings block) and --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with
+// these bytes, over every route).
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,7 @@
 #include "nqsim/NetBaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "nqsim/WirelessRadio.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -49,7 +53,8 @@ void usage() {
                  "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
                  "                     [device ...]\n"
                  "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n"
-                 "base units and collectors also take --registration and --remote HEX\n");
+                 "base units and collectors also take --registration, --registration-file PATH,\n"
+                 "--remote HEX and --radio-levels HEX\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -69,7 +74,10 @@ struct Device {
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
     bool registration = false;
-    std::uint32_t remote = 0;  // 0: no remote unit placed on it
+    std::string registrationFile;  // empty: the registration starts empty
+    std::uint32_t remote = 0;      // 0: no remote unit placed on it
+    bool radio = false;
+    TFrameBytes radioLevels;
 };
 
 // What a base unit holds beyond its line: the parameter set and the placed remote unit.
@@ -77,7 +85,34 @@ struct UnitContents {
     std::unique_ptr<nqsim::ParamUnit> params;
     std::unique_ptr<nqsim::WirelessRelay> relay;
     std::unique_ptr<nqsim::VerifiedRemote> radio;
+    std::unique_ptr<nqsim::WirelessRadio> linkTests;
 };
+
+// The bytes of a file; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, TFrameBytes& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    std::uint8_t buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool ParseHexBytes(const char* text, TFrameBytes& out) {
+    if (!text) return false;
+    const std::size_t n = std::strlen(text);
+    if (n % 2 != 0) return false;
+    out.clear();
+    for (std::size_t i = 0; i < n; i += 2) {
+        unsigned long b = 0;
+        const std::string pair(text + i, 2);
+        if (!parseNumber(pair.c_str(), 16, 0xFF, b)) return false;
+        out.push_back(static_cast<std::uint8_t>(b));
+    }
+    return true;
+}
 
 // A remote unit's own settings block: 600 s and its serial.
 TFrameBytes RemoteBlock(std::uint32_t serial) {
@@ -98,8 +133,16 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
         header[2] = 0xFB;
         for (int i = 0; i < 4; ++i)
             header[4 + i] = static_cast<std::uint8_t>(unit.serial() >> (8 * i));
+        if (!d.registrationFile.empty() && !ReadFileBytes(d.registrationFile, header))
+            throw std::runtime_error("cannot read " + d.registrationFile);
         c.params = std::make_unique<nqsim::ParamUnit>(
             unit, nqsim::ParamUnitOptions{.registration = header});
+    }
+    if (d.radio) {
+        c.linkTests = std::make_unique<nqsim::WirelessRadio>(
+            unit, std::vector<std::string>{"EWLRU", "EWLEX"});
+        for (const char* command : {"EWLRU", "EWLEX"})
+            c.linkTests->setPlan(command, {.result = {{"LEVEL", d.radioLevels}}});
     }
     if (d.remote != 0) {
         // The firmware query's answer: version 0x0123.
@@ -173,6 +216,13 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (!d.network && a == "--registration") {
             d.registration = true;
             continue;
+        } else if (!d.network && a == "--registration-file") {
+            ok = v != nullptr && *v != '\0';
+            d.registration = ok;
+            if (ok) d.registrationFile = v;
+        } else if (!d.network && a == "--radio-levels") {
+            ok = ParseHexBytes(v, d.radioLevels);
+            d.radio = ok;
         } else if (!d.network && a == "--remote") {
             ok = parseNumber(v, 16, 0xFFFFFFFFul, n) && n != 0;
             d.remote = static_cast<std::uint32_t>(n);

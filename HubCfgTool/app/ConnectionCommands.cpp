@@ -40,3 +40,11 @@ std::shared_ptr<CmdEWSTWValid> MakeCmdEWSTWValid(const ConnectionInfo& connectio
 std::shared_ptr<CmdEISER> MakeCmdEISER(const ConnectionInfo& connection) {
     return Bound<CmdEISER>(connection);
 }
+
+std::shared_ptr<CmdEWLRU> MakeCmdEWLRU(const ConnectionInfo& connection) {
+    return Bound<CmdEWLRU>(connection);
+}
+
+std::shared_ptr<CmdEWLEX> MakeCmdEWLEX(const ConnectionInfo& connection) {
+    return Bound<CmdEWLEX>(connection);
+}

@@ -8,6 +8,7 @@
 #include "CmdRegistration.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
+#include "CmdWireless.h"
 #include "ConnectionInfo.h"
 
 // EBSTS with 0 retries.
@@ -20,3 +21,6 @@ std::shared_ptr<CmdRSETF> MakeCmdRSETF(const norvaq::com::ConnectionInfo& connec
 std::shared_ptr<CmdEWSTWValid> MakeCmdEWSTWValid(const norvaq::com::ConnectionInfo& connection);
 // EISER with 0 retries: the serial of the unit placed on the base unit.
 std::shared_ptr<CmdEISER> MakeCmdEISER(const norvaq::com::ConnectionInfo& connection);
+// The two radio-link tests of the signal-strength test.
+std::shared_ptr<CmdEWLRU> MakeCmdEWLRU(const norvaq::com::ConnectionInfo& connection);
+std::shared_ptr<CmdEWLEX> MakeCmdEWLEX(const norvaq::com::ConnectionInfo& connection);

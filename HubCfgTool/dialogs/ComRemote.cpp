@@ -58,16 +58,6 @@ enum : int {
     kStepEwstwBlock = 660,
 };
 
-// The ID parameter: the group's two words, low word first, each little-endian.
-std::array<std::uint8_t, 8> GroupIdBytes(const GroupId& id) {
-    std::array<std::uint8_t, 8> bytes{};
-    for (int w = 0; w < 2; ++w)
-        for (int i = 0; i < 4; ++i)
-            bytes[static_cast<std::size_t>(w * 4 + i)] =
-                static_cast<std::uint8_t>(id[static_cast<std::size_t>(w)] >> (8 * i));
-    return bytes;
-}
-
 void PutLe16(std::vector<std::uint8_t>& block, std::size_t at, unsigned value) {
     block[at] = static_cast<std::uint8_t>(value);
     block[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -80,6 +70,15 @@ void RunOrThrow(norvaq::com::Executor& executor, Command& command) {
 }
 
 }  // namespace
+
+std::array<std::uint8_t, 8> GroupIdBytes(const GroupId& id) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(w * 4 + i)] =
+                static_cast<std::uint8_t>(id[static_cast<std::size_t>(w)] >> (8 * i));
+    return bytes;
+}
 
 // ComRemote: the commands every model shares.
 

@@ -19,6 +19,7 @@
 //   400 500  RSETF, EBSTS not made
 //   600-660  EWSTW not made, BAND above 7 (631), no relay route (640), RELAY refused (650), the
 //            settings block not built (660)
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@
 #include "ConnectionInfo.h"
 #include "PrmBase.h"
 #include "PrmRemote.h"
+
+// The radio ID parameter of a group: its two words, low word first, each little-endian.
+std::array<std::uint8_t, 8> GroupIdBytes(const GroupId& id);
 
 class ComRemote {
   public:

@@ -14,6 +14,7 @@
 #include "MessageHelpers.h"
 #include "PrmBase.h"
 #include "PrmBaseRegInfo.h"
+#include "RegistrationWrite.h"
 #include "ScaleExpr.h"
 #include "SerialNumber/SerialNumber.h"
 #include "SettingsBackup.h"
@@ -301,24 +302,7 @@ bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
 
 bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
                                                  const std::shared_ptr<CmdRSETF>& read) {
-    if (!write || !read) return true;
-    const std::wstring caption = Caption();
-    if (CmdJudgement(*read) == kJudgementDone) {
-        if (const std::shared_ptr<PrmBase> base = Base()) {
-            base->SetCommand(read);
-            // A failed backup is reported; the collector holds the change all the same.
-            SaveSettingsFile(*base, caption);
-        }
-    }
-    if (CmdJudgement(*write) != kJudgementDone) {
-        ShowCommError(caption, write);
-        return false;
-    }
-    if (CmdJudgement(*read) != kJudgementDone) {
-        ShowCommError(caption, read);
-        return false;
-    }
-    return true;
+    return JudgeRegistrationWrite(Caption(), Base(), write, read);
 }
 
 void PageRemoteUnit844DC::OnProperties() {

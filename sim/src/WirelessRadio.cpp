@@ -47,7 +47,12 @@ struct WirelessRadio::State {
             ++op.polls;
             if (op.polls <= it->second.plan.runningPolls) return StatusOnly(kRadioRunning);
             op.finished = true;
-            Reply outcome{.params = it->second.plan.result};
+            const RadioPlan& plan = it->second.plan;
+            const auto relay = op.start.find("RELAY");
+            const auto byRelay = relay == op.start.end() ? plan.resultByRelay.end()
+                                                         : plan.resultByRelay.find(relay->second);
+            Reply outcome{.params = byRelay == plan.resultByRelay.end() ? plan.result
+                                                                        : byRelay->second};
             outcome.params["STATUS"] = Text(it->second.plan.doneStatus);
             running.erase(it);
             return outcome;

@@ -13,6 +13,7 @@
 // A poll or cancel with no operation of that command under way gets kRadioIdle. The state lives
 // as long as the unit answers with it, even past this object.
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct RadioPlan {
     int runningPolls = 1;                   // polls answered kRadioRunning before the outcome
     std::string doneStatus = kRadioDone;    // the outcome's STATUS
     TFrameParams result{};                  // further parameters of the outcome (LEVEL, ...)
+    // Outcome parameters by the RELAY the operation was started with, in place of result: a
+    // signal test polls over each station in turn and each station hears its own levels.
+    std::map<TFrameBytes, TFrameParams> resultByRelay{};
 };
 
 struct RadioOperation {
