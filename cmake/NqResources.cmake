@@ -11,7 +11,7 @@
 #   the programs (bin/), where a program looks for it.
 #
 # Both check the table when they generate the source: a line that is neither blank, a comment
-# nor "<decimal id><TAB>text" stops the build.
+# nor "<decimal id><TAB>text", or an id given twice, stops the build.
 #
 # Run as a script (cmake -P) this file generates the source; that is how the two functions
 # use it at build time.
@@ -23,6 +23,19 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(STRIP "${bad}" bad)
     message(FATAL_ERROR "${NQ_RES_TABLE}: not a string-table line: ${bad}")
   endif()
+  # The program keeps the first text of an id and drops the others without a word, so a table
+  # grown from two branches could lose a text nobody sees go.
+  string(REGEX MATCHALL "(^|\n)[0-9]+\t" ids "${text}")
+  list(TRANSFORM ids STRIP)
+  list(TRANSFORM ids REPLACE "^0+([0-9])" "\\1")
+  list(SORT ids COMPARE NATURAL)
+  set(previous "")
+  foreach(id IN LISTS ids)
+    if(id STREQUAL previous)
+      message(FATAL_ERROR "the id ${id} is given twice: ${NQ_RES_TABLE}")
+    endif()
+    set(previous "${id}")
+  endforeach()
   file(READ "${NQ_RES_TABLE}" hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   set(head "// Generated from ${NQ_RES_TABLE} by cmake/NqResources.cmake; do not edit.\n")
@@ -82,6 +95,12 @@ function(_nq_resources_platform_test)
       TABLE ${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTest.strings
       OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_dependencies(nqplatform_tests NqResourcesTest)
+    add_test(NAME NqResources.AnIdGivenTwiceStopsTheBuild
+      COMMAND ${CMAKE_COMMAND} -DNQ_RES_TABLE=${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTwice.strings
+              -DNQ_RES_OUTPUT=${CMAKE_BINARY_DIR}/tests/ResourcesTwice.cpp -DNQ_RES_KIND=program
+              -DNQ_RES_FUNCTION=Twice -P ${NQ_RESOURCES_SCRIPT})
+    set_tests_properties(NqResources.AnIdGivenTwiceStopsTheBuild PROPERTIES LABELS unit
+      PASS_REGULAR_EXPRESSION "the id 7 is given twice")
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _nq_resources_platform_test)

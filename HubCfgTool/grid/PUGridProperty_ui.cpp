@@ -2,11 +2,15 @@
 
 #include <wx/button.h>
 #include <wx/combo.h>
+#include <wx/odcombo.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/renderer.h>
 #include <wx/richtooltip.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+#include <memory>
 
 #include "DlgPopups_ui.h"
 #include "PUPropertyGridCtrl_ui.h"
@@ -94,7 +98,7 @@ bool PUGridProperty::IntToValue(wxVariant& variant, int number, int flags) const
 const wxPGEditor* PUGridProperty::DoGetEditorClass() const {
     if (item_->HasButton() && item_->GetOptions().empty()) return PUGridButtonEditor::Get();
     if (item_->HasButton() && item_->IsAllowEdit()) return PUGridComboEditor::Get();
-    if (item_->HasButton()) return wxPGEditor_Choice;
+    if (item_->HasButton()) return PUGridChoiceEditor::Get();
     return PUGridTextEditor::Get();
 }
 
@@ -271,9 +275,84 @@ bool PUGridButtonEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, w
     return false;
 }
 
+namespace {
+
+// The grid hides an editor before it destroys it. A combo destroyed with its list still open
+// closes the list from its base destructor, where the list asks a combo that is no longer
+// owner-drawn to measure its rows (a wx assertion); the list goes first.
+void CloseListWhenHidden(wxComboCtrl* combo) {
+    combo->Bind(wxEVT_SHOW, [combo](wxShowEvent& e) {
+        if (!e.IsShown() && combo->IsPopupShown()) combo->Dismiss();
+        e.Skip();
+    });
+}
+
+}  // namespace
+
+const wxPGEditor* PUGridChoiceEditor::Get() {
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new PUGridChoiceEditor);
+    return editor;
+}
+
+wxPGWindowList PUGridChoiceEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* property,
+                                                  const wxPoint& pos, const wxSize& size) const {
+    wxPGWindowList list = wxPGChoiceEditor::CreateControls(grid, property, pos, size);
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    auto* combo = wxDynamicCast(list.GetPrimary(), wxOwnerDrawnComboBox);
+    if (!prop || !combo) return list;
+    PUPGPBase* item = prop->Item();
+    // What was typed since the edit opened or since the last key that is not a character.
+    auto typed = std::make_shared<std::wstring>();
+    auto onChar = [combo, item, typed](wxKeyEvent& e) {
+        const wxChar c = e.GetUnicodeKey();
+        if (e.HasModifiers() || c == WXK_NONE || (c != WXK_BACK && !wxIsprint(c))) {
+            typed->clear();
+            e.Skip();
+            return;
+        }
+        if (c == WXK_BACK) {
+            if (!typed->empty()) typed->pop_back();
+        } else {
+            typed->push_back(static_cast<wchar_t>(c));
+        }
+        const auto& options = item->GetOptions();
+        auto it = std::find(options.begin(), options.end(), *typed);
+        if (it == options.end()) return;
+        const int at = static_cast<int>(it - options.begin());
+        if (at >= static_cast<int>(combo->GetCount()) || at == combo->GetSelection()) return;
+        combo->SetSelection(at);
+        // The grid takes the choice as it takes one picked from the list.
+        wxCommandEvent picked(wxEVT_COMBOBOX, combo->GetId());
+        picked.SetEventObject(combo);
+        picked.SetInt(at);
+        combo->GetEventHandler()->AddPendingEvent(picked);
+    };
+    combo->Bind(wxEVT_CHAR, onChar);
+    // The open list takes the keys itself; it is made when it first opens.
+    auto listBound = std::make_shared<bool>(false);
+    combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [combo, onChar, listBound](wxCommandEvent& e) {
+        wxComboPopup* popup = combo->GetPopupControl();
+        if (wxWindow* listWindow = popup ? popup->GetControl() : nullptr;
+            listWindow && !*listBound) {
+            listWindow->Bind(wxEVT_CHAR, onChar);
+            *listBound = true;
+        }
+        e.Skip();
+    });
+    CloseListWhenHidden(combo);
+    return list;
+}
+
 const wxPGEditor* PUGridComboEditor::Get() {
     static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new PUGridComboEditor);
     return editor;
+}
+
+wxPGWindowList PUGridComboEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* property,
+                                                 const wxPoint& pos, const wxSize& size) const {
+    wxPGWindowList list = wxPGComboBoxEditor::CreateControls(grid, property, pos, size);
+    if (auto* combo = wxDynamicCast(list.GetPrimary(), wxComboCtrl)) CloseListWhenHidden(combo);
+    return list;
 }
 
 bool PUGridComboEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,

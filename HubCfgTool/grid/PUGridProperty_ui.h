@@ -84,11 +84,24 @@ public:
                  wxEvent& event) const override;
 };
 
+// A list without typing (the drop-down items): a typed text takes the option whose text it is,
+// as the item's own text-to-value step does. wx's owner-drawn combo would take the first option
+// that merely begins with what was typed within its completion pause, whatever the item says.
+class PUGridChoiceEditor : public wxPGChoiceEditor {
+public:
+    static const wxPGEditor* Get();
+    wxString GetName() const override { return "PUGridChoiceEditor"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override;
+};
+
 // A list with typing (the group item): typed text passes the item's filter.
 class PUGridComboEditor : public wxPGComboBoxEditor {
 public:
     static const wxPGEditor* Get();
     wxString GetName() const override { return "PUGridComboEditor"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override;
     bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
                  wxEvent& event) const override;
 };

@@ -11,8 +11,14 @@ PUPropertyGridCtrl::PUPropertyGridCtrl() {
 }
 
 PUPropertyGridManager::PUPropertyGridManager(wxWindow* parent, wxWindowID id) {
-    Create(parent, id, wxDefaultPosition, wxSize(1, 1),
-           wxPG_DESCRIPTION | wxTAB_TRAVERSAL);
+    // wx lays the description area out 3 pixels in from either side of the width it last
+    // heard of: before its first size event a placeholder far below zero, and 1 for a grid
+    // made 1 pixel wide, so the area's texts were given a negative width. The grid hears of
+    // its real size first and gets the area after.
+    Create(parent, id, wxPoint(0, 0), parent ? parent->GetClientSize() : wxSize(320, 240),
+           wxTAB_TRAVERSAL);
+    SendSizeEvent();
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxPG_DESCRIPTION);
 }
 
 PUPropertyGridCtrl::PUPropertyGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
