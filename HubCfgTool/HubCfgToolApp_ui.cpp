@@ -11,6 +11,7 @@
 #include "HelpViewer_ui.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
+#include "PageTools844DC_ui.h"
 #include "PrmBase.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
@@ -93,6 +94,7 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     SetAppHelp(help_);
 
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
+    InstallFileDialogs();
 #if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();

@@ -8,6 +8,7 @@
 #include "DlgProperty_ui.h"
 #include "ListCtrlBase_ui.h"
 #include "LoadText.h"
+#include "PageTools844DC_ui.h"
 #include "SheetKVX844DC.h"
 
 namespace {
@@ -161,7 +162,12 @@ void RemoteUnitsPageWnd::LoadColumns() { list_->LoadColumns(); }
 wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
     if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
         return new RemoteUnitsPageWnd(book, std::move(remote));
+    if (auto tools = std::dynamic_pointer_cast<PageTools844DC>(page))
+        return new ToolsPageWnd(book, std::move(tools));
     return nullptr;
 }
 
-void InstallSheetPages() { SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage); }
+void InstallSheetPages() {
+    SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
+    SetSheetPageMaker(kCaptionToolsPage, [] { return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>()); });
+}
