@@ -8,6 +8,7 @@
 #include "DlgProperty_ui.h"
 #include "ListCtrlBase_ui.h"
 #include "LoadText.h"
+#include "PageBaseUnit844DC_ui.h"
 #include "PageTools844DC_ui.h"
 #include "SheetKVX844DC.h"
 
@@ -162,6 +163,8 @@ void RemoteUnitsPageWnd::LoadColumns() { list_->LoadColumns(); }
 wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
     if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
         return new RemoteUnitsPageWnd(book, std::move(remote));
+    if (auto baseUnit = std::dynamic_pointer_cast<PageBaseUnit844DC>(page))
+        return new BaseUnitPageWnd(book, std::move(baseUnit));
     if (auto tools = std::dynamic_pointer_cast<PageTools844DC>(page))
         return new ToolsPageWnd(book, std::move(tools));
     return nullptr;
@@ -169,5 +172,6 @@ wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettin
 
 void InstallSheetPages() {
     SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
+    SetSheetPageMaker(kCaptionBaseUnitPage, [] { return std::shared_ptr<PageSettings>(std::make_shared<PageBaseUnit844DC>()); });
     SetSheetPageMaker(kCaptionToolsPage, [] { return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>()); });
 }

@@ -40,3 +40,19 @@ std::shared_ptr<CmdEWSTWValid> MakeCmdEWSTWValid(const ConnectionInfo& connectio
 std::shared_ptr<CmdEISER> MakeCmdEISER(const ConnectionInfo& connection) {
     return Bound<CmdEISER>(connection);
 }
+
+std::shared_ptr<CmdWUINF> MakeCmdWUINF(const ConnectionInfo& connection) {
+    return Bound<CmdWUINF>(connection);
+}
+
+std::shared_ptr<CmdRUINF> MakeCmdRUINF(const ConnectionInfo& connection) {
+    return Bound<CmdRUINF>(connection, 1);
+}
+
+std::shared_ptr<CmdWDTIM> MakeCmdWDTIM(const ConnectionInfo& connection) {
+    return Bound<CmdWDTIM>(connection);
+}
+
+std::shared_ptr<CmdRDTIM> MakeCmdRDTIM(const ConnectionInfo& connection) {
+    return Bound<CmdRDTIM>(connection, 0);
+}

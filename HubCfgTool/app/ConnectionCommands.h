@@ -4,6 +4,7 @@
 // for a connection of another kind.
 #include <memory>
 
+#include "CmdDTIM.h"
 #include "CmdEWSTWValid.h"
 #include "CmdRegistration.h"
 #include "CmdSETF.h"
@@ -21,3 +22,9 @@ std::shared_ptr<CmdRSETF> MakeCmdRSETF(const norvaq::com::ConnectionInfo& connec
 std::shared_ptr<CmdEWSTWValid> MakeCmdEWSTWValid(const norvaq::com::ConnectionInfo& connection);
 // EISER with 0 retries: the serial of the unit placed on the base unit.
 std::shared_ptr<CmdEISER> MakeCmdEISER(const norvaq::com::ConnectionInfo& connection);
+// The collector's unit information written, and read back (two attempts).
+std::shared_ptr<CmdWUINF> MakeCmdWUINF(const norvaq::com::ConnectionInfo& connection);
+std::shared_ptr<CmdRUINF> MakeCmdRUINF(const norvaq::com::ConnectionInfo& connection);
+// Its clock written, and read back (one attempt).
+std::shared_ptr<CmdWDTIM> MakeCmdWDTIM(const norvaq::com::ConnectionInfo& connection);
+std::shared_ptr<CmdRDTIM> MakeCmdRDTIM(const norvaq::com::ConnectionInfo& connection);
