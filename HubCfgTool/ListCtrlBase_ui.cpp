@@ -11,7 +11,9 @@
 
 namespace {
 
-nq::Profile AppProfile() { return nq::Profile(GetCompanyKey(), GetAppTitle()); }
+nq::Profile AppProfile() {
+    return nq::Profile(GetCompanyKey(), GetAppTitle());
+}
 
 constexpr int kCommandButtons[] = {1000, 1001, 1002};
 
@@ -19,7 +21,8 @@ constexpr int kCommandButtons[] = {1000, 1001, 1002};
 
 ListCtrlBase::ListCtrlBase(wxWindow* parent, std::wstring section,
                            std::array<unsigned, 3> commandTexts)
-    : PUListCtrl(parent, kControlId), profileSection(std::move(section)),
+    : PUListCtrl(parent, kControlId),
+      profileSection(std::move(section)),
       commandTexts_(commandTexts) {
     menuEnabled = true;
     menuTitle = LoadText(2364);
@@ -28,15 +31,20 @@ ListCtrlBase::ListCtrlBase(wxWindow* parent, std::wstring section,
     resetText = LoadText(2352);
     resetQuestion = LoadText(2150);
     for (int i = 0; i < 3; ++i) {
-        Bind(wxEVT_MENU, [this, i](wxCommandEvent&) { PostToPage(kCommandButtons[i]); },
-             kRegister + i);
+        Bind(
+            wxEVT_MENU, [this, i](wxCommandEvent&) { PostToPage(kCommandButtons[i]); },
+            kRegister + i);
     }
     Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent&) { PostToPage(1002); });
 }
 
-bool ListCtrlBase::ConfirmReset() { return AskYesNo(GetAppTitle(), LoadText(2150)); }
+bool ListCtrlBase::ConfirmReset() {
+    return AskYesNo(GetAppTitle(), LoadText(2150));
+}
 
-void ListCtrlBase::ResetColumns() { ApplyColumnStates(defaultStates); }
+void ListCtrlBase::ResetColumns() {
+    ApplyColumnStates(defaultStates);
+}
 
 void ListCtrlBase::SaveColumns() {
     ColumnStateList states;
@@ -51,8 +59,7 @@ void ListCtrlBase::LoadColumns() {
 }
 
 int ListCtrlBase::InitColumns(const std::wstring& text, int count) {
-    if (defaultStates.FromString(text) && static_cast<int>(defaultStates.size()) == count)
-        return 1;
+    if (defaultStates.FromString(text) && static_cast<int>(defaultStates.size()) == count) return 1;
     defaultStates.assign(static_cast<std::size_t>(count), ColumnState{});
     for (int i = 0; i < count; ++i) defaultStates[static_cast<std::size_t>(i)] = {i, 100, 1};
     return 1;
@@ -141,8 +148,8 @@ void LCRepeater::Fill(const PrmBase& prmBase) {
     DeleteAllItems();
     rows = prmBase.repeaters;
     for (const PrmRepeater& r : rows)
-        AppendRow({r.ident.name, FormatWString(L"%d", r.number), FormatWString(L"%d", r.ident.channel),
-                   FormatWString(L"%08X", r.serial)},
+        AppendRow({r.ident.name, FormatWString(L"%d", r.number),
+                   FormatWString(L"%d", r.ident.channel), FormatWString(L"%08X", r.serial)},
                   r.serial);
     Thaw();
 }

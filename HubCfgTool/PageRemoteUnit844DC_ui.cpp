@@ -75,8 +75,7 @@ void WndDescription::OnPaint(wxPaintEvent&) {
     }
 }
 
-RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent,
-                                       std::shared_ptr<PageRemoteUnit844DC> page)
+RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRemoteUnit844DC> page)
     : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_) {
     SetFont(AppDialogFont());
     frame_ = new wxStaticBox(this, wxID_ANY, LoadText(2282));
@@ -91,11 +90,15 @@ RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent,
             page_.OnHover(id);
         });
     }
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRegister(); }, kRemoteUnitsRegister);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnDelete(); }, kRemoteUnitsDelete);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnProperties(); }, kRemoteUnitsProperties);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRegister(); }, kRemoteUnitsRegister);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnDelete(); }, kRemoteUnitsDelete);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnProperties(); }, kRemoteUnitsProperties);
     // The recording start comes with the recording-start dialog.
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, kRemoteUnitsRecStart);
+    Bind(
+        wxEVT_BUTTON, [](wxCommandEvent&) {}, kRemoteUnitsRecStart);
     list_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& e) {
         e.Skip();
         page_.UpdateButtons();
@@ -109,7 +112,9 @@ RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent,
     page_.OnHover(kRemoteUnitsRegister);
 }
 
-RemoteUnitsPageWnd::~RemoteUnitsPageWnd() { page_.SetView(nullptr); }
+RemoteUnitsPageWnd::~RemoteUnitsPageWnd() {
+    page_.SetView(nullptr);
+}
 
 wxButton* RemoteUnitsPageWnd::Button(int id) const {
     auto it = buttons_.find(id);
@@ -136,8 +141,12 @@ void RemoteUnitsPageWnd::LayoutControls() {
     description_->SetSize(5, top + descTop, W - 10, 5 * bh);
 }
 
-void RemoteUnitsPageWnd::FillList(const std::vector<PrmRemote>& units) { list_->Fill(units); }
-int RemoteUnitsPageWnd::RowCount() const { return list_->GetItemCount(); }
+void RemoteUnitsPageWnd::FillList(const std::vector<PrmRemote>& units) {
+    list_->Fill(units);
+}
+int RemoteUnitsPageWnd::RowCount() const {
+    return list_->GetItemCount();
+}
 std::vector<std::uint32_t> RemoteUnitsPageWnd::SelectedSerials() const {
     return list_->SelectedSerials();
 }
@@ -152,13 +161,21 @@ bool RemoteUnitsPageWnd::IsButtonEnabled(int id) const {
     wxButton* b = Button(id);
     return b && b->IsThisEnabled();
 }
-void RemoteUnitsPageWnd::SetListBusy(int busy) { list_->busy = busy; }
-int RemoteUnitsPageWnd::ListBusy() const { return list_->busy; }
+void RemoteUnitsPageWnd::SetListBusy(int busy) {
+    list_->busy = busy;
+}
+int RemoteUnitsPageWnd::ListBusy() const {
+    return list_->busy;
+}
 void RemoteUnitsPageWnd::SetDescription(const std::wstring& title, const std::wstring& text) {
     description_->Set(title, text);
 }
-void RemoteUnitsPageWnd::SaveColumns() { list_->SaveColumns(); }
-void RemoteUnitsPageWnd::LoadColumns() { list_->LoadColumns(); }
+void RemoteUnitsPageWnd::SaveColumns() {
+    list_->SaveColumns();
+}
+void RemoteUnitsPageWnd::LoadColumns() {
+    list_->LoadColumns();
+}
 
 wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {
     if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
@@ -172,6 +189,10 @@ wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettin
 
 void InstallSheetPages() {
     SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
-    SetSheetPageMaker(kCaptionBaseUnitPage, [] { return std::shared_ptr<PageSettings>(std::make_shared<PageBaseUnit844DC>()); });
-    SetSheetPageMaker(kCaptionToolsPage, [] { return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>()); });
+    SetSheetPageMaker(kCaptionBaseUnitPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageBaseUnit844DC>());
+    });
+    SetSheetPageMaker(kCaptionToolsPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>());
+    });
 }

@@ -93,7 +93,8 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
         TFrameBytes header(16, 0);
         header[0] = 16;
         header[2] = 0xFB;
-        for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<std::uint8_t>(unit.serial() >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = static_cast<std::uint8_t>(unit.serial() >> (8 * i));
         c.params = std::make_unique<nqsim::ParamUnit>(
             unit, nqsim::ParamUnitOptions{.registration = header});
     }

@@ -34,5 +34,9 @@ bool ParseBlePasscode(const std::wstring& digits, std::uint32_t& out) {
     return true;
 }
 
-std::uint32_t RegistrationBlePasscode() { return PasscodeSetting(kRegistrationBlePasscodeValue); }
-std::uint32_t RepeaterBlePasscode() { return PasscodeSetting(kRepeaterBlePasscodeValue); }
+std::uint32_t RegistrationBlePasscode() {
+    return PasscodeSetting(kRegistrationBlePasscodeValue);
+}
+std::uint32_t RepeaterBlePasscode() {
+    return PasscodeSetting(kRepeaterBlePasscodeValue);
+}

@@ -16,8 +16,7 @@ std::shared_ptr<CmdEBSTS> MakeCmdEBSTS(const norvaq::com::ConnectionInfo& connec
 // WSETF, the registration data written.
 std::shared_ptr<CmdWSETF> MakeCmdWSETF(const norvaq::com::ConnectionInfo& connection);
 // RSETF with that number of retries, the registration data read back.
-std::shared_ptr<CmdRSETF> MakeCmdRSETF(const norvaq::com::ConnectionInfo& connection,
-                                       int retries);
+std::shared_ptr<CmdRSETF> MakeCmdRSETF(const norvaq::com::ConnectionInfo& connection, int retries);
 // The verifying EWSTW: a remote unit's settings block over the radio.
 std::shared_ptr<CmdEWSTWValid> MakeCmdEWSTWValid(const norvaq::com::ConnectionInfo& connection);
 // EISER with 0 retries: the serial of the unit placed on the base unit.

@@ -1,8 +1,8 @@
 #include "SettingsBackup.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "AppStartup.h"

@@ -180,9 +180,13 @@ bool ComRemote::MakeExtraCommand(unsigned, const PrmRemote&, const PrmRemote*, C
     return true;
 }
 
-bool ComRemote::BuildExtraBlock(const PrmRemote&, Bytes&) const { return false; }
+bool ComRemote::BuildExtraBlock(const PrmRemote&, Bytes&) const {
+    return false;
+}
 
-bool ComRemote::CheckExtraResult(const Cmd&) const { return true; }
+bool ComRemote::CheckExtraResult(const Cmd&) const {
+    return true;
+}
 
 bool ComRemote::MakeRecStartCommand(const ConnectionInfo& ci, const PrmBase& base,
                                     const PrmRemote& newRemote, const PrmRemote* oldRemote,
@@ -243,8 +247,7 @@ unsigned ComRemote844DC::ConnectionSerial(const ConnectionInfo& ci) {
     return static_cast<unsigned>(ci.kind == ConnectionInfo::Lan ? ci.lan.serial : ci.usb.serial);
 }
 
-bool ComRemote844DC::AddToCopy(const PrmBase& base, const PrmRemote& remote,
-                               PrmBase& copy) const {
+bool ComRemote844DC::AddToCopy(const PrmBase& base, const PrmRemote& remote, PrmBase& copy) const {
     copy = base;
     try {
         copy.AddRemoteUnit(remote);
@@ -256,8 +259,18 @@ bool ComRemote844DC::AddToCopy(const PrmBase& base, const PrmRemote& remote,
     return true;
 }
 
-bool ComRemote844DC::ReplaceInCopy(const PrmBase& base, const PrmRemote& newRemote,
-                                   PrmBase& copy) {
+int ComRemote844DC::RegisterWithCollector(const ConnectionInfo& ci, PrmBase& base,
+                                          const PrmRemote& remote) const {
+    if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(ci.usb.serial), nullptr) == 0)
+        return 0;
+    PrmBase copy;
+    if (!AddToCopy(base, remote, copy)) return 0;
+    if (!WriteRegistration(ci, copy)) return 0;
+    base = copy;
+    return 1;
+}
+
+bool ComRemote844DC::ReplaceInCopy(const PrmBase& base, const PrmRemote& newRemote, PrmBase& copy) {
     copy = base;
     for (PrmRemote& u : copy.remoteUnits) {
         if (u.serial == newRemote.serial) {

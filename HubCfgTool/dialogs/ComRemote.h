@@ -103,6 +103,10 @@ class ComRemote844DC : public ComRemote {
     bool RegisterBluetooth(unsigned handle, const PrmRemote& remote) const;
     // A copy of base with the unit added; false (shown) when its group contradicts the unit.
     bool AddToCopy(const PrmBase& base, const PrmRemote& remote, PrmBase& copy) const;
+    // After a logger was set up over its own cable: the collector's wait, then the unit added
+    // to a copy of base and the registration written; 1 with base = that copy, else 0.
+    int RegisterWithCollector(const norvaq::com::ConnectionInfo& ci, PrmBase& base,
+                              const PrmRemote& remote) const;
     // The copy of base with the unit of newRemote's serial replaced by newRemote; false when the
     // copy holds no such unit.
     static bool ReplaceInCopy(const PrmBase& base, const PrmRemote& newRemote, PrmBase& copy);

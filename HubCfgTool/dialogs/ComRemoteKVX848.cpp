@@ -33,8 +33,14 @@ constexpr std::size_t kChangedFlags = 30;
 constexpr std::size_t kChangedComplement = 31;
 
 // Module types.
-enum : int { kNoModule = 160, kThermocouple = 161, kPt = 162, kCurrent = 163, kVoltage = 164,
-             kPulse = 165 };
+enum : int {
+    kNoModule = 160,
+    kThermocouple = 161,
+    kPt = 162,
+    kCurrent = 163,
+    kVoltage = 164,
+    kPulse = 165
+};
 
 const ScaleExpr& Expr(const PrmRemote& r, std::size_t i) {
     static const ScaleExpr none;
@@ -69,8 +75,8 @@ bool ComRemote844DCKVX848::MeasurementChanged(const PrmRemote& newRemote,
     return !oldRemote || ((newRemote.temperatureUnit ^ oldRemote->temperatureUnit) & 6) != 0;
 }
 
-void ComRemote844DCKVX848::MarkMeasurement(const PrmRemote& newRemote,
-                                           const PrmRemote* oldRemote, Bytes& block) const {
+void ComRemote844DCKVX848::MarkMeasurement(const PrmRemote& newRemote, const PrmRemote* oldRemote,
+                                           Bytes& block) const {
     if (block.size() <= kChangedComplement || !MeasurementChanged(newRemote, oldRemote)) return;
     block[kChangedFlags] |= 1;
     block[kChangedComplement] = static_cast<std::uint8_t>(~block[kChangedFlags]);
@@ -218,8 +224,8 @@ bool ComRemote844DCKVX848::StoreAndWrite(const ConnectionInfo& ci, PrmBase& base
     return false;
 }
 
-bool ComRemote844DCKVX848::StoreReadBack(const ConnectionInfo& ci, PrmBase& base,
-                                         unsigned serial, const Bytes& block) const {
+bool ComRemote844DCKVX848::StoreReadBack(const ConnectionInfo& ci, PrmBase& base, unsigned serial,
+                                         const Bytes& block) const {
     for (PrmRemote& u : base.remoteUnits) {
         if (u.serial == serial) {
             PrmRemoteFromKVX848Block(block, &u);

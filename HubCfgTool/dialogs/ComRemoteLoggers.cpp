@@ -17,10 +17,10 @@ namespace {
 using norvaq::com::ConnectionInfo;
 
 enum : unsigned {
-    kTextWrongUnit = 2217,         // "親機に載せている子機が違います。"
-    kTextWrongUsbUnit = 3155,      // "USB接続している子機が違います。"
-    kTextPowerOff = 3156,          // "機器本体からACアダプタを抜いて…"
-    kTextPowerOn = 3157,           // "再度ACアダプタを接続し…"
+    kTextWrongUnit = 2217,     // "親機に載せている子機が違います。"
+    kTextWrongUsbUnit = 3155,  // "USB接続している子機が違います。"
+    kTextPowerOff = 3156,      // "機器本体からACアダプタを抜いて…"
+    kTextPowerOn = 3157,       // "再度ACアダプタを接続し…"
 };
 
 // A limit the logger takes: the record's when alarms are on and the limit is enabled, else the
@@ -32,7 +32,9 @@ int Limit(const PrmRemote& r, std::size_t channel, bool upper, int fallback) {
     return static_cast<std::uint16_t>(upper ? a.upperLimit : a.lowerLimit);
 }
 
-int Minutes(const PrmRemote& r, std::size_t channel) { return r.alarms[channel].judgementTime / 60; }
+int Minutes(const PrmRemote& r, std::size_t channel) {
+    return r.alarms[channel].judgementTime / 60;
+}
 
 struct Now {
     int low = 0, high = 0;
@@ -96,13 +98,7 @@ int ComRemote844DCKVX832::RegisterPhaze(const ConnectionInfo& ci, PrmBase& base,
         ShowKVX832ComError(caption, rc);
         return 0;
     }
-    if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(ci.usb.serial), nullptr) == 0)
-        return 0;
-    PrmBase copy;
-    if (!AddToCopy(base, remote, copy)) return 0;
-    if (!WriteRegistration(ci, copy)) return 0;
-    base = copy;
-    return 1;
+    return RegisterWithCollector(ci, base, remote);
 }
 
 // KVX-835.
@@ -185,13 +181,7 @@ int ComRemote844DCKVX835::RegisterPhaze(const ConnectionInfo& ci, PrmBase& base,
         ShowKVX835ComError(caption, rc);
         return 0;
     }
-    if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(ci.usb.serial), nullptr) == 0)
-        return 0;
-    PrmBase copy;
-    if (!AddToCopy(base, remote, copy)) return 0;
-    if (!WriteRegistration(ci, copy)) return 0;
-    base = copy;
-    return 1;
+    return RegisterWithCollector(ci, base, remote);
 }
 
 bool ComRemote844DCKVX835::ChangePhaze(const ConnectionInfo& ci, PrmBase& base,

@@ -58,8 +58,7 @@ void DlgPreregisterKVX848B::OnOK(PreregisterView& view) {
     }
     const unsigned serial = WaitForDataCollector(caption.c_str(), 0, nullptr);
     if (serial == 0) return;
-    if (ChangeMode(serial, choice == kPreregisterPulse ? 1 : 2))
-        view.EndDialog(kRemoteSettingsOk);
+    if (ChangeMode(serial, choice == kPreregisterPulse ? 1 : 2)) view.EndDialog(kRemoteSettingsOk);
 }
 
 bool DlgPreregisterKVX848B::ChangeMode(unsigned serial, int mode) {

@@ -10,13 +10,11 @@
 namespace {
 
 enum : unsigned {
-    kTextNameUsed = 2225,       // "この子機名は 既に使用しています。"
-    kTextNoLimit = 2226,        // "警報監視をするチャンネルを指定して下さい。"
-    kTextLimitsOrder = 2205,    // "上限値、下限値を正しく入力して下さい。"
-    kTextBadCharacter = 2946,   // "使用できない文字が含まれています"
+    kTextNameUsed = 2225,      // "この子機名は 既に使用しています。"
+    kTextNoLimit = 2226,       // "警報監視をするチャンネルを指定して下さい。"
+    kTextLimitsOrder = 2205,   // "上限値、下限値を正しく入力して下さい。"
+    kTextBadCharacter = 2946,  // "使用できない文字が含まれています"
 };
-
-enum : std::uintptr_t { kDataAlarm = 2290 };
 
 constexpr ChannelAlarm kNewChannel{0, 0, 30, 1000, 1000};
 
@@ -71,7 +69,9 @@ bool PropertyChAlarmLimitKVX847::Load(const PrmRemote& unit) {
 
 DlgRemoteKVX847::DlgRemoteKVX847() : DlgRemoteSettings(L"Settings\\Dlg847") {}
 
-bool DlgRemoteKVX847::AddChType(int) { return chType_.Create(mode) && Add(chType_.item); }
+bool DlgRemoteKVX847::AddChType(int) {
+    return chType_.Create(mode) && Add(chType_.item);
+}
 
 bool DlgRemoteKVX847::AddAlarmLimit(int channel, bool upper) {
     PropertyChAlarmLimitKVX847& limit = upper ? upper_ : lower_;
@@ -86,20 +86,15 @@ bool DlgRemoteKVX847::AddDownload() {
 }
 
 bool DlgRemoteKVX847::AddProperties() {
-    return DlgRemoteSettings::AddProperties() && AddChType(0) && AddRecMode() &&
-           recInterval_.Create(mode) && Add(recInterval_.item) && alarm_.Create(mode) &&
-           Add(alarm_.item) && AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
-           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
-           AddBluetoothEnable() && AddBluetoothPasscode();
+    return DlgRemoteSettings::AddProperties() && AddChType(0) && AddRecMode() && AddRecInterval() &&
+           AddAlarm() && AddAlarmLimit(0, true) && AddAlarmLimit(0, false) && AddAlarmCondition() &&
+           AddDownload() && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX847::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     upper_.Load(r);
     lower_.Load(r);
     download_.Load(r);
@@ -117,25 +112,8 @@ bool DlgRemoteKVX847::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX847::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX847::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    upper_.item->Show(show);
-    lower_.item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX847::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item, {alarmCondition_.item, upper_.item, lower_.item});
 }
 
 bool DlgRemoteKVX847::Validate() {
@@ -144,7 +122,7 @@ bool DlgRemoteKVX847::Validate() {
         return Refuse(kTextNameUsed);
     if (!IsBluetoothModel(prmRemote_->serial) && !IsAnsiRepresentable(name))
         return Refuse(kTextBadCharacter);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     if (!upper_.item->checked && !lower_.item->checked) return Refuse(kTextNoLimit);
     if (!AlarmLimitsInOrder(upper_.item, lower_.item)) return Refuse(kTextLimitsOrder);
     return true;
@@ -152,12 +130,8 @@ bool DlgRemoteKVX847::Validate() {
 
 bool DlgRemoteKVX847::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval < 60 ? 30 : interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    r.alarms[0].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, true);
+    r.alarms[0].judgementTime = JudgementTime();
     StoreAlarmLimits(r.alarms[0], upper_.item, lower_.item);
     r.autoDownload = ItemInt(download_.item) != 0 ? 1 : 0;
     r.temperatureUnit = BaseUnits();
@@ -169,13 +143,11 @@ DlgRemoteKVX846::DlgRemoteKVX846() = default;
 bool DlgRemoteKVX846::AddProperties() {
     const int humidityType = prmRemote_->channelTypes[1];
     return DlgRemoteSettings::AddProperties() && AddChType(0) && chType2_.Create(mode) &&
-           Add(chType2_.item) && AddRecMode() && recInterval_.Create(mode) &&
-           Add(recInterval_.item) && alarm_.Create(mode) && Add(alarm_.item) &&
+           Add(chType2_.item) && AddRecMode() && AddRecInterval() && AddAlarm() &&
            AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
            humidityUpper_.Create(mode, 1, true, humidityType) && Add(humidityUpper_.item) &&
            humidityLower_.Create(mode, 1, false, humidityType) && Add(humidityLower_.item) &&
-           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
-           AddBluetoothEnable() && AddBluetoothPasscode();
+           AddAlarmCondition() && AddDownload() && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX846::LoadValues() {
@@ -194,14 +166,12 @@ bool DlgRemoteKVX846::RestorePlacement() {
 }
 
 void DlgRemoteKVX846::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    humidityUpper_.item->Show(show);
-    humidityLower_.item->Show(show);
-    DlgRemoteKVX847::ShowAlarmItems();
+    ShowAlarmItemsOf(alarm_.item, {alarmCondition_.item, upper_.item, lower_.item,
+                                   humidityUpper_.item, humidityLower_.item});
 }
 
 bool DlgRemoteKVX846::Validate() {
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     if (!upper_.item->checked && !lower_.item->checked && !humidityUpper_.item->checked &&
         !humidityLower_.item->checked)
         return Refuse(kTextNoLimit);
@@ -213,7 +183,7 @@ bool DlgRemoteKVX846::Validate() {
 
 bool DlgRemoteKVX846::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteKVX847::StoreToRecord(r)) return false;
-    r.alarms[1].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    r.alarms[1].judgementTime = JudgementTime();
     StoreAlarmLimits(r.alarms[1], humidityUpper_.item, humidityLower_.item);
     return true;
 }

@@ -13,8 +13,6 @@ enum : unsigned {
     kTextLimitsOrder = 2205,
 };
 
-enum : std::uintptr_t { kDataAlarm = 2290 };
-
 constexpr std::size_t kKvx832Limits = 10;
 
 // A KVX-832 limit: its channel type (0: the record's or the base unit's) and raw bounds.
@@ -30,8 +28,12 @@ constexpr Kvx832Limit kKvx832Channels[6] = {
 
 // The adaptor of limit slot i: pairs of upper and lower for channels 0 to 3, then the upper
 // limits of channels 4 and 5.
-int ChannelOfSlot(std::size_t i) { return i < 8 ? static_cast<int>(i / 2) : static_cast<int>(i - 4); }
-bool UpperSlot(std::size_t i) { return i >= 8 || i % 2 == 0; }
+int ChannelOfSlot(std::size_t i) {
+    return i < 8 ? static_cast<int>(i / 2) : static_cast<int>(i - 4);
+}
+bool UpperSlot(std::size_t i) {
+    return i >= 8 || i % 2 == 0;
+}
 
 bool AnyChecked(std::initializer_list<const PGPChValue*> items) {
     for (const PGPChValue* item : items)
@@ -149,25 +151,19 @@ bool DlgRemoteKVX832::AddProperties() {
     if (!DlgRemoteSettings::AddProperties()) return false;
     for (int i = 0; i < 6; ++i)
         if (!AddChType(i)) return false;
-    if (!AddRecMode() || !recInterval_.Create(mode) || !Add(recInterval_.item) ||
-        !alarm_.Create(mode) || !Add(alarm_.item))
-        return false;
+    if (!AddRecMode() || !AddRecInterval() || !AddAlarm()) return false;
     for (int k = 0; k < 4; ++k)
         if (!AddAlarmLimit(k, true) || !AddAlarmLimit(k, false)) return false;
-    return AddAlarmLimit(4, true) && AddAlarmLimit(5, true) && alarmCondition_.Create(mode) &&
-           Add(alarmCondition_.item) && AddDownload() && display_.Create(mode) &&
-           Add(display_.item) && lock_.Create(mode) && Add(lock_.item) && AddBluetoothEnable() &&
-           AddBluetoothPasscode();
+    return AddAlarmLimit(4, true) && AddAlarmLimit(5, true) && AddAlarmCondition() &&
+           AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
+           Add(lock_.item) && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX832::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
     for (auto& type : chTypes_) type.Load(r);
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     for (auto& limit : limits_) limit.Load(r);
     download_.Load(r);
     display_.Load(r);
@@ -190,30 +186,18 @@ bool DlgRemoteKVX832::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX832::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX832::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    for (auto& limit : limits_) limit.item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX832::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item,
+                     {alarmCondition_.item, limits_[0].item, limits_[1].item, limits_[2].item,
+                      limits_[3].item, limits_[4].item, limits_[5].item, limits_[6].item,
+                      limits_[7].item, limits_[8].item, limits_[9].item});
 }
 
 bool DlgRemoteKVX832::Validate() {
-    if (mode == kRegister && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
+    if (mode == kRegister && prmBase_ &&
+        prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     bool any = false;
     for (const auto& limit : limits_) any = any || limit.item->checked;
     if (!any) return Refuse(kTextNoLimit);
@@ -225,12 +209,8 @@ bool DlgRemoteKVX832::Validate() {
 
 bool DlgRemoteKVX832::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    const auto judgement = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, false);
+    const std::uint16_t judgement = JudgementTime();
     for (std::size_t i = 0; i < kKvx832Limits; ++i) {
         ChannelAlarm& block = r.alarms[static_cast<std::size_t>(ChannelOfSlot(i))];
         block.judgementTime = judgement;
@@ -252,19 +232,17 @@ bool DlgRemoteKVX835::AddProperties() {
     for (auto& type : chTypes_)
         if (!type.Create(mode) || !Add(type.item)) return false;
     const int humidityType = prmRemote_->channelTypes[2];
-    return AddRecMode() && recInterval_.Create(mode) && Add(recInterval_.item) &&
-           alarm_.Create(mode) && Add(alarm_.item) && co2Upper_.Create(mode, 0, true) &&
+    return AddRecMode() && AddRecInterval() && AddAlarm() && co2Upper_.Create(mode, 0, true) &&
            Add(co2Upper_.item) && co2Lower_.Create(mode, 0, false) && Add(co2Lower_.item) &&
            temperatureUpper_.Create(mode, 1, true, prmBase_, *prmRemote_) &&
            Add(temperatureUpper_.item) &&
            temperatureLower_.Create(mode, 1, false, prmBase_, *prmRemote_) &&
            Add(temperatureLower_.item) && humidityUpper_.Create(mode, 2, true, humidityType) &&
            Add(humidityUpper_.item) && humidityLower_.Create(mode, 2, false, humidityType) &&
-           Add(humidityLower_.item) && alarmCondition_.Create(mode) &&
-           Add(alarmCondition_.item) && AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
-           Add(lock_.item) && atmos_.Create(mode) && Add(atmos_.item) &&
-           autoCalibration_.Create(mode) && Add(autoCalibration_.item) && AddBluetoothEnable() &&
-           AddBluetoothPasscode();
+           Add(humidityLower_.item) && AddAlarmCondition() && AddDownload() &&
+           display_.Create(mode) && Add(display_.item) && lock_.Create(mode) && Add(lock_.item) &&
+           atmos_.Create(mode) && Add(atmos_.item) && autoCalibration_.Create(mode) &&
+           Add(autoCalibration_.item) && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 bool DlgRemoteKVX835::AddDownload() {
@@ -276,10 +254,7 @@ bool DlgRemoteKVX835::AddDownload() {
 void DlgRemoteKVX835::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     co2Upper_.LoadLimit(r.alarms[0]);
     co2Lower_.LoadLimit(r.alarms[0]);
     temperatureUpper_.LoadLimit(r.alarms[1]);
@@ -312,33 +287,17 @@ bool DlgRemoteKVX835::RestorePlacement() {
     return true;
 }
 
-bool DlgRemoteKVX835::FinishInit() {
-    if (!DlgRemoteSettings::FinishInit()) return false;
-    ShowAlarmItems();
-    return true;
-}
-
 void DlgRemoteKVX835::ShowAlarmItems() {
-    const bool show = ItemInt(alarm_.item) != 0 || mode == kInformation;
-    alarmCondition_.item->Show(show);
-    for (PUPGPBase* item : std::initializer_list<PUPGPBase*>{
-             co2Upper_.item, co2Lower_.item, temperatureUpper_.item, temperatureLower_.item,
-             humidityUpper_.item, humidityLower_.item})
-        item->Show(show);
-    View()->RedrawGrid();
-}
-
-void DlgRemoteKVX835::OnPropertyChanged(PUPGPBase* item) {
-    if (item && item->GetData() == kDataAlarm)
-        ShowAlarmItems();
-    else
-        DlgRemoteSettings::OnPropertyChanged(item);
+    ShowAlarmItemsOf(alarm_.item,
+                     {alarmCondition_.item, co2Upper_.item, co2Lower_.item, temperatureUpper_.item,
+                      temperatureLower_.item, humidityUpper_.item, humidityLower_.item});
 }
 
 bool DlgRemoteKVX835::Validate() {
-    if (mode == kRegister && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
+    if (mode == kRegister && prmBase_ &&
+        prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     // The CO2 limits are converter items, compared by their raw codes.
     const bool co2 = co2Upper_.item->checked || co2Lower_.item->checked;
     if (!co2 && !AnyChecked({temperatureUpper_.item, temperatureLower_.item, humidityUpper_.item,
@@ -354,12 +313,8 @@ bool DlgRemoteKVX835::Validate() {
 
 bool DlgRemoteKVX835::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    const auto judgement = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, false);
+    const std::uint16_t judgement = JudgementTime();
     for (std::size_t i = 0; i < 3; ++i) r.alarms[i].judgementTime = judgement;
     ChannelAlarm& co2 = r.alarms[0];
     co2.upperEnabled = co2Upper_.item->checked ? 1 : 0;

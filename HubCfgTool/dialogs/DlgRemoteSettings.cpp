@@ -35,7 +35,12 @@ enum : unsigned {
     kTextAltB = 1033,
 };
 
-enum : std::uintptr_t { kDataGroup = 2312, kDataBand = 2870, kDataBluetooth = 2935 };
+enum : std::uintptr_t {
+    kDataGroup = 2312,
+    kDataBand = 2870,
+    kDataBluetooth = 2935,
+    kDataAlarm = 2290,
+};
 
 constexpr int kBluetoothNameBytes = 26;
 constexpr unsigned kUtf8 = 65001;
@@ -50,7 +55,9 @@ HostSlot& Host() {
     return slot;
 }
 
-bool JapaneseTexts() { return LoadText(kTextLanguage) == L"Japanese"; }
+bool JapaneseTexts() {
+    return LoadText(kTextLanguage) == L"Japanese";
+}
 
 int TextNumber(unsigned id) {
     return static_cast<int>(std::wcstol(LoadText(id).c_str(), nullptr, 10));
@@ -68,16 +75,21 @@ std::uint8_t RecordingModeOf(const PUPGPBase* item) {
     return static_cast<std::uint8_t>(ItemInt(item) & 0x80);
 }
 
-int ItemInt(const PUPGPBase* item) { return item ? item->GetValue().AsInt() : 0; }
+int ItemInt(const PUPGPBase* item) {
+    return item ? item->GetValue().AsInt() : 0;
+}
 
 ScopedWindowDisable::ScopedWindowDisable(ControlStates& view, int id)
     : view_(view), id_(id), enabled_(view.IsControlEnabled(id)) {
     view_.EnableControl(id_, false);
 }
 
-ScopedWindowDisable::~ScopedWindowDisable() { view_.EnableControl(id_, enabled_); }
+ScopedWindowDisable::~ScopedWindowDisable() {
+    view_.EnableControl(id_, enabled_);
+}
 
-std::shared_ptr<RemoteSettingsHost> SetRemoteSettingsHost(std::shared_ptr<RemoteSettingsHost> host) {
+std::shared_ptr<RemoteSettingsHost> SetRemoteSettingsHost(
+    std::shared_ptr<RemoteSettingsHost> host) {
     HostSlot& slot = Host();
     std::lock_guard lock(slot.mutex);
     std::swap(slot.host, host);
@@ -104,13 +116,14 @@ int DlgRemoteSettings::DoModal() {
 
 bool DlgRemoteSettings::OnInitDialog(RemoteSettingsView& view) {
     view_ = &view;
-    if (!InitWindow() || !CreateButtons() || !AddProperties() || !RestorePlacement())
-        return false;
+    if (!InitWindow() || !CreateButtons() || !AddProperties() || !RestorePlacement()) return false;
     LoadValues();
     return FinishInit();
 }
 
-std::wstring DlgRemoteSettings::Caption() const { return view_ ? view_->CaptionText() : L""; }
+std::wstring DlgRemoteSettings::Caption() const {
+    return view_ ? view_->CaptionText() : L"";
+}
 
 bool DlgRemoteSettings::Refuse(unsigned textId) const {
     ShowInfoMessage(Caption(), LoadText(textId));
@@ -184,7 +197,9 @@ bool DlgRemoteSettings::AddName() {
     return true;
 }
 
-bool DlgRemoteSettings::AddRecMode() { return recMode_.Create(mode) && Add(recMode_.item); }
+bool DlgRemoteSettings::AddRecMode() {
+    return recMode_.Create(mode) && Add(recMode_.item);
+}
 
 bool DlgRemoteSettings::AddBluetoothEnable() {
     if (!bluetoothEnable_.Create(mode) || !Add(bluetoothEnable_.item)) return false;
@@ -253,8 +268,41 @@ bool DlgRemoteSettings::FinishInit() {
     OnBandChanged();
     OnBluetoothEnableChanged();
     if (mode == kInformation && prmRemote_->optionFlag == 0) band_.item->Show(false);
+    ShowAlarmItems();
     view_->RedrawGrid();
     return true;
+}
+
+void DlgRemoteSettings::LoadRecording() {
+    const PrmRemote& r = *prmRemote_;
+    recMode_.Load(r);
+    recInterval_.Load(r);
+    alarm_.Load(r);
+    alarmCondition_.Load(r);
+}
+
+void DlgRemoteSettings::StoreRecording(PrmRemote& r, bool halfMinuteFloor) const {
+    const int interval = ItemInt(recInterval_.item);
+    r.recordingInterval = static_cast<std::uint16_t>(interval);
+    r.recordingMode = RecordingModeOf(recMode_.item);
+    r.minuteInterval = halfMinuteFloor && interval < 60 ? 30 : interval;
+    r.alarmMonitoring = AlarmOn() ? 1 : 0;
+}
+
+std::uint16_t DlgRemoteSettings::JudgementTime() const {
+    return static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+}
+
+bool DlgRemoteSettings::AlarmOn() const {
+    return ItemInt(alarm_.item) != 0;
+}
+
+void DlgRemoteSettings::ShowAlarmItemsOf(const PUPGPBase* alarm,
+                                         std::initializer_list<PUPGPBase*> items) {
+    const bool show = ItemInt(alarm) != 0 || mode == kInformation;
+    for (PUPGPBase* item : items)
+        if (item) item->Show(show);
+    view_->RedrawGrid();
 }
 
 void DlgRemoteSettings::OnGroupChanged() {
@@ -268,8 +316,8 @@ void DlgRemoteSettings::OnGroupChanged() {
             SetPGPValueInt(freq_.item, g->channel);
             SetPGPValueInt(band_.item, g->band);
         }
-        for (PUPGPBase* item : {static_cast<PUPGPBase*>(freq_.item),
-                                static_cast<PUPGPBase*>(band_.item)}) {
+        for (PUPGPBase* item :
+             {static_cast<PUPGPBase*>(freq_.item), static_cast<PUPGPBase*>(band_.item)}) {
             item->readOnly = found;
             item->emphasis = !found;
         }
@@ -294,10 +342,9 @@ void DlgRemoteSettings::OnGroupChanged() {
         band_.item->readOnly = true;
         if (mode == kInformation) freq_.item->readOnly = true;
     }
-    for (PUPGPBase* item : {static_cast<PUPGPBase*>(freq_.item),
-                            static_cast<PUPGPBase*>(band_.item),
-                            static_cast<PUPGPBase*>(name_.item),
-                            static_cast<PUPGPBase*>(unitNumber_.item)})
+    for (PUPGPBase* item :
+         {static_cast<PUPGPBase*>(freq_.item), static_cast<PUPGPBase*>(band_.item),
+          static_cast<PUPGPBase*>(name_.item), static_cast<PUPGPBase*>(unitNumber_.item)})
         item->Redraw();
 }
 
@@ -336,6 +383,9 @@ void DlgRemoteSettings::OnPropertyChanged(PUPGPBase* item) {
         case kDataBluetooth:
             OnBluetoothEnableChanged();
             break;
+        case kDataAlarm:
+            ShowAlarmItems();
+            break;
         default:
             break;
     }
@@ -353,7 +403,8 @@ bool DlgRemoteSettings::StoreToRecord(PrmRemote& r) {
     const std::wstring previousGroup = r.groupName;
     if (group_.item) r.groupName = ItemText(group_.item);
     const PrmGroup* g = nullptr;
-    if (prmBase_ && (prmBase_->FindGroup(r.groupName, &g) || prmBase_->FindGroup(previousGroup, &g)))
+    if (prmBase_ &&
+        (prmBase_->FindGroup(r.groupName, &g) || prmBase_->FindGroup(previousGroup, &g)))
         r.groupId = g->groupId;
     else
         r.groupId = {r.serial, static_cast<std::uint32_t>(std::time(nullptr))};

@@ -11,20 +11,22 @@
 // the items and forwards its start, its buttons and the grid's changes here. Openers run it
 // with DoModal, which goes through the installed host (the window, or a test's stand-in).
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AppHelp844DC.h"
-#include "ComRemote.h"
-#include "ConnectionInfo.h"
-#include "PrmBase.h"
-#include "PrmRemote.h"
 #include "AlarmItems.h"
+#include "AppHelp844DC.h"
 #include "ChValueItems.h"
 #include "ChoiceItems.h"
+#include "ComRemote.h"
+#include "ConnectionInfo.h"
 #include "DisplayAtmosItems.h"
 #include "IdentityItems.h"
+#include "PUPGPBool.h"
+#include "PrmBase.h"
+#include "PrmRemote.h"
 #include "PropertyAdaptors.h"
 
 class PUPGPBase;
@@ -152,6 +154,22 @@ class DlgRemoteSettings {
     virtual void OnGroupChanged();
     virtual void OnBandChanged();
     virtual void OnBluetoothEnableChanged();
+    // The model's alarm items (judgement time and limits) follow alarm monitoring; every item
+    // shows in the information mode.
+    virtual void ShowAlarmItems() {}
+    void ShowAlarmItemsOf(const PUPGPBase* alarm, std::initializer_list<PUPGPBase*> items);
+
+    // The recording settings every model with alarms shows: interval, alarm monitoring and the
+    // judgement time, each added by the model where it shows them.
+    bool AddRecInterval() { return recInterval_.Create(mode) && Add(recInterval_.item); }
+    bool AddAlarm() { return alarm_.Create(mode) && Add(alarm_.item); }
+    bool AddAlarmCondition() { return alarmCondition_.Create(mode) && Add(alarmCondition_.item); }
+    void LoadRecording();
+    // Interval, recording mode (bit 7), second interval (below a minute, 30 s when
+    // halfMinuteFloor) and alarm monitoring; the judgement time as it stands.
+    void StoreRecording(PrmRemote& r, bool halfMinuteFloor) const;
+    std::uint16_t JudgementTime() const;
+    bool AlarmOn() const;
 
     // Adds an adaptor's item to the grid; false for an adaptor without an item.
     bool Add(PUPGPBase* item);
@@ -177,6 +195,9 @@ class DlgRemoteSettings {
     PropertyBand band_;
     PropertyBluetoothEnable bluetoothEnable_;
     PropertyBluetoothPasscode bluetoothPasscode_;
+    PropertyRecInterval recInterval_;
+    PropertyAlarm alarm_;
+    PropertyAlarmCondition alarmCondition_;
 
   private:
     std::wstring profileSection_;

@@ -16,7 +16,9 @@ nq::Profile& AppProfile() {
     return profile;
 }
 
-wxWindow* TopWindow() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
+wxWindow* TopWindow() {
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
 
 class RemoteSettingsWindowHost : public RemoteSettingsHost {
   public:
@@ -42,7 +44,8 @@ DlgRemoteSettingsWnd::DlgRemoteSettingsWnd(wxWindow* parent, nq::Profile& profil
     : DlgPropertyCommon(parent, profile, logic.ProfileSection()), logic_(logic) {
     SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     Bind(wxEVT_PG_CHANGED, [this](wxPropertyGridEvent& e) {
-        if (auto* p = dynamic_cast<PUGridProperty*>(e.GetProperty())) logic_.OnPropertyChanged(p->Item());
+        if (auto* p = dynamic_cast<PUGridProperty*>(e.GetProperty()))
+            logic_.OnPropertyChanged(p->Item());
     });
     // Alt+B on the channel item shows BAND (when the string table allows it).
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
@@ -53,15 +56,25 @@ DlgRemoteSettingsWnd::DlgRemoteSettingsWnd(wxWindow* parent, nq::Profile& profil
     helpFunctor = logic_.helpFunctor;
 }
 
-bool DlgRemoteSettingsWnd::AddProperties() { return logic_.OnInitDialog(*this); }
+bool DlgRemoteSettingsWnd::AddProperties() {
+    return logic_.OnInitDialog(*this);
+}
 
-bool DlgRemoteSettingsWnd::Apply() { return logic_.OnApply(); }
+bool DlgRemoteSettingsWnd::Apply() {
+    return logic_.OnApply();
+}
 
-void DlgRemoteSettingsWnd::SetCaptionText(const std::wstring& text) { SetLabel(wxString(text.c_str())); }
+void DlgRemoteSettingsWnd::SetCaptionText(const std::wstring& text) {
+    SetLabel(wxString(text.c_str()));
+}
 
-std::wstring DlgRemoteSettingsWnd::CaptionText() const { return GetLabel().ToStdWstring(); }
+std::wstring DlgRemoteSettingsWnd::CaptionText() const {
+    return GetLabel().ToStdWstring();
+}
 
-void DlgRemoteSettingsWnd::AddItem(PUPGPBase* item) { Grid()->AddProperty(item); }
+void DlgRemoteSettingsWnd::AddItem(PUPGPBase* item) {
+    Grid()->AddProperty(item);
+}
 
 std::vector<PUPGPBase*> DlgRemoteSettingsWnd::TopLevelItems() const {
     return Grid() ? Grid()->TopLevelItems() : std::vector<PUPGPBase*>{};
@@ -122,7 +135,8 @@ DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregis
     struct {
         int id;
         const wchar_t* text;
-    } radios[] = {{kPreregisterPulse, L"パルス"}, {kPreregisterNoise, L"騒音振動"},
+    } radios[] = {{kPreregisterPulse, L"パルス"},
+                  {kPreregisterNoise, L"騒音振動"},
                   {kPreregisterOther, L"その他"}};
     bool first = true;
     for (const auto& r : radios) {
@@ -139,7 +153,8 @@ DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregis
     buttons->Add(new wxButton(this, wxID_CANCEL, LoadText(2024)), 0, wxALL, 6);
     column->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizerAndFit(column);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnOK(*this); }, wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnOK(*this); }, wxID_OK);
     CentreOnParent();
 }
 
@@ -148,12 +163,16 @@ wxRadioButton* DlgPreregisterKVX848BWnd::Radio(int id) const {
 }
 
 void DlgPreregisterKVX848BWnd::EnableControl(int id, bool enable) {
-    if (wxWindow* w = FindWindow(id == kPreregisterOk ? wxID_OK : id == kPreregisterCancel ? wxID_CANCEL : id))
+    if (wxWindow* w = FindWindow(id == kPreregisterOk       ? wxID_OK
+                                 : id == kPreregisterCancel ? wxID_CANCEL
+                                                            : id))
         w->Enable(enable);
 }
 
 bool DlgPreregisterKVX848BWnd::IsControlEnabled(int id) const {
-    wxWindow* w = FindWindow(id == kPreregisterOk ? wxID_OK : id == kPreregisterCancel ? wxID_CANCEL : id);
+    wxWindow* w = FindWindow(id == kPreregisterOk       ? wxID_OK
+                             : id == kPreregisterCancel ? wxID_CANCEL
+                                                        : id);
     return w && w->IsThisEnabled();
 }
 

@@ -73,25 +73,20 @@ std::uint8_t DownloadMaskOf(int choice);
 class DlgRemoteKVX847 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX847();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
 
     virtual bool AddChType(int channel);
     virtual bool AddAlarmLimit(int channel, bool upper);
     virtual bool AddDownload();
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
 
     PropertyChTypeKVX847 chType_{2700, 2706, 2708};
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     PropertyChAlarmLimitKVX847 upper_;
     PropertyChAlarmLimitKVX847 lower_;
     PropertyDownload download_;
@@ -117,25 +112,20 @@ class DlgRemoteKVX846 : public DlgRemoteKVX847 {
 class DlgRemoteKVX832 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX832();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
 
     virtual bool AddChType(int index);
     virtual bool AddAlarmLimit(int index, bool upper);
     virtual bool AddDownload();
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
 
     std::array<PropertyChTypeKVX832, 6> chTypes_;
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     // Upper and lower of channels 0 to 3, then the upper limits of 4 and 5.
     std::array<PropertyChAlarmLimitKVX832, 10> limits_;
     PropertyDownloadKVX832 download_;
@@ -146,24 +136,19 @@ class DlgRemoteKVX832 : public DlgRemoteSettings {
 class DlgRemoteKVX835 : public DlgRemoteSettings {
   public:
     DlgRemoteKVX835();
-    void OnPropertyChanged(PUPGPBase* item) override;
 
   protected:
     bool AddProperties() override;
     bool RestorePlacement() override;
     void LoadValues() override;
-    bool FinishInit() override;
     bool Validate() override;
     bool StoreToRecord(PrmRemote& r) override;
-    virtual void ShowAlarmItems();
+    void ShowAlarmItems() override;
     bool AddDownload();
 
     std::array<PropertyChTypeKVX835, 3> chTypes_{PropertyChTypeKVX835{2700, 2706, 2830},
                                                  PropertyChTypeKVX835{2701, 2706, 2831},
                                                  PropertyChTypeKVX835{2702, 2706, 2832}};
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     PropertyChAlarmLimitCO2 co2Upper_, co2Lower_;
     PropertyChAlarmLimitTemperature temperatureUpper_, temperatureLower_;
     PropertyChAlarmLimitHumidity humidityUpper_, humidityLower_;

@@ -32,10 +32,10 @@ using norvaq::serial::IsBluetoothModel;
 using norvaq::serial::ModelLetter;
 
 enum : unsigned {
-    kTextAskRegister = 2216,       // "子機を登録しますか？"
+    kTextAskRegister = 2216,  // "子機を登録しますか？"
     kTextAlreadyRegistered = 2218,
-    kTextAskDelete = 2219,         // "子機を削除しますか？"
-    kTextConnectSensor = 2807,     // "子機にセンサを接続して下さい。"
+    kTextAskDelete = 2219,      // "子機を削除しますか？"
+    kTextConnectSensor = 2807,  // "子機にセンサを接続して下さい。"
     kTextFirmwareTooOld = 5014,
     kTextMaxRemoteUnits = 1018,
 };
@@ -143,7 +143,8 @@ void PageRemoteUnit844DC::UpdateButtons() {
     const int rows = view_->RowCount();
     const auto selected = static_cast<int>(view_->SelectedSerials().size());
     int limit = TheAppLimits().maxRemoteUnits;
-    if (limit <= 0) limit = static_cast<int>(std::wcstol(LoadText(kTextMaxRemoteUnits).c_str(), nullptr, 10));
+    if (limit <= 0)
+        limit = static_cast<int>(std::wcstol(LoadText(kTextMaxRemoteUnits).c_str(), nullptr, 10));
     view_->EnableButton(kRemoteUnitsRegister, rows < limit);
     view_->EnableButton(kRemoteUnitsDelete, selected >= 1);
     view_->EnableButton(kRemoteUnitsProperties, selected == 1);
@@ -187,9 +188,9 @@ bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
     if (!IsBluetoothModel(collector) && IsBluetoothModel(serial) &&
         !FirmwareRelaysBluetooth(base->uinf ? base->uinf->GetFWV() : L"")) {
         const std::wstring model = GetModelName(collector, 0);
-        ShowInfoMessage(caption, FormatWString(LoadText(kTextFirmwareTooOld).c_str(), model.c_str(),
-                                               GetRemoteUnitModelName(*record).c_str(),
-                                               model.c_str()));
+        ShowInfoMessage(caption,
+                        FormatWString(LoadText(kTextFirmwareTooOld).c_str(), model.c_str(),
+                                      GetRemoteUnitModelName(*record).c_str(), model.c_str()));
         return false;
     }
     if (std::any_of(base->remoteUnits.begin(), base->remoteUnits.end(),
@@ -241,7 +242,8 @@ bool PageRemoteUnit844DC::Delete() {
     std::shared_ptr<CmdEBSTS> ebsts;
     if (!MakeEbstsCommand(ebsts)) return false;
     const auto& ci = GetParentSheet()->connection;
-    const int expected = ci.kind == norvaq::com::ConnectionInfo::Lan ? ci.lan.serial : ci.usb.serial;
+    const int expected =
+        ci.kind == norvaq::com::ConnectionInfo::Lan ? ci.lan.serial : ci.usb.serial;
     if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(expected), nullptr) == 0)
         return false;
     RunCmds3(write, read, ebsts);
@@ -254,8 +256,8 @@ bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
                                               std::shared_ptr<CmdRSETF>& read) {
     write.reset();
     read.reset();
-    const std::vector<std::uint32_t> selected = view_ ? view_->SelectedSerials()
-                                                      : std::vector<std::uint32_t>{};
+    const std::vector<std::uint32_t> selected =
+        view_ ? view_->SelectedSerials() : std::vector<std::uint32_t>{};
     const std::shared_ptr<PrmBase> base = Base();
     if (selected.empty() || !base) return false;
     PrmBase copy(*base);

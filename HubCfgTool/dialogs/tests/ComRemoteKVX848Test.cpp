@@ -59,12 +59,12 @@ TEST_F(ComRemoteKVX848, TheWayOfAChangeFollowsTheModuleAndWhatChanged) {
         Change change;
         bool direct, measurement;
     } cases[] = {
-        {161, kNoOld, true, true},      {161, kRange, false, true},
-        {161, kFirstExpr, false, false}, {162, kRange, false, true},
-        {162, kNone, false, false},     {163, kFirstExpr, true, false},
+        {161, kNoOld, true, true},        {161, kRange, false, true},
+        {161, kFirstExpr, false, false},  {162, kRange, false, true},
+        {162, kNone, false, false},       {163, kFirstExpr, true, false},
         {163, kSecondExpr, false, false}, {164, kFirstExpr, true, false},
-        {164, kRange, false, false},    {165, kSecondExpr, true, false},
-        {165, kNone, false, false},     {160, kFirstExpr, false, false},
+        {164, kRange, false, false},      {165, kSecondExpr, true, false},
+        {165, kNone, false, false},       {160, kFirstExpr, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.type << " change " << c.change);
@@ -156,7 +156,8 @@ TEST_F(ComRemoteKVX848, TheScaleExpressionBlockHoldsAtMost64Bytes) {
     PrmRemote pulse = Unit(165);
     ComRemote::Bytes block;
     ASSERT_TRUE(strategy_.BuildExtraBlock(pulse, block));
-    EXPECT_EQ(std::string(block.begin(), block.begin() + 18), std::string("1\n0\n9\nV\n1\n0\n9\nmA\n\0", 18));
+    EXPECT_EQ(std::string(block.begin(), block.begin() + 18),
+              std::string("1\n0\n9\nV\n1\n0\n9\nmA\n\0", 18));
     ComRemote::Cmd extra;
     EXPECT_TRUE(strategy_.MakeExtraCommand(0x1234, pulse, &pulse, extra));
     EXPECT_FALSE(extra);

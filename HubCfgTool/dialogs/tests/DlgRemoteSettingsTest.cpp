@@ -92,9 +92,18 @@ class RecordingStrategy : public ComRemote844DC {
 };
 
 enum : std::uintptr_t {
-    kGroup = 2312, kName = 2314, kUnitNumber = 2320, kFreq = 2310, kBand = 2870,
-    kRecMode = 2318, kInterval = 2316, kAlarm = 2290, kCondition = 2306, kDownload = 2308,
-    kBluetooth = 2935, kPasscode = 2937,
+    kGroup = 2312,
+    kName = 2314,
+    kUnitNumber = 2320,
+    kFreq = 2310,
+    kBand = 2870,
+    kRecMode = 2318,
+    kInterval = 2316,
+    kAlarm = 2290,
+    kCondition = 2306,
+    kDownload = 2308,
+    kBluetooth = 2935,
+    kPasscode = 2937,
 };
 
 std::shared_ptr<PrmBase> BaseWithGroup(std::uint32_t baseSerial = MakeSerial(')', false, 1)) {
@@ -320,19 +329,43 @@ TEST_F(DlgRemoteSettingsTest, LimitsAndNamesAreCheckedBeforeAnythingIsSent) {
         std::vector<std::pair<std::wstring, int>> limits;  // enabled limits by item name
         std::optional<std::wstring> refusal;
     } cases[] = {
-        {"alarm without a limit", kKvx847, L"A", true, {}, L"警報監視をするチャンネルを指定して下さい。"},
+        {"alarm without a limit",
+         kKvx847,
+         L"A",
+         true,
+         {},
+         L"警報監視をするチャンネルを指定して下さい。"},
         {"the upper limit alone", kKvx847, L"A", true, {{L"Ch.1 上限値 (温度)", 0}}, std::nullopt},
-        {"equal limits", kKvx847, L"A", true,
+        {"equal limits",
+         kKvx847,
+         L"A",
+         true,
          {{L"Ch.1 上限値 (温度)", 1250}, {L"Ch.1 下限値 (温度)", 1250}},
          L"上限値、下限値を正しく入力して下さい。"},
-        {"a name used already", kKvx847, L"Unit99", false, {}, L"この子機名は 既に使用しています。"},
-        {"a name beyond the ANSI code page", kKvx847, L"\u00e9t\u00e9", false, {},
+        {"a name used already",
+         kKvx847,
+         L"Unit99",
+         false,
+         {},
+         L"この子機名は 既に使用しています。"},
+        {"a name beyond the ANSI code page",
+         kKvx847,
+         L"\u00e9t\u00e9",
+         false,
+         {},
          L"使用できない文字が含まれています"},
         {"the KVX-846 checks no name", kKvx846, L"\u00e9t\u00e9", false, {}, std::nullopt},
-        {"humidity limits crossed", kKvx846, L"A", true,
+        {"humidity limits crossed",
+         kKvx846,
+         L"A",
+         true,
          {{L"Ch.2 上限値 (湿度)", 1500}, {L"Ch.2 下限値 (湿度)", 1600}},
          L"上限値、下限値を正しく入力して下さい。"},
-        {"the integrated illuminance alone", kKvx832, L"A", true, {{L"Ch.5 上限値 (積算照度)", 9}},
+        {"the integrated illuminance alone",
+         kKvx832,
+         L"A",
+         true,
+         {{L"Ch.5 上限値 (積算照度)", 9}},
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -380,8 +413,9 @@ TEST_F(DlgRemoteSettingsTest, EveryDialogOpensForInformationWithoutAParameterSet
         // No BAND support reported: no BAND; the limits show although alarms are off.
         EXPECT_FALSE(Item(kBand)->IsVisible());
         EXPECT_TRUE(Item(kCondition)->IsVisible());
-        for (PUPGPBase* item : view_.TopLevelItems()) EXPECT_TRUE(item->readOnly || !item->IsVisible())
-            << nq::codepage::wideToUtf8(item->GetName());
+        for (PUPGPBase* item : view_.TopLevelItems())
+            EXPECT_TRUE(item->readOnly || !item->IsVisible())
+                << nq::codepage::wideToUtf8(item->GetName());
     }
     // The KVX-848 family has no dialog here yet, a unit without a module never.
     PrmRemote kvx848;

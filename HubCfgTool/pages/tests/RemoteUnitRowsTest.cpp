@@ -40,8 +40,8 @@ TEST(RemoteUnitRows, IdentityColumnsAndIntervals) {
     EXPECT_EQ(t[5], L"12");
     EXPECT_EQ(t[6], L"10 min.");
     for (std::size_t i = 7; i < t.size(); ++i) EXPECT_TRUE(t[i].empty()) << i;
-    for (auto [seconds, text] : {std::pair{90, L"90 sec."}, std::pair{120, L"2 min."},
-                                 std::pair{7200, L"7200 sec."}}) {
+    for (auto [seconds, text] :
+         {std::pair{90, L"90 sec."}, std::pair{120, L"2 min."}, std::pair{7200, L"7200 sec."}}) {
         u.recordingInterval = static_cast<std::uint16_t>(seconds);
         EXPECT_EQ(RemoteUnitRowTexts(u)[6], text);
     }

@@ -26,6 +26,7 @@
 #include "WaitForDataCollector.h"
 #include "WaitUnitDlg_ui.h"
 #include "WaitUnitTestHost.h"
+#include "WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -41,23 +42,7 @@ const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit = MakeSerial('\\', false, 0x0007);
 const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
 
-class WxEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "HubCfgTool";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-void Settle() {
-    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-}
 
 Bytes UnitBlock() {
     Bytes b(64, 0);
@@ -83,8 +68,16 @@ class DialogDriver : public wxTimer {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<DlgRemoteSettingsWnd*>(w);
             if (!dialog || !dialog->IsModal()) continue;
-            if (!pressed && dialog->ApplyButton()->IsEnabled()) {
+            if (!enterSent) {
+                // Enter does not end the dialog: only its register button registers.
+                enterSent = true;
+                wxKeyEvent enter(wxEVT_CHAR_HOOK);
+                enter.m_keyCode = WXK_RETURN;
+                enter.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(enter);
+            } else if (!pressed && dialog->ApplyButton()->IsEnabled()) {
                 pressed = true;
+                openAfterEnter = dialog->IsModal();
                 title = dialog->GetLabel().ToStdWstring();
                 wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
                 click.SetEventObject(dialog->ApplyButton());
@@ -95,6 +88,8 @@ class DialogDriver : public wxTimer {
         }
     }
     int ticks = 0;
+    bool enterSent = false;
+    bool openAfterEnter = false;
     bool pressed = false;
     std::wstring title;
 };
@@ -145,9 +140,10 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     // A fresh profile: model, group, unit name, channel and interval.
     std::vector<std::wstring> shown;
     for (int i = 0; i < 17; ++i)
-        if (!list->ColumnAt(i)->IsHidden()) shown.push_back(list->ColumnAt(i)->GetTitle().ToStdWstring());
-    EXPECT_EQ(shown, (std::vector<std::wstring>{L"機種", L"グループ名", L"子機名", L"周波数チャンネル",
-                                                L"記録間隔"}));
+        if (!list->ColumnAt(i)->IsHidden())
+            shown.push_back(list->ColumnAt(i)->GetTitle().ToStdWstring());
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"機種", L"グループ名", L"子機名",
+                                                L"周波数チャンネル", L"記録間隔"}));
     EXPECT_TRUE(page->Button(kRemoteUnitsRegister)->IsEnabled());
     EXPECT_FALSE(page->Button(kRemoteUnitsDelete)->IsEnabled());
     EXPECT_EQ(page->Description()->title, L"登録");
@@ -158,6 +154,7 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     driver.Stop();
     Settle();
     EXPECT_TRUE(driver.pressed);
+    EXPECT_TRUE(driver.openAfterEnter);
     EXPECT_EQ(driver.title, L"子機登録 KVX-847");
     ASSERT_FALSE(messages->shown().empty());
     EXPECT_EQ(messages->shown().front().text, L"子機を登録しますか？");
@@ -176,6 +173,19 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     ASSERT_EQ(collector.remoteUnits.size(), 1u);
     EXPECT_EQ(collector.remoteUnits[0].serial, kUnit);
     EXPECT_TRUE(std::filesystem::exists(nq::codepage::wideToUtf8(SettingsBackupPath(kCollector))));
+
+    // The user's column layout outlives the page: hidden here, hidden in a list made anew.
+    list->ToggleColumn(4);
+    EXPECT_TRUE(list->ColumnAt(4)->IsHidden());
+    page->SaveColumns();
+    {
+        auto* again = new LCRemote(page);
+        EXPECT_FALSE(again->ColumnAt(4)->IsHidden());  // the defaults until the layout is loaded
+        again->LoadColumns();
+        EXPECT_TRUE(again->ColumnAt(4)->IsHidden());
+        again->Destroy();
+    }
+    list->ToggleColumn(4);
 
     // The row selected, delete: the collector's registration loses the unit and its group.
     EXPECT_TRUE(page->Button(kRemoteUnitsDelete)->IsEnabled());

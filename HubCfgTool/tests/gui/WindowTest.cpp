@@ -13,26 +13,11 @@
 #include "DlgMessage844DC_ui.h"
 #include "MessageHelpers.h"
 #include "PrmBase.h"
+#include "WxTestApp.h"
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "HubCfgTool";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxTheApp->CallOnInit();
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-void Settle() {
-    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-}
 
 std::shared_ptr<PrmBase> CollectorSet(const char* serialHex) {
     auto prm = std::make_shared<PrmBase>();

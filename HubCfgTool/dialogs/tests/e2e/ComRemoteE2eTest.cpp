@@ -24,6 +24,7 @@
 #include "nqsim/LoggerDevice.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "nqsim/WaitsRemoteUnit.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -35,21 +36,7 @@ const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit847 = MakeSerial('\\', false, 0x0007);
 const GroupId kGroupId = {0x01020304, 0x05060708};
 
-// The firmware answer of a placed unit: 01 72 06, length 2, version 0x0123, sum.
-const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-
-// A unit's own block: interval, serial, name, unit number, channel and input type.
-Bytes Block(std::uint32_t serial, const char* name, int number, int inputType = 0) {
-    Bytes b(64, 0);
-    b[0] = 0x58;  // 600 s
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-    std::memcpy(&b[52], name, std::min<std::size_t>(std::strlen(name), 8));
-    b[60] = static_cast<std::uint8_t>(number);
-    b[61] = 3;
-    b[62] = static_cast<std::uint8_t>(inputType);
-    return b;
-}
+const Bytes& kFirmware = kPlacedFirmware;
 
 // A record as the settings dialog hands it over: group "1F" on channel 3.
 PrmRemote Record(std::uint32_t serial, const std::wstring& name, int number) {
@@ -150,7 +137,7 @@ class ComRemoteE2e : public WaitsE2e {
 TEST_F(ComRemoteE2e, ARegisteredKVX847IsWrittenReadBackStoredAndBackedUp) {
     SimCollector sim(RegistrationOf(PrmBase()));
     sim.relay.placeRemote({.serial = kUnit847,
-                           .block = Block(kUnit847, "OLD", 9),
+                           .block = PlacedUnitBlock(kUnit847, "OLD", 9),
                            .tunnelReply = kFirmware});
     PrmBase base = ReadBase();
     sim.unit.clearRequests();
@@ -212,8 +199,9 @@ TEST_F(ComRemoteE2e, ARegistrationThatCannotGoAheadSendsNothingAndLeavesTheSetAl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimCollector sim(RegistrationOf(PrmBase()));
-        sim.relay.placeRemote(
-            {.serial = c.placed, .block = Block(c.placed, "X", 9), .tunnelReply = kFirmware});
+        sim.relay.placeRemote({.serial = c.placed,
+                               .block = PlacedUnitBlock(c.placed, "X", 9),
+                               .tunnelReply = kFirmware});
         if (c.eiregStatus)
             sim.unit.setReply("EIREG", {.params = Params({{"STATUS", c.eiregStatus}})});
         PrmBase base = ReadBase();
@@ -236,16 +224,55 @@ TEST_F(ComRemoteE2e, ARegistrationThatCannotGoAheadSendsNothingAndLeavesTheSetAl
 TEST_F(ComRemoteE2e, AFailedBackupIsReportedButTheRegistrationStands) {
     SimCollector sim(RegistrationOf(PrmBase()));
     sim.relay.placeRemote(
-        {.serial = kUnit847, .block = Block(kUnit847, "X", 9), .tunnelReply = kFirmware});
+        {.serial = kUnit847, .block = PlacedUnitBlock(kUnit847, "X", 9), .tunnelReply = kFirmware});
     PrmBase base = ReadBase();
     std::filesystem::remove_all(nq::codepage::wideToUtf8(GetSettingsFolder()));
 
     EXPECT_EQ(strategy_.RegisterPhaze(ci(), base, Record(kUnit847, L"A", 1)), 1);
-    EXPECT_EQ(Texts(), std::vector<std::wstring>{
-                           L"設定ファイルの更新に失敗しました。\n( code = 30 )"});
+    EXPECT_EQ(Texts(),
+              std::vector<std::wstring>{L"設定ファイルの更新に失敗しました。\n( code = 30 )"});
     EXPECT_EQ(Shown()[0].caption, L"子機登録 KVX-847");
     ASSERT_EQ(base.remoteUnits.size(), 1u);
     EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(ComRemoteE2e, ABluetoothUnitIsGivenItsSwitchPasscodeAndNameThroughTheCollector) {
+    const std::uint32_t ble = MakeSerial(0x40, false, 0x0011);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        SimCollector sim(RegistrationOf(PrmBase()));
+        sim.relay.placeRemote({.serial = ble, .block = PlacedUnitBlock(ble, "BLE", 9)});
+        nqsim::WaitsRemoteUnit unit(
+            sim.unit, {.firmwareFrame = kPlacedFirmware, .bluetooth = nqsim::BluetoothUnitState{}});
+        // The wait reads the name and the advertising; the registration's first command after
+        // them is refused.
+        if (refused)
+            for (const nqsim::BluetoothFault& f : {nqsim::BluetoothFault{}, nqsim::BluetoothFault{},
+                                                   nqsim::BluetoothFault{.refuse = true}})
+                unit.queueBluetoothFault(f);
+        PrmBase base = ReadBase();
+        messages_ = std::make_shared<RecordingPresenter>();
+        SetMessagePresenter(messages_);
+        PrmRemote remote = Record(ble, L"ルーム", 1);
+        remote.bluetoothEnable = 1;
+        remote.bluetoothPasscode = 0x12345678;
+        EXPECT_EQ(strategy_.RegisterPhaze(ci(), base, remote), refused ? 0 : 1);
+        const nqsim::BluetoothUnitState state = *unit.bluetoothState();
+        if (refused) {
+            ASSERT_EQ(Texts().size(), 1u);
+            // The passcode is never part of a message.
+            EXPECT_EQ(Texts()[0].find(L"12345678"), std::wstring::npos);
+            EXPECT_TRUE(base.remoteUnits.empty());
+            EXPECT_FALSE(Sent(sim.unit, "WSETF"));
+            EXPECT_NE(state.passcode, 0x12345678u);
+        } else {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(state.passcode, 0x12345678u);
+            EXPECT_EQ(state.deviceName, "\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0");  // ルーム
+            EXPECT_TRUE(state.bluetoothEnabled);
+            EXPECT_EQ(base.remoteUnits.size(), 1u);
+        }
+    }
 }
 
 // A collector that knows the unit, for the changes.
@@ -257,7 +284,7 @@ struct Registered {
               return p;
           }()),
           sim(RegistrationOf(base)),
-          remote(sim.unit, {.block = Block(kUnit847, "ROOM", 1)}) {}
+          remote(sim.unit, {.block = PlacedUnitBlock(kUnit847, "ROOM", 1)}) {}
     PrmBase base;
     SimCollector sim;
     nqsim::VerifiedRemote remote;
@@ -311,10 +338,16 @@ TEST_F(ComRemoteE2e, AChangeThatFailsAtAnyStageIsReportedAndLeavesTheSetAlone) {
         std::wstring text;
         bool wsetfSent;
     } cases[] = {
-        {"EWSTW refused", "EWSTW", {.params = Params({{"STATUS", "0004/0002"}})},
-         L"通信エラー\n( EWSTW = 40002 )", false},
-        {"WSETF refused", "WSETF", {.params = Params({{"STATUS", "0002/0003"}})},
-         L"通信エラー\n( WSETF = 20003 )", true},
+        {"EWSTW refused",
+         "EWSTW",
+         {.params = Params({{"STATUS", "0004/0002"}})},
+         L"通信エラー\n( EWSTW = 40002 )",
+         false},
+        {"WSETF refused",
+         "WSETF",
+         {.params = Params({{"STATUS", "0002/0003"}})},
+         L"通信エラー\n( WSETF = 20003 )",
+         true},
         {"RSETF cut", "RSETF", cut, L"", true},
     };
     for (const auto& c : cases) {
@@ -339,6 +372,22 @@ TEST_F(ComRemoteE2e, AChangeThatFailsAtAnyStageIsReportedAndLeavesTheSetAlone) {
     }
 }
 
+TEST_F(ComRemoteE2e, AFailedStatusReadIsShownButTheChangeIsStoredAndBackedUp) {
+    Registered r;
+    PrmBase base = ReadBase();
+    const TFrameBytes battery = base.ebsts->params.at("BATT");
+    const PrmRemote old = base.remoteUnits.at(0);
+    PrmRemote changed = old;
+    changed.recordingInterval = 60;
+    r.sim.unit.setReply("EBSTS", {.params = Params({{"STATUS", "0002/0007"}})});
+    EXPECT_TRUE(strategy_.ChangePhaze(ci(), base, changed, &old));
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"通信エラー\n( EBSTS = 20007 )"});
+    EXPECT_EQ(base.remoteUnits.at(0).recordingInterval, 60);
+    EXPECT_TRUE(std::filesystem::exists(BackupPath()));
+    // The failed answer does not replace the status read before.
+    EXPECT_EQ(base.ebsts->params.at("BATT"), battery);
+}
+
 TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
     Registered r;
     PrmBase base = ReadBase();
@@ -356,6 +405,7 @@ TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
 const std::uint32_t kUnit848 = MakeSerial('a', false, 0x0048);
 
 struct Registered848 {
+    // placed 0: the unit lies on no base unit, it is reached over the radio.
     explicit Registered848(int lateReads, std::uint32_t placed = kUnit848)
         : base([] {
               PrmBase p;
@@ -365,11 +415,12 @@ struct Registered848 {
               return p;
           }()),
           sim(RegistrationOf(base)) {
-        sim.relay.placeRemote({.serial = placed, .block = Block(placed, "TC", 1, 161)});
+        if (placed != 0)
+            sim.relay.placeRemote(
+                {.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
         remote = std::make_unique<nqsim::VerifiedRemote>(
-            sim.unit,
-            nqsim::VerifiedRemoteOptions{.block = Block(kUnit848, "TC", 1, 161),
-                                         .lateReads = lateReads});
+            sim.unit, nqsim::VerifiedRemoteOptions{.block = PlacedUnitBlock(kUnit848, "TC", 1, 161),
+                                                   .lateReads = lateReads});
     }
     PrmBase base;
     SimCollector sim;
@@ -427,6 +478,30 @@ TEST_F(ComRemote848E2e, AnotherUnitOnTheCollectorGetsNothing) {
     EXPECT_EQ(Names(r.sim.unit), std::vector<std::string>{"EISER"});
     EXPECT_EQ(r.remote->writes(), 0);
     EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 0);
+}
+
+TEST_F(ComRemote848E2e, AUnitOffTheCollectorIsChangedOverTheRadioAndVerified) {
+    Registered848 r(1, 0);
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    r.sim.unit.clearRequests();
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, RangeChanged(old), &old));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTR"));  // read back until the unit showed the change
+    EXPECT_EQ(r.remote->reads(), 2);
+    for (const auto& q : r.sim.unit.requests())
+        if (q.name == "EISET") EXPECT_NE(q.params.at("ACT"), nqsim::Text("0"));
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 2);
+
+    // Nothing the unit holds changed: nothing goes to it, the registration is written.
+    r.sim.unit.clearRequests();
+    const PrmRemote now = base.remoteUnits.at(0);
+    PrmRemote renamed = now;
+    renamed.autoDownload = 1;
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, renamed, &now));
+    EXPECT_FALSE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "WSETF"));
 }
 
 TEST_F(ComRemoteE2e, AKVX832IsSetUpOverItsCableAndThenRegistered) {

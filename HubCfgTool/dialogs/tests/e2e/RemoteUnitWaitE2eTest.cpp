@@ -25,23 +25,9 @@ using Bytes = std::vector<std::uint8_t>;
 const std::uint32_t kBase = MakeSerial('M', false, 0x0101);
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 
-// The firmware answer: 01 72 06, length 2, version 0x0123, sum of the bytes before it.
-const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
+const Bytes& kFirmware = kPlacedFirmware;
 // The same frame with version 0x0456, as an inspection answers it.
 const Bytes kFirmwareInspected = {0x01, 0x72, 0x06, 0x02, 0x00, 0x56, 0x04, 0xD5, 0x00};
-
-// A unit's own block: interval, serial, name, unit number, channel and input type.
-Bytes Block(std::uint32_t serial, const char* name, int number, int inputType = 0) {
-    Bytes b(64, 0);
-    b[0] = 0x58;  // 600 s
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-    std::memcpy(&b[52], name, std::min<std::size_t>(std::strlen(name), 8));
-    b[60] = static_cast<std::uint8_t>(number);
-    b[61] = 12;
-    b[62] = static_cast<std::uint8_t>(inputType);
-    return b;
-}
 
 // A base unit on USB with a remote unit placed on it.
 struct Placed {
@@ -64,7 +50,8 @@ class RemoteUnitWaitE2e : public WaitsE2e {};
 
 TEST_F(RemoteUnitWaitE2e, AUnitPlacedOnABaseUnitIsReadFromItsBlock) {
     const std::uint32_t serial = MakeSerial('\\', false, 0x0007);
-    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, Block(serial, "ROOM-1", 5)));
+    Placed placed(kBase, NQKVX844_PID_BASE_UNIT,
+                  Remote(serial, PlacedUnitBlock(serial, "ROOM-1", 5)));
     PrmRemote out;
     unsigned base = 0;
     EXPECT_EQ(WaitForRemoteUnit(nullptr, &out, &base), serial);
@@ -89,7 +76,8 @@ TEST_F(RemoteUnitWaitE2e, AUnitPlacedOnABaseUnitIsReadFromItsBlock) {
 
 TEST_F(RemoteUnitWaitE2e, ABaseUnitThatCannotRelayTheFirmwareQueryIsAskedByInspection) {
     const std::uint32_t serial = MakeSerial('^', false, 0x0008);
-    Placed placed(kCollector, NQKVX844_PID_COLLECTOR, Remote(serial, Block(serial, "B", 1)));
+    Placed placed(kCollector, NQKVX844_PID_COLLECTOR,
+                  Remote(serial, PlacedUnitBlock(serial, "B", 1)));
     nqsim::WaitsRemoteUnit inspection(
         placed.unit, {.firmwareFrame = kFirmwareInspected, .relayFirmware = false});
     PrmRemote out;
@@ -116,9 +104,9 @@ TEST_F(RemoteUnitWaitE2e, AKVX848TakesItsScaleExpressionsWhenTheBaseUnitRelaysTh
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Placed placed(
-            kBase, NQKVX844_PID_BASE_UNIT,
-            Remote(serial, Block(serial, "TC", 3, 164), Bytes(scale.begin(), scale.end())));
+        Placed placed(kBase, NQKVX844_PID_BASE_UNIT,
+                      Remote(serial, PlacedUnitBlock(serial, "TC", 3, 164),
+                             Bytes(scale.begin(), scale.end())));
         if (c.eisclStatus)
             placed.unit.setReply("EISCL", {.params = Params({{"STATUS", *c.eisclStatus}})});
         PrmRemote out;
@@ -134,7 +122,8 @@ TEST_F(RemoteUnitWaitE2e, AKVX848TakesItsScaleExpressionsWhenTheBaseUnitRelaysTh
 
 TEST_F(RemoteUnitWaitE2e, AKVX848WhoseScaleExpressionsCannotBeReadIsRefused) {
     const std::uint32_t serial = MakeSerial('a', false, 0x0009);
-    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, Block(serial, "TC", 3, 164)));
+    Placed placed(kBase, NQKVX844_PID_BASE_UNIT,
+                  Remote(serial, PlacedUnitBlock(serial, "TC", 3, 164)));
     placed.unit.setReply("EISCL", {.params = Params({{"STATUS", nqsim::kRelayRefused}})});
     PrmRemote out;
     out.name = L"KEPT";
@@ -160,7 +149,8 @@ TEST_F(RemoteUnitWaitE2e, ABluetoothUnitGivesItsDeviceNameAndBluetoothSwitch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.advertising.size());
-        Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, Block(serial, "x", 2)));
+        Placed placed(kBase, NQKVX844_PID_BASE_UNIT,
+                      Remote(serial, PlacedUnitBlock(serial, "x", 2)));
         nqsim::BluetoothUnitState unit;
         unit.deviceName = "温度センサ";
         unit.advertising = c.advertising;
@@ -176,7 +166,7 @@ TEST_F(RemoteUnitWaitE2e, ABluetoothUnitGivesItsDeviceNameAndBluetoothSwitch) {
 
 TEST_F(RemoteUnitWaitE2e, AFailedBluetoothQueryIsReportedAtEveryPoll) {
     const std::uint32_t serial = MakeSerial('B', false, 0x000B);
-    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, Block(serial, "x", 2)));
+    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, PlacedUnitBlock(serial, "x", 2)));
     // The firmware query is relayed; the device-name query finds no Bluetooth unit behind it.
     nqsim::WaitsRemoteUnit noBluetooth(placed.unit, {.firmwareFrame = kFirmware});
     host_->onTick = [&](WaitUnit_Dlg& dlg, int) {
@@ -197,7 +187,7 @@ TEST_F(RemoteUnitWaitE2e, AFailedBluetoothQueryIsReportedAtEveryPoll) {
 
 TEST_F(RemoteUnitWaitE2e, AModelThisSystemCannotHandleIsNamedAndRefused) {
     const std::uint32_t serial = MakeSerial('Q', true, 0x000C);
-    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, Block(serial, "x", 2)));
+    Placed placed(kBase, NQKVX844_PID_BASE_UNIT, Remote(serial, PlacedUnitBlock(serial, "x", 2)));
     // A 'Q' with the variant flag is a Bluetooth model: its device name is read too.
     nqsim::WaitsRemoteUnit bluetooth(
         placed.unit, {.firmwareFrame = kFirmware, .bluetooth = nqsim::BluetoothUnitState{}});

@@ -4,6 +4,8 @@
 // a recorder of the messages shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,4 +39,22 @@ inline TFrameParams Params(std::initializer_list<std::pair<const std::string, st
     TFrameParams p;
     for (const auto& [k, v] : kv) p[k] = nqsim::Text(v);
     return p;
+}
+
+// A placed unit's answer to the firmware query: 01 72 06, length 2, version 0x0123, sum.
+inline const std::vector<std::uint8_t> kPlacedFirmware = {0x01, 0x72, 0x06, 0x02, 0x00,
+                                                          0x23, 0x01, 0x9F, 0x00};
+
+// A unit's own block: 600 s, serial, name, unit number, channel 12 and input type.
+inline std::vector<std::uint8_t> PlacedUnitBlock(std::uint32_t serial, const char* name, int number,
+                                                 int inputType = 0) {
+    std::vector<std::uint8_t> b(64, 0);
+    b[0] = 0x58;
+    b[1] = 0x02;
+    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    std::memcpy(&b[52], name, std::min<std::size_t>(std::strlen(name), 8));
+    b[60] = static_cast<std::uint8_t>(number);
+    b[61] = 12;
+    b[62] = static_cast<std::uint8_t>(inputType);
+    return b;
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "AppStartup.h"
@@ -19,6 +19,7 @@
 #include "WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
+#include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -27,7 +28,6 @@ using norvaq::serial::MakeSerial;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
-const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
 
 class FakePageView : public RemoteUnitsPageView {
   public:
@@ -104,9 +104,9 @@ TEST_F(PageRemoteUnitE2e, ABluetoothUnitNeedsACollectorFirmwareOf18) {
     const std::uint32_t bluetooth = MakeSerial(0x40, false, 0x0042);
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::WirelessRelay relay(unit);
-    Bytes block(64, 0);
-    for (int i = 0; i < 4; ++i) block[36 + i] = static_cast<std::uint8_t>(bluetooth >> (8 * i));
-    relay.placeRemote({.serial = bluetooth, .block = block, .tunnelReply = kFirmware});
+    relay.placeRemote({.serial = bluetooth,
+                       .block = PlacedUnitBlock(bluetooth, "BLE", 1),
+                       .tunnelReply = kPlacedFirmware});
     const struct {
         const char* firmware;
         bool refused;
@@ -124,8 +124,9 @@ TEST_F(PageRemoteUnitE2e, ABluetoothUnitNeedsACollectorFirmwareOf18) {
         EXPECT_EQ(texts[0], L"子機を登録しますか？");
         if (c.refused) {
             ASSERT_EQ(texts.size(), 2u);
-            EXPECT_EQ(texts[1], L"KVX-844DC は、KVX847B に対応していません。\n"
-                                L"KVX-844DC のファームウェアが最新か確認して下さい。");
+            EXPECT_EQ(texts[1],
+                      L"KVX-844DC は、KVX847B に対応していません。\n"
+                      L"KVX-844DC のファームウェアが最新か確認して下さい。");
         } else {
             EXPECT_EQ(texts.size(), 1u);
         }
@@ -230,6 +231,42 @@ TEST_F(PageRemoteUnitE2e, TheButtonsFollowTheRowsAndTheSelection) {
     EXPECT_TRUE(view_.title.empty());
     page_->OnHover(kRemoteUnitsRecStart);
     EXPECT_EQ(view_.title, L"記録開始");
+}
+
+TEST_F(PageRemoteUnitE2e, AFailedDeleteStillShowsWhatTheCollectorReadBack) {
+    const std::uint32_t a = MakeSerial('\\', false, 1), b = MakeSerial('\\', false, 2);
+    // The collector holds b alone; the program still believes in a and b.
+    PrmBase collector;
+    collector.AddRemoteUnit(Unit(b, L"1F", 2));
+    Bytes registration;
+    PrmBaseRegInfo codec;
+    ASSERT_EQ(codec.Build(collector, &registration), 0);
+    nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
+    nqsim::ParamUnit params(unit, {.registration = registration});
+    unit.setReply("WSETF", {.params = Params({{"STATUS", "0002/0003"}})});
+    base_->AddRemoteUnit(Unit(a, L"1F", 1));
+    base_->AddRemoteUnit(Unit(b, L"1F", 2));
+    page_->Reload();
+    const int fills = view_.fills;
+    view_.selected = {a};
+    page_->OnDelete();
+    // The write was refused, so the run stopped before the read-back: nothing changes.
+    EXPECT_EQ(Texts().back(), L"通信エラー\n( WSETF = 20003 )");
+    EXPECT_EQ(view_.fills, fills);
+    EXPECT_EQ(base_->remoteUnits.size(), 2u);
+    EXPECT_EQ(view_.busy, 0);
+
+    // A write that worked with an EBSTS that failed: the read-back is stored and shown, and
+    // "成功" is not.
+    unit.setReply("WSETF", {.params = Params({{"STATUS", "0002/0000"}})});
+    unit.setReply("EBSTS", {.params = Params({{"STATUS", "0002/0007"}})});
+    messages_ = std::make_shared<RecordingPresenter>();
+    SetMessagePresenter(messages_);
+    page_->OnDelete();
+    EXPECT_EQ(Texts().back(), L"通信エラー\n( EBSTS = 20007 )");
+    EXPECT_GT(view_.fills, fills);
+    EXPECT_EQ(view_.rows, std::vector<std::uint32_t>{b});
+    for (const auto& t : Texts()) EXPECT_NE(t, L"成功");
 }
 
 }  // namespace
