@@ -9,6 +9,7 @@
 #include "ListCtrlBase_ui.h"
 #include "LoadText.h"
 #include "PageBaseUnit844DC_ui.h"
+#include "PageRepeater844DC_ui.h"
 #include "PageTools844DC_ui.h"
 #include "SheetKVX844DC.h"
 
@@ -182,6 +183,8 @@ wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettin
         return new RemoteUnitsPageWnd(book, std::move(remote));
     if (auto baseUnit = std::dynamic_pointer_cast<PageBaseUnit844DC>(page))
         return new BaseUnitPageWnd(book, std::move(baseUnit));
+    if (auto repeaters = std::dynamic_pointer_cast<PageRepeater844DC>(page))
+        return new RepeatersPageWnd(book, std::move(repeaters));
     if (auto tools = std::dynamic_pointer_cast<PageTools844DC>(page))
         return new ToolsPageWnd(book, std::move(tools));
     return nullptr;
@@ -191,6 +194,9 @@ void InstallSheetPages() {
     SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
     SetSheetPageMaker(kCaptionBaseUnitPage, [] {
         return std::shared_ptr<PageSettings>(std::make_shared<PageBaseUnit844DC>());
+    });
+    SetSheetPageMaker(kCaptionRepeatersPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageRepeater844DC>());
     });
     SetSheetPageMaker(kCaptionToolsPage, [] {
         return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>());

@@ -12,6 +12,7 @@
 #include "ItemFactories.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
+#include "PageRemoteUnit844DC.h"
 #include "PUPGPNumber.h"
 #include "PrmBase.h"
 #include "SettingsBackup.h"
@@ -37,8 +38,6 @@ enum : unsigned {
     kNameBattery = 2630,
     kDescBattery = 2631,
 };
-
-constexpr int kJudgementDone = 20000;
 
 bool JapaneseLocale() {
     return LoadText(kTextLocale) == L"Japanese";
@@ -232,24 +231,8 @@ bool PageBaseUnit844DC::BuildClockCommands(std::shared_ptr<CmdWDTIM>& write,
 
 bool PageBaseUnit844DC::CheckWriteRead(const std::shared_ptr<CmdBase>& write,
                                        const std::shared_ptr<CmdBase>& read) {
-    if (!write || !read) return true;
-    const std::wstring caption = Caption();
-    if (CmdJudgement(*read) == kJudgementDone) {
-        if (const std::shared_ptr<PrmBase> base = GetParentSheet()->GetPrmBase()) {
-            base->SetCommand(read);
-            // A failed backup is reported; the collector holds the change all the same.
-            SaveSettingsFile(*base, caption);
-        }
-    }
-    if (CmdJudgement(*write) != kJudgementDone) {
-        ShowCommError(caption, write);
-        return false;
-    }
-    if (CmdJudgement(*read) != kJudgementDone) {
-        ShowCommError(caption, read);
-        return false;
-    }
-    return true;
+    SheetSettings* sheet = GetParentSheet();
+    return CheckWriteAndReadBack(sheet ? sheet->GetPrmBase() : nullptr, Caption(), write, read);
 }
 
 void PageBaseUnit844DC::Apply() {

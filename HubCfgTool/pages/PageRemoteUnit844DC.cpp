@@ -299,16 +299,14 @@ bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
     return true;
 }
 
-bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
-                                                 const std::shared_ptr<CmdRSETF>& read) {
+bool CheckWriteAndReadBack(const std::shared_ptr<PrmBase>& base, const std::wstring& caption,
+                           const std::shared_ptr<CmdBase>& write,
+                           const std::shared_ptr<CmdBase>& read) {
     if (!write || !read) return true;
-    const std::wstring caption = Caption();
-    if (CmdJudgement(*read) == kJudgementDone) {
-        if (const std::shared_ptr<PrmBase> base = Base()) {
-            base->SetCommand(read);
-            // A failed backup is reported; the collector holds the change all the same.
-            SaveSettingsFile(*base, caption);
-        }
+    if (CmdJudgement(*read) == kJudgementDone && base) {
+        base->SetCommand(read);
+        // A failed backup is reported; the collector holds the change all the same.
+        SaveSettingsFile(*base, caption);
     }
     if (CmdJudgement(*write) != kJudgementDone) {
         ShowCommError(caption, write);
@@ -319,6 +317,11 @@ bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>
         return false;
     }
     return true;
+}
+
+bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
+                                                 const std::shared_ptr<CmdRSETF>& read) {
+    return CheckWriteAndReadBack(Base(), Caption(), write, read);
 }
 
 void PageRemoteUnit844DC::OnProperties() {

@@ -8,6 +8,7 @@
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
 #include "CreateRemoteUnitDialog.h"
+#include "DlgRepeater844DC.h"
 #include "FuncBase.h"
 #include "FuncSerialize.h"
 #include "LoadText.h"
@@ -147,7 +148,9 @@ void PageTools844DC::OnRepeaterInfo() {
     ToolsButtonsGuard guard(view_);
     PrmRepeater record;
     if (WaitForRepeater(nullptr, 0, &record) == 0) return;
-    (void)record;
+    DlgRepeater844DC dialog(norvaq::com::ConnectionInfo(norvaq::com::UsbConnection{}), nullptr,
+                            record, DlgRemoteSettings::kInformation);
+    dialog.DoModal();
 }
 
 void PageTools844DC::OnInitRepeater() {
