@@ -85,6 +85,11 @@ void PageTools844DC::SetView(ToolsPageView* view) {
     view_->EnableButton(kToolsSendRegistration, RegistrationAvailable());
 }
 
+bool PageTools844DC::OnSetActive() {
+    SetView(view_);
+    return PageSettings::OnSetActive();
+}
+
 void PageTools844DC::Help() {
     if (const std::shared_ptr<AppHelp844DC> help = TheAppHelp()) help->ShowToolsHelp();
 }

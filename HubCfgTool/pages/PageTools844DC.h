@@ -67,6 +67,8 @@ class PageTools844DC : public PageSettings {
 
     void SetView(ToolsPageView* view);
     void Help() override;
+    // The registration buttons follow the sheet's connection, known once the page is shown.
+    bool OnSetActive() override;
 
     // The registration buttons need a known collector.
     bool RegistrationAvailable() const;
