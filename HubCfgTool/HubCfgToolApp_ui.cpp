@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "DlgKVX844DC_ui.h"
+#include "DlgRecStart844DC_ui.h"
 #include "DlgMessage844DC_ui.h"
 #include "DlgProperty_ui.h"
 #include "HelpViewer_ui.h"
@@ -95,6 +96,7 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
 
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
     InstallFileDialogs();
+    InstallRecStartWindow();
 #if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();

@@ -97,9 +97,8 @@ RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRem
         wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnDelete(); }, kRemoteUnitsDelete);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnProperties(); }, kRemoteUnitsProperties);
-    // The recording start comes with the recording-start dialog.
     Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) {}, kRemoteUnitsRecStart);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRecStart(); }, kRemoteUnitsRecStart);
     list_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& e) {
         e.Skip();
         page_.UpdateButtons();

@@ -10,6 +10,7 @@
 #include "ConnectionCommands.h"
 #include "CreateRemoteUnitDialog.h"
 #include "DlgPreregisterKVX848B.h"
+#include "DlgRecStart844DC.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
 #include "PrmBase.h"
@@ -322,6 +323,13 @@ bool CheckWriteAndReadBack(const std::shared_ptr<PrmBase>& base, const std::wstr
 bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
                                                  const std::shared_ptr<CmdRSETF>& read) {
     return CheckWriteAndReadBack(Base(), Caption(), write, read);
+}
+
+void PageRemoteUnit844DC::OnRecStart() {
+    if (!view_ || !Base()) return;
+    DlgRecStart844DC dialog(Base());
+    dialog.DoModal();
+    Reload();
 }
 
 void PageRemoteUnit844DC::OnProperties() {
