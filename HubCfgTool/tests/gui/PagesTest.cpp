@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/listbox.h>
 #include <wx/timer.h>
 
@@ -14,6 +15,7 @@
 #include "AppStartup.h"
 #include "ClockItems.h"
 #include "DlgKVX844DC_ui.h"
+#include "DlgRecStart844DC_ui.h"
 #include "DlgRemoteSettings_ui.h"
 #include "FuncSerialize.h"
 #include "ListCtrlBase_ui.h"
@@ -95,6 +97,22 @@ class WaitWatcher : public wxTimer {
     std::wstring title;
 };
 
+// Looks at the recording-start dialog once it is up and closes it.
+class RecStartCloser : public wxTimer {
+  public:
+    void Notify() override {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<DlgRecStart844DCWnd*>(w); d && d->IsModal() && !seen) {
+                seen = true;
+                rows = d->List()->GetItemCount();
+                runEnabled = d->FindWindow(kRecStartRun)->IsEnabled();
+                d->EndModal(wxID_CANCEL);
+            }
+    }
+    bool seen = false, runEnabled = true;
+    int rows = -1;
+};
+
 void ShowPage(SheetKVX844DCWnd* sheet, int index) {
     sheet->Navigation()->SetSelection(index);
     wxCommandEvent select(wxEVT_LISTBOX, sheet->Navigation()->GetId());
@@ -152,6 +170,14 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     auto* remote = dynamic_cast<RemoteUnitsPageWnd*>(sheet->PageWindow(1));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->List()->GetItemCount(), 1);
+    InstallRecStartWindow();
+    RecStartCloser closer;
+    closer.Start(100);
+    Click(remote, kRemoteUnitsRecStart);
+    closer.Stop();
+    EXPECT_TRUE(closer.seen);
+    EXPECT_EQ(closer.rows, 1);
+    EXPECT_FALSE(closer.runEnabled);  // until a unit is checked
 
     ShowPage(sheet, 2);
     auto* repeaters = dynamic_cast<RepeatersPageWnd*>(sheet->PageWindow(2));
