@@ -14,6 +14,7 @@
 
 #include "AppStartup.h"
 #include "ClockItems.h"
+#include "AboutDlg844DC_ui.h"
 #include "DlgKVX844DC_ui.h"
 #include "DlgRecStart844DC_ui.h"
 #include "DlgRemoteSettings_ui.h"
@@ -113,6 +114,21 @@ class RecStartCloser : public wxTimer {
     int rows = -1;
 };
 
+// Reads the About dialog once it is up and closes it.
+class AboutCloser : public wxTimer {
+  public:
+    void Notify() override {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<AboutDlg844DC*>(w); d && d->IsModal() && !seen) {
+                seen = true;
+                title = d->GetTitle().ToStdWstring();
+                d->EndModal(wxID_OK);
+            }
+    }
+    bool seen = false;
+    std::wstring title;
+};
+
 void ShowPage(SheetKVX844DCWnd* sheet, int index) {
     sheet->Navigation()->SetSelection(index);
     wxCommandEvent select(wxEVT_LISTBOX, sheet->Navigation()->GetId());
@@ -155,6 +171,17 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     Settle();
     SheetKVX844DCWnd* sheet = dlg->Sheet();
     ASSERT_EQ(sheet->Navigation()->GetCount(), 5u);
+    EXPECT_TRUE(dlg->GetIcon().IsOk());
+    {
+        // The About entry of the dialog's menu.
+        AboutCloser about;
+        about.Start(100);
+        wxCommandEvent command(wxEVT_MENU, kAboutCommand);
+        dlg->GetEventHandler()->ProcessEvent(command);
+        about.Stop();
+        EXPECT_TRUE(about.seen);
+        EXPECT_EQ(about.title, L"バージョン情報 KVX-844DC 設定ユーティリティ");
+    }
 
     // The base unit: clock, battery and versions.
     auto* baseUnit = dynamic_cast<BaseUnitPageWnd*>(sheet->PageWindow(0));
