@@ -19,8 +19,6 @@
 #include "LoadText.h"
 #include "MessageHelpers.h"
 #include "PUPGPNumber.h"
-#include "PrmBaseRegInfo.h"
-#include "SettingsBackup.h"
 #include "TextHelpers.h"
 #include "UiHelpers.h"
 #include "UnitConnection.h"
@@ -297,29 +295,8 @@ bool DlgRepeater844DC::MakeWrust(const PrmGroup& group, const PrmRepeater& repea
 
 bool DlgRepeater844DC::FillRegInfo(const PrmBase& working, std::shared_ptr<CmdWSETF>& write,
                                    std::shared_ptr<CmdRSETF>& read) {
-    const std::wstring caption = Caption();
-    write = MakeCmdWSETF(connectionInfo);
-    if (!write) {
-        ShowErrorCode(caption, kRepeaterNoWrite);
-        return false;
-    }
-    write->chunkSize = 512;
-    write->stopOnFailure = true;
-    PrmBaseRegInfo codec;
-    if (codec.Build(working, &write->block) != 0) {
-        ShowErrorCode(caption, kRepeaterNotBuilt);
-        write.reset();
-        return false;
-    }
-    read = MakeCmdRSETF(connectionInfo, 0);
-    if (!read) {
-        ShowErrorCode(caption, kRepeaterNoRead);
-        write.reset();
-        return false;
-    }
-    read->chunkSize = 2048;
-    read->useStreamCheck = true;
-    return true;
+    return MakeRegistrationCommands(connectionInfo, working, Caption(), kRepeaterNoWrite,
+                                    kRepeaterNoRead, write, read);
 }
 
 bool DlgRepeater844DC::Register() {
@@ -391,20 +368,9 @@ bool DlgRepeater844DC::Run() {
     if (!FillRegInfo(working, write, read)) return false;
     if (WaitForDataCollector(caption.c_str(), baseSerial, nullptr) != baseSerial) return false;
     RunCmds2(write, read);
-    if (CmdJudgement(*read) == kJudgementDone) {
-        prmBase_->SetCommand(read);
-        // A failed backup is reported; the collector holds the repeater all the same, and a
-        // second run would register it twice.
-        SaveSettingsFile(*prmBase_, caption);
-    }
-    if (CmdJudgement(*write) != kJudgementDone) {
-        ShowCommError(caption, write);
-        return false;
-    }
-    if (CmdJudgement(*read) != kJudgementDone) {
-        ShowCommError(caption, read);
-        return false;
-    }
+    // A read-back that arrived is stored and backed up even when the backup fails: the
+    // collector holds the repeater, and a second run would register it twice.
+    if (!CheckWriteAndReadBack(prmBase_, caption, write, read)) return false;
     View()->PostEnd(kRemoteSettingsOk);
     return true;
 }

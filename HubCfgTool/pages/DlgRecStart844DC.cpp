@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CmdRunner.h"
+#include "ConnectionCommands.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
 #include "DateTimeFormat.h"

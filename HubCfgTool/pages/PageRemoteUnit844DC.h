@@ -48,13 +48,6 @@ class RemoteUnitsPageView {
     virtual void LoadColumns() = 0;
 };
 
-// A write and its read-back judged apart: a read-back that arrived is stored in the parameter
-// set (and backed up under the caption) whatever the write did; then the write's outcome, then
-// the read's, each shown under the caption. True for a missing command.
-bool CheckWriteAndReadBack(const std::shared_ptr<PrmBase>& base, const std::wstring& caption,
-                           const std::shared_ptr<CmdBase>& write,
-                           const std::shared_ptr<CmdBase>& read);
-
 class PageRemoteUnit844DC : public PageSettings {
   public:
     PageRemoteUnit844DC();

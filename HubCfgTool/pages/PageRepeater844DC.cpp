@@ -11,10 +11,10 @@
 #include "LoadText.h"
 #include "MessageHelpers.h"
 #include "PageRemoteUnit844DC.h"
-#include "PrmBaseRegInfo.h"
 #include "SheetKVX844DC.h"
 #include "SheetSettings.h"
 #include "UnitConnection.h"
+#include "UnitListFrame.h"
 #include "WaitForDataCollector.h"
 
 namespace {
@@ -40,31 +40,11 @@ constexpr int kButtons[] = {kRepeatersRegister, kRepeatersDelete, kRepeatersProp
 
 }  // namespace
 
-// Register and delete: the sheet busy, the list's commands and the buttons off, all given back
-// in reverse order.
-class PageRepeater844DC::Frame {
+// Every device operation of the page runs inside this frame.
+class PageRepeater844DC::Frame : public UnitListFrame<RepeatersPageView, std::size(kButtons)> {
   public:
     explicit Frame(PageRepeater844DC& page)
-        : page_(page), guard_(page.GetParentSheet()), busy_(page.view_->ListBusy()) {
-        page_.view_->SetListBusy(1);
-        for (std::size_t i = 0; i < std::size(kButtons); ++i) {
-            enabled_[i] = page_.view_->IsButtonEnabled(kButtons[i]);
-            page_.view_->EnableButton(kButtons[i], false);
-        }
-    }
-    ~Frame() {
-        for (std::size_t i = std::size(kButtons); i-- > 0;)
-            page_.view_->EnableButton(kButtons[i], enabled_[i]);
-        page_.view_->SetListBusy(busy_);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-  private:
-    PageRepeater844DC& page_;
-    SheetBusyGuard guard_;
-    int busy_;
-    bool enabled_[std::size(kButtons)] = {};
+        : UnitListFrame(page.GetParentSheet(), *page.view_, kButtons) {}
 };
 
 PageRepeater844DC::PageRepeater844DC() : PageSettings(LoadText(kCaptionRepeatersPage)) {}
@@ -188,30 +168,8 @@ bool PageRepeater844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
     if (selected.empty() || !base) return false;
     PrmBase copy(*base);
     for (std::uint32_t serial : selected) copy.RemoveRepeater(serial);
-    const std::wstring caption = Caption();
-    const auto& ci = GetParentSheet()->connection;
-    write = MakeCmdWSETF(ci);
-    if (!write) {
-        ShowErrorCode(caption, kRepeaterNoWrite);
-        return false;
-    }
-    write->chunkSize = 512;
-    write->stopOnFailure = true;
-    PrmBaseRegInfo codec;
-    if (codec.Build(copy, &write->block) != 0) {
-        ShowErrorCode(caption, kRepeaterNotBuilt);
-        write.reset();
-        return false;
-    }
-    read = MakeCmdRSETF(ci, 0);
-    if (!read) {
-        ShowErrorCode(caption, kRepeaterNoRead);
-        write.reset();
-        return false;
-    }
-    read->chunkSize = 2048;
-    read->useStreamCheck = true;
-    return true;
+    return MakeRegistrationCommands(GetParentSheet()->connection, copy, Caption(),
+                                    kRepeaterNoWrite, kRepeaterNoRead, write, read);
 }
 
 void PageRepeater844DC::OnProperties() {
