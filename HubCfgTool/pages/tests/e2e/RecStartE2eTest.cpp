@@ -204,3 +204,28 @@ TEST_F(RecStartE2e, AnAbortDuringTheSecondUnitStopsBeforeTheThird) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RecStartE2e, AUnitThatFailsIsShownAndTheCloseSaysSoEvenWhenTheLastWorked) {
+    view_.checked = {0, 1};
+    bool queued = false;
+    // The first unit's poll is refused; the second unit records.
+    nq::pump::setHook([&] {
+        if (queued) return;
+        for (const auto& r : unit_.requests())
+            if (IsStart(r)) {
+                unit_.queueFault({.reply = nqsim::Reply{.params = {{"STATUS", nqsim::Text("0004/0003")}}}});
+                queued = true;
+                return;
+            }
+    });
+    dialog_.OnStart();
+    nq::pump::clearHook();
+    EXPECT_EQ(view_.rows[0].result, L"失敗( EWSTW = 40003 )");
+    EXPECT_EQ(view_.rows[1].result, L"成功");
+    EXPECT_EQ(Shown().back().text, L"失敗");
+    EXPECT_FALSE(params_->writes().empty());  // the second unit's settings are registered
+}
+
+}  // namespace
