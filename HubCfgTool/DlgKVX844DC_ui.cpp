@@ -2,10 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/simplebook.h>
 #include <wx/utils.h>
 
+#include "AboutDlg844DC_ui.h"
 #include "HubCfgToolApp_ui.h"
 #include "PageRemoteUnit844DC_ui.h"
 #include "PrmBase.h"
@@ -152,6 +154,18 @@ DlgKVX844DC::DlgKVX844DC(wxWindow* parent, std::shared_ptr<PrmBase> prmBase, boo
     SetSize(ConvertDialogToPixels(wxSize(451, 314)));
     sheet_ = new SheetKVX844DCWnd(this, noCollector);
     if (CHubCfgTool844DCJPApp* app = App()) sheet_->SetFont(app->DialogFont());
+    SetIcon(AppIcon());
+    // The About entry lives in the dialog's own menu, opened by a right click on the sheet
+    // outside its controls.
+    if (!AboutMenuText().empty()) {
+        sheet_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+            wxMenu menu;
+            menu.Append(kAboutCommand, AboutMenuText());
+            PopupMenu(&menu);
+        });
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg844DC(this).ShowModal(); }, kAboutCommand);
+    }
     sheet_->Logic().SetPrmBase(prmBase_);
     sheet_->Logic().connection = ConnectionFromPrmBase(prmBase_.get());
     UpdateCaption();

@@ -6,11 +6,13 @@
 #include <system_error>
 
 #include "DlgKVX844DC_ui.h"
+#include "DlgRecStart844DC_ui.h"
 #include "DlgMessage844DC_ui.h"
 #include "DlgProperty_ui.h"
 #include "HelpViewer_ui.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
+#include "PageTools844DC_ui.h"
 #include "PrmBase.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
@@ -94,6 +96,8 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     SetAppHelp(help_);
 
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
+    InstallFileDialogs();
+    InstallRecStartWindow();
 #if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();

@@ -9,6 +9,9 @@
 #include "ListCtrlBase_ui.h"
 #include "LoadText.h"
 #include "PageRoute844DC_ui.h"
+#include "PageBaseUnit844DC_ui.h"
+#include "PageRepeater844DC_ui.h"
+#include "PageTools844DC_ui.h"
 #include "SheetKVX844DC.h"
 
 namespace {
@@ -95,9 +98,8 @@ RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRem
         wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnDelete(); }, kRemoteUnitsDelete);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnProperties(); }, kRemoteUnitsProperties);
-    // The recording start comes with the recording-start dialog.
     Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) {}, kRemoteUnitsRecStart);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRecStart(); }, kRemoteUnitsRecStart);
     list_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& e) {
         e.Skip();
         page_.UpdateButtons();
@@ -180,10 +182,25 @@ wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettin
     if (auto remote = std::dynamic_pointer_cast<PageRemoteUnit844DC>(page))
         return new RemoteUnitsPageWnd(book, std::move(remote));
     if (wxWindow* route = CreateRoutePageWindow(book, page)) return route;
+    if (auto baseUnit = std::dynamic_pointer_cast<PageBaseUnit844DC>(page))
+        return new BaseUnitPageWnd(book, std::move(baseUnit));
+    if (auto repeaters = std::dynamic_pointer_cast<PageRepeater844DC>(page))
+        return new RepeatersPageWnd(book, std::move(repeaters));
+    if (auto tools = std::dynamic_pointer_cast<PageTools844DC>(page))
+        return new ToolsPageWnd(book, std::move(tools));
     return nullptr;
 }
 
 void InstallSheetPages() {
     SetSheetPageMaker(kCaptionRemoteUnitsPage, &MakeRemoteUnitsPage);
     SetSheetPageMaker(kCaptionRoutePage, &MakeRoutePage);
+    SetSheetPageMaker(kCaptionBaseUnitPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageBaseUnit844DC>());
+    });
+    SetSheetPageMaker(kCaptionRepeatersPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageRepeater844DC>());
+    });
+    SetSheetPageMaker(kCaptionToolsPage, [] {
+        return std::shared_ptr<PageSettings>(std::make_shared<PageTools844DC>());
+    });
 }

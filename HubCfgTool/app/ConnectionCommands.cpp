@@ -1,5 +1,9 @@
 #include "ConnectionCommands.h"
 
+#include "MessageHelpers.h"
+#include "PrmBase.h"
+#include "SettingsBackup.h"
+#include "PrmBaseRegInfo.h"
 #include "nq/codepage.h"
 
 namespace {
@@ -47,4 +51,70 @@ std::shared_ptr<CmdEWLRU> MakeCmdEWLRU(const ConnectionInfo& connection) {
 
 std::shared_ptr<CmdEWLEX> MakeCmdEWLEX(const ConnectionInfo& connection) {
     return Bound<CmdEWLEX>(connection);
+}
+
+std::shared_ptr<CmdWUINF> MakeCmdWUINF(const ConnectionInfo& connection) {
+    return Bound<CmdWUINF>(connection);
+}
+
+std::shared_ptr<CmdRUINF> MakeCmdRUINF(const ConnectionInfo& connection) {
+    return Bound<CmdRUINF>(connection, 1);
+}
+
+std::shared_ptr<CmdWDTIM> MakeCmdWDTIM(const ConnectionInfo& connection) {
+    return Bound<CmdWDTIM>(connection);
+}
+
+std::shared_ptr<CmdRDTIM> MakeCmdRDTIM(const ConnectionInfo& connection) {
+    return Bound<CmdRDTIM>(connection, 0);
+}
+
+bool MakeRegistrationCommands(const ConnectionInfo& connection, const PrmBase& registration,
+                              const std::wstring& caption, int noWriteCode, int noReadCode,
+                              std::shared_ptr<CmdWSETF>& write, std::shared_ptr<CmdRSETF>& read) {
+    write.reset();
+    read.reset();
+    auto w = MakeCmdWSETF(connection);
+    if (!w) {
+        ShowErrorCode(caption, noWriteCode);
+        return false;
+    }
+    w->chunkSize = 512;
+    w->stopOnFailure = true;
+    PrmBaseRegInfo codec;
+    // Data that could not be built would replace the collector's whole registration.
+    if (codec.Build(registration, &w->block) != 0) {
+        ShowErrorCode(caption, kRegistrationNotBuilt);
+        return false;
+    }
+    auto r = MakeCmdRSETF(connection, 0);
+    if (!r) {
+        ShowErrorCode(caption, noReadCode);
+        return false;
+    }
+    r->chunkSize = 2048;
+    r->useStreamCheck = true;
+    write = w;
+    read = r;
+    return true;
+}
+
+bool CheckWriteAndReadBack(const std::shared_ptr<PrmBase>& base, const std::wstring& caption,
+                           const std::shared_ptr<CmdBase>& write,
+                           const std::shared_ptr<CmdBase>& read) {
+    if (!write || !read) return true;
+    if (CmdJudgement(*read) == kCmdBaseUnitDone && base) {
+        base->SetCommand(read);
+        // A failed backup is reported; the collector holds the change all the same.
+        SaveSettingsFile(*base, caption);
+    }
+    if (CmdJudgement(*write) != kCmdBaseUnitDone) {
+        ShowCommError(caption, write);
+        return false;
+    }
+    if (CmdJudgement(*read) != kCmdBaseUnitDone) {
+        ShowCommError(caption, read);
+        return false;
+    }
+    return true;
 }

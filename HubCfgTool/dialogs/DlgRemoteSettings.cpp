@@ -63,16 +63,16 @@ int TextNumber(unsigned id) {
     return static_cast<int>(std::wcstol(LoadText(id).c_str(), nullptr, 10));
 }
 
-std::wstring ItemText(const PUPGPBase* item) {
-    if (!item) return {};
-    const PropValue& v = item->GetValue();
-    return v.type == VarType::Str ? v.text : item->FormatProperty();
-}
-
 }  // namespace
 
 std::uint8_t RecordingModeOf(const PUPGPBase* item) {
     return static_cast<std::uint8_t>(ItemInt(item) & 0x80);
+}
+
+std::wstring ItemText(const PUPGPBase* item) {
+    if (!item) return {};
+    const PropValue& v = item->GetValue();
+    return v.type == VarType::Str ? v.text : item->FormatProperty();
 }
 
 int ItemInt(const PUPGPBase* item) {

@@ -208,3 +208,5 @@ class DlgRemoteSettings {
 std::uint8_t RecordingModeOf(const PUPGPBase* item);
 // An item's value as a number (0 for an item that is not there).
 int ItemInt(const PUPGPBase* item);
+// An item's text value, or its shown text when the value is not a text.
+std::wstring ItemText(const PUPGPBase* item);

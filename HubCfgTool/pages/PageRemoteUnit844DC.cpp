@@ -10,17 +10,18 @@
 #include "ConnectionCommands.h"
 #include "CreateRemoteUnitDialog.h"
 #include "DlgPreregisterKVX848B.h"
+#include "DlgRecStart844DC.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
 #include "PrmBase.h"
 #include "PrmBaseRegInfo.h"
-#include "RegistrationWrite.h"
 #include "ScaleExpr.h"
 #include "SerialNumber/SerialNumber.h"
 #include "SettingsBackup.h"
 #include "SheetKVX844DC.h"
 #include "SheetSettings.h"
 #include "TextHelpers.h"
+#include "UnitListFrame.h"
 #include "UiHelpers.h"
 #include "UnitConnection.h"
 #include "WaitForDataCollector.h"
@@ -79,31 +80,11 @@ bool FirmwareRelaysBluetooth(const std::wstring& version) {
 
 }  // namespace
 
-// Every device operation of the page: the sheet busy, the list's commands and the four buttons
-// off; everything given back on the way out, the first button last.
-class PageRemoteUnit844DC::Frame {
+// Every device operation of the page runs inside this frame.
+class PageRemoteUnit844DC::Frame : public UnitListFrame<RemoteUnitsPageView, std::size(kButtons)> {
   public:
     explicit Frame(PageRemoteUnit844DC& page)
-        : page_(page), guard_(page.GetParentSheet()), busy_(page.view_->ListBusy()) {
-        page_.view_->SetListBusy(1);
-        for (std::size_t i = 0; i < std::size(kButtons); ++i) {
-            enabled_[i] = page_.view_->IsButtonEnabled(kButtons[i]);
-            page_.view_->EnableButton(kButtons[i], false);
-        }
-    }
-    ~Frame() {
-        for (std::size_t i = std::size(kButtons); i-- > 0;)
-            page_.view_->EnableButton(kButtons[i], enabled_[i]);
-        page_.view_->SetListBusy(busy_);
-    }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-
-  private:
-    PageRemoteUnit844DC& page_;
-    SheetBusyGuard guard_;
-    int busy_;
-    bool enabled_[std::size(kButtons)] = {};
+        : UnitListFrame(page.GetParentSheet(), *page.view_, kButtons) {}
 };
 
 PageRemoteUnit844DC::PageRemoteUnit844DC() : PageSettings(LoadText(kCaptionRemoteUnitsPage)) {}
@@ -274,35 +255,20 @@ bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
             copy.RemoveGroup(group);
         copy.RebuildSignalTables();
     }
-    const std::wstring caption = Caption();
-    write = MakeCmdWSETF(GetParentSheet()->connection);
-    if (!write) {
-        ShowErrorCode(caption, kStepWriteMade);
-        return false;
-    }
-    write->chunkSize = 512;
-    write->stopOnFailure = true;
-    PrmBaseRegInfo codec;
-    // Data that could not be built would replace the collector's whole registration.
-    if (codec.Build(copy, &write->block) != 0) {
-        ShowErrorCode(caption, kStepRegistrationData);
-        write.reset();
-        return false;
-    }
-    read = MakeCmdRSETF(GetParentSheet()->connection, 0);
-    if (!read) {
-        ShowErrorCode(caption, kStepReadMade);
-        write.reset();
-        return false;
-    }
-    read->chunkSize = 2048;
-    read->useStreamCheck = true;
-    return true;
+    return MakeRegistrationCommands(GetParentSheet()->connection, copy, Caption(), kStepWriteMade,
+                                    kStepReadMade, write, read);
 }
 
 bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
                                                  const std::shared_ptr<CmdRSETF>& read) {
-    return JudgeRegistrationWrite(Caption(), Base(), write, read);
+    return CheckWriteAndReadBack(Base(), Caption(), write, read);
+}
+
+void PageRemoteUnit844DC::OnRecStart() {
+    if (!view_ || !Base()) return;
+    DlgRecStart844DC dialog(Base());
+    dialog.DoModal();
+    Reload();
 }
 
 void PageRemoteUnit844DC::OnProperties() {

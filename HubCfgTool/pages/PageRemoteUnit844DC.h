@@ -64,6 +64,9 @@ class PageRemoteUnit844DC : public PageSettings {
     void OnRegister();
     void OnDelete();
     void OnProperties();
+    // 記録開始: the recording-start dialog over the sheet's parameter set; the list is shown
+    // again afterwards, whatever the dialog did.
+    void OnRecStart();
     // The mouse over a button: the pane describes it (once per button in a row).
     void OnHover(int buttonId);
 

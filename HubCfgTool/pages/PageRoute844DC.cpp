@@ -11,7 +11,6 @@
 #include "MessageHelpers.h"
 #include "PrmBase.h"
 #include "PrmBaseRegInfo.h"
-#include "RegistrationWrite.h"
 #include "SheetKVX844DC.h"
 #include "SheetSettings.h"
 #include "WaitForDataCollector.h"
@@ -186,7 +185,7 @@ bool PageRoute::BuildRouteCommands(std::shared_ptr<CmdWSETF>&, std::shared_ptr<C
 
 bool PageRoute::CheckRouteWrite(const std::shared_ptr<CmdWSETF>& write,
                                 const std::shared_ptr<CmdRSETF>& read) {
-    return JudgeRegistrationWrite(Caption(), Base(), write, read);
+    return CheckWriteAndReadBack(Base(), Caption(), write, read);
 }
 
 void PageRoute844DC::Help() {

@@ -8,7 +8,7 @@ namespace nqsim {
 namespace {
 
 const char* const kCommands[] = {"EISER", "EIREG", "EISET", "EISCL", "EIRSP",
-                                 "EISOH", "RRUST", "WRUST", "EINIT"};
+                                 "EIWRS", "EISOH", "RRUST", "WRUST", "EINIT"};
 
 const TFrameBytes* Find(const Request& request, const char* key) {
     const auto it = request.params.find(key);
@@ -98,6 +98,10 @@ struct WirelessRelay::State {
         }
         if (r.name == "EIRSP") {
             remote->recording = false;
+            return WithStatus(kRelayDone);
+        }
+        if (r.name == "EIWRS") {
+            ++remote->defaultsWritten;
             return WithStatus(kRelayDone);
         }
         // EISOH

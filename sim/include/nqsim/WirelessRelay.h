@@ -10,6 +10,7 @@
 //            answer carries the block held as DATA
 //   EISCL    ACT 1 reads, otherwise writes the scale-expression text (DATA)     5/0000
 //   EIRSP    stops the placed unit's recording (MODE)                            5/0000
+//   EIWRS    returns the placed unit to its defaults (MODE), counted             5/0000
 //   EISOH    passes DATA on to the unit; DATA of the answer is its reply         5/0000
 //   RRUST    ID, NUM, CH and BAND of the repeater settings                       2/0000
 //   WRUST    sets those of ID, NUM, CH and BAND that the request carries         2/0000
@@ -41,6 +42,7 @@ struct PlacedRemote {
     TFrameBytes scale{};                                   // its scale-expression text
     TFrameBytes tunnelReply{};                             // what it answers inside EISOH
     bool recording = true;
+    int defaultsWritten = 0;  // EIWRS requests taken
 };
 
 struct Registration {

@@ -1,0 +1,48 @@
+#include "PageBaseUnit844DC_ui.h"
+
+#include "DlgProperty_ui.h"
+#include "PUPropertyGridCtrl_ui.h"
+#include "SheetKVX844DC.h"
+
+BaseUnitPageWnd::BaseUnitPageWnd(wxWindow* parent, std::shared_ptr<PageBaseUnit844DC> page)
+    : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_), timer_(this, 1) {
+    SetFont(AppDialogFont());
+    manager_ = new PUPropertyGridManager(this, wxID_ANY);
+    manager_->Grid()->SetFont(AppDialogFont());
+    manager_->SetDescBoxHeight(5 * manager_->Grid()->GetRowHeight() + 8);
+    manager_->Bind(wxEVT_PG_CHANGED, [this](wxPropertyGridEvent& e) {
+        if (auto* p = dynamic_cast<PUGridProperty*>(e.GetProperty()))
+            page_.HandlePropertyChanged(p->Item());
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { page_.OnTimer(); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        LayoutControls();
+    });
+    page_.OnInitDialog(this);
+    LayoutControls();
+}
+
+BaseUnitPageWnd::~BaseUnitPageWnd() {
+    timer_.Stop();
+    page_.SetView(nullptr);
+}
+
+void BaseUnitPageWnd::LayoutControls() {
+    const wxSize client = GetClientSize();
+    manager_->SetSize(0, 4, client.x, std::max(0, client.y - 4));
+    // The names take a third of the width, as the settings dialogs lay them out.
+    if (client.x > 0) manager_->Grid()->SetSplitterPosition(std::max(100, client.x / 3));
+}
+
+void BaseUnitPageWnd::AddItem(PUPGPBase* item) { manager_->Grid()->AddProperty(item); }
+
+void BaseUnitPageWnd::RedrawGrid() {
+    for (PUPGPBase* item : manager_->Grid()->TopLevelItems()) item->Redraw();
+    manager_->Grid()->RefreshGrid();
+}
+
+void BaseUnitPageWnd::EnableGrid(bool enable) { manager_->Enable(enable); }
+bool BaseUnitPageWnd::IsGridEnabled() const { return manager_->IsThisEnabled(); }
+void BaseUnitPageWnd::StartClockTimer() { timer_.Start(500); }
+void BaseUnitPageWnd::StopClockTimer() { timer_.Stop(); }

@@ -1,0 +1,251 @@
+#include "FuncBase.h"
+
+#include <chrono>
+#include <thread>
+
+#include "AppStuff.h"
+#include "CmdKVX844B.h"
+#include "CmdKVX844BM.h"
+#include "CmdRegistration.h"
+#include "CmdRunner.h"
+#include "DlgInitKVX848.h"
+#include "Executor844.h"
+#include "ExecResultText.h"
+#include "MessageHelpers.h"
+#include "NqKVX832Com/NqKVX832Com.h"
+#include "NqKVX835Com/NqKVX835Com.h"
+#include "SerialNumber/SerialNumber.h"
+#include "UnitDefaultCmds.h"
+
+namespace {
+
+using norvaq::serial::HasVariantFlag;
+using norvaq::serial::ModelLetter;
+
+constexpr unsigned kLetterKVX832 = 0x60;
+constexpr int kRecordingIntervalDefault = 600;
+
+}  // namespace
+
+void FuncBase::OnWindowThread(const std::function<void()>& show) const {
+    if (onWindowThread)
+        onWindowThread(show);
+    else
+        show();
+}
+
+void FuncBase::ReportCommError(const std::shared_ptr<CmdBase>& command) const {
+    if (!messages) return;
+    OnWindowThread([&] { ShowCommError(caption, command); });
+}
+
+void FuncBase::ReportErrorCode(int code) const {
+    if (!messages) return;
+    OnWindowThread([&] { ShowErrorCode(caption, code); });
+}
+
+// FuncInitializeRemoteUnit
+
+bool FuncInitializeRemoteUnit::Execute() {
+    const std::uint32_t serial = remote.serial;
+    const unsigned letter = ModelLetter(serial);
+    const bool variant = HasVariantFlag(serial);
+    if (letter == 'Q' && variant) {
+        ReportErrorCode(kFuncModelNotSupported);
+        return false;
+    }
+    if ((letter == 'a' || letter == 'c') && variant) return InitializeKVX847BPhaze();
+    switch (letter) {
+    case 0x40:
+    case 'A':
+    case 'B':
+        return InitializeKVX847BPhaze();
+    case '\\':
+    case ']':
+    case '^':
+    case 'c':
+        return InitializeByBaseUnit();
+    case kLetterKVX832:
+        return InitializeKVX832();
+    case 'b':
+        return InitializeKVX835();
+    case 'a':
+        return InitializeKVX848();
+    default:
+        ReportErrorCode(kFuncModelNotSupported);
+        return false;
+    }
+}
+
+bool FuncInitializeRemoteUnit::InitializeKVX847BPhaze() {
+    using namespace norvaq::com;
+    KVX844::Executor844 executor;
+    KVX844BM::CmdEISOH<KVX844B::CmdInitRemoteUnit> tunnel(
+        std::make_shared<KVX844B::CmdInitRemoteUnit>());
+    const unsigned handle = baseSerial;
+    const ExecResult result = AppStuff::ExecuteInOtherThread([&] {
+        if (ExecResult r = executor.openUsb(handle); !r.isSuccess()) throw r;
+        if (ExecResult r = executor.execute(tunnel); !r.isSuccess()) throw r;
+        if (!tunnel.isOk()) throw tunnel;
+    });
+    executor.close();
+    if (result.isSuccess()) return true;
+    // This road has always shown its failure, whatever the messages switch says.
+    OnWindowThread([&] { ShowInfoMessage(caption, ExecResultText(result)); });
+    return false;
+}
+
+bool FuncInitializeRemoteUnit::InitializeByBaseUnit() {
+    std::shared_ptr<CmdEIREG> eireg;
+    std::shared_ptr<CmdEISET> eiset;
+    std::shared_ptr<CmdEIWRS> eiwrs;
+    if (const int code = MakeCmdEIWRSDefaults(baseSerial, remote.serial, eireg, eiset, eiwrs);
+        code != 0) {
+        ReportErrorCode(code);
+        return false;
+    }
+    RunCmds3(eireg, eiset, eiwrs);
+    const std::shared_ptr<CmdBase> order[] = {eireg, eiset, eiwrs};
+    for (const auto& command : order) {
+        if (CmdJudgement(*command) == kCmdRelayDone) continue;
+        ReportCommError(command);
+        return false;
+    }
+    return true;
+}
+
+bool FuncInitializeRemoteUnit::InitializeKVX832() {
+    const std::uint32_t s = remote.serial;
+    const std::function<int()> steps[] = {
+        [s] { return NqKVX832Com_SetComInfo(s, "GROUP1", "KVX-832", 1, 1); },
+        [s] { return NqKVX832Com_SetRadioCommSettings(s, 0, 1); },
+        [s] { return NqKVX832Com_SetDsp(s, 0, 63); },
+        [s] { return NqKVX832Com_SwitchLock(s, 0); },
+        [s] { return NqKVX832Com_RecStop(s); },
+        [s] {
+            return NqKVX832Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        },
+    };
+    for (const auto& step : steps) {
+        if (const int code = step(); code != 0) {
+            if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FuncInitializeRemoteUnit::InitializeKVX835() {
+    const std::uint32_t s = remote.serial;
+    const std::function<int()> steps[] = {
+        [s] { return NqKVX835Com_SetComInfo(s, "GROUP1", "KVX-835", 1, 1); },
+        [s] { return NqKVX835Com_SetRadioCommSettings(s, 0, 1); },
+        [s] { return NqKVX835Com_SetDsp(s, 0); },
+        [s] { return NqKVX835Com_SwitchLock(s, 0); },
+        [s] { return NqKVX835Com_RecStop(s); },
+        [s] {
+            return NqKVX835Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        },
+    };
+    for (const auto& step : steps) {
+        if (const int code = step(); code != 0) {
+            if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FuncInitializeRemoteUnit::InitializeKVX848() {
+    const int module = remote.inputType == norvaq::serial::kInputPulse
+                           ? norvaq::serial::kInputPulse
+                           : norvaq::serial::kInputNone;
+    DlgInitKVX848 dialog;
+    return dialog.Initialize(baseSerial, module);
+}
+
+// FuncInitializeKVX844DC
+
+bool FuncInitializeKVX844DC::Execute() {
+    const unsigned letter = ModelLetter(baseSerial);
+    if (letter != ')' && letter != '*') {
+        ReportErrorCode(kFuncModelNotSupported);
+        return false;
+    }
+    const int handle = static_cast<int>(baseSerial);
+    auto einit = std::make_shared<CmdEINIT>(handle, 0);
+    einit->stopOnFailure = true;
+    // SetMode gives true when it set nothing.
+    if (einit->SetMode(L"FACTORY")) {
+        ReportErrorCode(kFuncModeRefused);
+        return false;
+    }
+    ruinf = std::make_shared<CmdRUINF>(handle, 0);
+    rdtim = std::make_shared<CmdRDTIM>(handle, 0);
+    rsetf = std::make_shared<CmdRSETF>(handle, 0);
+    rsetf->chunkSize = 2048;
+    ebsts = std::make_shared<CmdEBSTS>(handle, 0);
+    ebsts->stopOnFailure = true;
+    RunCmds1(einit);
+    if (wait)
+        wait(kSettleMs);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    RunCmds4(ruinf, rdtim, rsetf, ebsts);
+    const std::shared_ptr<CmdBase> order[] = {einit, ruinf, rdtim, rsetf, ebsts};
+    for (const auto& command : order) {
+        if (CmdJudgement(*command) == kCmdBaseUnitDone) continue;
+        ReportCommError(command);
+        return false;
+    }
+    return true;
+}
+
+// FuncRecStop
+
+bool FuncRecStop::Execute() {
+    const unsigned letter = ModelLetter(serial);
+    const bool variant = HasVariantFlag(serial);
+    if (letter == 'Q' && variant) {
+        ReportErrorCode(kFuncModelNotSupported);
+        return false;
+    }
+    if ((letter == 'a' || letter == 'c') && variant) return StopByBaseUnit();
+    switch (letter) {
+    case 0x40:
+    case 'A':
+    case 'B':
+    case '\\':
+    case ']':
+    case '^':
+    case 'a':
+    case 'c':
+        return StopByBaseUnit();
+    case kLetterKVX832:
+        if (const int code = NqKVX832Com_RecStop(serial); code != 0) {
+            if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
+            return false;
+        }
+        return true;
+    case 'b':
+        if (const int code = NqKVX835Com_RecStop(serial); code != 0) {
+            if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
+            return false;
+        }
+        return true;
+    default:
+        ReportErrorCode(kFuncModelNotSupported);
+        return false;
+    }
+}
+
+bool FuncRecStop::StopByBaseUnit() {
+    auto eirsp = std::make_shared<CmdEIRSP>(static_cast<int>(baseSerial), 0);
+    eirsp->params["MODE"] = TFrameBytes{'1'};
+    RunCmds1(eirsp);
+    if (CmdJudgement(*eirsp) == kCmdRelayDone) return true;
+    ReportCommError(eirsp);
+    return false;
+}
