@@ -41,7 +41,7 @@ bool StepScaled(const NqChTypeBase& type, std::uint16_t raw, int delta, int mini
 // ---- PGPChValue
 
 PGPChValue::PGPChValue(std::wstring name, std::wstring description, std::uintptr_t data)
-    : PUPGPNumber(std::move(name), std::move(description), data) {}
+    : ChValueCheck(std::move(name), std::move(description), data) {}
 
 std::wstring PGPChValue::FormatProperty() const {
     std::wstring out;
@@ -55,7 +55,6 @@ std::wstring PGPChValue::CanonicalText(std::uint16_t raw) const {
     return NormalizeValueText(chType, out);
 }
 
-bool PGPChValue::OnEdit() { return !readOnly; }
 
 std::unique_ptr<PUPGPBaseEdit> PGPChValue::CreateInPlaceEdit(InPlaceEditSpec& spec) {
     spec = {};
@@ -77,18 +76,17 @@ std::unique_ptr<PUPGPBaseEdit> PGPChValue::CreateInPlaceEdit(InPlaceEditSpec& sp
     return std::make_unique<PUPGPBaseEdit>(this);
 }
 
-bool PGPChValue::CreateSpinControl() const { return IsEnabled() && !readOnly; }
 
-bool PGPChValue::PushChar(wchar_t) const { return true; }
 
-void PGPChValue::OnSpace() {
-    if (readOnly) return;
+bool ChValueCheck::OnSpaceKey() {
+    if (readOnly) return true;
     checked = !checked;
     RecomputeModified();
     Redraw();
+    return true;
 }
 
-bool PGPChValue::OnClickCheckBox() {
+bool ChValueCheck::OnClickCheckBox() {
     // A read-only limit keeps its state: nothing may change in the information mode.
     if (!IsEnabled() || readOnly) return false;
     checked = !checked;
@@ -97,7 +95,7 @@ bool PGPChValue::OnClickCheckBox() {
     return checked;
 }
 
-bool PGPChValue::IsValueChanged() const {
+bool ChValueCheck::IsValueChanged() const {
     return PUPGPBase::IsValueChanged() || checked != checkedOrig;
 }
 
@@ -242,7 +240,7 @@ void Converter_LX_100_MICRO_DB::UnitLabel(std::wstring& out) const { out = LoadT
 // ---- PGPChValueEx
 
 PGPChValueEx::PGPChValueEx(std::wstring name, std::wstring description, std::uintptr_t data)
-    : PUPGPNumber(std::move(name), std::move(description), data) {
+    : ChValueCheck(std::move(name), std::move(description), data) {
     chType = 0;
     converter = std::make_shared<Converter_KVX848VT>();
 }
@@ -294,7 +292,6 @@ std::wstring PGPChValueEx::EditUnitText(const std::wstring& editText) const {
     return unit;
 }
 
-bool PGPChValueEx::OnEdit() { return !readOnly; }
 
 std::unique_ptr<PUPGPBaseEdit> PGPChValueEx::CreateInPlaceEdit(InPlaceEditSpec& spec) {
     spec = {};
@@ -305,28 +302,10 @@ std::unique_ptr<PUPGPBaseEdit> PGPChValueEx::CreateInPlaceEdit(InPlaceEditSpec& 
     return std::make_unique<PUPGPBaseEdit>(this);
 }
 
-bool PGPChValueEx::CreateSpinControl() const { return IsEnabled() && !readOnly; }
 
-bool PGPChValueEx::PushChar(wchar_t) const { return true; }
 
-void PGPChValueEx::OnSpace() {
-    if (readOnly) return;
-    checked = !checked;
-    RecomputeModified();
-    Redraw();
-}
 
-bool PGPChValueEx::OnClickCheckBox() {
-    if (!IsEnabled() || readOnly) return false;
-    checked = !checked;
-    RecomputeModified();
-    Redraw();
-    return checked;
-}
 
-bool PGPChValueEx::IsValueChanged() const {
-    return PUPGPBase::IsValueChanged() || checked != checkedOrig;
-}
 
 bool PGPChValueEx::FilterInput(std::wstring&, BalloonTip* tip) {
     if (tip) tip->show = false;

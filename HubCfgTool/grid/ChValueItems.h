@@ -12,39 +12,43 @@
 #include "PUPGPNumber.h"
 #include "ScaleExpr.h"
 
-// Shared by both items: the check box in front of the value.
-class ChValueCheck {
+// Shared by both items: the check box in front of the value, which a click on it or the space
+// key toggles (not on a read-only item); typing never opens the edit, a read-only item opens
+// none at all.
+class ChValueCheck : public PUPGPNumber {
 public:
+    using PUPGPNumber::PUPGPNumber;
     bool checked = false;      // the limit is on; the value is shown only then
     bool checkedOrig = false;  // as loaded; a difference counts as a change
     int chType = 13;
     std::wstring unitText;     // beside the edit
+
+    bool OnEdit() override { return !readOnly; }
+    bool CreateSpinControl() const override { return IsEnabled() && !readOnly; }
+    bool PushChar(wchar_t) const override { return true; }
+    bool IsValueChanged() const override;
+    bool HasCheckBox() const override { return true; }
+    bool IsChecked() const override { return checked; }
+    bool OnClickCheckBox() override;
+    bool OnSpaceKey() override;
+    std::wstring EditUnit(const std::wstring&) const override { return unitText; }
 };
 
-class PGPChValue : public PUPGPNumber, public ChValueCheck {
+class PGPChValue : public ChValueCheck {
 public:
     PGPChValue(std::wstring name, std::wstring description, std::uintptr_t data);
 
     std::wstring FormatProperty() const override;
-    bool OnEdit() override;
     std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec) override;
-    bool CreateSpinControl() const override;
-    bool PushChar(wchar_t ch) const override;
     bool TextToVar(const std::wstring& text) override;
-    bool IsValueChanged() const override;
     bool FilterInput(std::wstring& text, BalloonTip* tip) override;
-    bool HasCheckBox() const override { return true; }
-    bool IsChecked() const override { return checked; }
-    bool OnClickCheckBox() override;
     bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const override;
-    // The space key: toggles the check box (not on a read-only item).
-    void OnSpace();
 
 private:
     std::wstring CanonicalText(std::uint16_t raw) const;
 };
 
-class PGPChValueEx : public PUPGPNumber, public ChValueCheck {
+class PGPChValueEx : public ChValueCheck {
 public:
     // Turns raw values into numbers and back for one family of channel types.
     class Converter {
@@ -85,21 +89,18 @@ public:
     const ScaleExpr* InUse() const { return scaleExpr.set ? &scaleExpr : nullptr; }
     // The text drawn beside the edit while it is open.
     std::wstring EditUnitText(const std::wstring& editText) const;
+    std::wstring EditUnit(const std::wstring& editText) const override {
+        return EditUnitText(editText);
+    }
+    // Three quarters while an expression shows the unscaled value in parentheses too.
+    double EditUnitShare() const override { return InUse() ? 0.75 : 0.5; }
 
     std::wstring FormatProperty() const override;
     bool OnUpdateValue(const std::wstring& text) override;
-    bool OnEdit() override;
     std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec) override;
-    bool CreateSpinControl() const override;
-    bool PushChar(wchar_t ch) const override;
     bool TextToVar(const std::wstring& text) override;
-    bool IsValueChanged() const override;
     bool FilterInput(std::wstring& text, BalloonTip* tip) override;
-    bool HasCheckBox() const override { return true; }
-    bool IsChecked() const override { return checked; }
-    bool OnClickCheckBox() override;
     bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const override;
-    void OnSpace();
 };
 
 class Converter_KVX848VT : public PGPChValueEx::Converter {

@@ -25,18 +25,13 @@ std::wstring PGPKVX832Display::FormatProperty() const {
 }
 
 bool PGPKVX832Display::OnClickButton(const PopupAnchor& anchor) {
-    PopupHost* host = ThePopupHost();
-    if (!host || readOnly) return false;
-    SetButtonPressed(true);
-    DlgPopupKVX832DisplayLogic popup;
-    popup.SetMask(static_cast<std::uint32_t>(value_.num));
-    bool changed = false;
-    if (host->RunKVX832Display(popup, anchor) && popup.changed) {
+    return WithPopup([&](PopupHost& host) {
+        DlgPopupKVX832DisplayLogic popup;
+        popup.SetMask(static_cast<std::uint32_t>(value_.num));
+        if (!host.RunKVX832Display(popup, anchor) || !popup.changed) return false;
         SetValue(PropValue::UInt(popup.Mask()));
-        changed = true;
-    }
-    SetButtonPressed(false);
-    return changed;
+        return true;
+    });
 }
 
 void DlgPopupKVX832DisplayLogic::SetMask(std::uint32_t mask) {
@@ -72,18 +67,13 @@ std::wstring PGPKVX835Atmos::FormatProperty() const {
 }
 
 bool PGPKVX835Atmos::OnClickButton(const PopupAnchor& anchor) {
-    PopupHost* host = ThePopupHost();
-    if (!host || readOnly) return false;
-    SetButtonPressed(true);
-    DlgPopupKVX835AtmosphericLogic popup;
-    popup.Init(static_cast<int>(value_.num), 0);
-    bool changed = false;
-    if (host->RunKVX835Atmospheric(popup, anchor) && popup.changed) {
+    return WithPopup([&](PopupHost& host) {
+        DlgPopupKVX835AtmosphericLogic popup;
+        popup.Init(static_cast<int>(value_.num), 0);
+        if (!host.RunKVX835Atmospheric(popup, anchor) || !popup.changed) return false;
         SetValue(PropValue::UInt(static_cast<unsigned>(popup.pressure)));
-        changed = true;
-    }
-    SetButtonPressed(false);
-    return changed;
+        return true;
+    });
 }
 
 std::uint16_t PressureFromAltitude(int metres) {
@@ -145,12 +135,4 @@ void DlgPopupKVX835AtmosphericLogic::OnOK() {
         pressure = p;
         changed = true;
     }
-}
-
-PGPKVX835Atmos* NewPGPKVX835Atmos(unsigned descriptionId) {
-    return new PGPKVX835Atmos(LoadText(2845), LoadText(descriptionId), 2845);
-}
-
-PGPKVX832Display* NewPGPKVX832Display(unsigned descriptionId) {
-    return new PGPKVX832Display(LoadText(2427), LoadText(descriptionId), 2427);
 }

@@ -59,6 +59,3 @@ public:
     std::wstring pressureText, altitudeText;  // the two edits, at most four digits each
     bool okEnabled = true;
 };
-
-PGPKVX835Atmos* NewPGPKVX835Atmos(unsigned descriptionId);
-PGPKVX832Display* NewPGPKVX832Display(unsigned descriptionId);

@@ -5,8 +5,10 @@
 #include "AlarmItems.h"
 #include "ChValueItems.h"
 #include "ChoiceItems.h"
+#include "DisplayAtmosItems.h"
 #include "IdentityItems.h"
 #include "LoadText.h"
+#include "ScaleExprItems.h"
 #include "SplitString.h"
 #include "TextHelpers.h"
 #include "UiHelpers.h"
@@ -161,4 +163,16 @@ void SetPGPValueText(const std::wstring& text, PUPGPBase* item, bool redraw) {
 }
 void SetPGPValueVariant(const PropValue& value, PUPGPBase* item, bool redraw) {
     Load(item, value, redraw);
+}
+
+PGPKVX835Atmos* NewPGPKVX835Atmos(unsigned descriptionId) {
+    return new PGPKVX835Atmos(LoadText(2845), LoadText(descriptionId), 2845);
+}
+
+PGPKVX832Display* NewPGPKVX832Display(unsigned descriptionId) {
+    return new PGPKVX832Display(LoadText(2427), LoadText(descriptionId), 2427);
+}
+
+PGPScaleExpr* NewPGPScaleExpr(unsigned nameId, unsigned descriptionId) {
+    return new PGPScaleExpr(LoadText(nameId), LoadText(descriptionId), nameId);
 }

@@ -19,7 +19,10 @@ class PGPDateFormat;
 class PGPDownloadData;
 class PGPFreq;
 class PGPGroup;
+class PGPKVX832Display;
+class PGPKVX835Atmos;
 class PGPKVX835Display;
+class PGPScaleExpr;
 class PGPMeasurementMode;
 class PGPRecInterval;
 class PGPRecMode;
@@ -60,6 +63,12 @@ PGPRemoteUnitNumber* NewPGPRemoteUnitNumber();
 PGPRecMode* NewPGPRecMode(unsigned descriptionId);
 PGPBlePasscode* NewPGPBlePasscode();
 PGPKVX835Display* NewPGPKVX835Display(unsigned descriptionId);
+// "気圧補正" (2845), 0 hPa, opening its popup.
+PGPKVX835Atmos* NewPGPKVX835Atmos(unsigned descriptionId);
+// "巡回表示チャンネル" (2427), Ch.1 shown, opening its popup.
+PGPKVX832Display* NewPGPKVX832Display(unsigned descriptionId);
+// A scale-expression item named by nameId (also its data word).
+PGPScaleExpr* NewPGPScaleExpr(unsigned nameId, unsigned descriptionId);
 
 // Set the value, make it the reference value and redraw.
 void SetPGPValueInt(PUPGPBase* item, int value);

@@ -1,8 +1,15 @@
 #include "PUGridProperty_ui.h"
 
+#include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/renderer.h>
 #include <wx/richtooltip.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include "DlgPopups_ui.h"
+#include "PUPropertyGridCtrl_ui.h"
 
 wxColour ToWxColour(ColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -14,6 +21,7 @@ PUGridProperty::PUGridProperty(std::unique_ptr<PUPGPBase> item)
 PUGridProperty::PUGridProperty(PUPGPBase* item, bool) : item_(item) { Init(); }
 
 void PUGridProperty::Init() {
+    if (item_->HasCheckBox()) ChangeFlag(wxPG_PROP_CUSTOMIMAGE, true);
     SetLabel(item_->GetName());
     SetName(wxString::Format("item%p", static_cast<void*>(item_)));
     SetHelpString(item_->GetDescription());
@@ -47,8 +55,28 @@ void PUGridProperty::SyncCells() {
 // wx has stored a value the item produced (StringToValue): the colours follow the item.
 void PUGridProperty::OnSetValue() { SyncCells(); }
 
-wxString PUGridProperty::ValueToString(wxVariant&, int) const {
+wxString PUGridProperty::ValueToString(wxVariant&, int argFlags) const {
+    // The grid asks for the text of the open edit this way, more than once.
+    if ((argFlags & wxPG_EDITABLE_VALUE) && edit_) return editText_;
+    // A limit that is off shows no value, only its check box.
+    if (item_->HasCheckBox() && !item_->IsChecked()) return wxString();
     return item_->FormatProperty();
+}
+
+wxSize PUGridProperty::OnMeasureImage(int) const {
+    if (!item_->HasCheckBox()) return wxSize(0, 0);
+    return wxPG_DEFAULT_IMAGE_SIZE;
+}
+
+void PUGridProperty::OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData&) {
+    if (!item_->HasCheckBox()) return;
+    wxWindow* win = GetGrid();
+    if (!win) return;
+    int side = std::min(rect.width, rect.height);
+    wxRect box(rect.x, rect.y + (rect.height - side) / 2, side, side);
+    int flags = item_->IsChecked() ? static_cast<int>(wxCONTROL_CHECKED) : 0;
+    if (!item_->IsEnabled()) flags |= wxCONTROL_DISABLED;
+    wxRendererNative::Get().DrawCheckBox(win, dc, box, flags);
 }
 
 bool PUGridProperty::StringToValue(wxVariant& variant, const wxString& text, int) const {
@@ -64,13 +92,16 @@ bool PUGridProperty::IntToValue(wxVariant& variant, int number, int flags) const
 }
 
 const wxPGEditor* PUGridProperty::DoGetEditorClass() const {
-    if (item_->HasButton() && !item_->GetOptions().empty()) return wxPGEditor_Choice;
+    if (item_->HasButton() && item_->GetOptions().empty()) return PUGridButtonEditor::Get();
+    if (item_->HasButton() && item_->IsAllowEdit()) return PUGridComboEditor::Get();
+    if (item_->HasButton()) return wxPGEditor_Choice;
     return PUGridTextEditor::Get();
 }
 
 PUPGPBaseEdit* PUGridProperty::BeginEdit(InPlaceEditSpec& spec) {
-    item_->OnEdit();
+    if (!item_->OnEdit()) return nullptr;
     edit_ = item_->CreateInPlaceEdit(spec);
+    editText_ = spec.defaultFormat ? item_->FormatProperty() : spec.text;
     return edit_.get();
 }
 
@@ -98,20 +129,54 @@ wxPGWindowList PUGridTextEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
     auto* prop = dynamic_cast<PUGridProperty*>(property);
     if (!prop) return wxPGTextCtrlEditor::CreateControls(grid, property, pos, size);
     prop->EndEdit();
+    PUPGPBase* item = prop->Item();
     InPlaceEditSpec spec;
     PUPGPBaseEdit* edit = prop->BeginEdit(spec);
     if (!edit) return wxPGWindowList(nullptr);
     wxPGWindowList list = wxPGTextCtrlEditor::CreateControls(grid, property, pos, size);
-    if (auto* tc = wxDynamicCast(list.GetPrimary(), wxTextCtrl)) {
-        tc->ChangeValue(prop->Item()->FormatProperty());
+    if (auto* tc = dynamic_cast<wxTextCtrl*>(list.GetPrimary())) {
+        tc->ChangeValue(prop->EditText());
+        if (spec.maxLength > 0) tc->SetMaxLength(static_cast<unsigned long>(spec.maxLength));
+        if (!spec.unit.empty()) {
+            // The unit beside the number, in the part of the cell the edit leaves.
+            wxRect r = tc->GetRect();
+            int unitWidth = static_cast<int>(r.width * item->EditUnitShare());
+            tc->SetSize(r.x, r.y, r.width - unitWidth, r.height);
+            auto* unit = new wxStaticText(tc->GetParent(), wxID_ANY, wxString(spec.unit),
+                                          wxPoint(r.x + r.width - unitWidth, r.y),
+                                          wxSize(unitWidth, r.height), wxST_NO_AUTORESIZE);
+            unit->SetBackgroundColour(*wxWHITE);
+            list.SetSecondary(unit);
+            tc->Bind(wxEVT_TEXT, [item, tc, unit](wxCommandEvent& e) {
+                unit->SetLabel(wxString(item->EditUnit(tc->GetValue().ToStdWstring())));
+                e.Skip();
+            });
+        }
+        // The arrow keys step the value as the item's spin control does.
+        if (item->CreateSpinControl())
+            tc->Bind(wxEVT_KEY_DOWN, [item, tc](wxKeyEvent& e) {
+                int delta = e.GetKeyCode() == WXK_UP ? 1 : e.GetKeyCode() == WXK_DOWN ? -1 : 0;
+                std::wstring next;
+                if (delta && item->SpinStep(tc->GetValue().ToStdWstring(), delta, next)) {
+                    tc->ChangeValue(next);
+                    tc->SetInsertionPointEnd();
+                    return;
+                }
+                e.Skip();
+            });
         tc->SetEditable(!spec.readOnly);
         tc->SetBackgroundColour(*wxWHITE);
         tc->SetForegroundColour(ToWxColour(edit->TextColor()));
         if (spec.numbersOnly) tc->SetValidator(wxTextValidator(wxFILTER_DIGITS));
         // The edit offers no context menu, as the item's own edit never did.
         tc->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+        // An old edit may go after the next one was made: only the current one ends the edit.
+        prop->SetEditControl(tc);
         tc->Bind(wxEVT_DESTROY, [prop, tc](wxWindowDestroyEvent& e) {
-            if (e.GetWindow() == tc) prop->EndEdit();
+            if (e.GetWindow() == tc && prop->EditControl() == tc) {
+                prop->EndEdit();
+                prop->SetEditControl(nullptr);
+            }
             e.Skip();
         });
     }
@@ -121,7 +186,7 @@ wxPGWindowList PUGridTextEditor::CreateControls(wxPropertyGrid* grid, wxPGProper
 bool PUGridTextEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
                                wxEvent& event) const {
     auto* prop = dynamic_cast<PUGridProperty*>(property);
-    auto* tc = wxDynamicCast(ctrl, wxTextCtrl);
+    auto* tc = dynamic_cast<wxTextCtrl*>(ctrl);
     if (prop && tc && event.GetEventType() == wxEVT_TEXT && prop->CurrentEdit()) {
         EditChange change = prop->CurrentEdit()->OnChange(tc->GetValue().ToStdWstring());
         if (change.tip.show) prop->ShowTip(tc, change.tip);
@@ -134,11 +199,96 @@ bool PUGridTextEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxW
     return wxPGTextCtrlEditor::OnEvent(grid, property, ctrl, event);
 }
 
+void PUGridTextEditor::UpdateControl(wxPGProperty* property, wxWindow* ctrl) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    auto* tc = dynamic_cast<wxTextCtrl*>(ctrl);
+    if (prop && tc && prop->CurrentEdit()) tc->ChangeValue(prop->EditText());
+    else wxPGTextCtrlEditor::UpdateControl(property, ctrl);
+}
+
+void PUGridTextEditor::SetControlStringValue(wxPGProperty* property, wxWindow* ctrl,
+                                             const wxString& text) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    if (prop && prop->CurrentEdit()) return UpdateControl(property, ctrl);
+    wxPGTextCtrlEditor::SetControlStringValue(property, ctrl, text);
+}
+
 bool PUGridTextEditor::GetValueFromControl(wxVariant& variant, wxPGProperty* property,
                                            wxWindow* ctrl) const {
     auto* prop = dynamic_cast<PUGridProperty*>(property);
-    auto* tc = wxDynamicCast(ctrl, wxTextCtrl);
+    auto* tc = dynamic_cast<wxTextCtrl*>(ctrl);
     if (!prop || !tc) return wxPGTextCtrlEditor::GetValueFromControl(variant, property, ctrl);
     if (prop->Item()->readOnly) return false;
     return prop->StringToValue(variant, tc->GetValue(), 0);
+}
+
+const wxPGEditor* PUGridButtonEditor::Get() {
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new PUGridButtonEditor);
+    return editor;
+}
+
+wxPGWindowList PUGridButtonEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* property,
+                                                  const wxPoint& pos, const wxSize& size) const {
+    wxPGWindowList list = wxPGTextCtrlAndButtonEditor::CreateControls(grid, property, pos, size);
+    if (auto* tc = dynamic_cast<wxTextCtrl*>(list.GetPrimary())) tc->SetEditable(false);
+    // The drop-down arrow of a combo box.
+    if (auto* button = dynamic_cast<wxButton*>(list.GetSecondary())) button->SetLabel(L"\u25BC");
+    return list;
+}
+
+bool PUGridButtonEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                                 wxEvent& event) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    auto* button = dynamic_cast<wxButton*>(event.GetEventObject());
+    if (!prop || !button || event.GetEventType() != wxEVT_BUTTON)
+        return wxPGTextCtrlAndButtonEditor::OnEvent(grid, property, ctrl, event);
+    InstallGridPopups();
+    // The popup's top right corner one pixel below the right end of the button.
+    wxRect r = button->GetScreenRect();
+    PopupAnchor anchor{r.x + r.width, r.y + r.height + 1, 2};
+    // The popup runs its own loop, in which the item redraws itself and the grid rebuilds the
+    // editor with this button: it runs once the button's click has been handled.
+    auto* pu = dynamic_cast<PUPropertyGridCtrl*>(grid);
+    PUPGPBase* item = prop->Item();
+    if (!pu) return false;
+    pu->CallAfter([pu, item, anchor] {
+        PUGridProperty* current = pu->PropertyOf(item);
+        if (!current) return;
+        SetPopupParent(wxGetTopLevelParent(pu));
+        bool changed = item->OnClickButton(anchor);
+        SetPopupParent(nullptr);
+        current = pu->PropertyOf(item);
+        if (!current) return;
+        current->Redraw();
+        if (!changed) return;
+        // The dialog hears of the change as of any edit in the grid.
+        wxPropertyGridEvent event(wxEVT_PG_CHANGED, pu->GetId());
+        event.SetEventObject(pu);
+        event.SetPropertyGrid(pu);
+        event.SetProperty(current);
+        pu->GetEventHandler()->ProcessEvent(event);
+    });
+    return false;
+}
+
+const wxPGEditor* PUGridComboEditor::Get() {
+    static wxPGEditor* editor = wxPropertyGrid::RegisterEditorClass(new PUGridComboEditor);
+    return editor;
+}
+
+bool PUGridComboEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                                wxEvent& event) const {
+    auto* prop = dynamic_cast<PUGridProperty*>(property);
+    auto* combo = dynamic_cast<wxComboCtrl*>(ctrl);
+    if (prop && combo && event.GetEventType() == wxEVT_TEXT) {
+        std::wstring text = combo->GetValue().ToStdWstring();
+        BalloonTip tip;
+        bool replace = prop->Item()->FilterInput(text, &tip);
+        if (tip.show) prop->ShowTip(combo, tip);
+        if (replace) {
+            combo->ChangeValue(text);
+            combo->SetInsertionPointEnd();
+        }
+    }
+    return wxPGComboBoxEditor::OnEvent(grid, property, ctrl, event);
 }

@@ -29,11 +29,18 @@ public:
     bool StringToValue(wxVariant& variant, const wxString& text, int argFlags = 0) const override;
     bool IntToValue(wxVariant& variant, int number, int argFlags = 0) const override;
     const wxPGEditor* DoGetEditorClass() const override;
+    // The check box of the channel-value items, drawn before the value.
+    wxSize OnMeasureImage(int item) const override;
+    void OnCustomPaint(wxDC& dc, const wxRect& rect, wxPGPaintData& paintdata) override;
 
     // The in-place edit's side (called by the filtering editor).
     PUPGPBaseEdit* BeginEdit(InPlaceEditSpec& spec);
     void EndEdit();
     PUPGPBaseEdit* CurrentEdit() const { return edit_.get(); }
+    // The text the open edit started with.
+    const wxString& EditText() const { return editText_; }
+    wxWindow* EditControl() const { return editCtrl_; }
+    void SetEditControl(wxWindow* ctrl) { editCtrl_ = ctrl; }
     void ShowTip(wxWindow* ctrl, const BalloonTip& tip);
 
 private:
@@ -43,6 +50,8 @@ private:
     std::unique_ptr<PUPGPBase> owned_;
     PUPGPBase* item_;
     std::unique_ptr<PUPGPBaseEdit> edit_;
+    wxString editText_;
+    wxWindow* editCtrl_ = nullptr;
     BalloonTip lastTip_;
 };
 
@@ -58,6 +67,30 @@ public:
                  wxEvent& event) const override;
     bool GetValueFromControl(wxVariant& variant, wxPGProperty* property,
                              wxWindow* ctrl) const override;
+    void UpdateControl(wxPGProperty* property, wxWindow* ctrl) const override;
+    void SetControlStringValue(wxPGProperty* property, wxWindow* ctrl,
+                               const wxString& text) const override;
+};
+
+// The popup items: a read-only text with a drop-down button that opens the item's popup
+// under it.
+class PUGridButtonEditor : public wxPGTextCtrlAndButtonEditor {
+public:
+    static const wxPGEditor* Get();
+    wxString GetName() const override { return "PUGridButtonEditor"; }
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
+                                  const wxSize& size) const override;
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                 wxEvent& event) const override;
+};
+
+// A list with typing (the group item): typed text passes the item's filter.
+class PUGridComboEditor : public wxPGComboBoxEditor {
+public:
+    static const wxPGEditor* Get();
+    wxString GetName() const override { return "PUGridComboEditor"; }
+    bool OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxWindow* ctrl,
+                 wxEvent& event) const override;
 };
 
 // Colour of the stored form (0x00BBGGRR) for wx.

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "InPlaceEdit.h"
+#include "PopupHost.h"
 
 PUPGPBase::PUPGPBase(std::wstring name, std::uintptr_t data)
     : name_(std::move(name)), data_(data), group_(true) {}
@@ -128,6 +129,15 @@ bool PUPGPBase::OnClickButton(const PopupAnchor&) { return false; }
 void PUPGPBase::SetButtonPressed(bool on) {
     buttonPressed_ = on;
     Redraw();
+}
+
+bool PUPGPBase::WithPopup(const std::function<bool(PopupHost&)>& run) {
+    PopupHost* host = ThePopupHost();
+    if (!host || readOnly) return false;
+    SetButtonPressed(true);
+    bool changed = run(*host);
+    SetButtonPressed(false);
+    return changed;
 }
 
 bool PUPGPBase::SpinStep(const std::wstring&, int, std::wstring&) const { return false; }

@@ -6,6 +6,7 @@
 // in-place edit and the Tab order. No window code: the grid's property classes
 // (PUPGProperty_ui.h) ask the item what to draw and hand it every edit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,12 @@ public:
     virtual bool IsChecked() const { return false; }
     // A click on the check box; true when the edit is to open afterwards.
     virtual bool OnClickCheckBox() { return false; }
+    // The text beside the open edit for the edit's current text (the channel values' unit).
+    virtual std::wstring EditUnit(const std::wstring&) const { return {}; }
+    // The share of the edit's width the unit takes.
+    virtual double EditUnitShare() const { return 0.5; }
+    // The space key on the selected item; true when the item took it.
+    virtual bool OnSpaceKey() { return false; }
     // One step of the spin control from the edit's text; false when nothing changes.
     virtual bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const;
     // The in-place edit of the item, or null when its value cannot be edited as text.
@@ -160,6 +167,9 @@ protected:
     void StoreValue(const PropValue& v);
     void RecomputeModified() { modified_ = IsValueChanged(); }
     void SetButtonPressed(bool on);
+    // The popup items' click: with the button drawn pressed, `run` opens the popup through
+    // the process's host; nothing happens without a host or on a read-only item.
+    bool WithPopup(const std::function<bool(class PopupHost&)>& run);
     PropValue value_, original_;
 
 private:

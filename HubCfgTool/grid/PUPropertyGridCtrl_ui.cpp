@@ -2,8 +2,12 @@
 
 #include <wx/textctrl.h>
 
+#include "DlgPopups_ui.h"
+
 PUPropertyGridCtrl::PUPropertyGridCtrl() {
+    InstallGridPopups();
     Bind(wxEVT_CHAR_HOOK, &PUPropertyGridCtrl::OnCharHook, this);
+    Bind(wxEVT_LEFT_DOWN, &PUPropertyGridCtrl::OnLeftDown, this);
 }
 
 PUPropertyGridManager::PUPropertyGridManager(wxWindow* parent, wxWindowID id) {
@@ -14,7 +18,9 @@ PUPropertyGridManager::PUPropertyGridManager(wxWindow* parent, wxWindowID id) {
 PUPropertyGridCtrl::PUPropertyGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                        const wxSize& size, long style)
     : wxPropertyGrid(parent, id, pos, size, style) {
+    InstallGridPopups();
     Bind(wxEVT_CHAR_HOOK, &PUPropertyGridCtrl::OnCharHook, this);
+    Bind(wxEVT_LEFT_DOWN, &PUPropertyGridCtrl::OnLeftDown, this);
 }
 
 PUGridProperty* PUPropertyGridCtrl::AddProperty(PUPGPBase* item) {
@@ -75,5 +81,30 @@ bool PUPropertyGridCtrl::ActivateByTab() {
 
 void PUPropertyGridCtrl::OnCharHook(wxKeyEvent& e) {
     if (e.GetKeyCode() == WXK_TAB && !e.HasModifiers() && ActivateByTab()) return;
+    if (e.GetKeyCode() == WXK_SPACE && !e.HasModifiers() && !IsEditorFocused())
+        if (auto* prop = dynamic_cast<PUGridProperty*>(GetSelection());
+            prop && prop->Item()->OnSpaceKey()) {
+            RefreshProperty(prop);
+            return;
+        }
     e.Skip();
+}
+
+// A click on the square at the left of a channel value toggles its limit; the grid opens the
+// edit only when the limit is on afterwards.
+void PUPropertyGridCtrl::OnLeftDown(wxMouseEvent& e) {
+    wxPropertyGridHitTestResult hit = HitTest(e.GetPosition());
+    auto* prop = dynamic_cast<PUGridProperty*>(hit.GetProperty());
+    if (!prop || !prop->Item()->HasCheckBox() || hit.GetColumn() != 1) {
+        e.Skip();
+        return;
+    }
+    int x = CalcUnscrolledPosition(e.GetPosition()).x, left = GetSplitterPosition();
+    if (x < left || x >= left + GetRowHeight()) {
+        e.Skip();
+        return;
+    }
+    bool open = prop->Item()->OnClickCheckBox();
+    RefreshProperty(prop);
+    if (open) e.Skip();
 }

@@ -29,6 +29,7 @@ public:
 private:
     bool GoTo(PUPGPBase* item);
     void OnCharHook(wxKeyEvent& e);
+    void OnLeftDown(wxMouseEvent& e);
 };
 
 // The grid with its description area below it.

@@ -85,12 +85,12 @@ TEST(ChValueItem, CheckBoxAndSpaceToggleTheLimit) {
     EXPECT_FALSE(item->OnClickCheckBox());  // off again: no edit
     EXPECT_FALSE(item->IsModified());
     EXPECT_TRUE(item->PushChar(L'5'));  // typing never opens the edit
-    item->OnSpace();
+    item->OnSpaceKey();
     EXPECT_TRUE(item->checked);
     item->readOnly = true;
     EXPECT_FALSE(item->OnEdit());
     EXPECT_FALSE(item->OnClickCheckBox());
-    item->OnSpace();
+    item->OnSpaceKey();
     EXPECT_TRUE(item->checked);
     EXPECT_FALSE(item->CreateSpinControl());
 }
@@ -128,6 +128,18 @@ TEST(ChValueExItem, VoltageFormatsAndParses) {
     InPlaceEditSpec spec;
     item->CreateInPlaceEdit(spec);
     EXPECT_NE(spec.unit.find(L"  (0.4095 V)"), std::wstring::npos) << spec.unit;
+}
+
+TEST(ChValueExItem, TypedVoltsAreComparedWithTheLimitsInVolts) {
+    std::unique_ptr<PGPChValueEx> item(NewPGPChValueEx());
+    const auto* type = GetNqChType(146);
+    const std::uint16_t max = type->ValueToRaw(2000);  // 2 V, kept in mV
+    item->SetRange(0, max);
+    SetPGPValueUShort(item.get(), type->ValueToRaw(1000));
+    item->OnUpdateValue(L"3");  // 3 V: beyond 2 V, replaced by the limit
+    EXPECT_EQ(item->GetValue(), PropValue::Int(max));
+    item->OnUpdateValue(L"1.5");
+    EXPECT_EQ(item->FormatProperty(), L"1.5000 V");
 }
 
 TEST(ChValueExItem, CommitKeepsValueWithoutNumberOrSlope) {

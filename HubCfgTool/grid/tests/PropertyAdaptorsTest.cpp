@@ -11,6 +11,7 @@
 #include "PUPGPBool.h"
 #include "PrmBase.h"
 #include "PropertyAdaptors.h"
+#include "ShippedLimits.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ namespace {
 class Adaptors : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = TheAppLimits();
-        AppLimits l = saved_;
-        l.maxGroups = 7;
-        SetAppLimits(l);
         unit_.serial = 0xC061AB01;
         unit_.groupName = L"Group1";
         unit_.name = L"Unit01";
@@ -41,7 +38,6 @@ protected:
         unit_.atmosphericPressure = 1013;
         unit_.autoCalibration = 1;
     }
-    void TearDown() override { SetAppLimits(saved_); }
     template <class A>
     A& Keep(A& adaptor) {
         if (adaptor.item) items_.emplace_back(adaptor.item);
@@ -50,7 +46,7 @@ protected:
     PrmRemote unit_;
     std::shared_ptr<PrmBase> base_ = std::make_shared<PrmBase>();
     std::vector<std::unique_ptr<PUPGPBase>> items_;
-    AppLimits saved_;
+    ShippedLimits limits_;
 };
 
 TEST_F(Adaptors, ModesDecideReadOnlyEmphasisAndVisibility) {

@@ -10,6 +10,7 @@
 #include "ItemFactories.h"
 #include "LoadText.h"
 #include "PrmBase.h"
+#include "ShippedLimits.h"
 
 namespace {
 
@@ -170,13 +171,6 @@ TEST(FixedChoiceItems, ListsThatDependOnOtherSettings) {
 
 class GroupItem : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = TheAppLimits();
-        AppLimits limits = saved_;
-        limits.maxGroups = 7;
-        SetAppLimits(limits);
-    }
-    void TearDown() override { SetAppLimits(saved_); }
     std::shared_ptr<PrmBase> WithGroups(int n) {
         auto base = std::make_shared<PrmBase>();
         for (int i = 1; i <= n; ++i) {
@@ -186,7 +180,7 @@ protected:
         }
         return base;
     }
-    AppLimits saved_;
+    ShippedLimits limits_;
 };
 
 TEST_F(GroupItem, OffersANewGroupOnlyBelowTheLimit) {
