@@ -100,4 +100,13 @@ std::vector<Request> WaitsRemoteUnit::inspections() const {
     return state_->inspections;
 }
 
+std::optional<BluetoothUnitState> WaitsRemoteUnit::bluetoothState() const {
+    if (!state_->bluetooth) return std::nullopt;
+    return state_->bluetooth->state();
+}
+
+void WaitsRemoteUnit::queueBluetoothFault(BluetoothFault fault) {
+    if (state_->bluetooth) state_->bluetooth->queueFault(fault);
+}
+
 }  // namespace nqsim

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AppStartup.h"
+#include "BlePasscodes.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
@@ -109,4 +110,21 @@ TEST(AppStartup, ScrambleKeysAreSettingsWithTheBuiltInValuesAsDefaults) {
     EXPECT_EQ(ScrambleKey2(), kDefaultScrambleKey2);
     key.setString("ScrambleKey2", "0123456789");
     EXPECT_EQ(ScrambleKey2(), "0123456789");
+}
+
+TEST(AppStartup, BluetoothPasscodesAreEightDigitSettingsReadDigitForDigit) {
+    nq::testing::ScopedStore store;
+    EXPECT_EQ(RegistrationBlePasscode(), 0u);
+    EXPECT_EQ(RepeaterBlePasscode(), 0u);
+    auto key = nq::reg::Key::create(nq::reg::Hive::LocalMachine, kScrambleKeysKey);
+    key.setString(kRegistrationBlePasscodeValue, "00001234");
+    key.setString(kRepeaterBlePasscodeValue, "1234");  // not eight digits: the default stays
+    EXPECT_EQ(RegistrationBlePasscode(), 0x1234u);
+    EXPECT_EQ(RepeaterBlePasscode(), 0u);
+    std::uint32_t out = 7;
+    for (const wchar_t* bad : {L"0000123a", L"123456789", L""})
+        EXPECT_FALSE(ParseBlePasscode(bad, out));
+    EXPECT_EQ(out, 7u);
+    EXPECT_TRUE(ParseBlePasscode(L"98765432", out));
+    EXPECT_EQ(out, 0x98765432u);
 }

@@ -163,6 +163,19 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     EXPECT_EQ(collector.remoteUnits[0].serial, kUnit);
     EXPECT_TRUE(std::filesystem::exists(nq::codepage::wideToUtf8(SettingsBackupPath(kCollector))));
 
+    // The user's column layout outlives the page: hidden here, hidden in a list made anew.
+    list->ToggleColumn(4);
+    EXPECT_TRUE(list->ColumnAt(4)->IsHidden());
+    page->SaveColumns();
+    {
+        auto* again = new LCRemote(page);
+        EXPECT_FALSE(again->ColumnAt(4)->IsHidden());  // the defaults until the layout is loaded
+        again->LoadColumns();
+        EXPECT_TRUE(again->ColumnAt(4)->IsHidden());
+        again->Destroy();
+    }
+    list->ToggleColumn(4);
+
     // The row selected, delete: the collector's registration loses the unit and its group.
     EXPECT_TRUE(page->Button(kRemoteUnitsDelete)->IsEnabled());
     Click(page, kRemoteUnitsDelete);

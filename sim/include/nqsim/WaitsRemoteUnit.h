@@ -38,6 +38,9 @@ class WaitsRemoteUnit {
 
     // The KENSA requests so far.
     std::vector<Request> inspections() const;
+    // The Bluetooth unit's state (none attached: nullopt), and a fault for its next answer.
+    std::optional<BluetoothUnitState> bluetoothState() const;
+    void queueBluetoothFault(BluetoothFault fault);
 
   private:
     struct State;

@@ -24,6 +24,7 @@
 #include "nqsim/LoggerDevice.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "nqsim/WaitsRemoteUnit.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -235,6 +236,45 @@ TEST_F(ComRemoteE2e, AFailedBackupIsReportedButTheRegistrationStands) {
     EXPECT_TRUE(TempFolderEmpty());
 }
 
+TEST_F(ComRemoteE2e, ABluetoothUnitIsGivenItsSwitchPasscodeAndNameThroughTheCollector) {
+    const std::uint32_t ble = MakeSerial(0x40, false, 0x0011);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        SimCollector sim(RegistrationOf(PrmBase()));
+        sim.relay.placeRemote({.serial = ble, .block = PlacedUnitBlock(ble, "BLE", 9)});
+        nqsim::WaitsRemoteUnit unit(
+            sim.unit, {.firmwareFrame = kPlacedFirmware, .bluetooth = nqsim::BluetoothUnitState{}});
+        // The wait reads the name and the advertising; the registration's first command after
+        // them is refused.
+        if (refused)
+            for (const nqsim::BluetoothFault& f : {nqsim::BluetoothFault{}, nqsim::BluetoothFault{},
+                                                   nqsim::BluetoothFault{.refuse = true}})
+                unit.queueBluetoothFault(f);
+        PrmBase base = ReadBase();
+        messages_ = std::make_shared<RecordingPresenter>();
+        SetMessagePresenter(messages_);
+        PrmRemote remote = Record(ble, L"ルーム", 1);
+        remote.bluetoothEnable = 1;
+        remote.bluetoothPasscode = 0x12345678;
+        EXPECT_EQ(strategy_.RegisterPhaze(ci(), base, remote), refused ? 0 : 1);
+        const nqsim::BluetoothUnitState state = *unit.bluetoothState();
+        if (refused) {
+            ASSERT_EQ(Texts().size(), 1u);
+            // The passcode is never part of a message.
+            EXPECT_EQ(Texts()[0].find(L"12345678"), std::wstring::npos);
+            EXPECT_TRUE(base.remoteUnits.empty());
+            EXPECT_FALSE(Sent(sim.unit, "WSETF"));
+            EXPECT_NE(state.passcode, 0x12345678u);
+        } else {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(state.passcode, 0x12345678u);
+            EXPECT_EQ(state.deviceName, "\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\xA0");  // ルーム
+            EXPECT_TRUE(state.bluetoothEnabled);
+            EXPECT_EQ(base.remoteUnits.size(), 1u);
+        }
+    }
+}
+
 // A collector that knows the unit, for the changes.
 struct Registered {
     Registered()
@@ -349,6 +389,7 @@ TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
 const std::uint32_t kUnit848 = MakeSerial('a', false, 0x0048);
 
 struct Registered848 {
+    // placed 0: the unit lies on no base unit, it is reached over the radio.
     explicit Registered848(int lateReads, std::uint32_t placed = kUnit848)
         : base([] {
               PrmBase p;
@@ -358,7 +399,9 @@ struct Registered848 {
               return p;
           }()),
           sim(RegistrationOf(base)) {
-        sim.relay.placeRemote({.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
+        if (placed != 0)
+            sim.relay.placeRemote(
+                {.serial = placed, .block = PlacedUnitBlock(placed, "TC", 1, 161)});
         remote = std::make_unique<nqsim::VerifiedRemote>(
             sim.unit, nqsim::VerifiedRemoteOptions{.block = PlacedUnitBlock(kUnit848, "TC", 1, 161),
                                                    .lateReads = lateReads});
@@ -419,6 +462,30 @@ TEST_F(ComRemote848E2e, AnotherUnitOnTheCollectorGetsNothing) {
     EXPECT_EQ(Names(r.sim.unit), std::vector<std::string>{"EISER"});
     EXPECT_EQ(r.remote->writes(), 0);
     EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 0);
+}
+
+TEST_F(ComRemote848E2e, AUnitOffTheCollectorIsChangedOverTheRadioAndVerified) {
+    Registered848 r(1, 0);
+    PrmBase base = ReadBase();
+    const PrmRemote old = base.remoteUnits.at(0);
+    r.sim.unit.clearRequests();
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, RangeChanged(old), &old));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "EWSTR"));  // read back until the unit showed the change
+    EXPECT_EQ(r.remote->reads(), 2);
+    for (const auto& q : r.sim.unit.requests())
+        if (q.name == "EISET") EXPECT_NE(q.params.at("ACT"), nqsim::Text("0"));
+    EXPECT_EQ(base.remoteUnits.at(0).temperatureUnit, 2);
+
+    // Nothing the unit holds changed: nothing goes to it, the registration is written.
+    r.sim.unit.clearRequests();
+    const PrmRemote now = base.remoteUnits.at(0);
+    PrmRemote renamed = now;
+    renamed.autoDownload = 1;
+    EXPECT_TRUE(kvx848_.ChangePhaze(ci(), base, renamed, &now));
+    EXPECT_FALSE(Sent(r.sim.unit, "EWSTW"));
+    EXPECT_TRUE(Sent(r.sim.unit, "WSETF"));
 }
 
 TEST_F(ComRemoteE2e, AKVX832IsSetUpOverItsCableAndThenRegistered) {

@@ -19,6 +19,7 @@
 #include "WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
+#include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
 
 namespace {
@@ -230,6 +231,42 @@ TEST_F(PageRemoteUnitE2e, TheButtonsFollowTheRowsAndTheSelection) {
     EXPECT_TRUE(view_.title.empty());
     page_->OnHover(kRemoteUnitsRecStart);
     EXPECT_EQ(view_.title, L"記録開始");
+}
+
+TEST_F(PageRemoteUnitE2e, AFailedDeleteStillShowsWhatTheCollectorReadBack) {
+    const std::uint32_t a = MakeSerial('\\', false, 1), b = MakeSerial('\\', false, 2);
+    // The collector holds b alone; the program still believes in a and b.
+    PrmBase collector;
+    collector.AddRemoteUnit(Unit(b, L"1F", 2));
+    Bytes registration;
+    PrmBaseRegInfo codec;
+    ASSERT_EQ(codec.Build(collector, &registration), 0);
+    nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
+    nqsim::ParamUnit params(unit, {.registration = registration});
+    unit.setReply("WSETF", {.params = Params({{"STATUS", "0002/0003"}})});
+    base_->AddRemoteUnit(Unit(a, L"1F", 1));
+    base_->AddRemoteUnit(Unit(b, L"1F", 2));
+    page_->Reload();
+    const int fills = view_.fills;
+    view_.selected = {a};
+    page_->OnDelete();
+    // The write was refused, so the run stopped before the read-back: nothing changes.
+    EXPECT_EQ(Texts().back(), L"通信エラー\n( WSETF = 20003 )");
+    EXPECT_EQ(view_.fills, fills);
+    EXPECT_EQ(base_->remoteUnits.size(), 2u);
+    EXPECT_EQ(view_.busy, 0);
+
+    // A write that worked with an EBSTS that failed: the read-back is stored and shown, and
+    // "成功" is not.
+    unit.setReply("WSETF", {.params = Params({{"STATUS", "0002/0000"}})});
+    unit.setReply("EBSTS", {.params = Params({{"STATUS", "0002/0007"}})});
+    messages_ = std::make_shared<RecordingPresenter>();
+    SetMessagePresenter(messages_);
+    page_->OnDelete();
+    EXPECT_EQ(Texts().back(), L"通信エラー\n( EBSTS = 20007 )");
+    EXPECT_GT(view_.fills, fills);
+    EXPECT_EQ(view_.rows, std::vector<std::uint32_t>{b});
+    for (const auto& t : Texts()) EXPECT_NE(t, L"成功");
 }
 
 }  // namespace
