@@ -168,9 +168,9 @@ bool PropertyScaleExpr::Load(const PrmRemote& unit) {
 bool PropertyScaleExprVT::Create(int mode, int channel_) {
     if (item || channel_ != 0) return false;
     channel = 0;
-    item = Prepared(new PGPScaleExprKVX848VT(LoadText(2729),
-                                             LoadText(ByMode(mode, 2733, 2731, 2732)), 2729),
-                    mode);
+    item = Prepared(
+        new PGPScaleExprKVX848VT(LoadText(2729), LoadText(ByMode(mode, 2733, 2731, 2732)), 2729),
+        mode);
     return true;
 }
 
@@ -326,9 +326,9 @@ void DlgRemoteKVX848::OnAlarmChanged() {
 }
 
 bool DlgRemoteKVX848::NameIsFree(bool alsoWhenChanged) const {
-    const bool check = mode == kRegister || (mode == kProperties && alsoWhenChanged &&
-                                             IsBluetoothModel(prmRemote_->serial) &&
-                                             name_.item->IsValueChanged());
+    const bool check =
+        mode == kRegister || (mode == kProperties && alsoWhenChanged &&
+                              IsBluetoothModel(prmRemote_->serial) && name_.item->IsValueChanged());
     if (check && prmBase_ && prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
     return true;
@@ -592,7 +592,8 @@ bool DlgRemoteKVX848VT::StoreToRecord(PrmRemote& r) {
 
 bool DlgRemoteKVX848QZB::AddAlarmCondition() {
     if (alarmCondition_) return false;
-    auto* lx = new PGPAlarmConditionKVX848Lx(LoadText(2306), LoadText(ByMode(mode, 2307, 2538, 2539)));
+    auto* lx =
+        new PGPAlarmConditionKVX848Lx(LoadText(2306), LoadText(ByMode(mode, 2307, 2538, 2539)));
     lx->SetMinuteChoices();
     alarmCondition_ = Prepared(lx, mode);
     return Add(alarmCondition_);
@@ -614,8 +615,8 @@ void DlgRemoteKVX848QZB::LoadSampling() {
 
 bool DlgRemoteKVX848QZB::AddCalcMode() {
     if (calcMode_) return false;
-    calcMode_ = Prepared(new PGPQZBCalcMode(LoadText(2927), LoadText(mode == 2 ? 2943 : 2928)),
-                         mode);
+    calcMode_ =
+        Prepared(new PGPQZBCalcMode(LoadText(2927), LoadText(mode == 2 ? 2943 : 2928)), mode);
     return Add(calcMode_);
 }
 
@@ -679,8 +680,8 @@ void DlgRemoteKVX848QZB::OnSamplingChanged() {
 
 bool DlgRemoteKVX848QZB::Validate() {
     // A KVX848B on a Bluetooth base unit takes its expression over the radio.
-    const bool overBluetooth = prmBase_ && IsBluetoothModel(prmBase_->GetSerial()) &&
-                               HasVariantFlag(prmRemote_->serial);
+    const bool overBluetooth =
+        prmBase_ && IsBluetoothModel(prmBase_->GetSerial()) && HasVariantFlag(prmRemote_->serial);
     return NameIsFree(true) && LimitsAreSet() && ScaleChangeConfirmed(overBluetooth) &&
            ScaleUnitsRepresentable();
 }
@@ -701,8 +702,8 @@ bool DlgRemoteKVX848QZB::StoreToRecord(PrmRemote& r) {
 bool DlgRemoteKVX848PL::AddScaleExpr(int channel) {
     if (!DlgRemoteKVX848::AddScaleExpr(channel)) return false;
     PGPScaleExpr* item = scaleExprs_[static_cast<std::size_t>(channel)]->item;
-    item->SetDescription(LoadText(channel == 0 ? ByMode(mode, 2818, 2816, 2817)
-                                               : ByMode(mode, 2821, 2819, 2820)));
+    item->SetDescription(
+        LoadText(channel == 0 ? ByMode(mode, 2818, 2816, 2817) : ByMode(mode, 2821, 2819, 2820)));
     // Both channels' texts share the unit's 64 bytes.
     item->storageLimit = 32;
     return true;
@@ -721,8 +722,8 @@ bool DlgRemoteKVX848PL::AddLimit(bool upper) {
 
 bool DlgRemoteKVX848PL::AddPulseKind() {
     if (pulseKind_) return false;
-    pulseKind_ = Prepared(new PGPPolarity(LoadText(2752), LoadText(ByMode(mode, 2755, 2753, 2754))),
-                          mode);
+    pulseKind_ =
+        Prepared(new PGPPolarity(LoadText(2752), LoadText(ByMode(mode, 2755, 2753, 2754))), mode);
     return Add(pulseKind_);
 }
 
@@ -878,9 +879,9 @@ bool DlgRemoteKVX848TC::AddLimit(bool upper) {
 
 bool DlgRemoteKVX848TC::AddSensorType() {
     if (sensorType_) return false;
-    sensorType_ = Prepared(new PGPSensorTypeThermocouple(LoadText(2734),
-                                                         LoadText(ByMode(mode, 2735, 2736, 2737))),
-                           mode, false);
+    sensorType_ = Prepared(
+        new PGPSensorTypeThermocouple(LoadText(2734), LoadText(ByMode(mode, 2735, 2736, 2737))),
+        mode, false);
     return Add(sensorType_);
 }
 
