@@ -11,7 +11,8 @@
 // Base units and collectors take besides: --registration (they answer the parameter set and the
 // registration data, which start empty, as ParamUnit does) and --remote HEX (a remote unit with
 // that serial lies on the unit, answering the relay commands and, over the radio, the writes of
-// its settings block).
+// its settings block); with --module WORD that unit is a KVX-848 fitted with an input module (tc,
+// pt, ma, v, p, or lx for the noise input, which needs a serial of the Bluetooth variant).
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
@@ -27,12 +28,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "nq/log.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/CollectorDevice.h"
+#include "nqsim/Kvx848Module.h"
 #include "nqsim/NetBaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
@@ -47,7 +50,8 @@ void usage() {
                  "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
                  "                     [device ...]\n"
                  "       nqsim collector [baseunit options] [--baud N] [device ...]\n"
-                 "base units and collectors also take --registration and --remote HEX\n");
+                 "base units and collectors also take --registration, --remote HEX and\n"
+                 "--module tc|pt|ma|v|p|lx\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -67,6 +71,7 @@ struct Device {
     nqsim::NetBaseUnitOptions net{};
     bool registration = false;
     std::uint32_t remote = 0;  // 0: no remote unit placed on it
+    std::optional<nqsim::Kvx848Module> module;  // the placed KVX-848's input module
 };
 
 // What a base unit holds beyond its line: the parameter set and the placed remote unit.
@@ -101,11 +106,12 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
     if (d.remote != 0) {
         // The firmware query's answer: version 0x0123.
         const TFrameBytes firmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
+        const TFrameBytes block =
+            d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module) : RemoteBlock(d.remote);
         c.relay = std::make_unique<nqsim::WirelessRelay>(unit);
-        c.relay->placeRemote(
-            {.serial = d.remote, .block = RemoteBlock(d.remote), .tunnelReply = firmware});
+        c.relay->placeRemote({.serial = d.remote, .block = block, .tunnelReply = firmware});
         c.radio = std::make_unique<nqsim::VerifiedRemote>(
-            unit, nqsim::VerifiedRemoteOptions{.block = RemoteBlock(d.remote)});
+            unit, nqsim::VerifiedRemoteOptions{.block = block});
     }
     return c;
 }
@@ -170,6 +176,10 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (!d.network && a == "--remote") {
             ok = parseNumber(v, 16, 0xFFFFFFFFul, n) && n != 0;
             d.remote = static_cast<std::uint32_t>(n);
+        } else if (!d.network && a == "--module") {
+            nqsim::Kvx848Module m{};
+            ok = v && nqsim::Kvx848ModuleFromWord(v, m);
+            d.module = m;
         } else if (!d.network && a == "--latch") {
             if (v && std::strcmp(v, "none") == 0) {
                 o.latch.reset();
