@@ -86,20 +86,15 @@ bool DlgRemoteKVX847::AddDownload() {
 }
 
 bool DlgRemoteKVX847::AddProperties() {
-    return DlgRemoteSettings::AddProperties() && AddChType(0) && AddRecMode() &&
-           recInterval_.Create(mode) && Add(recInterval_.item) && alarm_.Create(mode) &&
-           Add(alarm_.item) && AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
-           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
-           AddBluetoothEnable() && AddBluetoothPasscode();
+    return DlgRemoteSettings::AddProperties() && AddChType(0) && AddRecMode() && AddRecInterval() &&
+           AddAlarm() && AddAlarmLimit(0, true) && AddAlarmLimit(0, false) && AddAlarmCondition() &&
+           AddDownload() && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX847::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     upper_.Load(r);
     lower_.Load(r);
     download_.Load(r);
@@ -127,7 +122,7 @@ bool DlgRemoteKVX847::Validate() {
         return Refuse(kTextNameUsed);
     if (!IsBluetoothModel(prmRemote_->serial) && !IsAnsiRepresentable(name))
         return Refuse(kTextBadCharacter);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     if (!upper_.item->checked && !lower_.item->checked) return Refuse(kTextNoLimit);
     if (!AlarmLimitsInOrder(upper_.item, lower_.item)) return Refuse(kTextLimitsOrder);
     return true;
@@ -135,12 +130,8 @@ bool DlgRemoteKVX847::Validate() {
 
 bool DlgRemoteKVX847::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval < 60 ? 30 : interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    r.alarms[0].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, true);
+    r.alarms[0].judgementTime = JudgementTime();
     StoreAlarmLimits(r.alarms[0], upper_.item, lower_.item);
     r.autoDownload = ItemInt(download_.item) != 0 ? 1 : 0;
     r.temperatureUnit = BaseUnits();
@@ -152,13 +143,11 @@ DlgRemoteKVX846::DlgRemoteKVX846() = default;
 bool DlgRemoteKVX846::AddProperties() {
     const int humidityType = prmRemote_->channelTypes[1];
     return DlgRemoteSettings::AddProperties() && AddChType(0) && chType2_.Create(mode) &&
-           Add(chType2_.item) && AddRecMode() && recInterval_.Create(mode) &&
-           Add(recInterval_.item) && alarm_.Create(mode) && Add(alarm_.item) &&
+           Add(chType2_.item) && AddRecMode() && AddRecInterval() && AddAlarm() &&
            AddAlarmLimit(0, true) && AddAlarmLimit(0, false) &&
            humidityUpper_.Create(mode, 1, true, humidityType) && Add(humidityUpper_.item) &&
            humidityLower_.Create(mode, 1, false, humidityType) && Add(humidityLower_.item) &&
-           alarmCondition_.Create(mode) && Add(alarmCondition_.item) && AddDownload() &&
-           AddBluetoothEnable() && AddBluetoothPasscode();
+           AddAlarmCondition() && AddDownload() && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX846::LoadValues() {
@@ -182,7 +171,7 @@ void DlgRemoteKVX846::ShowAlarmItems() {
 }
 
 bool DlgRemoteKVX846::Validate() {
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     if (!upper_.item->checked && !lower_.item->checked && !humidityUpper_.item->checked &&
         !humidityLower_.item->checked)
         return Refuse(kTextNoLimit);
@@ -194,7 +183,7 @@ bool DlgRemoteKVX846::Validate() {
 
 bool DlgRemoteKVX846::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteKVX847::StoreToRecord(r)) return false;
-    r.alarms[1].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    r.alarms[1].judgementTime = JudgementTime();
     StoreAlarmLimits(r.alarms[1], humidityUpper_.item, humidityLower_.item);
     return true;
 }

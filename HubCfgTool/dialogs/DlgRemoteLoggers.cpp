@@ -151,25 +151,19 @@ bool DlgRemoteKVX832::AddProperties() {
     if (!DlgRemoteSettings::AddProperties()) return false;
     for (int i = 0; i < 6; ++i)
         if (!AddChType(i)) return false;
-    if (!AddRecMode() || !recInterval_.Create(mode) || !Add(recInterval_.item) ||
-        !alarm_.Create(mode) || !Add(alarm_.item))
-        return false;
+    if (!AddRecMode() || !AddRecInterval() || !AddAlarm()) return false;
     for (int k = 0; k < 4; ++k)
         if (!AddAlarmLimit(k, true) || !AddAlarmLimit(k, false)) return false;
-    return AddAlarmLimit(4, true) && AddAlarmLimit(5, true) && alarmCondition_.Create(mode) &&
-           Add(alarmCondition_.item) && AddDownload() && display_.Create(mode) &&
-           Add(display_.item) && lock_.Create(mode) && Add(lock_.item) && AddBluetoothEnable() &&
-           AddBluetoothPasscode();
+    return AddAlarmLimit(4, true) && AddAlarmLimit(5, true) && AddAlarmCondition() &&
+           AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
+           Add(lock_.item) && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 void DlgRemoteKVX832::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
     for (auto& type : chTypes_) type.Load(r);
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     for (auto& limit : limits_) limit.Load(r);
     download_.Load(r);
     display_.Load(r);
@@ -203,7 +197,7 @@ bool DlgRemoteKVX832::Validate() {
     if (mode == kRegister && prmBase_ &&
         prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     bool any = false;
     for (const auto& limit : limits_) any = any || limit.item->checked;
     if (!any) return Refuse(kTextNoLimit);
@@ -215,12 +209,8 @@ bool DlgRemoteKVX832::Validate() {
 
 bool DlgRemoteKVX832::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    const auto judgement = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, false);
+    const std::uint16_t judgement = JudgementTime();
     for (std::size_t i = 0; i < kKvx832Limits; ++i) {
         ChannelAlarm& block = r.alarms[static_cast<std::size_t>(ChannelOfSlot(i))];
         block.judgementTime = judgement;
@@ -242,19 +232,17 @@ bool DlgRemoteKVX835::AddProperties() {
     for (auto& type : chTypes_)
         if (!type.Create(mode) || !Add(type.item)) return false;
     const int humidityType = prmRemote_->channelTypes[2];
-    return AddRecMode() && recInterval_.Create(mode) && Add(recInterval_.item) &&
-           alarm_.Create(mode) && Add(alarm_.item) && co2Upper_.Create(mode, 0, true) &&
+    return AddRecMode() && AddRecInterval() && AddAlarm() && co2Upper_.Create(mode, 0, true) &&
            Add(co2Upper_.item) && co2Lower_.Create(mode, 0, false) && Add(co2Lower_.item) &&
            temperatureUpper_.Create(mode, 1, true, prmBase_, *prmRemote_) &&
            Add(temperatureUpper_.item) &&
            temperatureLower_.Create(mode, 1, false, prmBase_, *prmRemote_) &&
            Add(temperatureLower_.item) && humidityUpper_.Create(mode, 2, true, humidityType) &&
            Add(humidityUpper_.item) && humidityLower_.Create(mode, 2, false, humidityType) &&
-           Add(humidityLower_.item) && alarmCondition_.Create(mode) && Add(alarmCondition_.item) &&
-           AddDownload() && display_.Create(mode) && Add(display_.item) && lock_.Create(mode) &&
-           Add(lock_.item) && atmos_.Create(mode) && Add(atmos_.item) &&
-           autoCalibration_.Create(mode) && Add(autoCalibration_.item) && AddBluetoothEnable() &&
-           AddBluetoothPasscode();
+           Add(humidityLower_.item) && AddAlarmCondition() && AddDownload() &&
+           display_.Create(mode) && Add(display_.item) && lock_.Create(mode) && Add(lock_.item) &&
+           atmos_.Create(mode) && Add(atmos_.item) && autoCalibration_.Create(mode) &&
+           Add(autoCalibration_.item) && AddBluetoothEnable() && AddBluetoothPasscode();
 }
 
 bool DlgRemoteKVX835::AddDownload() {
@@ -266,10 +254,7 @@ bool DlgRemoteKVX835::AddDownload() {
 void DlgRemoteKVX835::LoadValues() {
     DlgRemoteSettings::LoadValues();
     const PrmRemote& r = *prmRemote_;
-    recMode_.Load(r);
-    recInterval_.Load(r);
-    alarm_.Load(r);
-    alarmCondition_.Load(r);
+    LoadRecording();
     co2Upper_.LoadLimit(r.alarms[0]);
     co2Lower_.LoadLimit(r.alarms[0]);
     temperatureUpper_.LoadLimit(r.alarms[1]);
@@ -312,7 +297,7 @@ bool DlgRemoteKVX835::Validate() {
     if (mode == kRegister && prmBase_ &&
         prmBase_->IsRemoteUnitNameUsed(name_.item->GetValue().text))
         return Refuse(kTextNameUsed);
-    if (ItemInt(alarm_.item) == 0) return true;
+    if (!AlarmOn()) return true;
     // The CO2 limits are converter items, compared by their raw codes.
     const bool co2 = co2Upper_.item->checked || co2Lower_.item->checked;
     if (!co2 && !AnyChecked({temperatureUpper_.item, temperatureLower_.item, humidityUpper_.item,
@@ -328,12 +313,8 @@ bool DlgRemoteKVX835::Validate() {
 
 bool DlgRemoteKVX835::StoreToRecord(PrmRemote& r) {
     if (!DlgRemoteSettings::StoreToRecord(r)) return false;
-    const int interval = ItemInt(recInterval_.item);
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.minuteInterval = interval;
-    r.alarmMonitoring = ItemInt(alarm_.item) != 0 ? 1 : 0;
-    const auto judgement = static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+    StoreRecording(r, false);
+    const std::uint16_t judgement = JudgementTime();
     for (std::size_t i = 0; i < 3; ++i) r.alarms[i].judgementTime = judgement;
     ChannelAlarm& co2 = r.alarms[0];
     co2.upperEnabled = co2Upper_.item->checked ? 1 : 0;

@@ -273,6 +273,30 @@ bool DlgRemoteSettings::FinishInit() {
     return true;
 }
 
+void DlgRemoteSettings::LoadRecording() {
+    const PrmRemote& r = *prmRemote_;
+    recMode_.Load(r);
+    recInterval_.Load(r);
+    alarm_.Load(r);
+    alarmCondition_.Load(r);
+}
+
+void DlgRemoteSettings::StoreRecording(PrmRemote& r, bool halfMinuteFloor) const {
+    const int interval = ItemInt(recInterval_.item);
+    r.recordingInterval = static_cast<std::uint16_t>(interval);
+    r.recordingMode = RecordingModeOf(recMode_.item);
+    r.minuteInterval = halfMinuteFloor && interval < 60 ? 30 : interval;
+    r.alarmMonitoring = AlarmOn() ? 1 : 0;
+}
+
+std::uint16_t DlgRemoteSettings::JudgementTime() const {
+    return static_cast<std::uint16_t>(ItemInt(alarmCondition_.item));
+}
+
+bool DlgRemoteSettings::AlarmOn() const {
+    return ItemInt(alarm_.item) != 0;
+}
+
 void DlgRemoteSettings::ShowAlarmItemsOf(const PUPGPBase* alarm,
                                          std::initializer_list<PUPGPBase*> items) {
     const bool show = ItemInt(alarm) != 0 || mode == kInformation;

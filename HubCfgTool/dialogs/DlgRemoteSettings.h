@@ -24,6 +24,7 @@
 #include "ConnectionInfo.h"
 #include "DisplayAtmosItems.h"
 #include "IdentityItems.h"
+#include "PUPGPBool.h"
 #include "PrmBase.h"
 #include "PrmRemote.h"
 #include "PropertyAdaptors.h"
@@ -158,6 +159,18 @@ class DlgRemoteSettings {
     virtual void ShowAlarmItems() {}
     void ShowAlarmItemsOf(const PUPGPBase* alarm, std::initializer_list<PUPGPBase*> items);
 
+    // The recording settings every model with alarms shows: interval, alarm monitoring and the
+    // judgement time, each added by the model where it shows them.
+    bool AddRecInterval() { return recInterval_.Create(mode) && Add(recInterval_.item); }
+    bool AddAlarm() { return alarm_.Create(mode) && Add(alarm_.item); }
+    bool AddAlarmCondition() { return alarmCondition_.Create(mode) && Add(alarmCondition_.item); }
+    void LoadRecording();
+    // Interval, recording mode (bit 7), second interval (below a minute, 30 s when
+    // halfMinuteFloor) and alarm monitoring; the judgement time as it stands.
+    void StoreRecording(PrmRemote& r, bool halfMinuteFloor) const;
+    std::uint16_t JudgementTime() const;
+    bool AlarmOn() const;
+
     // Adds an adaptor's item to the grid; false for an adaptor without an item.
     bool Add(PUPGPBase* item);
     // The window title, the caption of every message.
@@ -182,6 +195,9 @@ class DlgRemoteSettings {
     PropertyBand band_;
     PropertyBluetoothEnable bluetoothEnable_;
     PropertyBluetoothPasscode bluetoothPasscode_;
+    PropertyRecInterval recInterval_;
+    PropertyAlarm alarm_;
+    PropertyAlarmCondition alarmCondition_;
 
   private:
     std::wstring profileSection_;

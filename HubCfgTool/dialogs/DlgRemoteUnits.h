@@ -88,9 +88,6 @@ class DlgRemoteKVX847 : public DlgRemoteSettings {
     void ShowAlarmItems() override;
 
     PropertyChTypeKVX847 chType_{2700, 2706, 2708};
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     PropertyChAlarmLimitKVX847 upper_;
     PropertyChAlarmLimitKVX847 lower_;
     PropertyDownload download_;
@@ -130,9 +127,6 @@ class DlgRemoteKVX832 : public DlgRemoteSettings {
     void ShowAlarmItems() override;
 
     std::array<PropertyChTypeKVX832, 6> chTypes_;
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     // Upper and lower of channels 0 to 3, then the upper limits of 4 and 5.
     std::array<PropertyChAlarmLimitKVX832, 10> limits_;
     PropertyDownloadKVX832 download_;
@@ -156,9 +150,6 @@ class DlgRemoteKVX835 : public DlgRemoteSettings {
     std::array<PropertyChTypeKVX835, 3> chTypes_{PropertyChTypeKVX835{2700, 2706, 2830},
                                                  PropertyChTypeKVX835{2701, 2706, 2831},
                                                  PropertyChTypeKVX835{2702, 2706, 2832}};
-    PropertyRecInterval recInterval_;
-    PropertyAlarm alarm_;
-    PropertyAlarmCondition alarmCondition_;
     PropertyChAlarmLimitCO2 co2Upper_, co2Lower_;
     PropertyChAlarmLimitTemperature temperatureUpper_, temperatureLower_;
     PropertyChAlarmLimitHumidity humidityUpper_, humidityLower_;

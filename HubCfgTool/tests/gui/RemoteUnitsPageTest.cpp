@@ -68,8 +68,16 @@ class DialogDriver : public wxTimer {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<DlgRemoteSettingsWnd*>(w);
             if (!dialog || !dialog->IsModal()) continue;
-            if (!pressed && dialog->ApplyButton()->IsEnabled()) {
+            if (!enterSent) {
+                // Enter does not end the dialog: only its register button registers.
+                enterSent = true;
+                wxKeyEvent enter(wxEVT_CHAR_HOOK);
+                enter.m_keyCode = WXK_RETURN;
+                enter.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(enter);
+            } else if (!pressed && dialog->ApplyButton()->IsEnabled()) {
                 pressed = true;
+                openAfterEnter = dialog->IsModal();
                 title = dialog->GetLabel().ToStdWstring();
                 wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
                 click.SetEventObject(dialog->ApplyButton());
@@ -80,6 +88,8 @@ class DialogDriver : public wxTimer {
         }
     }
     int ticks = 0;
+    bool enterSent = false;
+    bool openAfterEnter = false;
     bool pressed = false;
     std::wstring title;
 };
@@ -144,6 +154,7 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     driver.Stop();
     Settle();
     EXPECT_TRUE(driver.pressed);
+    EXPECT_TRUE(driver.openAfterEnter);
     EXPECT_EQ(driver.title, L"子機登録 KVX-847");
     ASSERT_FALSE(messages->shown().empty());
     EXPECT_EQ(messages->shown().front().text, L"子機を登録しますか？");

@@ -372,6 +372,22 @@ TEST_F(ComRemoteE2e, AChangeThatFailsAtAnyStageIsReportedAndLeavesTheSetAlone) {
     }
 }
 
+TEST_F(ComRemoteE2e, AFailedStatusReadIsShownButTheChangeIsStoredAndBackedUp) {
+    Registered r;
+    PrmBase base = ReadBase();
+    const TFrameBytes battery = base.ebsts->params.at("BATT");
+    const PrmRemote old = base.remoteUnits.at(0);
+    PrmRemote changed = old;
+    changed.recordingInterval = 60;
+    r.sim.unit.setReply("EBSTS", {.params = Params({{"STATUS", "0002/0007"}})});
+    EXPECT_TRUE(strategy_.ChangePhaze(ci(), base, changed, &old));
+    EXPECT_EQ(Texts(), std::vector<std::wstring>{L"通信エラー\n( EBSTS = 20007 )"});
+    EXPECT_EQ(base.remoteUnits.at(0).recordingInterval, 60);
+    EXPECT_TRUE(std::filesystem::exists(BackupPath()));
+    // The failed answer does not replace the status read before.
+    EXPECT_EQ(base.ebsts->params.at("BATT"), battery);
+}
+
 TEST_F(ComRemoteE2e, ABandAboveSevenIsRefusedBeforeAnythingIsSent) {
     Registered r;
     PrmBase base = ReadBase();
