@@ -193,7 +193,7 @@ bool DlgRemoteKVX848::AddProperties() {
     if (!DlgRemoteSettings::AddProperties() || !AddChannelType(0)) return false;
     if (prmRemote_->inputType == kModulePulse && !AddChannelType(1)) return false;
     return AddRecMode() && measurementMode_.Create(mode) && Add(measurementMode_.item) &&
-           recInterval_.Create(mode) && Add(recInterval_.item);
+           AddRecInterval();
 }
 
 void DlgRemoteKVX848::LoadValues() {
@@ -236,22 +236,18 @@ bool DlgRemoteKVX848::CopyRecord(PrmRemote& out) {
     return true;
 }
 
-bool DlgRemoteKVX848::AddAlarm() {
-    return alarm_.Create(mode) && Add(alarm_.item);
-}
-
 void DlgRemoteKVX848::LoadAlarm() {
     alarm_.Load(*prmRemote_);
 }
 
 bool DlgRemoteKVX848::AddAlarmCondition() {
-    if (alarmCondition_) return false;
-    alarmCondition_ = Prepared(NewPGPAlarmCondition(ByMode(mode, 2307, 2538, 2539)), mode);
-    return Add(alarmCondition_);
+    if (alarmCondition_.item) return false;
+    alarmCondition_.item = Prepared(NewPGPAlarmCondition(ByMode(mode, 2307, 2538, 2539)), mode);
+    return Add(alarmCondition_.item);
 }
 
 void DlgRemoteKVX848::LoadAlarmCondition() {
-    SetPGPValueInt(alarmCondition_, prmRemote_->alarms[0].judgementTime);
+    SetPGPValueInt(alarmCondition_.item, prmRemote_->alarms[0].judgementTime);
 }
 
 void DlgRemoteKVX848::LoadUpperLimit() {
@@ -322,7 +318,7 @@ void DlgRemoteKVX848::OnScaleExprChanged() {
 }
 
 void DlgRemoteKVX848::OnAlarmChanged() {
-    ShowAlarmItemsOf(alarm_.item, {alarmCondition_, upper_, lower_});
+    ShowAlarmItemsOf(alarm_.item, {alarmCondition_.item, upper_, lower_});
 }
 
 bool DlgRemoteKVX848::NameIsFree(bool alsoWhenChanged) const {
@@ -362,11 +358,9 @@ bool DlgRemoteKVX848::ScaleUnitsRepresentable() const {
 
 void DlgRemoteKVX848::StoreShared(PrmRemote& r, int minuteFloor) const {
     const int interval = Interval();
-    r.recordingInterval = static_cast<std::uint16_t>(interval);
+    StoreRecording(r, false);
     r.minuteInterval = std::max(interval, minuteFloor);
-    r.recordingMode = RecordingModeOf(recMode_.item);
-    r.alarmMonitoring = AlarmOn() ? 1 : 0;
-    r.alarms[0].judgementTime = static_cast<std::uint16_t>(ItemInt(alarmCondition_));
+    r.alarms[0].judgementTime = JudgementTime();
     StoreAlarmLimits(r.alarms[0], upper_, lower_);
     if (ItemInt(measurementMode_.item) == 1) {
         r.measurementMode = 1;
@@ -399,7 +393,7 @@ void DlgRemoteKVX848::NewAlarmBlock(std::uint16_t judgement) {
 
 bool DlgRemoteKVX848CU::AddAlarmCondition() {
     if (!DlgRemoteKVX848::AddAlarmCondition()) return false;
-    alarmCondition_->SetChoices(1, 1);
+    alarmCondition_.item->SetChoices(1, 1);
     return true;
 }
 
@@ -464,13 +458,13 @@ bool DlgRemoteKVX848VT::AddScaleExpr(int channel) {
 }
 
 bool DlgRemoteKVX848VT::AddAlarmCondition() {
-    if (alarmCondition_) return false;
-    alarmCondition_ = Prepared(
+    if (alarmCondition_.item) return false;
+    alarmCondition_.item = Prepared(
         new PGPAlarmConditionKVX848VT(LoadText(2306), LoadText(ByMode(mode, 2307, 2538, 2539))),
         mode);
-    alarmCondition_->SetChoices(0, 1);
-    alarmCondition_->SetChoicesForInterval(1, false, false);
-    return Add(alarmCondition_);
+    alarmCondition_.item->SetChoices(0, 1);
+    alarmCondition_.item->SetChoicesForInterval(1, false, false);
+    return Add(alarmCondition_.item);
 }
 
 bool DlgRemoteKVX848VT::AddLimit(bool upper) {
@@ -566,9 +560,9 @@ void DlgRemoteKVX848VT::OnPreheatChanged() {
         method->readOnly = false;
     }
     method->Redraw();
-    alarmCondition_->SetChoicesForInterval(Interval(), on, ItemInt(method) == 1);
-    if (on) KeepAmongChoices(alarmCondition_);
-    alarmCondition_->Redraw();
+    alarmCondition_.item->SetChoicesForInterval(Interval(), on, ItemInt(method) == 1);
+    if (on) KeepAmongChoices(alarmCondition_.item);
+    alarmCondition_.item->Redraw();
     View()->RedrawGrid();
 }
 
@@ -591,12 +585,12 @@ bool DlgRemoteKVX848VT::StoreToRecord(PrmRemote& r) {
 // ---- Noise and vibration
 
 bool DlgRemoteKVX848QZB::AddAlarmCondition() {
-    if (alarmCondition_) return false;
+    if (alarmCondition_.item) return false;
     auto* lx =
         new PGPAlarmConditionKVX848Lx(LoadText(2306), LoadText(ByMode(mode, 2307, 2538, 2539)));
     lx->SetMinuteChoices();
-    alarmCondition_ = Prepared(lx, mode);
-    return Add(alarmCondition_);
+    alarmCondition_.item = Prepared(lx, mode);
+    return Add(alarmCondition_.item);
 }
 
 bool DlgRemoteKVX848QZB::AddLimit(bool upper) {
@@ -710,10 +704,10 @@ bool DlgRemoteKVX848PL::AddScaleExpr(int channel) {
 }
 
 bool DlgRemoteKVX848PL::AddAlarmCondition() {
-    if (alarmCondition_) return false;
-    alarmCondition_ = Prepared(NewPGPAlarmCondition(ByMode(mode, 2773, 2771, 2772)), mode);
-    alarmCondition_->SetChoices(5, prmRemote_->recordingInterval);
-    return Add(alarmCondition_);
+    if (alarmCondition_.item) return false;
+    alarmCondition_.item = Prepared(NewPGPAlarmCondition(ByMode(mode, 2773, 2771, 2772)), mode);
+    alarmCondition_.item->SetChoices(5, prmRemote_->recordingInterval);
+    return Add(alarmCondition_.item);
 }
 
 bool DlgRemoteKVX848PL::AddLimit(bool upper) {
@@ -815,8 +809,8 @@ bool DlgRemoteKVX848PL::FinishInit() {
 
 void DlgRemoteKVX848PL::OnIntervalChanged() {
     if (AlarmOn()) {
-        alarmCondition_->SetChoices(5, Interval());
-        KeepAmongChoices(alarmCondition_);
+        alarmCondition_.item->SetChoices(5, Interval());
+        KeepAmongChoices(alarmCondition_.item);
     }
     const std::wstring suffix = L" / " + recInterval_.item->FormatProperty();
     const bool intervalChanged = recInterval_.item->IsValueChanged();
@@ -831,7 +825,7 @@ void DlgRemoteKVX848PL::OnIntervalChanged() {
 void DlgRemoteKVX848PL::OnAlarmChanged() {
     OnIntervalChanged();
     const bool show = AlarmOn() || mode == kInformation;
-    alarmCondition_->Show(show);
+    alarmCondition_.item->Show(show);
     monitored_->Show(show);
     OnAlarmMonitoredChanged();
 }

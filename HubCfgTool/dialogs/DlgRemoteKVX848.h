@@ -78,8 +78,8 @@ class DlgRemoteKVX848 : public DlgRemoteSettings {
     virtual bool AddDownload();
     virtual bool CopyRecord(PrmRemote& out);
 
-    // The alarm section's parts.
-    virtual bool AddAlarm();
+    // The alarm section's parts (the switch and the judgement time are the base's adaptors; the
+    // modules make their own judgement-time item).
     virtual void LoadAlarm();
     virtual bool AddAlarmCondition();
     virtual void LoadAlarmCondition();
@@ -110,7 +110,6 @@ class DlgRemoteKVX848 : public DlgRemoteSettings {
     // recording mode, alarm block, recording method, scale expressions, download.
     void StoreShared(PrmRemote& r, int minuteFloor) const;
     int Interval() const { return ItemInt(recInterval_.item); }
-    bool AlarmOn() const { return ItemInt(alarm_.item) != 0; }
     // The record's expression of a channel, made to exist.
     static ScaleExpr& ExprOf(PrmRemote& r, std::size_t channel);
     // Sets the proposed unit of both expressions and gives an unused expression without unit
@@ -121,13 +120,10 @@ class DlgRemoteKVX848 : public DlgRemoteSettings {
     bool IsLx() const { return prmRemote_ && prmRemote_->lx != 0; }
 
     std::array<PropertyChTypeKVX848, 2> chTypes_;
-    PropertyRecInterval recInterval_;
     PropertyMeasurementMode measurementMode_;
     std::array<std::unique_ptr<PropertyScaleExpr>, 2> scaleExprs_;
     PropertyDownload download_;
 
-    PropertyAlarm alarm_;
-    PGPAlarmCondition* alarmCondition_ = nullptr;
     ChValueCheck* upper_ = nullptr;
     ChValueCheck* lower_ = nullptr;
 };
