@@ -4,6 +4,12 @@
 #include "DlgRemoteUnits.h"
 #include "SerialNumber/SerialNumber.h"
 
+using norvaq::serial::kInputMilliAmpere;
+using norvaq::serial::kInputPt;
+using norvaq::serial::kInputPulse;
+using norvaq::serial::kInputTC;
+using norvaq::serial::kInputVolt;
+
 std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remote) {
     std::shared_ptr<DlgRemoteSettings> dialog;
     std::shared_ptr<ComRemote> strategy;
@@ -32,22 +38,22 @@ std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remot
         case 'a':
             // By the input module; a unit without one (160) has no dialog.
             switch (remote.inputType) {
-                case kModuleThermocouple:
+                case kInputTC:
                     dialog = std::make_shared<DlgRemoteKVX848TC>();
                     break;
-                case kModulePt:
+                case kInputPt:
                     dialog = std::make_shared<DlgRemoteKVX848PT>();
                     break;
-                case kModuleCurrent:
+                case kInputMilliAmpere:
                     dialog = std::make_shared<DlgRemoteKVX848CU>();
                     break;
-                case kModuleVoltage:
+                case kInputVolt:
                     if (remote.lx != 0)
                         dialog = std::make_shared<DlgRemoteKVX848QZB>();
                     else
                         dialog = std::make_shared<DlgRemoteKVX848VT>();
                     break;
-                case kModulePulse:
+                case kInputPulse:
                     dialog = std::make_shared<DlgRemoteKVX848PL>();
                     break;
                 default:

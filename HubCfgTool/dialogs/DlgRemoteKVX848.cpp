@@ -13,6 +13,11 @@ namespace {
 
 using norvaq::serial::HasVariantFlag;
 using norvaq::serial::IsBluetoothModel;
+using norvaq::serial::kInputMilliAmpere;
+using norvaq::serial::kInputPt;
+using norvaq::serial::kInputPulse;
+using norvaq::serial::kInputTC;
+using norvaq::serial::kInputVolt;
 
 enum : unsigned {
     kTextNameUsed = 2225,      // "この子機名は 既に使用しています。"
@@ -73,15 +78,15 @@ void KeepAmongChoices(PUPGPDropDownList* item) {
 std::wstring Kvx848ModuleWord(const PrmRemote& unit) {
     if (unit.lx != 0) return LoadText(kTextLxWord);
     switch (unit.inputType) {
-        case kModuleThermocouple:
+        case kInputTC:
             return LoadText(2741);
-        case kModulePt:
+        case kInputPt:
             return LoadText(2740);
-        case kModuleCurrent:
+        case kInputMilliAmpere:
             return LoadText(2738);
-        case kModuleVoltage:
+        case kInputVolt:
             return LoadText(2742);
-        case kModulePulse:
+        case kInputPulse:
             return LoadText(2739);
         default:
             return {};
@@ -108,23 +113,23 @@ bool PropertyChTypeKVX848::Create(int mode, const PrmRemote& unit, int channel_)
     descriptionId = 2706;
     if (unit.lx != 0)
         valueId = kTextLxWord;
-    else if (unit.inputType == kModulePulse && channel_ == 1)
+    else if (unit.inputType == kInputPulse && channel_ == 1)
         valueId = 2720;
     else
         switch (unit.inputType) {
-            case kModuleThermocouple:
+            case kInputTC:
                 valueId = 2723;
                 break;
-            case kModulePt:
+            case kInputPt:
                 valueId = 2722;
                 break;
-            case kModuleCurrent:
+            case kInputMilliAmpere:
                 valueId = 2718;
                 break;
-            case kModuleVoltage:
+            case kInputVolt:
                 valueId = 2724;
                 break;
-            case kModulePulse:
+            case kInputPulse:
                 valueId = 2719;
                 break;
             default:
@@ -191,7 +196,7 @@ bool DlgRemoteKVX848::SetCaption() {
 
 bool DlgRemoteKVX848::AddProperties() {
     if (!DlgRemoteSettings::AddProperties() || !AddChannelType(0)) return false;
-    if (prmRemote_->inputType == kModulePulse && !AddChannelType(1)) return false;
+    if (prmRemote_->inputType == kInputPulse && !AddChannelType(1)) return false;
     return AddRecMode() && measurementMode_.Create(mode) && Add(measurementMode_.item) &&
            AddRecInterval();
 }
@@ -389,6 +394,21 @@ void DlgRemoteKVX848::NewAlarmBlock(std::uint16_t judgement) {
     prmRemote_->alarms[0] = {0, 0, judgement, kNewLimit, kNewLimit};
 }
 
+void DlgRemoteKVX848::PrimeNewUnit(std::uint8_t sampleSetting, std::uint16_t judgement) {
+    PrmRemote& r = *prmRemote_;
+    r.measurementMode = 0;
+    r.measurementCount = sampleSetting;
+    NewAlarmBlock(judgement);
+    ExprOf(r, 0).set = 0;
+}
+
+void DlgRemoteKVX848::LoadAlarmSection() {
+    LoadAlarm();
+    LoadAlarmCondition();
+    LoadUpperLimit();
+    LoadLowerLimit();
+}
+
 // ---- 4-20 mA
 
 bool DlgRemoteKVX848CU::AddAlarmCondition() {
@@ -409,13 +429,7 @@ bool DlgRemoteKVX848CU::AddProperties() {
 
 bool DlgRemoteKVX848CU::RestorePlacement() {
     if (!DlgRemoteSettings::RestorePlacement()) return false;
-    if (mode == kRegister) {
-        PrmRemote& r = *prmRemote_;
-        r.measurementMode = 0;
-        r.measurementCount = 0;
-        NewAlarmBlock(30);
-        ExprOf(r, 0).set = 0;
-    }
+    if (mode == kRegister) PrimeNewUnit(0, 30);
     ProposeUnit(2744);
     return true;
 }
@@ -423,10 +437,7 @@ bool DlgRemoteKVX848CU::RestorePlacement() {
 void DlgRemoteKVX848CU::LoadValues() {
     DlgRemoteKVX848::LoadValues();
     LoadScaleExpr(0);
-    LoadAlarm();
-    LoadAlarmCondition();
-    LoadUpperLimit();
-    LoadLowerLimit();
+    LoadAlarmSection();
     download_.Load(*prmRemote_);
 }
 
@@ -516,12 +527,9 @@ bool DlgRemoteKVX848VT::RestorePlacement() {
     if (!DlgRemoteSettings::RestorePlacement()) return false;
     if (mode == kRegister) {
         PrmRemote& r = *prmRemote_;
-        r.measurementMode = 0;
-        r.measurementCount = 0;
+        PrimeNewUnit(0, 30);
         r.preheat = 0;
         r.preheatTime = 1;
-        NewAlarmBlock(30);
-        ExprOf(r, 0).set = 0;
     }
     ProposeUnit(2746);
     return true;
@@ -533,10 +541,7 @@ void DlgRemoteKVX848VT::LoadValues() {
     LoadPreheatTime();
     LoadMeasurementRange();
     LoadScaleExpr(0);
-    LoadAlarm();
-    LoadAlarmCondition();
-    LoadUpperLimit();
-    LoadLowerLimit();
+    LoadAlarmSection();
     download_.Load(*prmRemote_);
 }
 
@@ -648,10 +653,7 @@ bool DlgRemoteKVX848QZB::RestorePlacement() {
 void DlgRemoteKVX848QZB::LoadValues() {
     DlgRemoteKVX848::LoadValues();
     LoadScaleExpr(0);
-    LoadAlarm();
-    LoadAlarmCondition();
-    LoadUpperLimit();
-    LoadLowerLimit();
+    LoadAlarmSection();
     LoadSampling();
     LoadCalcMode();
     LoadCalcInterval();
@@ -773,11 +775,8 @@ bool DlgRemoteKVX848PL::RestorePlacement() {
     if (mode == kRegister) {
         PrmRemote& r = *prmRemote_;
         r.temperatureUnit = 0;
-        r.measurementMode = 0;
-        r.measurementCount = 1;
-        NewAlarmBlock(30);
+        PrimeNewUnit(1, 30);
         r.channelTypes[0] = kRisingEdge;
-        ExprOf(r, 0).set = 0;
     }
     ProposeUnit(2745);
     return true;
@@ -791,10 +790,7 @@ void DlgRemoteKVX848PL::LoadValues() {
     LoadScaleExpr(0);
     LoadScaleExpr(1);
     LoadAlarmMonitored();
-    LoadAlarm();
-    LoadAlarmCondition();
-    LoadUpperLimit();
-    LoadLowerLimit();
+    LoadAlarmSection();
     download_.Load(*prmRemote_);
 }
 
@@ -902,9 +898,7 @@ bool DlgRemoteKVX848TC::RestorePlacement() {
     if (mode == kRegister) {
         PrmRemote& r = *prmRemote_;
         r.temperatureUnit = (r.temperatureUnit & ~1) | (BaseUnits() != 0 ? 1 : 0);
-        r.measurementMode = 0;
-        r.measurementCount = 10;
-        NewAlarmBlock(30);
+        PrimeNewUnit(10, 30);
     }
     measurementMode_.item->Show(false);
     return true;
@@ -913,10 +907,7 @@ bool DlgRemoteKVX848TC::RestorePlacement() {
 void DlgRemoteKVX848TC::LoadValues() {
     DlgRemoteKVX848::LoadValues();
     LoadSensorType();
-    LoadAlarm();
-    LoadAlarmCondition();
-    LoadUpperLimit();
-    LoadLowerLimit();
+    LoadAlarmSection();
     download_.Load(*prmRemote_);
 }
 

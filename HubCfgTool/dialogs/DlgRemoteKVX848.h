@@ -17,16 +17,7 @@
 #include "PUPGPBool.h"
 #include "PropertyAdaptors.h"
 #include "ScaleExprItems.h"
-
-// The module types of the family.
-enum Kvx848Module : int {
-    kModuleNone = 160,
-    kModuleThermocouple = 161,
-    kModulePt = 162,
-    kModuleCurrent = 163,
-    kModuleVoltage = 164,
-    kModulePulse = 165,
-};
+#include "SerialNumber/SerialNumber.h"
 
 // The read-only measured quantity of channel 1 or 2, by the record's module.
 class PropertyChTypeKVX848 : public PropertyChType {
@@ -117,6 +108,11 @@ class DlgRemoteKVX848 : public DlgRemoteSettings {
     void ProposeUnit(unsigned unitId);
     // A new unit's channel-1 alarm block.
     void NewAlarmBlock(std::uint16_t judgement);
+    // A new unit: instantaneous recording with the sample setting, the alarm block, no
+    // expression on channel 1.
+    void PrimeNewUnit(std::uint8_t sampleSetting, std::uint16_t judgement);
+    // Alarm switch, judgement time, upper and lower limit from the record.
+    void LoadAlarmSection();
     bool IsLx() const { return prmRemote_ && prmRemote_->lx != 0; }
 
     std::array<PropertyChTypeKVX848, 2> chTypes_;

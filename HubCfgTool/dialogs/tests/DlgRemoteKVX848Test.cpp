@@ -173,7 +173,9 @@ TEST_F(DlgRemoteKVX848Test, EachModuleShowsItsOwnItemsByMode) {
             EXPECT_EQ(Item(kChType1)->GetValue().text, c.chTypes[0]);
             EXPECT_TRUE(Item(kChType1)->readOnly);
             ASSERT_EQ(Item(kChType2) != nullptr, c.chTypes.size() == 2);
-            if (Item(kChType2)) EXPECT_EQ(Item(kChType2)->GetValue().text, c.chTypes[1]);
+            if (Item(kChType2)) {
+                EXPECT_EQ(Item(kChType2)->GetValue().text, c.chTypes[1]);
+            }
             EXPECT_EQ(Item(kMethod)->IsVisible(), c.method);
             for (std::uintptr_t data : c.own) {
                 ASSERT_TRUE(Item(data)) << data;
@@ -222,8 +224,9 @@ TEST_F(DlgRemoteKVX848Test, NewUnitsStartWithTheirModuleDefaults) {
         }
         const PrmRemote stored = Applied();
         // The noise unit's method item is hidden at "瞬時値": the interval decides.
-        if (c.kind != kQZB && c.kind != kTC && c.kind != kPL)
+        if (c.kind != kQZB && c.kind != kTC && c.kind != kPL) {
             EXPECT_EQ(dialog_->GetPrmRemote()->measurementCount, c.count);
+        }
         EXPECT_EQ(stored.alarms[0].judgementTime, c.judgement);
     }
     // A new pulse unit: rising edges and the pulse-rate display, "pulse" for both channels.
@@ -311,7 +314,9 @@ TEST_F(DlgRemoteKVX848Test, AChangedScaleExpressionAsksForTheOpticalLink) {
                   L"スケール変換式は、光通信で変更します。\n設定を変更する子機と光通信できるように"
                   L"して下さい。");
         EXPECT_EQ(strategy_->changed.has_value(), yes);
-        if (yes) EXPECT_EQ(strategy_->changed->scaleExprs.at(0).unit, L"kPa");
+        if (yes) {
+            EXPECT_EQ(strategy_->changed->scaleExprs.at(0).unit, L"kPa");
+        }
     }
     // A KVX848B noise unit on a Bluetooth base unit is not asked; on another base unit it is.
     for (std::uint32_t baseSerial : {MakeSerial('+', false, 1), MakeSerial(')', false, 1)}) {
