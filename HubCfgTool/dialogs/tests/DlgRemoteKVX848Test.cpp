@@ -290,12 +290,8 @@ TEST_F(DlgRemoteKVX848Test, LimitsStayInsideEachModulesRange) {
 }
 
 TEST_F(DlgRemoteKVX848Test, AChangedScaleExpressionAsksForTheOpticalLink) {
-    ScaleExpr expr;
-    expr.set = 1;
-    expr.unit = L"kPa";
-    expr.aText = L"2";
-    expr.bText = L"0";
-    ASSERT_EQ(expr.Calculate(), 0);
+    ScaleExpr expr = KpaExpression();
+    ASSERT_EQ(expr.set, 1);
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         view_ = FakeView();

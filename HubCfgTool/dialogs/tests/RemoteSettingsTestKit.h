@@ -14,6 +14,7 @@
 #include "ChValueItems.h"
 #include "CreateRemoteUnitDialog.h"
 #include "PUPGPBase.h"
+#include "ScaleExpr.h"
 #include "SerialNumber/SerialNumber.h"
 #include "WaitUnitTestHost.h"
 #include "nq/testing.h"
@@ -135,3 +136,14 @@ class RemoteSettingsTest : public ::testing::Test {
     std::shared_ptr<DlgRemoteSettings> dialog_;
     FakeView view_;
 };
+
+// A scale expression in use: y = 2x + 1 in kPa.
+inline ScaleExpr KpaExpression() {
+    ScaleExpr expr;
+    expr.set = 1;
+    expr.unit = L"kPa";
+    expr.aText = L"2";
+    expr.bText = L"1";
+    if (expr.Calculate() != 0) expr.set = 0;
+    return expr;
+}

@@ -178,12 +178,8 @@ TEST_F(Kvx848DialogsE2e, AVoltageModulesNewScaleExpressionGoesToThePlacedUnitAft
 
     dialog = Open(base_->remoteUnits.at(0), 1);
     ASSERT_TRUE(dialog);
-    ScaleExpr expr;
-    expr.set = 1;
-    expr.unit = L"kPa";
-    expr.aText = L"2";
-    expr.bText = L"1";
-    ASSERT_EQ(expr.Calculate(), 0);
+    ScaleExpr expr = KpaExpression();
+    ASSERT_EQ(expr.set, 1);
     auto* item = dynamic_cast<PGPScaleExpr*>(view_.Find(2729));
     ASSERT_TRUE(item);
     item->SetScaleExpr(expr);
