@@ -221,6 +221,8 @@ TEST_F(DlgRemoteKVX848Test, NewUnitsStartWithTheirModuleDefaults) {
             EXPECT_EQ(scale->inputUnit, c.unit);
             EXPECT_EQ(scale->GetScaleExpr().set, 0);
             EXPECT_EQ(scale->GetScaleExpr().unit, c.kind == kQZB ? L"" : c.unit);
+            // Only the pulse channels share the unit's text between two expressions.
+            EXPECT_EQ(scale->storageLimit, c.kind == kPL ? 32 : 64);
         }
         const PrmRemote stored = Applied();
         // The noise unit's method item is hidden at "瞬時値": the interval decides.
