@@ -12,8 +12,10 @@
 // registration data, which start empty, as ParamUnit does), --registration-file PATH (the same,
 // the registration data starting as the file's bytes), --remote HEX (a remote unit with that
 // serial lies on the unit, answering the relay commands and, over the radio, the writes of its
-// settings block) and --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with
-// these bytes, over every route).
+// settings block; with --module WORD that unit is a KVX-848 fitted with an input module: tc, pt,
+// ma, v, p, or lx for the noise input, which needs a serial of the Bluetooth variant) and
+// --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with these bytes, over
+// every route).
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@
 #include "nqsim/BaseUnit.h"
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
+#include "nqsim/Kvx848Module.h"
 #include "nqsim/NetBaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
@@ -54,7 +58,7 @@ void usage() {
                  "                     [device ...]\n"
                  "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n"
                  "base units and collectors also take --registration, --registration-file PATH,\n"
-                 "--remote HEX and --radio-levels HEX\n");
+                 "--remote HEX, --module tc|pt|ma|v|p|lx and --radio-levels HEX\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -76,6 +80,7 @@ struct Device {
     bool registration = false;
     std::string registrationFile;  // empty: the registration starts empty
     std::uint32_t remote = 0;      // 0: no remote unit placed on it
+    std::optional<nqsim::Kvx848Module> module;  // the placed KVX-848's input module
     bool radio = false;
     TFrameBytes radioLevels;
 };
@@ -147,11 +152,12 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
     if (d.remote != 0) {
         // The firmware query's answer: version 0x0123.
         const TFrameBytes firmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
+        const TFrameBytes block =
+            d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module) : RemoteBlock(d.remote);
         c.relay = std::make_unique<nqsim::WirelessRelay>(unit);
-        c.relay->placeRemote(
-            {.serial = d.remote, .block = RemoteBlock(d.remote), .tunnelReply = firmware});
+        c.relay->placeRemote({.serial = d.remote, .block = block, .tunnelReply = firmware});
         c.radio = std::make_unique<nqsim::VerifiedRemote>(
-            unit, nqsim::VerifiedRemoteOptions{.block = RemoteBlock(d.remote)});
+            unit, nqsim::VerifiedRemoteOptions{.block = block});
     }
     return c;
 }
@@ -226,6 +232,10 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (!d.network && a == "--remote") {
             ok = parseNumber(v, 16, 0xFFFFFFFFul, n) && n != 0;
             d.remote = static_cast<std::uint32_t>(n);
+        } else if (!d.network && a == "--module") {
+            nqsim::Kvx848Module m{};
+            ok = v && nqsim::Kvx848ModuleFromWord(v, m);
+            d.module = m;
         } else if (!d.network && a == "--latch") {
             if (v && std::strcmp(v, "none") == 0) {
                 o.latch.reset();

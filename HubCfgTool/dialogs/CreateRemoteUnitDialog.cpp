@@ -1,7 +1,14 @@
 #include "CreateRemoteUnitDialog.h"
 
+#include "DlgRemoteKVX848.h"
 #include "DlgRemoteUnits.h"
 #include "SerialNumber/SerialNumber.h"
+
+using norvaq::serial::kInputMilliAmpere;
+using norvaq::serial::kInputPt;
+using norvaq::serial::kInputPulse;
+using norvaq::serial::kInputTC;
+using norvaq::serial::kInputVolt;
 
 std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remote) {
     std::shared_ptr<DlgRemoteSettings> dialog;
@@ -28,9 +35,33 @@ std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remot
             dialog = std::make_shared<DlgRemoteKVX835>();
             strategy = std::make_shared<ComRemote844DCKVX835>();
             break;
+        case 'a':
+            // By the input module; a unit without one (160) has no dialog.
+            switch (remote.inputType) {
+                case kInputTC:
+                    dialog = std::make_shared<DlgRemoteKVX848TC>();
+                    break;
+                case kInputPt:
+                    dialog = std::make_shared<DlgRemoteKVX848PT>();
+                    break;
+                case kInputMilliAmpere:
+                    dialog = std::make_shared<DlgRemoteKVX848CU>();
+                    break;
+                case kInputVolt:
+                    if (remote.lx != 0)
+                        dialog = std::make_shared<DlgRemoteKVX848QZB>();
+                    else
+                        dialog = std::make_shared<DlgRemoteKVX848VT>();
+                    break;
+                case kInputPulse:
+                    dialog = std::make_shared<DlgRemoteKVX848PL>();
+                    break;
+                default:
+                    return nullptr;
+            }
+            strategy = std::make_shared<ComRemote844DCKVX848>();
+            break;
         default:
-            // The KVX-848 family's input-module dialogs are not part of this program yet; like a
-            // unit without a module (160) it has no dialog.
             return nullptr;
     }
     dialog->SetComRemote(strategy);

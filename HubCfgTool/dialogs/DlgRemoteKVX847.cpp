@@ -18,7 +18,7 @@ enum : unsigned {
 
 constexpr ChannelAlarm kNewChannel{0, 0, 30, 1000, 1000};
 
-int Scaled(const PGPChValue* item) {
+int Scaled(const ChValueCheck* item) {
     const auto raw = static_cast<std::uint16_t>(item->GetValue().num);
     if (const auto* type = norvaq::detail::GetNqChType(item->chType)) return type->RawToScaled(raw);
     return static_cast<std::int16_t>(raw);
@@ -26,7 +26,7 @@ int Scaled(const PGPChValue* item) {
 
 }  // namespace
 
-void StoreAlarmLimits(ChannelAlarm& block, const PGPChValue* upper, const PGPChValue* lower) {
+void StoreAlarmLimits(ChannelAlarm& block, const ChValueCheck* upper, const ChValueCheck* lower) {
     if (upper) {
         block.upperEnabled = upper->checked ? 1 : 0;
         block.upperLimit = static_cast<std::int16_t>(upper->GetValue().num);
@@ -37,7 +37,7 @@ void StoreAlarmLimits(ChannelAlarm& block, const PGPChValue* upper, const PGPChV
     }
 }
 
-bool AlarmLimitsInOrder(const PGPChValue* upper, const PGPChValue* lower) {
+bool AlarmLimitsInOrder(const ChValueCheck* upper, const ChValueCheck* lower) {
     if (!upper || !lower || !upper->checked || !lower->checked) return true;
     return Scaled(lower) < Scaled(upper);
 }

@@ -11,6 +11,7 @@
 #include "DlgRemoteSettings.h"
 #include "PropertyAdaptors.h"
 
+class ChValueCheck;
 class PGPChValue;
 
 // One temperature limit of the KVX-847 family (channel 0, °C or °F as the base unit measures).
@@ -61,10 +62,10 @@ class PropertyBtnLockKVX832 : public PropertyInterface<PUPGPBool> {
 
 // True when either limit is off, or the lower limit lies below the upper one, each converted
 // by its own channel type.
-bool AlarmLimitsInOrder(const PGPChValue* upper, const PGPChValue* lower);
+bool AlarmLimitsInOrder(const ChValueCheck* upper, const ChValueCheck* lower);
 
 // The limits of a channel's alarm block from its items (either may be null).
-void StoreAlarmLimits(ChannelAlarm& block, const PGPChValue* upper, const PGPChValue* lower);
+void StoreAlarmLimits(ChannelAlarm& block, const ChValueCheck* upper, const ChValueCheck* lower);
 
 // The download choice as the loggers' download mask: 1 illuminance and UV (or CO2), 2
 // temperature and humidity, 3 both.

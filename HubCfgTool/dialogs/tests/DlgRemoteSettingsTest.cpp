@@ -14,6 +14,7 @@
 #include "CreateRemoteUnitDialog.h"
 #include "DlgRemoteUnits.h"
 #include "PUPGPBase.h"
+#include "RemoteSettingsTestKit.h"
 #include "SerialNumber/SerialNumber.h"
 #include "WaitUnitTestHost.h"
 #include "nq/codepage.h"
@@ -29,122 +30,7 @@ const std::uint32_t kKvx832 = MakeSerial(0x60, false, 0x0009);
 const std::uint32_t kKvx835 = MakeSerial('b', false, 0x000A);
 const std::uint32_t kBle847 = MakeSerial(0x40, false, 0x000B);
 
-// The dialog's window as the logic sees it: the grid's items in order, the controls' states.
-class FakeView : public RemoteSettingsView {
-  public:
-    void SetCaptionText(const std::wstring& text) override { title = text; }
-    std::wstring CaptionText() const override { return title; }
-    void AddItem(PUPGPBase* item) override { items.emplace_back(item); }
-    std::vector<PUPGPBase*> TopLevelItems() const override {
-        std::vector<PUPGPBase*> out;
-        for (const auto& i : items) out.push_back(i.get());
-        return out;
-    }
-    PUPGPBase* SelectedItem() const override { return selected; }
-    void RedrawGrid() override { ++redraws; }
-    void SetControlText(int id, const std::wstring& text) override { texts[id] = text; }
-    void ShowControl(int id, bool show) override { shown[id] = show; }
-    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
-    bool IsControlEnabled(int id) const override {
-        auto it = enabled.find(id);
-        return it == enabled.end() || it->second;
-    }
-    void PostEnd(int r) override { result = r; }
-
-    PUPGPBase* Find(std::uintptr_t data) const {
-        for (const auto& i : items)
-            if (i->GetData() == data) return i.get();
-        return nullptr;
-    }
-    PGPChValue* Limit(const std::wstring& name) const {
-        for (const auto& i : items)
-            if (i->GetName() == name) return dynamic_cast<PGPChValue*>(i.get());
-        return nullptr;
-    }
-    std::wstring title;
-    std::vector<std::unique_ptr<PUPGPBase>> items;
-    PUPGPBase* selected = nullptr;
-    int redraws = 0;
-    std::map<int, std::wstring> texts;
-    std::map<int, bool> shown, enabled;
-    std::optional<int> result;
-};
-
-// A strategy that records what the dialog hands it and answers as told.
-class RecordingStrategy : public ComRemote844DC {
-  public:
-    int RegisterPhaze(const norvaq::com::ConnectionInfo&, PrmBase& base,
-                      const PrmRemote& remote) const override {
-        registered = remote;
-        if (ok) base.AddRemoteUnit(remote);
-        return ok ? 1 : 0;
-    }
-    bool ChangePhaze(const norvaq::com::ConnectionInfo&, PrmBase& base, const PrmRemote& n,
-                     const PrmRemote*) const override {
-        changed = n;
-        if (ok)
-            for (auto& u : base.remoteUnits)
-                if (u.serial == n.serial) u = n;
-        return ok;
-    }
-    bool ok = true;
-    mutable std::optional<PrmRemote> registered, changed;
-};
-
-enum : std::uintptr_t {
-    kGroup = 2312,
-    kName = 2314,
-    kUnitNumber = 2320,
-    kFreq = 2310,
-    kBand = 2870,
-    kRecMode = 2318,
-    kInterval = 2316,
-    kAlarm = 2290,
-    kCondition = 2306,
-    kDownload = 2308,
-    kBluetooth = 2935,
-    kPasscode = 2937,
-};
-
-std::shared_ptr<PrmBase> BaseWithGroup(std::uint32_t baseSerial = MakeSerial(')', false, 1)) {
-    auto base = std::make_shared<PrmBase>();
-    base->uinf->params["SER"] = TFrameBytes{'0', '0'};
-    char ser[16];
-    std::snprintf(ser, sizeof ser, "%08X", baseSerial);
-    base->uinf->params["SER"] = TFrameBytes(ser, ser + 8);
-    base->AddGroup({{0x11, 0x22}, L"1F", 3, 0});
-    return base;
-}
-
-class DlgRemoteSettingsTest : public ::testing::Test {
-  protected:
-    // Opens the factory's dialog for the unit in the mode; false when it refused to open.
-    bool Open(std::uint32_t serial, int mode, std::shared_ptr<PrmBase> base,
-              PrmRemote record = {}) {
-        record.serial = serial;
-        dialog_ = CreateRemoteUnitDialog(record);
-        if (!dialog_) return false;
-        dialog_->SetComRemote(strategy_);
-        dialog_->SetPrmBase(std::move(base));
-        dialog_->SetPrmRemote(std::make_shared<PrmRemote>(record));
-        dialog_->mode = mode;
-        return dialog_->OnInitDialog(view_);
-    }
-    PUPGPBase* Item(std::uintptr_t data) const { return view_.Find(data); }
-    std::vector<std::wstring> Texts() const {
-        std::vector<std::wstring> t;
-        for (const auto& m : messages_->shown()) t.push_back(m.text);
-        return t;
-    }
-
-    nq::testing::ScopedStore store_;
-    nq::testing::ScopedEnv codepage_{"NQ_ANSI_CODEPAGE", "932"};
-    std::shared_ptr<RecordingPresenter> messages_ = std::make_shared<RecordingPresenter>();
-    MessagePresenterScope messageScope_{messages_};
-    std::shared_ptr<RecordingStrategy> strategy_ = std::make_shared<RecordingStrategy>();
-    std::shared_ptr<DlgRemoteSettings> dialog_;
-    FakeView view_;
-};
+class DlgRemoteSettingsTest : public RemoteSettingsTest {};
 
 TEST_F(DlgRemoteSettingsTest, ANewUnitIsPrimedForTheFirstGroupAndRegisteredAsTyped) {
     auto base = BaseWithGroup();

@@ -1,0 +1,272 @@
+// A registered KVX-848 voltage module's settings dialog in its real window, against a simulated
+// collector with the unit placed on it: the user picks the mV range in the grid, opens the
+// scale-expression popup from its item's button, chooses slope and offset and a unit, confirms
+// and applies; the question of the optical link is answered yes and the unit on the collector
+// holds the new range and expression. The popup is driven by real clicks (the X test
+// extension), so this program runs alone.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/odcombo.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppStartup.h"
+#include "CreateRemoteUnitDialog.h"
+#include "DlgPopupMenu_ui.h"
+#include "DlgRemoteKVX848.h"
+#include "DlgRemoteSettings_ui.h"
+#include "NqKVX844Comm/NqKVX844Comm.h"
+#include "PUGridProperty_ui.h"
+#include "PUPropertyGridCtrl_ui.h"
+#include "PrmBaseRegInfo.h"
+#include "SerialNumber/SerialNumber.h"
+#include "WaitForDataCollector.h"
+#include "WaitUnitTestHost.h"
+#include "WxTestApp.h"
+#include "nq/codepage.h"
+#include "nq/testing.h"
+#include "nqsim/BaseUnit.h"
+#include "nqsim/Kvx848Module.h"
+#include "nqsim/ParamUnit.h"
+#include "nqsim/VerifiedRemote.h"
+#include "nqsim/WirelessRelay.h"
+
+namespace {
+
+using norvaq::serial::MakeSerial;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
+const std::uint32_t kUnit = MakeSerial('a', false, 0x0064);
+const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+PrmRemote Registered() {
+    PrmRemote r;
+    r.serial = kUnit;
+    r.groupId = {0x11, 0x22};
+    r.groupName = L"1F";
+    r.channel = 12;
+    r.unitNumber = 0x0201;
+    r.name = L"VT";
+    r.recordingInterval = 600;
+    r.minuteInterval = 600;
+    r.inputType = 164;
+    r.temperatureUnit = 10;  // the V range
+    r.rangeOption = 1;
+    r.alarms[0] = {0, 0, 30, 1000, 1000};
+    return r;
+}
+
+Bytes RegistrationWith(const PrmRemote& unit) {
+    PrmBase base;
+    base.AddRemoteUnit(unit);
+    Bytes out;
+    PrmBaseRegInfo codec;
+    EXPECT_EQ(codec.Build(base, &out), 0);
+    return out;
+}
+
+// What the user does, one step after another from the event loop (the popup's own loop
+// included); each step waits for its condition, the whole walk for a deadline.
+class Walk : public wxTimer {
+  public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Walk(std::vector<Step> steps) : steps_(std::move(steps)) {}
+    void Notify() override {
+        if (done() || acting_) return;
+        if (std::chrono::steady_clock::now() > deadline_) {
+            // Out of time: close what is open so that the test reports instead of hanging.
+            if (DlgPopupMenu* popup = DlgPopupMenu::OpenPopup()) popup->EndPopup(wxID_CANCEL);
+            if (auto* dialog = Dialog()) dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        if (!steps_[next_].ready()) return;
+        acting_ = true;
+        steps_[next_++].act();
+        acting_ = false;
+    }
+    void Begin() {
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        Start(30);
+    }
+    bool done() const { return next_ == steps_.size(); }
+    std::size_t reached() const { return next_; }
+
+    static DlgRemoteSettingsWnd* Dialog() {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<DlgRemoteSettingsWnd*>(w); d && d->IsModal()) return d;
+        return nullptr;
+    }
+
+  private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool acting_ = false;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// A real click in the middle of a window.
+void Press(wxWindow* w) {
+    wxUIActionSimulator input;
+    input.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+    wxTheApp->Yield(true);
+    input.MouseClick();
+}
+
+template <class T>
+T* PopupControl(int id) {
+    DlgPopupMenu* popup = DlgPopupMenu::OpenPopup();
+    return popup && popup->IsRunning() && popup->IsShownOnScreen()
+               ? dynamic_cast<T*>(popup->FindWindow(id))
+               : nullptr;
+}
+
+PUPGPBase* ItemOf(DlgRemoteSettingsWnd* dialog, std::uintptr_t data) {
+    for (PUPGPBase* item : dialog->TopLevelItems())
+        if (item->GetData() == data) return item;
+    return nullptr;
+}
+
+TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
+    nq::testing::ScopedTempDir docs("kvx848gui");
+    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
+    ResetDataFolderCache();
+    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
+    nq::testing::ScopedTempDir profile("kvx848gui-profile");
+    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+
+    nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
+    nqsim::ParamUnit params(unit, {.registration = RegistrationWith(Registered())});
+    nqsim::WirelessRelay relay(unit);
+    Bytes block = nqsim::Kvx848ModuleBlock(kUnit, nqsim::Kvx848Module::Voltage, "VT", 1);
+    block[16] = 10;
+    relay.placeRemote({.serial = kUnit, .block = block, .tunnelReply = kFirmware});
+    nqsim::VerifiedRemote remote(unit, {.block = block});
+
+    InstallRemoteSettingsWindows();
+    auto messages = std::make_shared<RecordingPresenter>();  // answers every question "はい"
+    MessagePresenterScope messageScope(messages);
+
+    auto base = std::make_shared<PrmBase>();
+    ASSERT_EQ(WaitForDataCollector(nullptr, kCollector, base.get()), kCollector);
+    ASSERT_EQ(base->remoteUnits.size(), 1u);
+    auto dialog = CreateRemoteUnitDialog(base->remoteUnits[0]);
+    ASSERT_TRUE(dialog);
+    dialog->SetPrmBase(base);
+    dialog->SetPrmRemote(std::make_shared<PrmRemote>(base->remoteUnits[0]));
+    norvaq::com::UsbConnection usb;
+    usb.serial = static_cast<int>(kCollector);
+    dialog->connectionInfo = norvaq::com::ConnectionInfo(usb);
+    dialog->mode = DlgRemoteSettings::kProperties;
+
+    std::wstring title;
+    Walk walk({
+        // The dialog is up: "mV" chosen in the range's drop-down.
+        {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
+         [&] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             d->Raise();
+             title = d->GetLabel().ToStdWstring();
+             PUPropertyGridCtrl* grid = d->Grid();
+             PUGridProperty* range = grid->PropertyOf(ItemOf(d, 2789));
+             ASSERT_TRUE(range);
+             ASSERT_TRUE(grid->SelectProperty(range, true));
+             wxTheApp->Yield(true);
+             auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
+             ASSERT_TRUE(combo);
+             combo->SetSelection(combo->FindString(L"mV"));
+             wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+             chosen.SetEventObject(combo);
+             chosen.SetInt(combo->GetSelection());
+             combo->GetEventHandler()->ProcessEvent(chosen);
+         }},
+        // The scale expression's button opens its popup.
+        {[] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             return d && ItemOf(d, 2789)->GetValue().AsInt() == 1;
+         },
+         [] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             PUPropertyGridCtrl* grid = d->Grid();
+             ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, 2729)), true));
+             wxTheApp->Yield(true);
+             wxWindow* button = grid->GetEditorControlSecondary();
+             ASSERT_TRUE(button);
+             Press(button);
+         }},
+        {[] { return PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope) != nullptr; },
+         [] { Press(PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope)); }},
+        {[] {
+             auto* slope = PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope);
+             return slope && slope->GetValue();
+         },
+         [] {
+             PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kA)->SetValue("2");
+             PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kB)->SetValue("1");
+             PopupControl<wxTextCtrl>(550)->SetValue("kPa");
+         }},
+        {[] {
+             auto* ok = PopupControl<wxButton>(wxID_OK);
+             return ok && ok->IsEnabled();
+         },
+         [] { Press(PopupControl<wxButton>(wxID_OK)); }},
+        // Back in the dialog with the new expression: apply.
+        {[] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             if (!d || DlgPopupMenu::OpenPopup()) return false;
+             auto* scale = dynamic_cast<PGPScaleExpr*>(ItemOf(d, 2729));
+             return scale && scale->GetScaleExpr().unit == L"kPa";
+         },
+         [] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
+             click.SetEventObject(d->ApplyButton());
+             wxPostEvent(d, click);
+         }},
+    });
+    walk.Begin();
+    const int result = dialog->DoModal();
+    walk.Stop();
+    Settle();
+    EXPECT_TRUE(walk.done()) << "stopped before step " << walk.reached();
+    EXPECT_EQ(result, kRemoteSettingsOk);
+    EXPECT_EQ(title, L"プロパティ KVX-848-V 電圧");
+
+    // Asked once, about the optical link; nothing else was shown.
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              L"スケール変換式は、光通信で変更します。\n"
+              L"設定を変更する子機と光通信できるようにして下さい。");
+    // The unit holds the mV range (3, range flag off) and the expression in its own text.
+    const Bytes held = remote.block();
+    EXPECT_EQ(held[16], 3);
+    EXPECT_EQ(held[41] & 0x40, 0);
+    const Bytes scale = relay.remote()->scale;
+    EXPECT_NE(std::string(scale.begin(), scale.end()).find("kPa"), std::string::npos);
+    ASSERT_EQ(base->remoteUnits.size(), 1u);
+    EXPECT_EQ(base->remoteUnits[0].temperatureUnit, 3);
+    ASSERT_FALSE(base->remoteUnits[0].scaleExprs.empty());
+    EXPECT_EQ(base->remoteUnits[0].scaleExprs[0].unit, L"kPa");
+    EXPECT_EQ(base->remoteUnits[0].scaleExprs[0].set, 1);
+    PrmBase collector;
+    ASSERT_EQ(collector.LoadRegistration(params.registration()), 0);
+    EXPECT_EQ(collector.remoteUnits.at(0).temperatureUnit, 3);
+    ResetDataFolderCache();
+}
+
+}  // namespace
