@@ -20,7 +20,7 @@ function(nq_add_fuzz name)
     LIBS ${F_LIBS}
     ENVIRONMENT NQ_CORPUS=${F_CORPUS})
   target_include_directories(${name}_corpus PRIVATE ${NQ_FUZZ_SUPPORT} ${F_INCLUDES})
-  target_compile_definitions(${name}_corpus PRIVATE ${F_DEFINITIONS})
+  target_compile_definitions(${name}_corpus PRIVATE NQ_FUZZ_ENTRY=${name}Fuzz ${F_DEFINITIONS})
 
   if(NQ_FUZZ)
     add_executable(${name}_fuzz ${F_SOURCE})

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-TEST(SeedCorpus, EveryFileParsesWithoutFault) {
+// NQ_FUZZ_ENTRY names the suite, so that each entry's replay is told apart in the test list.
+TEST(NQ_FUZZ_ENTRY, SeedCorpusParsesWithoutFault) {
     const char* dir = std::getenv("NQ_CORPUS");
     ASSERT_NE(dir, nullptr);
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
