@@ -59,11 +59,13 @@ class Remote : public INqFlRemote {
     std::int64_t time = 0;
 };
 
-class Usb832 final : public INqFlRemoteKVX832USB {
+// The four channels and two integrated values that the KVX-832 and LK-3Ui blocks share.
+template <class Block>
+class FourChannels : public Block {
   public:
-    explicit Usb832(nqfuzz::Input& in) : table(in.bytes(192)) {
+    explicit FourChannels(nqfuzz::Input& in, std::size_t integratedValues) : table(in.bytes(192)) {
         for (auto& c : ch) c = values(in, 512);
-        for (auto& c : integrated) c = values(in, 2);
+        for (auto& c : integrated) c = values(in, integratedValues);
     }
     const std::uint8_t* GetTable() const override { return table.data(); }
     std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
@@ -76,13 +78,18 @@ class Usb832 final : public INqFlRemoteKVX832USB {
     const std::uint16_t* GetCh4Samples() const override { return ptr(ch[3]); }
     std::uint32_t GetCh4Size() const override { return bytes(ch[3]); }
     const std::uint16_t* GetIntegratedIlluminance() const override { return ptr(integrated[0]); }
-    std::uint32_t GetIntegratedIlluminanceSize() const override { return bytes(integrated[0]); }
     const std::uint16_t* GetIntegratedUv() const override { return ptr(integrated[1]); }
-    std::uint32_t GetIntegratedUvSize() const override { return bytes(integrated[1]); }
     std::int64_t GetTime() const override { return 1700000000; }
 
     std::vector<std::uint8_t> table;
     std::vector<std::uint16_t> ch[4], integrated[2];
+};
+
+class Usb832 final : public FourChannels<INqFlRemoteKVX832USB> {
+  public:
+    explicit Usb832(nqfuzz::Input& in) : FourChannels(in, 2) {}
+    std::uint32_t GetIntegratedIlluminanceSize() const override { return bytes(integrated[0]); }
+    std::uint32_t GetIntegratedUvSize() const override { return bytes(integrated[1]); }
 };
 
 class Usb835 final : public INqFlRemoteKVX835USB {
@@ -117,32 +124,17 @@ class Lk2 final : public INqFlLK2 {
     std::vector<std::uint8_t> header, data;
 };
 
-class Lk3Ui final : public INqFlLK3Ui {
+class Lk3Ui final : public FourChannels<INqFlLK3Ui> {
   public:
-    explicit Lk3Ui(nqfuzz::Input& in) : table(in.bytes(192)) {
-        for (auto& c : ch) c = values(in, 512);
-        for (auto& c : integrated) c = values(in, 1);
-    }
-    const std::uint8_t* GetTable() const override { return table.data(); }
-    std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
-    const std::uint16_t* GetCh1Samples() const override { return ptr(ch[0]); }
-    std::uint32_t GetCh1Size() const override { return bytes(ch[0]); }
-    const std::uint16_t* GetCh2Samples() const override { return ptr(ch[1]); }
-    std::uint32_t GetCh2Size() const override { return bytes(ch[1]); }
-    const std::uint16_t* GetCh3Samples() const override { return ptr(ch[2]); }
-    std::uint32_t GetCh3Size() const override { return bytes(ch[2]); }
-    const std::uint16_t* GetCh4Samples() const override { return ptr(ch[3]); }
-    std::uint32_t GetCh4Size() const override { return bytes(ch[3]); }
+    explicit Lk3Ui(nqfuzz::Input& in) : FourChannels(in, 1) {}
     // These two count values, not bytes.
-    const std::uint16_t* GetIntegratedIlluminance() const override { return ptr(integrated[0]); }
-    std::uint32_t GetIntegratedIlluminanceSize() const override { return static_cast<std::uint32_t>(integrated[0].size()); }
-    const std::uint16_t* GetIntegratedUv() const override { return ptr(integrated[1]); }
-    std::uint32_t GetIntegratedUvSize() const override { return static_cast<std::uint32_t>(integrated[1].size()); }
-    std::int64_t GetTime() const override { return 1700000000; }
+    std::uint32_t GetIntegratedIlluminanceSize() const override {
+        return static_cast<std::uint32_t>(integrated[0].size());
+    }
+    std::uint32_t GetIntegratedUvSize() const override {
+        return static_cast<std::uint32_t>(integrated[1].size());
+    }
     std::uint32_t GetSerialNumber() const override { return 0x000A0032; }
-
-    std::vector<std::uint8_t> table;
-    std::vector<std::uint16_t> ch[4], integrated[2];
 };
 
 class Stream final : public NqOStream {
