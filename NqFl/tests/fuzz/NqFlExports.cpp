@@ -59,13 +59,13 @@ class Remote : public INqFlRemote {
     std::int64_t time = 0;
 };
 
-// The four channels and two integrated values that the KVX-832 and LK-3Ui blocks share.
+// The table and the channels that the USB blocks share: three, or four and two integrated
+// values.
 template <class Block>
-class FourChannels : public Block {
+class ThreeChannels : public Block {
   public:
-    explicit FourChannels(nqfuzz::Input& in, std::size_t integratedValues) : table(in.bytes(192)) {
-        for (auto& c : ch) c = values(in, 512);
-        for (auto& c : integrated) c = values(in, integratedValues);
+    ThreeChannels(nqfuzz::Input& in, std::size_t channels) : table(in.bytes(192)) {
+        for (std::size_t i = 0; i < channels; ++i) ch[i] = values(in, 512);
     }
     const std::uint8_t* GetTable() const override { return table.data(); }
     std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
@@ -75,14 +75,24 @@ class FourChannels : public Block {
     std::uint32_t GetCh2Size() const override { return bytes(ch[1]); }
     const std::uint16_t* GetCh3Samples() const override { return ptr(ch[2]); }
     std::uint32_t GetCh3Size() const override { return bytes(ch[2]); }
-    const std::uint16_t* GetCh4Samples() const override { return ptr(ch[3]); }
-    std::uint32_t GetCh4Size() const override { return bytes(ch[3]); }
-    const std::uint16_t* GetIntegratedIlluminance() const override { return ptr(integrated[0]); }
-    const std::uint16_t* GetIntegratedUv() const override { return ptr(integrated[1]); }
     std::int64_t GetTime() const override { return 1700000000; }
 
     std::vector<std::uint8_t> table;
-    std::vector<std::uint16_t> ch[4], integrated[2];
+    std::vector<std::uint16_t> ch[4];
+};
+
+template <class Block>
+class FourChannels : public ThreeChannels<Block> {
+  public:
+    FourChannels(nqfuzz::Input& in, std::size_t integratedValues) : ThreeChannels<Block>(in, 4) {
+        for (auto& c : integrated) c = values(in, integratedValues);
+    }
+    const std::uint16_t* GetCh4Samples() const override { return ptr(this->ch[3]); }
+    std::uint32_t GetCh4Size() const override { return bytes(this->ch[3]); }
+    const std::uint16_t* GetIntegratedIlluminance() const override { return ptr(integrated[0]); }
+    const std::uint16_t* GetIntegratedUv() const override { return ptr(integrated[1]); }
+
+    std::vector<std::uint16_t> integrated[2];
 };
 
 class Usb832 final : public FourChannels<INqFlRemoteKVX832USB> {
@@ -92,23 +102,9 @@ class Usb832 final : public FourChannels<INqFlRemoteKVX832USB> {
     std::uint32_t GetIntegratedUvSize() const override { return bytes(integrated[1]); }
 };
 
-class Usb835 final : public INqFlRemoteKVX835USB {
+class Usb835 final : public ThreeChannels<INqFlRemoteKVX835USB> {
   public:
-    explicit Usb835(nqfuzz::Input& in) : table(in.bytes(192)) {
-        for (auto& c : ch) c = values(in, 512);
-    }
-    const std::uint8_t* GetTable() const override { return table.data(); }
-    std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
-    const std::uint16_t* GetCh1Samples() const override { return ptr(ch[0]); }
-    std::uint32_t GetCh1Size() const override { return bytes(ch[0]); }
-    const std::uint16_t* GetCh2Samples() const override { return ptr(ch[1]); }
-    std::uint32_t GetCh2Size() const override { return bytes(ch[1]); }
-    const std::uint16_t* GetCh3Samples() const override { return ptr(ch[2]); }
-    std::uint32_t GetCh3Size() const override { return bytes(ch[2]); }
-    std::int64_t GetTime() const override { return 1700000000; }
-
-    std::vector<std::uint8_t> table;
-    std::vector<std::uint16_t> ch[3];
+    explicit Usb835(nqfuzz::Input& in) : ThreeChannels(in, 3) {}
 };
 
 class Lk2 final : public INqFlLK2 {

@@ -1,14 +1,12 @@
 // Fuzz entry: the collector library's commands over a port whose replies come from memory and
 // whose waits take no time. The input is a run of commands, each a byte that picks the export
-// and then the line's bytes for its replies: each read of the port takes a control byte (0
-// nothing, 0xFF a failed read, else at most that many bytes of what follows); once the input
-// is used up, reads find nothing and the command times out. Every reply goes through the real
+// and then the line's bytes for its replies (nqfuzz::Input::readLine); once the input is used
+// up, reads find nothing and the command times out. Every reply goes through the real
 // checks and record stores, and the block downloads into the buffer their preparation made.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -21,12 +19,7 @@ namespace {
 nqfuzz::Input* g_in = nullptr;
 
 std::ptrdiff_t readLine(std::uint8_t* into, std::size_t max) {
-    if (g_in == nullptr || g_in->left() == 0) return 0;
-    const std::uint8_t control = g_in->take<std::uint8_t>();
-    if (control == 0xFF) return -1;
-    const auto bytes = g_in->bytes(std::min<std::size_t>(control, max));
-    if (!bytes.empty()) std::memcpy(into, bytes.data(), bytes.size());
-    return static_cast<std::ptrdiff_t>(bytes.size());
+    return g_in == nullptr ? 0 : g_in->readLine(into, max);
 }
 
 std::uint8_t arg() { return g_in->take<std::uint8_t>(); }

@@ -1,12 +1,10 @@
 // Fuzz entry: the USB loggers' commands (the KVX-832, KVX-835 and LK-32Ui builds: the first
 // byte picks the build's variant) over a line whose replies come from memory and whose pauses
-// take no time. Then a run of commands, each a byte that picks it and then its replies: each
-// reply read takes a control byte (0xFF a failed read, else at most that many bytes of what
-// follows, its count being what the transport reports). Every reply goes through the real
-// checks, the Modbus answers of the KVX-835 included, and the download assembles its 192-byte
-// table and 1024-byte blocks with their sequence numbers.
+// take no time. Then a run of commands, each a byte that picks it and then its replies, each
+// read as nqfuzz::Input::readLine (its count being what the transport reports). Every reply
+// goes through the real checks, the Modbus answers of the KVX-835 included, and the download
+// assembles its 192-byte table and 1024-byte blocks with their sequence numbers.
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -28,13 +26,7 @@ nqfuzz::Input* g_in = nullptr;
 const LoggerVariant* g_v = &kKvx832Variant;
 
 int readReply(std::uint8_t* into, int length) {
-    if (g_in->left() == 0) return 0;
-    const std::uint8_t control = g_in->take<std::uint8_t>();
-    if (control == 0xFF) return -1;
-    const auto bytes = g_in->bytes(std::min<std::size_t>(control == 0xFE ? 4096 : control,
-                                                         static_cast<std::size_t>(length)));
-    if (!bytes.empty()) std::memcpy(into, bytes.data(), bytes.size());
-    return static_cast<int>(bytes.size());
+    return static_cast<int>(g_in->readLine(into, static_cast<std::size_t>(length)));
 }
 
 std::uint8_t arg() { return g_in->take<std::uint8_t>(); }

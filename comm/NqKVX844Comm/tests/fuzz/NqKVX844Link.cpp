@@ -4,8 +4,7 @@
 //      a frame longer than the caller's buffer), copied into a buffer of exactly that size
 //   2  the reply to the serial scan's query
 //   3  the network unit's login prompts
-// The line: each read takes a control byte (0 nothing, 0xFF a failed read, else at most that
-// many bytes of what follows); once the input is used up, reads find nothing.
+// The line's reads are nqfuzz::Input::readLine.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -24,12 +23,7 @@ using namespace nqkvx844;
 struct Line {
     nqfuzz::Input& in;
     std::int32_t read(std::uint8_t* out, std::int32_t length) {
-        if (in.left() == 0) return 0;
-        const std::uint8_t control = in.take<std::uint8_t>();
-        if (control == 0xFF) return -1;
-        const auto bytes = in.bytes(std::min<std::size_t>(control, static_cast<std::size_t>(length)));
-        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
-        return static_cast<std::int32_t>(bytes.size());
+        return static_cast<std::int32_t>(in.readLine(out, static_cast<std::size_t>(length)));
     }
 };
 
