@@ -1,11 +1,12 @@
 // Fuzz entry: any bytes restored as a scrambled settings file, with the key pairs of the tests'
 // fixtures (the first byte picks one), into a target in a folder of the run's own.
+#include "NqCryptFunc/NqCryptFunc.h"
+
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
-#include "NqCryptFunc/NqCryptFunc.h"
 #include "nqfuzz/folder.h"
 #include "nqfuzz/memfile.h"
 

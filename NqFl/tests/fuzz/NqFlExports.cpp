@@ -20,8 +20,12 @@ std::vector<std::uint16_t> values(nqfuzz::Input& in, std::size_t max) {
     return v;
 }
 
-const std::uint16_t* ptr(const std::vector<std::uint16_t>& v) { return v.empty() ? nullptr : v.data(); }
-std::uint32_t bytes(const std::vector<std::uint16_t>& v) { return static_cast<std::uint32_t>(v.size() * 2); }
+const std::uint16_t* ptr(const std::vector<std::uint16_t>& v) {
+    return v.empty() ? nullptr : v.data();
+}
+std::uint32_t bytes(const std::vector<std::uint16_t>& v) {
+    return static_cast<std::uint32_t>(v.size() * 2);
+}
 
 class Time : public INqFlTime {
   public:
@@ -46,10 +50,18 @@ class Remote : public INqFlRemote {
         time = in.take<std::int64_t>();
         samples = in.bytes(in.below(2049));
     }
-    const std::uint8_t* GetHeader() const override { return header.empty() ? nullptr : header.data(); }
-    std::uint32_t GetHeaderSize() const override { return static_cast<std::uint32_t>(header.size()); }
-    const std::uint8_t* GetSamples() const override { return samples.empty() ? nullptr : samples.data(); }
-    std::uint32_t GetSampleSize() const override { return static_cast<std::uint32_t>(samples.size()); }
+    const std::uint8_t* GetHeader() const override {
+        return header.empty() ? nullptr : header.data();
+    }
+    std::uint32_t GetHeaderSize() const override {
+        return static_cast<std::uint32_t>(header.size());
+    }
+    const std::uint8_t* GetSamples() const override {
+        return samples.empty() ? nullptr : samples.data();
+    }
+    std::uint32_t GetSampleSize() const override {
+        return static_cast<std::uint32_t>(samples.size());
+    }
     std::int64_t GetTime() const override { return time; }
     const char* GetScaleExpr() const override { return scale.c_str(); }
     const wchar_t* GetName() const override { return nullptr; }
@@ -112,7 +124,9 @@ class Lk2 final : public INqFlLK2 {
     explicit Lk2(nqfuzz::Input& in) : header(in.bytes(64)), data(in.bytes(in.below(2049))) {}
     const wchar_t* GetName() const override { return L"LK2"; }
     const std::uint8_t* GetHeader() const override { return header.data(); }
-    std::uint32_t GetHeaderSize() const override { return static_cast<std::uint32_t>(header.size()); }
+    std::uint32_t GetHeaderSize() const override {
+        return static_cast<std::uint32_t>(header.size());
+    }
     const std::uint8_t* GetData() const override { return data.empty() ? nullptr : data.data(); }
     std::uint32_t GetDataSize() const override { return static_cast<std::uint32_t>(data.size()); }
     std::int64_t GetTime() const override { return 1700000000; }
@@ -153,37 +167,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Base base;
     Stream stream;
     switch (pick % 6) {
-    case 0: {
-        const Remote remote(in);
-        NqFlCreateLkzRecordedData(path.c_str(), &time, &base, &remote, encoding);
-        break;
-    }
-    case 1: {
-        const Remote first(in);
-        const Remote second(in);
-        NqFlCreateLkzRecordedData2RemoteUnits(path.c_str(), &time, &base, &first, &second, encoding);
-        break;
-    }
-    case 2: {
-        const Usb832 block(in);
-        NqFlCreateLkzRecordedDataKVX832USB(path.c_str(), &time, &block, encoding);
-        break;
-    }
-    case 3: {
-        const Usb835 block(in);
-        NqFlCreateLkzRecordedDataKVX835USB(path.c_str(), &time, &block, encoding);
-        break;
-    }
-    case 4: {
-        const Lk2 block(in);
-        NqFlCreateLkzRecordedDataLK2(&stream, &time, &block);
-        break;
-    }
-    default: {
-        const Lk3Ui block(in);
-        NqFlCreateLkzRecordedDataLK3Ui(&stream, &time, &block);
-        break;
-    }
+        case 0: {
+            const Remote remote(in);
+            NqFlCreateLkzRecordedData(path.c_str(), &time, &base, &remote, encoding);
+            break;
+        }
+        case 1: {
+            const Remote first(in);
+            const Remote second(in);
+            NqFlCreateLkzRecordedData2RemoteUnits(path.c_str(), &time, &base, &first, &second,
+                                                  encoding);
+            break;
+        }
+        case 2: {
+            const Usb832 block(in);
+            NqFlCreateLkzRecordedDataKVX832USB(path.c_str(), &time, &block, encoding);
+            break;
+        }
+        case 3: {
+            const Usb835 block(in);
+            NqFlCreateLkzRecordedDataKVX835USB(path.c_str(), &time, &block, encoding);
+            break;
+        }
+        case 4: {
+            const Lk2 block(in);
+            NqFlCreateLkzRecordedDataLK2(&stream, &time, &block);
+            break;
+        }
+        default: {
+            const Lk3Ui block(in);
+            NqFlCreateLkzRecordedDataLK3Ui(&stream, &time, &block);
+            break;
+        }
     }
     return 0;
 }

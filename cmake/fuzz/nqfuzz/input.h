@@ -11,7 +11,7 @@
 namespace nqfuzz {
 
 class Input {
-public:
+  public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     template <class T>
@@ -52,7 +52,7 @@ public:
     }
     std::size_t left() const { return size_ - at_; }
 
-private:
+  private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;

@@ -12,7 +12,7 @@
 namespace nqfuzz {
 
 class MemFile {
-public:
+  public:
     MemFile(const std::uint8_t* data, std::size_t size, const char* suffix = "") {
         std::string name = suffix;
         if (name.empty()) {
@@ -41,7 +41,7 @@ public:
     bool ok() const { return fd_ >= 0; }
     const char* path() const { return path_.c_str(); }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
     std::string temp_;

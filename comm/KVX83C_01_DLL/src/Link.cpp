@@ -24,7 +24,8 @@ void ReadExact(std::span<std::uint8_t> into, int timingClass) {
     std::int32_t result = KVX_ERR_TIMEOUT;
     NoteReadBegins(timingClass);
     ReadOnce read = CurrentPortHooks().read;
-    if (!read) read = [fd](std::uint8_t* p, std::size_t n) { return nq::serial::readSome(fd, p, n); };
+    if (!read)
+        read = [fd](std::uint8_t* p, std::size_t n) { return nq::serial::readSome(fd, p, n); };
     std::thread reader([&] {
         result = TimedRead(
             into, TimingOf(timingClass), read,

@@ -22,7 +22,9 @@ constexpr Nq844PortHandle kStandInHandle = 0;
 
 }  // namespace
 
-void SetLinkStandIn(LinkStandIn standIn) { g_standIn = std::move(standIn); }
+void SetLinkStandIn(LinkStandIn standIn) {
+    g_standIn = std::move(standIn);
+}
 
 void LinkPause(std::chrono::milliseconds duration) {
     if (!g_standIn.read) std::this_thread::sleep_for(duration);
@@ -124,11 +126,10 @@ RawReply SendAndRead(LoggerPort& port, const Exchange& exchange, const LoggerVar
     RawReply reply;
     reply.frame.assign(std::max(exchange.replyLength, kFrameOverhead), 0);
     const auto replyLength = static_cast<std::int32_t>(exchange.replyLength);
-    reply.count = g_standIn.read
-                      ? g_standIn.read(reply.frame.data(), replyLength)
-                      : Nq844UsbSerialEx_ReadCommWait(port.handle(), exchange.idleMs,
-                                                      reply.frame.data(), replyLength,
-                                                      exchange.pollMs);
+    reply.count = g_standIn.read ? g_standIn.read(reply.frame.data(), replyLength)
+                                 : Nq844UsbSerialEx_ReadCommWait(port.handle(), exchange.idleMs,
+                                                                 reply.frame.data(), replyLength,
+                                                                 exchange.pollMs);
     reply.check = CheckLoggerReply(reply.frame, reply.count, exchange.command, variant);
     return reply;
 }

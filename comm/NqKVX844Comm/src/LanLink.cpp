@@ -54,7 +54,8 @@ void callerWait(const std::atomic<std::int32_t>& value, std::int32_t whileEqual)
 }
 
 // Reads until a read delivers bytes; false after the time-out or once quit is set.
-bool readSome(const LoginLink& link, std::uint8_t* buf, std::int32_t& n, const std::atomic<bool>& quit) {
+bool readSome(const LoginLink& link, std::uint8_t* buf, std::int32_t& n,
+              const std::atomic<bool>& quit) {
     const std::int64_t deadline = link.clock.seconds() + kLoginReadTimeoutSec;
     for (;;) {
         n = link.read(buf, kLoginReadSize);
@@ -186,13 +187,15 @@ private:
     }
 
     std::int32_t login() {
-        LoginLink link{[](std::uint8_t* b, std::int32_t n) { return NqTcpCom_Recv(b, n); },
-                       [](const std::uint8_t* b, std::int32_t n) { return NqTcpCom_Send(b, n); },
-                       ReceiverClock::real(),
-                       [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+        LoginLink link{
+            [](std::uint8_t* b, std::int32_t n) { return NqTcpCom_Recv(b, n); },
+            [](const std::uint8_t* b, std::int32_t n) { return NqTcpCom_Send(b, n); },
+            ReceiverClock::real(),
+            [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
         link.clock.pause = [this](unsigned ms) { pause(ms); };
-        return LogIn(link, std::string_view(node_.password.data(),
-                                            ::strnlen(node_.password.data(), kPasswordBytes)),
+        return LogIn(link,
+                     std::string_view(node_.password.data(),
+                                      ::strnlen(node_.password.data(), kPasswordBytes)),
                      quit_);
     }
 
@@ -283,7 +286,8 @@ MgmtNode* takeHandle() {
 
 }  // namespace
 
-std::int32_t LogIn(const LoginLink& link, std::string_view password, const std::atomic<bool>& quit) {
+std::int32_t LogIn(const LoginLink& link, std::string_view password,
+                   const std::atomic<bool>& quit) {
     std::uint8_t buf[kLoginReadSize];
     std::int32_t n = 0;
     if (!readSome(link, buf, n, quit)) return NQKVX844_TIMEOUT_ERR;

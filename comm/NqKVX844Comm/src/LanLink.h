@@ -18,8 +18,8 @@ namespace nqkvx844 {
 struct LoginLink {
     ReadFn read;
     std::function<std::int32_t(const std::uint8_t* bytes, std::int32_t length)> send;
-    ReceiverClock clock;                      // the waits between reads, and the time-outs
-    std::function<void(unsigned ms)> sleep;   // the pause before the password
+    ReceiverClock clock;                     // the waits between reads, and the time-outs
+    std::function<void(unsigned ms)> sleep;  // the pause before the password
 };
 
 // The login on a connected unit: its "login" prompt, the password, its "OK". 0, or

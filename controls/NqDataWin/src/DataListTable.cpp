@@ -80,8 +80,9 @@ bool DataListTable::ensureBuilt() {
         if (c.interval == 0 && c.samples.size() > 1) return false;
         // A file can name a start so late that its last sample falls beyond any time.
         if (c.interval != 0 && !c.samples.empty() &&
-            c.samples.size() - 1 > static_cast<std::uint64_t>(
-                                       (std::numeric_limits<std::int64_t>::max() - c.start) / c.interval))
+            c.samples.size() - 1 >
+                static_cast<std::uint64_t>((std::numeric_limits<std::int64_t>::max() - c.start) /
+                                           c.interval))
             return false;
         listed_.push_back(ch);
         total += c.samples.size();

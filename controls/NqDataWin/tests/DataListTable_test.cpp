@@ -1,3 +1,5 @@
+#include "DataListTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -5,8 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-
-#include "DataListTable.h"
 
 using nqdatawin::DataListTable;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "DVfile2/DVfile2.h"
-#include "nqfuzz/memfile.h"
 #include "nqfmt/testing.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static nqfmt::testing::TempDir dir;

@@ -16,15 +16,18 @@ namespace {
 
 std::unique_ptr<CmdBase> commandFor(std::uint8_t pick) {
     switch (pick % 5) {
-    case 0: return std::make_unique<CmdBase>("RUINF", 1, 0);
-    case 1: return std::make_unique<CmdRDTIM>(1, 0);
-    case 2:
-    case 3: {
-        auto read = std::make_unique<CmdRSETF>(1, 0);
-        read->useStreamCheck = pick % 5 == 3;
-        return read;
-    }
-    default: return std::make_unique<CmdWireless>("WSCAN", 1);
+        case 0:
+            return std::make_unique<CmdBase>("RUINF", 1, 0);
+        case 1:
+            return std::make_unique<CmdRDTIM>(1, 0);
+        case 2:
+        case 3: {
+            auto read = std::make_unique<CmdRSETF>(1, 0);
+            read->useStreamCheck = pick % 5 == 3;
+            return read;
+        }
+        default:
+            return std::make_unique<CmdWireless>("WSCAN", 1);
     }
 }
 

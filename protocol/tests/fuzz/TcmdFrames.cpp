@@ -74,11 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteVector bytes(data + 1, data + size);
     try {
         switch (data[0] % 5) {
-        case 0: tcmd(bytes); break;
-        case 1: tunnel(bytes); break;
-        case 2: stream(bytes, norvaq::com::Scmd::CheckByteSum); break;
-        case 3: stream(bytes, norvaq::com::Scmd::CheckCrc); break;
-        default: older(bytes); break;
+            case 0:
+                tcmd(bytes);
+                break;
+            case 1:
+                tunnel(bytes);
+                break;
+            case 2:
+                stream(bytes, norvaq::com::Scmd::CheckByteSum);
+                break;
+            case 3:
+                stream(bytes, norvaq::com::Scmd::CheckCrc);
+                break;
+            default:
+                older(bytes);
+                break;
         }
     } catch (const norvaq::com::ComLibException&) {
     }

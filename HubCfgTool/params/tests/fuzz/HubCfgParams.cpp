@@ -17,46 +17,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pick = data[0] % 8;
     const std::vector<std::uint8_t> bytes(data + 1, data + size);
     switch (pick) {
-    case 0: {
-        PrmBase target;
-        PrmBaseRegInfo().Parse(bytes, &target);
-        break;
-    }
-    case 1: {
-        PrmBase target;
-        std::int32_t last = 0;
-        target.LoadXmlFromBuffer(std::string(bytes.begin(), bytes.end()), last);
-        break;
-    }
-    case 2: {
-        PrmRemote r;
-        PrmRemoteFromUnitBlock(bytes, &r);
-        break;
-    }
-    case 3: {
-        PrmRemote r;
-        PrmRemoteFromKVX848Block(bytes, &r);
-        break;
-    }
-    case 4:
-    case 5: {
-        // The table is a fixed-size record: the input is laid into it, short input zero-filled.
-        std::uint8_t table[kLoggerTableSize] = {};
-        std::copy_n(bytes.begin(), std::min(bytes.size(), kLoggerTableSize), table);
-        PrmRemote r;
-        if (pick == 4) {
-            PrmRemoteFromKVX832Table(LoggerTableBytes(table), &r);
-        } else {
-            PrmRemoteFromKVX835Table(LoggerTableBytes(table), &r);
+        case 0: {
+            PrmBase target;
+            PrmBaseRegInfo().Parse(bytes, &target);
+            break;
         }
-        break;
-    }
-    default: {
-        std::vector<ScaleExpr> list;
-        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        ParseScaleExprList(text, list, pick == 6 ? 0u : 65001u);
-        break;
-    }
+        case 1: {
+            PrmBase target;
+            std::int32_t last = 0;
+            target.LoadXmlFromBuffer(std::string(bytes.begin(), bytes.end()), last);
+            break;
+        }
+        case 2: {
+            PrmRemote r;
+            PrmRemoteFromUnitBlock(bytes, &r);
+            break;
+        }
+        case 3: {
+            PrmRemote r;
+            PrmRemoteFromKVX848Block(bytes, &r);
+            break;
+        }
+        case 4:
+        case 5: {
+            // The table is a fixed-size record: the input is laid into it, short input zero-filled.
+            std::uint8_t table[kLoggerTableSize] = {};
+            std::copy_n(bytes.begin(), std::min(bytes.size(), kLoggerTableSize), table);
+            PrmRemote r;
+            if (pick == 4) {
+                PrmRemoteFromKVX832Table(LoggerTableBytes(table), &r);
+            } else {
+                PrmRemoteFromKVX835Table(LoggerTableBytes(table), &r);
+            }
+            break;
+        }
+        default: {
+            std::vector<ScaleExpr> list;
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            ParseScaleExprList(text, list, pick == 6 ? 0u : 65001u);
+            break;
+        }
     }
     return 0;
 }

@@ -22,9 +22,15 @@ std::ptrdiff_t readLine(std::uint8_t* into, std::size_t max) {
     return g_in == nullptr ? 0 : g_in->readLine(into, max);
 }
 
-std::uint8_t arg() { return g_in->take<std::uint8_t>(); }
-int block() { return static_cast<int>(g_in->below(1100)); }
-int index() { return static_cast<int>(g_in->below(80)); }
+std::uint8_t arg() {
+    return g_in->take<std::uint8_t>();
+}
+int block() {
+    return static_cast<int>(g_in->below(1100));
+}
+int index() {
+    return static_cast<int>(g_in->below(80));
+}
 
 const std::uint8_t kBlock64[64] = {1, 2, 3};
 
@@ -33,7 +39,10 @@ const std::function<void()> kCommands[] = {
     [] { MemoCheck(1, nullptr); },
     [] { DataNameListCheck(); },
     [] { DataListHeaderGet(arg(), 1); },
-    [] { int count = 0; InitDataGet(&count, arg()); },
+    [] {
+        int count = 0;
+        InitDataGet(&count, arg());
+    },
     [] { DataListGetOneCycle(block(), index(), arg() % 3); },
     [] { DataDelete(arg(), arg()); },
     [] { K8CrntDataGet(); },
@@ -67,8 +76,14 @@ const std::function<void()> kCommands[] = {
     [] { CommonDataListGetOneCycle(block(), index(), arg() % 3); },
     [] { Common_TrendTemplGet(0); },
     [] { Common_MCodeGet(); },
-    [] { int count = 0; K8InitDataGet(&count, arg() % 3); },
-    [] { std::uint8_t status = 0; K8DataGet1(block(), index(), arg() % 3, &status); },
+    [] {
+        int count = 0;
+        K8InitDataGet(&count, arg() % 3);
+    },
+    [] {
+        std::uint8_t status = 0;
+        K8DataGet1(block(), index(), arg() % 3, &status);
+    },
     [] { K8DataGet2(block(), index(), arg() % 3); },
     [] { K8DataGetEvent(index(), arg() % 3); },
     [] { Wr_Remote_Data_Get_Start(arg(), arg(), static_cast<std::uint16_t>(g_in->below(600))); },
@@ -95,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_in = &in;
     DllInitFunc(1, 19200);
     // A few commands per input: a download's blocks follow its preparation.
-    for (int i = 0; i < 16 && in.left() > 0; ++i) kCommands[in.take<std::uint8_t>() % std::size(kCommands)]();
+    for (int i = 0; i < 16 && in.left() > 0; ++i)
+        kCommands[in.take<std::uint8_t>() % std::size(kCommands)]();
     DllEndFunc();
     g_in = nullptr;
     return 0;

@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "Kvx835Commands.h"
+#include "Lk32UiCommands.h"
 #include "LoggerCommands.h"
 #include "LoggerDownload.h"
 #include "LoggerError.h"
 #include "LoggerLink.h"
 #include "LoggerNodes.h"
-#include "Lk32UiCommands.h"
 #include "nqfuzz/input.h"
 
 namespace {
@@ -29,7 +29,9 @@ int readReply(std::uint8_t* into, int length) {
     return static_cast<int>(g_in->readLine(into, static_cast<std::size_t>(length)));
 }
 
-std::uint8_t arg() { return g_in->take<std::uint8_t>(); }
+std::uint8_t arg() {
+    return g_in->take<std::uint8_t>();
+}
 
 void download() {
     static std::int16_t channels[4][kMaxDownloadRecords];
@@ -41,17 +43,38 @@ void download() {
 
 const std::function<void()> kCommands[] = {
     download,
-    [] { int a, b, c, d; int* out[4] = {&a, &b, &c, &d}; GetRadioCommSettings(*g_v, kSerial, out); },
-    [] { std::int16_t x[6]; std::int16_t* out[6] = {x, x + 1, x + 2, x + 3, x + 4, x + 5}; GetCurrent(*g_v, kSerial, out); },
-    [] { std::uint16_t n; GetRecNum(*g_v, kSerial, &n); },
-    [] { std::uint16_t n; GetMacCode(*g_v, kSerial, &n); },
+    [] {
+        int a, b, c, d;
+        int* out[4] = {&a, &b, &c, &d};
+        GetRadioCommSettings(*g_v, kSerial, out);
+    },
+    [] {
+        std::int16_t x[6];
+        std::int16_t* out[6] = {x, x + 1, x + 2, x + 3, x + 4, x + 5};
+        GetCurrent(*g_v, kSerial, out);
+    },
+    [] {
+        std::uint16_t n;
+        GetRecNum(*g_v, kSerial, &n);
+    },
+    [] {
+        std::uint16_t n;
+        GetMacCode(*g_v, kSerial, &n);
+    },
     [] {
         std::uint16_t a, b, c, d;
         std::uint32_t e, f, g;
         GetFirmVersion(*g_v, kSerial, &a, &b, &c, &d, &e, &f, &g);
     },
-    [] { std::int16_t x[4]; std::int16_t* out[4] = {x, x + 1, x + 2, x + 3}; GetBattery(*g_v, kSerial, out); },
-    [] { std::uint8_t table[192]; GetRecTbl(*g_v, kSerial, table); },
+    [] {
+        std::int16_t x[4];
+        std::int16_t* out[4] = {x, x + 1, x + 2, x + 3};
+        GetBattery(*g_v, kSerial, out);
+    },
+    [] {
+        std::uint8_t table[192];
+        GetRecTbl(*g_v, kSerial, table);
+    },
     [] {
         char names[4][17];
         char* out[4] = {names[0], names[1], names[2], names[3]};
@@ -63,17 +86,52 @@ const std::function<void()> kCommands[] = {
         std::int16_t* out[4] = {x, x + 1, x + 2, x + 3};
         GetCalibration(*g_v, kSerial, arg() % 3, &v0, out);
     },
-    [] { std::uint8_t history[kHistorySize]; GetHistory(*g_v, kSerial, arg() % 3, history); },
-    [] { char group[17], device[33]; std::uint8_t a, b; GetComInfo(*g_v, kSerial, group, device, &a, &b); },
-    [] { std::int16_t x[3]; std::int16_t* out[3] = {x, x + 1, x + 2}; GetCurrentKvx835(*g_v, kSerial, out); },
-    [] { std::uint16_t v; GetFirmVersionKvx835(*g_v, kSerial, &v); },
-    [] { std::uint16_t v; std::uint32_t w; GetRfVersion(*g_v, kSerial, &v, &w); },
-    [] { std::int16_t x[2]; std::int16_t* out[2] = {x, x + 1}; GetBatteryKvx835(*g_v, kSerial, out); },
-    [] { int on; GetAutoCalibSetting(*g_v, kSerial, &on); },
-    [] { int hPa; GetAirPressureSetting(*g_v, kSerial, &hPa); },
+    [] {
+        std::uint8_t history[kHistorySize];
+        GetHistory(*g_v, kSerial, arg() % 3, history);
+    },
+    [] {
+        char group[17], device[33];
+        std::uint8_t a, b;
+        GetComInfo(*g_v, kSerial, group, device, &a, &b);
+    },
+    [] {
+        std::int16_t x[3];
+        std::int16_t* out[3] = {x, x + 1, x + 2};
+        GetCurrentKvx835(*g_v, kSerial, out);
+    },
+    [] {
+        std::uint16_t v;
+        GetFirmVersionKvx835(*g_v, kSerial, &v);
+    },
+    [] {
+        std::uint16_t v;
+        std::uint32_t w;
+        GetRfVersion(*g_v, kSerial, &v, &w);
+    },
+    [] {
+        std::int16_t x[2];
+        std::int16_t* out[2] = {x, x + 1};
+        GetBatteryKvx835(*g_v, kSerial, out);
+    },
+    [] {
+        int on;
+        GetAutoCalibSetting(*g_v, kSerial, &on);
+    },
+    [] {
+        int hPa;
+        GetAirPressureSetting(*g_v, kSerial, &hPa);
+    },
     [] { SetAirPressureSetting(*g_v, kSerial, 900 + static_cast<int>(g_in->below(200))); },
-    [] { char name[kMacNameSize + 1]; GetMacName(*g_v, kSerial, name); },
-    [] { std::int16_t x[2]; std::int16_t* out[2] = {x, x + 1}; GetBatteryLk32Ui(*g_v, kSerial, out); },
+    [] {
+        char name[kMacNameSize + 1];
+        GetMacName(*g_v, kSerial, name);
+    },
+    [] {
+        std::int16_t x[2];
+        std::int16_t* out[2] = {x, x + 1};
+        GetBatteryLk32Ui(*g_v, kSerial, out);
+    },
 };
 
 const LoggerVariant* const kVariants[] = {&kKvx832Variant, &kKvx835Variant, &kLk32UiVariant};

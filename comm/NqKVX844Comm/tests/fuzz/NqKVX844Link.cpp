@@ -40,8 +40,9 @@ void receive(nqfuzz::Input& in, bool lan) {
     const std::int32_t timeout = lan ? 10 : 1 + static_cast<std::int32_t>(in.below(5));
     Line line{in};
     FakeClock clock;
-    const Received r = ReceiveFrame([&](std::uint8_t* b, std::int32_t n) { return line.read(b, n); },
-                                    capacity, timeout, clock.clock());
+    const Received r =
+        ReceiveFrame([&](std::uint8_t* b, std::int32_t n) { return line.read(b, n); }, capacity,
+                     timeout, clock.clock());
     if (ResultOf(r.end) != 1) return;
     std::vector<std::uint8_t> buffer(capacity);
     std::memcpy(buffer.data(), r.bytes.data(), r.bytes.size());
@@ -62,15 +63,21 @@ void login(nqfuzz::Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     nqfuzz::Input in(data, size);
     switch (in.take<std::uint8_t>() % 4) {
-    case 0: receive(in, false); break;
-    case 1: receive(in, true); break;
-    case 2: {
-        const auto checksum = in.take<std::uint16_t>();
-        const auto payload = in.rest();
-        SerialOfScanReply(std::span<const std::uint8_t>(payload), checksum);
-        break;
-    }
-    default: login(in); break;
+        case 0:
+            receive(in, false);
+            break;
+        case 1:
+            receive(in, true);
+            break;
+        case 2: {
+            const auto checksum = in.take<std::uint16_t>();
+            const auto payload = in.rest();
+            SerialOfScanReply(std::span<const std::uint8_t>(payload), checksum);
+            break;
+        }
+        default:
+            login(in);
+            break;
     }
     return 0;
 }
