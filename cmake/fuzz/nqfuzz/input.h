@@ -39,17 +39,6 @@ class Input {
     }
     std::vector<std::uint8_t> rest() { return bytes(left()); }
 
-    // One read of a device line whose bytes are the input: a control byte, then 0 for a read
-    // that finds nothing, 0xFF for a failed read (-1), 0xFE for as many bytes as asked, else at
-    // most that many. Once the input is used up, reads find nothing.
-    std::ptrdiff_t readLine(std::uint8_t* into, std::size_t max) {
-        if (left() == 0) return 0;
-        const std::uint8_t control = take<std::uint8_t>();
-        if (control == 0xFF) return -1;
-        const auto got = bytes(std::min<std::size_t>(control == 0xFE ? max : control, max));
-        if (!got.empty()) std::memcpy(into, got.data(), got.size());
-        return static_cast<std::ptrdiff_t>(got.size());
-    }
     std::size_t left() const { return size_ - at_; }
 
   private:

@@ -1,7 +1,8 @@
 // Fuzz entry: the collector library's commands over a port whose replies come from memory and
 // whose waits take no time. The input is a run of commands, each a byte that picks the export
-// and then the line's bytes for its replies (nqfuzz::Input::readLine); once the input is used
-// up, reads find nothing and the command times out. Every reply goes through the real
+// and then the line's bytes for its replies (an nqfuzz::Line whose frames are replies of the
+// logger frame's layout); once the input is used up, reads find nothing and the command times
+// out. Every reply goes through the real
 // checks and record stores, and the block downloads into the buffer their preparation made.
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,13 +14,17 @@
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
 #include "State.h"
 #include "nqfuzz/input.h"
+#include "nqfuzz/line.h"
+#include "nqfuzz/loggerframe.h"
 
 namespace {
 
 nqfuzz::Input* g_in = nullptr;
 
+nqfuzz::Line* g_line = nullptr;
+
 std::ptrdiff_t readLine(std::uint8_t* into, std::size_t max) {
-    return g_in == nullptr ? 0 : g_in->readLine(into, max);
+    return g_line == nullptr ? 0 : g_line->read(into, max);
 }
 
 std::uint8_t arg() {
@@ -107,12 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)hooked;
     nqfuzz::Input in(data, size);
+    nqfuzz::Line line(in, nqfuzz::LoggerReplyFrame);
     g_in = &in;
+    g_line = &line;
     DllInitFunc(1, 19200);
     // A few commands per input: a download's blocks follow its preparation.
     for (int i = 0; i < 16 && in.left() > 0; ++i)
         kCommands[in.take<std::uint8_t>() % std::size(kCommands)]();
     DllEndFunc();
     g_in = nullptr;
+    g_line = nullptr;
     return 0;
 }

@@ -1,9 +1,9 @@
 // Fuzz entry: the USB loggers' commands (the KVX-832, KVX-835 and LK-32Ui builds: the first
 // byte picks the build's variant) over a line whose replies come from memory and whose pauses
-// take no time. Then a run of commands, each a byte that picks it and then its replies, each
-// read as nqfuzz::Input::readLine (its count being what the transport reports). Every reply
-// goes through the real checks, the Modbus answers of the KVX-835 included, and the download
-// assembles its 192-byte table and 1024-byte blocks with their sequence numbers.
+// take no time. Then a run of commands, each a byte that picks it and then its replies over an
+// nqfuzz::Line whose frames are well-formed replies. Every reply goes through the real checks,
+// the Modbus answers of the KVX-835 included, and the download assembles its 192-byte table
+// and 1024-byte blocks with their sequence numbers.
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -16,6 +16,8 @@
 #include "LoggerLink.h"
 #include "LoggerNodes.h"
 #include "nqfuzz/input.h"
+#include "nqfuzz/line.h"
+#include "nqfuzz/loggerframe.h"
 
 namespace {
 
@@ -25,8 +27,20 @@ constexpr std::uint32_t kSerial = 0x00C00777;
 nqfuzz::Input* g_in = nullptr;
 const LoggerVariant* g_v = &kKvx832Variant;
 
+nqfuzz::Line* g_line = nullptr;
+
+// As the transport's timed read: what arrives until the line goes quiet or the reply's length
+// is there. The next request purges what is left.
 int readReply(std::uint8_t* into, int length) {
-    return static_cast<int>(g_in->readLine(into, static_cast<std::size_t>(length)));
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(length)) {
+        const std::ptrdiff_t n = g_line->read(into + got, static_cast<std::size_t>(length) - got);
+        if (n < 0 && got == 0) return -1;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    g_line->purge();
+    return static_cast<int>(got);
 }
 
 std::uint8_t arg() {
@@ -145,7 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     if (!ready) return 0;
     nqfuzz::Input in(data, size);
+    nqfuzz::Line line(in, nqfuzz::LoggerReplyFrame);
     g_in = &in;
+    g_line = &line;
     g_v = kVariants[in.take<std::uint8_t>() % std::size(kVariants)];
     for (int i = 0; i < 8 && in.left() > 0; ++i) {
         try {
@@ -154,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     g_in = nullptr;
+    g_line = nullptr;
     return 0;
 }

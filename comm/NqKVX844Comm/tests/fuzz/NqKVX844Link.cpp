@@ -4,7 +4,7 @@
 //      a frame longer than the caller's buffer), copied into a buffer of exactly that size
 //   2  the reply to the serial scan's query
 //   3  the network unit's login prompts
-// The line's reads are nqfuzz::Input::readLine.
+// The line is an nqfuzz::Line over the rest of the input.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -15,17 +15,11 @@
 #include "LanLink.h"
 #include "UsbLink.h"
 #include "nqfuzz/input.h"
+#include "nqfuzz/line.h"
 
 namespace {
 
 using namespace nqkvx844;
-
-struct Line {
-    nqfuzz::Input& in;
-    std::int32_t read(std::uint8_t* out, std::int32_t length) {
-        return static_cast<std::int32_t>(in.readLine(out, static_cast<std::size_t>(length)));
-    }
-};
 
 struct FakeClock {
     std::int64_t ms = 500;
@@ -38,21 +32,26 @@ void receive(nqfuzz::Input& in, bool lan) {
     // The callers' buffers: a few frames' worth for USB, the network's larger default.
     const std::uint32_t capacity = 1 + in.take<std::uint16_t>() % (lan ? 65536 : 16384);
     const std::int32_t timeout = lan ? 10 : 1 + static_cast<std::int32_t>(in.below(5));
-    Line line{in};
+    nqfuzz::Line line(in);
     FakeClock clock;
-    const Received r =
-        ReceiveFrame([&](std::uint8_t* b, std::int32_t n) { return line.read(b, n); }, capacity,
-                     timeout, clock.clock());
+    const Received r = ReceiveFrame(
+        [&](std::uint8_t* b, std::int32_t n) {
+            return static_cast<std::int32_t>(line.read(b, static_cast<std::size_t>(n)));
+        },
+        capacity, timeout, clock.clock());
     if (ResultOf(r.end) != 1) return;
     std::vector<std::uint8_t> buffer(capacity);
     std::memcpy(buffer.data(), r.bytes.data(), r.bytes.size());
 }
 
 void login(nqfuzz::Input& in) {
-    Line line{in};
+    nqfuzz::Line line(in);
     FakeClock clock;
     std::atomic<bool> quit{false};
-    const LoginLink link{[&](std::uint8_t* b, std::int32_t n) { return line.read(b, n); },
+    const LoginLink link{[&](std::uint8_t* b, std::int32_t n) {
+                             return static_cast<std::int32_t>(
+                                 line.read(b, static_cast<std::size_t>(n)));
+                         },
                          [](const std::uint8_t*, std::int32_t n) { return n; }, clock.clock(),
                          [&](unsigned ms) { clock.ms += ms; }};
     LogIn(link, "password", quit);
