@@ -2,8 +2,8 @@
 // A device line whose bytes come from the fuzz input. Reads take from a queue that the input
 // refills one control byte at a time: 0 gives a read that finds nothing, 0xFF a failed read
 // (-1), 0xFE as many input bytes as the read asks for, 0xFD a frame that the entry's builder
-// makes from the input that follows (lengths and checksums right, which random bytes would
-// rarely be), any other value that many input bytes. Once the input is used up, reads find
+// makes from the input that follows and the size the read asks for (lengths and checksums
+// right, which random bytes would rarely be), any other value that many input bytes. Once the input is used up, reads find
 // nothing.
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace nqfuzz {
 
 class Line {
 public:
-    using Builder = std::function<std::vector<std::uint8_t>(Input&)>;
+    using Builder = std::function<std::vector<std::uint8_t>(Input&, std::size_t wanted)>;
 
     explicit Line(Input& in, Builder build = {}) : in_(in), build_(std::move(build)) {}
 
@@ -27,7 +27,7 @@ public:
             if (control == 0xFF) return -1;
             std::vector<std::uint8_t> bytes;
             if (control == 0xFD && build_) {
-                bytes = build_(in_);
+                bytes = build_(in_, max);
             } else if (control != 0xFD) {
                 bytes = in_.bytes(control == 0xFE ? max : control);
             }
