@@ -426,7 +426,10 @@ NqFlModel StartTwoUnitModel(const INqFlTime& time, const RemoteInput& first, int
 
 std::int64_t FirstSampleTime(std::int64_t newest, int count, std::uint16_t interval) {
     if (count < 2) return newest;
-    return newest - static_cast<std::int64_t>(count - 1) * interval;
+    // In 64-bit modular arithmetic, as the file stores the time (unsigned): a time handed over
+    // near the ends of the range wraps instead of overflowing.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(newest) -
+                                     static_cast<std::uint64_t>(count - 1) * interval);
 }
 
 NqFlModel BuildCollector(const INqFlTime* time, const INqFlRemote* remote) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "Builders.h"
 #include "fixtures.h"
@@ -82,6 +83,14 @@ TEST(CollectorBuilder, OneTemperatureSampleStandsAtTheTimeValue) {
     EXPECT_EQ(m.records[0].recordProps, r.header);
     // Without a name in the block or the header, the serial number names the unit.
     EXPECT_EQ(m.name, L"00BA0001");
+}
+
+TEST(CollectorBuilder, FirstSampleTimeWrapsAtTheEndsOfTheRange) {
+    EXPECT_EQ(nqfl::FirstSampleTime(kT, 3, 60), kT - 120);
+    EXPECT_EQ(nqfl::FirstSampleTime(kT, 1, 60), kT);
+    // A time at the very start of the range wraps round, as the file's unsigned time does.
+    const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(nqfl::FirstSampleTime(least, 2, 60), std::numeric_limits<std::int64_t>::max() - 59);
 }
 
 TEST(CollectorBuilder, SecondChannelTypeComesFromTheHeaderOnlyForLetter99) {

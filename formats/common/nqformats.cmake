@@ -7,29 +7,16 @@ if(NOT TARGET nqformats_common)
     ${CMAKE_CURRENT_LIST_DIR}/src/lkdate.cpp)
   target_include_directories(nqformats_common PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
   target_link_libraries(nqformats_common PUBLIC nqplatform)
-
-  # Opt-in libFuzzer targets (configure with clang: -DCMAKE_CXX_COMPILER=clang++ -DNQ_FUZZ=ON).
-  option(NQ_FUZZ "Build the libFuzzer targets of the format readers (clang only)" OFF)
 endif()
 
-# nq_format_tests(<lib> SOURCES ... [LIBS ...]): the library's unit tests plus the replay of its
-# seed corpus (tests/corpus) through the fuzz entry tests/fuzz_reader.cpp; with NQ_FUZZ on, the
-# same entry also becomes the libFuzzer target <lib>_fuzz.
+# nq_format_tests(<lib> SOURCES ... [LIBS ...]): the library's unit tests, and its fuzz entry
+# tests/fuzz_reader.cpp with the seed corpus tests/corpus (<lib>_corpus, <lib>_fuzz).
 function(nq_format_tests lib)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  set(fuzz ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz_reader.cpp)
-  nq_add_gtest(${lib}_tests
-    SOURCES ${F_SOURCES} ${fuzz} ${NQ_FORMATS_TESTING}/replay_test.cpp
-    LIBS ${lib} nqformats_common ${F_LIBS}
-    ENVIRONMENT NQ_CORPUS=${CMAKE_CURRENT_SOURCE_DIR}/tests/corpus)
+  nq_add_gtest(${lib}_tests SOURCES ${F_SOURCES} LIBS ${lib} nqformats_common ${F_LIBS})
   target_include_directories(${lib}_tests PRIVATE ${NQ_FORMATS_TESTING})
-  if(NQ_FUZZ)
-    add_executable(${lib}_fuzz ${fuzz})
-    target_compile_options(${lib}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${lib}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${lib}_fuzz PRIVATE ${lib})
-    target_include_directories(${lib}_fuzz PRIVATE ${NQ_FORMATS_TESTING})
-  endif()
+  nq_add_fuzz(${lib} SOURCE tests/fuzz_reader.cpp CORPUS tests/corpus
+    LIBS ${lib} nqformats_common ${F_LIBS} INCLUDES ${NQ_FORMATS_TESTING})
 endfunction()
 
 # The libxml2 set-up of the XML formats (Shift_JIS as CP932, error capture), apart from the

@@ -23,10 +23,12 @@ void ReadExact(std::span<std::uint8_t> into, int timingClass) {
     const int fd = lib.port.fd();
     std::int32_t result = KVX_ERR_TIMEOUT;
     NoteReadBegins(timingClass);
+    ReadOnce read = CurrentPortHooks().read;
+    if (!read)
+        read = [fd](std::uint8_t* p, std::size_t n) { return nq::serial::readSome(fd, p, n); };
     std::thread reader([&] {
         result = TimedRead(
-            into, TimingOf(timingClass),
-            [fd](std::uint8_t* p, std::size_t n) { return nq::serial::readSome(fd, p, n); },
+            into, TimingOf(timingClass), read,
             [](std::chrono::milliseconds d) { WaitFor(Wait::Poll, d); }, lib.cancel);
     });
     reader.join();
@@ -48,6 +50,13 @@ KVXHandle OpenPort(int portNumber) {
     if (lib.port.isOpen()) ClosePortQuietly();
     lib.handle = KVX_HANDLE_CLOSED;
     if (portNumber < 1) Fail(KVX_ERR_OPEN);
+    if (const auto& open = CurrentPortHooks().open) {
+        const int fd = open(portNumber);
+        if (fd < 0) Fail(KVX_ERR_OPEN);
+        lib.port = nq::serial::Port(fd);
+        lib.handle = lib.port.fd();
+        return lib.handle;
+    }
     const nq::serial::OpenResult r = nq::serial::open(portNumber, lib.baud, lib.port);
     if (r.status != nq::serial::OpenStatus::Ok) {
         nq::log::write(nq::log::Level::Info, kModule, "COM%d not opened at %u baud (%s, errno %d)",

@@ -10,12 +10,20 @@ namespace {
 
 LibraryState g_state;
 TimingHooks g_hooks;
+PortHooks g_portHooks;
 
 }  // namespace
 
 LibraryState& Lib() { return g_state; }
 
 void SetTimingHooks(TimingHooks hooks) { g_hooks = std::move(hooks); }
+
+void SetPortHooks(PortHooks hooks) {
+    g_portHooks = std::move(hooks);
+}
+const PortHooks& CurrentPortHooks() {
+    return g_portHooks;
+}
 
 void WaitFor(Wait kind, std::chrono::milliseconds duration) {
     if (g_hooks.sleep)

@@ -53,6 +53,16 @@ struct TimingHooks {
 };
 void SetTimingHooks(TimingHooks hooks);
 
+// For fuzz entries, which feed replies from memory: `open` stands in for the COM number's
+// device (the descriptor it gives, /dev/null's say, is the library's port; negative fails the
+// open), `read` for every read of a reply from the port. Set and reset as the timing hooks.
+struct PortHooks {
+    std::function<int(int portNumber)> open;
+    std::function<std::ptrdiff_t(std::uint8_t* into, std::size_t max)> read;
+};
+void SetPortHooks(PortHooks hooks);
+const PortHooks& CurrentPortHooks();
+
 void WaitFor(Wait kind, std::chrono::milliseconds duration);
 void NoteReadBegins(int timingClass);
 

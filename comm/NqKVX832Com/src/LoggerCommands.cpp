@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CP210xRuntime/Loader.h"
@@ -312,7 +311,7 @@ int GetCalibration(const LoggerVariant& v, std::uint32_t serial, std::uint8_t se
     for (std::int16_t* p : values) Require(p != nullptr);
     const auto d =
         RunExchange(serial, Simple(command::kGetCalibration, kCalibrationReply, {}, sensor), v);
-    std::this_thread::sleep_for(kSettleAfterSensor);
+    LinkPause(kSettleAfterSensor);
     *v0 = GetU32le(d, 0);
     for (std::size_t i = 0; i < values.size(); ++i) *values[i] = I16At(d, 4 + 2 * i);
     return kOk;
@@ -329,7 +328,7 @@ int SetCalibration(const LoggerVariant& v, std::uint32_t serial, std::uint8_t se
     Exchange e = Simple(command::kSetCalibration, kAckReply, data, sensor);
     e.idleMs = kSensorWriteIdleMs;
     RunExchange(serial, e, v);
-    std::this_thread::sleep_for(kSettleAfterSensor);
+    LinkPause(kSettleAfterSensor);
     return kOk;
 }
 
@@ -351,7 +350,7 @@ int SetHistory(const LoggerVariant& v, std::uint32_t serial, std::uint8_t sensor
     Exchange e = Simple(command::kSetHistory, kAckReply, std::span(history, kHistorySize), sensor);
     e.idleMs = v.historyWriteIdleMs;
     RunExchange(serial, e, v);
-    std::this_thread::sleep_for(kSettleAfterSensor);
+    LinkPause(kSettleAfterSensor);
     return kOk;
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "LoggerCommands.h"
@@ -104,7 +103,7 @@ int GetRecData(const LoggerVariant& v, std::uint32_t serial,
         if (failure != 0) {
             if (repeat == -kRepeats) return failure;
             --repeat;
-            std::this_thread::sleep_for(kPauseBeforeRepeat);
+            LinkPause(kPauseBeforeRepeat);
             continue;
         }
         const std::uint8_t sequence = reply.frame[kFrameSubAt];

@@ -16,7 +16,19 @@ namespace {
 // run by our own dispatching, or another thread) waits for it to end.
 std::atomic<bool> g_openInProgress{false};
 
+LinkStandIn g_standIn;
+// What a port opened on the stand-in holds: any handle but the invalid one.
+constexpr Nq844PortHandle kStandInHandle = 0;
+
 }  // namespace
+
+void SetLinkStandIn(LinkStandIn standIn) {
+    g_standIn = std::move(standIn);
+}
+
+void LinkPause(std::chrono::milliseconds duration) {
+    if (!g_standIn.read) std::this_thread::sleep_for(duration);
+}
 
 int OpenLoggerPort(int port, Nq844PortHandle& handle) {
     int busyFailures = 0;
@@ -83,6 +95,10 @@ int CheckLoggerReply(std::span<const std::uint8_t> reply, int count, std::uint8_
 
 int LoggerPort::open(int port) {
     close();
+    if (g_standIn.read) {
+        handle_ = kStandInHandle;
+        return 0;
+    }
     return OpenLoggerPort(port, handle_);
 }
 
@@ -94,24 +110,26 @@ void LoggerPort::openFor(std::uint32_t serial) {
 
 void LoggerPort::close() {
     if (handle_ == NQ844USB_INVALID_HANDLE) return;
-    Nq844UsbSerialEx_CloseComm(handle_);
+    if (!g_standIn.read) Nq844UsbSerialEx_CloseComm(handle_);
     handle_ = NQ844USB_INVALID_HANDLE;
 }
 
 RawReply SendAndRead(LoggerPort& port, const Exchange& exchange, const LoggerVariant& variant) {
     const std::uint16_t length = static_cast<std::uint16_t>(exchange.data.size());
     if (exchange.data.size() > kMaxRequestData ||
-        SendLoggerRequest(port.handle(), exchange.command, exchange.sub,
-                          exchange.data.empty() ? nullptr : exchange.data.data(), length) < 0)
+        (!g_standIn.read &&
+         SendLoggerRequest(port.handle(), exchange.command, exchange.sub,
+                           exchange.data.empty() ? nullptr : exchange.data.data(), length) < 0))
         throw LoggerError(kSendFailed);
-    if (exchange.pauseBeforeRead) std::this_thread::sleep_for(kPauseAfterSend);
+    if (exchange.pauseBeforeRead) LinkPause(kPauseAfterSend);
 
     RawReply reply;
     reply.frame.assign(std::max(exchange.replyLength, kFrameOverhead), 0);
-    reply.count = Nq844UsbSerialEx_ReadCommWait(port.handle(), exchange.idleMs,
-                                                reply.frame.data(),
-                                                static_cast<std::int32_t>(exchange.replyLength),
-                                                exchange.pollMs);
+    const auto replyLength = static_cast<std::int32_t>(exchange.replyLength);
+    reply.count = g_standIn.read ? g_standIn.read(reply.frame.data(), replyLength)
+                                 : Nq844UsbSerialEx_ReadCommWait(port.handle(), exchange.idleMs,
+                                                                 reply.frame.data(), replyLength,
+                                                                 exchange.pollMs);
     reply.check = CheckLoggerReply(reply.frame, reply.count, exchange.command, variant);
     return reply;
 }

@@ -8,6 +8,7 @@
 // call returns; a command of several exchanges keeps its port open between them.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,19 @@ inline constexpr std::uint32_t kDefaultIdleMs = 100;
 inline constexpr std::uint32_t kPollMs = 20;
 // The request buffer holds 256 bytes: no request carries more data than fits in it.
 inline constexpr std::uint16_t kMaxRequestData = 256 - 7;
+
+// For fuzz entries, which feed replies from memory. With `read` set, ports open and close
+// without a device, requests go nowhere, the link's pauses take no time, and each reply read is
+// `read` into the zeroed buffer of the reply's length (the count received, as the transport's
+// timed read returns it).
+struct LinkStandIn {
+    std::function<int(std::uint8_t* into, int length)> read;
+};
+void SetLinkStandIn(LinkStandIn standIn);
+
+// The link's pauses: after a request, before a repeat, while a sensor settles. None with a
+// stand-in.
+void LinkPause(std::chrono::milliseconds duration);
 
 // Opens COMn at 19200 baud. While another call of this process is inside the transport's open,
 // waits in 1 ms steps dispatching the calling thread's pending events. A port in use is tried

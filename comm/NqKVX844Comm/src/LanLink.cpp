@@ -53,6 +53,18 @@ void callerWait(const std::atomic<std::int32_t>& value, std::int32_t whileEqual)
     while (value == whileEqual) nq::pump::DispatchAndSleep(1);
 }
 
+// Reads until a read delivers bytes; false after the time-out or once quit is set.
+bool readSome(const LoginLink& link, std::uint8_t* buf, std::int32_t& n,
+              const std::atomic<bool>& quit) {
+    const std::int64_t deadline = link.clock.seconds() + kLoginReadTimeoutSec;
+    for (;;) {
+        n = link.read(buf, kLoginReadSize);
+        if (n > 0) return true;
+        if (link.clock.seconds() > deadline || quit) return false;
+        link.clock.pause(1);
+    }
+}
+
 class Worker {
 public:
     explicit Worker(MgmtNode& node) : node_(node) {}
@@ -174,29 +186,17 @@ private:
         node_.connectState = r == 0 ? kLoggedIn : r == NQKVX844_LOGIN_ERR ? kRefused : kLoginFailed;
     }
 
-    // Reads until a read delivers bytes; false after the time-out.
-    bool readSome(std::uint8_t* buf, std::int32_t& n) {
-        const std::int64_t deadline = seconds() + kLoginReadTimeoutSec;
-        for (;;) {
-            n = NqTcpCom_Recv(buf, kLoginReadSize);
-            if (n > 0) return true;
-            if (seconds() > deadline || quit_) return false;
-            pause(1);
-        }
-    }
-
     std::int32_t login() {
-        std::uint8_t buf[kLoginReadSize];
-        std::int32_t n = 0;
-        if (!readSome(buf, n)) return NQKVX844_TIMEOUT_ERR;
-        if (n < 5 || std::memcmp(buf, "login", 5) != 0) return NQKVX844_RECVDATA_ERR;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kBeforePassword));
-        const auto length = static_cast<std::int32_t>(::strnlen(node_.password.data(), kPasswordBytes));
-        if (NqTcpCom_Send(reinterpret_cast<const std::uint8_t*>(node_.password.data()), length) < length)
-            return NQKVX844_SEND_ERR;
-        if (!readSome(buf, n)) return NQKVX844_TIMEOUT_ERR;
-        if (n < 2 || std::memcmp(buf, "OK", 2) != 0) return NQKVX844_LOGIN_ERR;
-        return 0;
+        LoginLink link{
+            [](std::uint8_t* b, std::int32_t n) { return NqTcpCom_Recv(b, n); },
+            [](const std::uint8_t* b, std::int32_t n) { return NqTcpCom_Send(b, n); },
+            ReceiverClock::real(),
+            [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+        link.clock.pause = [this](unsigned ms) { pause(ms); };
+        return LogIn(link,
+                     std::string_view(node_.password.data(),
+                                      ::strnlen(node_.password.data(), kPasswordBytes)),
+                     quit_);
     }
 
     void onSend() {
@@ -285,6 +285,21 @@ MgmtNode* takeHandle() {
 }
 
 }  // namespace
+
+std::int32_t LogIn(const LoginLink& link, std::string_view password,
+                   const std::atomic<bool>& quit) {
+    std::uint8_t buf[kLoginReadSize];
+    std::int32_t n = 0;
+    if (!readSome(link, buf, n, quit)) return NQKVX844_TIMEOUT_ERR;
+    if (n < 5 || std::memcmp(buf, "login", 5) != 0) return NQKVX844_RECVDATA_ERR;
+    link.sleep(kBeforePassword);
+    const auto length = static_cast<std::int32_t>(password.size());
+    if (link.send(reinterpret_cast<const std::uint8_t*>(password.data()), length) < length)
+        return NQKVX844_SEND_ERR;
+    if (!readSome(link, buf, n, quit)) return NQKVX844_TIMEOUT_ERR;
+    if (n < 2 || std::memcmp(buf, "OK", 2) != 0) return NQKVX844_LOGIN_ERR;
+    return 0;
+}
 
 std::int32_t OpenLan(const char* host, std::uint16_t port, const char* password,
                      NqOwnerWindow owner, std::uint32_t* handle) {

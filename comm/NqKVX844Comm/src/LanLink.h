@@ -4,11 +4,28 @@
 // place of the hidden worker window: connect and log in, send, receive one frame, disconnect.
 // The caller's thread posts a request, then dispatches its own pending window events and
 // sleeps 1 ms until the worker reports back through the entry's state fields.
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
+#include "FrameReceiver.h"
 #include "MgmtTable.h"
 
 namespace nqkvx844 {
+
+// The transport of a login, which the worker runs over its TCP connection.
+struct LoginLink {
+    ReadFn read;
+    std::function<std::int32_t(const std::uint8_t* bytes, std::int32_t length)> send;
+    ReceiverClock clock;                     // the waits between reads, and the time-outs
+    std::function<void(unsigned ms)> sleep;  // the pause before the password
+};
+
+// The login on a connected unit: its "login" prompt, the password, its "OK". 0, or
+// NQKVX844_TIMEOUT_ERR (no answer within 10 s, or quit set), NQKVX844_RECVDATA_ERR (another
+// prompt), NQKVX844_SEND_ERR, NQKVX844_LOGIN_ERR (the password refused).
+std::int32_t LogIn(const LoginLink& link, std::string_view password, const std::atomic<bool>& quit);
 
 std::int32_t OpenLan(const char* host, std::uint16_t port, const char* password,
                      NqOwnerWindow owner, std::uint32_t* handle);

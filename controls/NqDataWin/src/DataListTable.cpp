@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace nqdatawin {
 
@@ -77,6 +78,12 @@ bool DataListTable::ensureBuilt() {
         // A channel without a start time (negative) has no times to list it at.
         if (!c.exists || c.start < 0) continue;
         if (c.interval == 0 && c.samples.size() > 1) return false;
+        // A file can name a start so late that its last sample falls beyond any time.
+        if (c.interval != 0 && !c.samples.empty() &&
+            c.samples.size() - 1 >
+                static_cast<std::uint64_t>((std::numeric_limits<std::int64_t>::max() - c.start) /
+                                           c.interval))
+            return false;
         listed_.push_back(ch);
         total += c.samples.size();
         if (total > 8 * kMaxRows) return false;

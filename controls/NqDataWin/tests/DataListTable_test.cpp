@@ -1,11 +1,12 @@
+#include "DataListTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
-
-#include "DataListTable.h"
 
 using nqdatawin::DataListTable;
 
@@ -101,6 +102,13 @@ TEST(DataListTable, RefusesListsItCannotBuild) {
     fill(t, 1, 0, kT0, {1, 2});  // two samples at one time
     EXPECT_LT(t.finish(0, 0), 0);
     fill(t, 1, 0, kT0, {1});  // one sample needs no interval
+    EXPECT_EQ(t.finish(0, 0), 0);
+
+    // The last sample would fall beyond the last representable time.
+    const std::int64_t late = std::numeric_limits<std::int64_t>::max() - 1;
+    fill(t, 4, 2, late, {1, 2});
+    EXPECT_LT(t.finish(0, 0), 0);
+    fill(t, 4, 2, late, {1});
     EXPECT_EQ(t.finish(0, 0), 0);
 
     std::vector<double> many(nqdatawin::kMaxRows / 2 + 1, 1.0);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CFileHzf/CFileHzf.h"
-#include "nqfmt/memfile.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nqfmt::testing::MemFile mem(data, size);
+    nqfuzz::MemFile mem(data, size);
     if (!mem.ok()) return 0;
     CFileHzf h;
     if (!h.ReadOpen(mem.path())) return 0;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     h.GetAllTimeRange(a, b, c);
     // The target cannot be replaced, so no file is written; the records are built all the same.
     h.SaveTextEvent("/proc/self/fd/nq-fuzz-none/e.txt", 1, 1, 0, "a", "b", "c", "d", "e", 0);
-    nqfmt::testing::MemFile out(nullptr, 0);
+    nqfuzz::MemFile out(nullptr, 0);
     if (out.ok() && h.WriteOpen(out.path())) {
         h.Save();
         h.Close();

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "CFileLkx/CFileLkx.h"
-#include "nqfmt/memfile.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nqfmt::testing::MemFile mem(data, size);
+    nqfuzz::MemFile mem(data, size);
     if (!mem.ok()) return 0;
     CFileLkx lkx;
     if (lkx.GetChannelNum(mem.path()) < 0) return 0;

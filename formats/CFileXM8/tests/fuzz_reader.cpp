@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CFileXM8/CFileXM8.h"
-#include "nqfmt/memfile.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nqfmt::testing::MemFile mem(data, size);
+    nqfuzz::MemFile mem(data, size);
     if (!mem.ok()) return 0;
     CFileXM8 x;
     if (!x.ReadOpen(mem.path())) return 0;

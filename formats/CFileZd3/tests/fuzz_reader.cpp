@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "CFileZd3/CFileZd3.h"
-#include "nqfmt/memfile.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nqfmt::testing::MemFile mem(data, size);
+    nqfuzz::MemFile mem(data, size);
     if (!mem.ok()) return 0;
     CFileZd3 z;
     if (!z.ReadOpen(mem.path())) return 0;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         unsigned long length;
         if (z.CopyRecord(channels[i], &clip, length)) z.ReleaseClip(&clip);
     }
-    nqfmt::testing::MemFile out(nullptr, 0);
+    nqfuzz::MemFile out(nullptr, 0);
     if (out.ok() && z.WriteOpen(out.path())) {
         z.SaveFile();
         z.Close();

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "nqfmt/memfile.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    nqfmt::testing::MemFile mem(data, size);
+    nqfuzz::MemFile mem(data, size);
     if (!mem.ok()) return 0;
     CXmlLogFile xml;
     for (int legacy = 0; legacy <= 1; ++legacy) {

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "DVfile2/DVfile2.h"
-#include "nqfmt/memfile.h"
 #include "nqfmt/testing.h"
+#include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static nqfmt::testing::TempDir dir;
-    nqfmt::testing::MemFile in(data, size);
+    nqfuzz::MemFile in(data, size);
     if (!in.ok()) return 0;
     DVGroupData group;
     DVInitGroupDataStructure(&group);
