@@ -107,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
     }
     row.number = 1;
-    builder.GetSavedFilePath(row);
     if (row.model == 0) row.model = model;
     // Most inputs leave the save options at 0; the option byte asks for the other files too.
     if (options & 2) row.textDelimiter = static_cast<std::uint8_t>(1 + (options >> 2) % 4);
