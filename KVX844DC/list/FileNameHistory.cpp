@@ -112,8 +112,9 @@ void LoadFileNameHistory(const std::string& path, FileNameHistory& history) {
 }
 
 void AgeFileNameHistory(FileNameHistory& history, std::int64_t now) {
-    std::erase_if(history,
-                  [now](const HistoryRecord& r) { return now - r.Stamp() > kHistoryKeepSeconds; });
+    // The stamp is the file's: any 64-bit value, so the difference from now could overflow.
+    const std::int64_t oldest = now - kHistoryKeepSeconds;
+    std::erase_if(history, [oldest](const HistoryRecord& r) { return r.Stamp() < oldest; });
 }
 
 int SaveFileNameHistory(const std::string& path, FileNameHistory& history,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "DataSetRow.h"
 #include "FileNameHistory.h"
@@ -109,6 +110,15 @@ TEST(FileNameHistoryAgeing, RecordsUnseenForMoreThan150DaysGo) {
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].UnitName(), L"kept");
     EXPECT_EQ(history[1].UnitName(), L"future");
+}
+
+TEST(FileNameHistoryAgeing, StampsAtTheEndsOfTheRangeAreOldestAndNewest) {
+    const std::int64_t now = 2000000000;
+    FileNameHistory history = {Record(std::numeric_limits<std::int64_t>::min(), 161, L"gone"),
+                               Record(std::numeric_limits<std::int64_t>::max(), 161, L"future")};
+    AgeFileNameHistory(history, now);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].UnitName(), L"future");
 }
 
 TEST_F(FileNameHistoryFile, AListedRemoteUnitIsStampedWhenTheHistoryIsWritten) {
