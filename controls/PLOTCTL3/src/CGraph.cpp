@@ -395,12 +395,14 @@ void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {
         if (!found && viewStart <= t && t < viewStart + step) {
             found = true;
             g.firstGridX = x;
-            g.gridStepPx = static_cast<std::int32_t>(std::trunc(step * 1000 / timeScale));
+            // A host's scale may put the step beyond any pixel count: held at the int's end.
+            g.gridStepPx = static_cast<std::int32_t>(
+                std::min(std::trunc(step * 1000 / timeScale), 2147483647.0));
             SplitTime s = Split(t);
             g.firstGridTime = s.sec + s.ms / 1000.0;
             g.firstGridTimeMs = s.ms;
         }
-        const long long xi = static_cast<long long>(std::trunc(x));
+        const double xi = std::trunc(x);  // beyond any integer at an extreme scale
         if (g.openMethod != 2 && xi > 0 && xi < W)
             d.push_back(line(graph.left + x, graph.top, graph.left + x, graph.bottom, g.gridColor));
         if (t > viewEnd) break;

@@ -160,6 +160,16 @@ TEST_F(EngineTest, TimeGridLinesLieOnTheStepAndTheFirstOneIsRecorded) {
     EXPECT_TRUE(d.empty());
 }
 
+TEST_F(EngineTest, AScaleFinerThanAnyPixelCountHoldsTheGridStepAtTheIntsEnd) {
+    Drawing d;
+    eng.timeStep = TimeGridStep(eng.viewStart, eng.viewEnd, 1);
+    eng.timeScale = 1e-300;  // the next line lies beyond any integer
+    eng.DrawTimeGrid(chs, d);
+    EXPECT_TRUE(d.empty());
+    EXPECT_EQ(chs[0].firstGridX, 0);
+    EXPECT_EQ(chs[0].gridStepPx, 2147483647);
+}
+
 TEST_F(EngineTest, AMissingSampleBreaksTheCurveAndACountBeyondTheArraysIsNotRead) {
     auto segments = [&] {
         Drawing d;
