@@ -214,7 +214,10 @@ void Graph1Logic::setSwapdtset(int one, int two) {
     std::swap(chs[one - 1], chs[two - 1]);
 }
 
-void Graph1Logic::setDefGraRect(int top, int bottom, int, int) { eng.basis = bottom - top - 33; }
+// In double: a host's edges may lie further apart than an int spans.
+void Graph1Logic::setDefGraRect(int top, int bottom, int, int) {
+    eng.basis = static_cast<double>(bottom) - top - 33;
+}
 
 double Graph1Logic::getSBYScrl() const {
     // While the vertical zoom starts at 0 no position is computed.

@@ -119,6 +119,13 @@ TEST_F(Graph1Test, ChannelSettersAndTheirEdgeCases) {
     EXPECT_GE(ev.invalidations, before);
 }
 
+TEST_F(Graph1Test, DefGraRectEdgesFurtherApartThanAnIntSpans) {
+    call(g1::kSetDefGraRect, {i(20), i(453), i(0), i(1010)});
+    EXPECT_EQ(l.eng.basis, 400);
+    call(g1::kSetDefGraRect, {i(-2147483647 - 1), i(2147483647), i(0), i(0)});
+    EXPECT_EQ(l.eng.basis, 4294967295.0 - 33);
+}
+
 TEST_F(Graph1Test, SwapdtsetCountsFromOneAndSwapsWholeRecords) {
     setUpChannel(0);
     call(g1::kSetGraRangeU, {s(1), d(7)});
