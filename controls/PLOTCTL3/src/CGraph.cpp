@@ -197,7 +197,10 @@ double TimeGridStep(double start, double end, double refInterval) {
         }
     if (raw == 0.01) return 0.01;
     // Views under a unit (raw in (0.001, 0.01)) still get one unit, never a zero step.
-    long long g = std::max(1LL, static_cast<long long>(std::trunc(nudged(raw / u))));
+    // Held below the long long's end for views beyond any recording: past 3 units every such
+    // count ends as the same step.
+    long long g = std::max(
+        1LL, static_cast<long long>(std::min(std::trunc(nudged(raw / u)), 1e18)));
     const double s = g * u;
     auto in = [&](double lo, double hi) { return s > lo && s <= hi; };
     if (s < 1) {

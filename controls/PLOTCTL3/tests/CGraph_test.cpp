@@ -87,6 +87,7 @@ TEST(TimeGrid, StepsForTheViewLength) {
         {0.002, 0, 0},          // ... which may be 0: no grid
         {0.025, 1, 0.01},       // raw 0.005: one unit, never a zero step
         {3.0e10, 1, 5 * 315360000.0},
+        {1.0e170, 1, 5 * 315360000.0},  // more units than a long long counts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
