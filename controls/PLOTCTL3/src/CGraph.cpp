@@ -390,7 +390,9 @@ void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {
     // Lines before the view are skipped by count, not walked: the recording may have started
     // long before the view at a fine step.
     long long k0 = 0;
-    if (firstGrid < viewStart) k0 = static_cast<long long>(std::floor((viewStart - firstGrid) / step));
+    // A view further on than a long long counts steps is held at that count: no line is drawn.
+    if (firstGrid < viewStart)
+        k0 = static_cast<long long>(std::min(std::floor((viewStart - firstGrid) / step), 1e18));
     bool found = false;
     for (long long k = k0, n = 0; n < kMaxGridLines; ++k, ++n) {
         const double t = firstGrid + k * step;

@@ -171,6 +171,15 @@ TEST_F(EngineTest, AScaleFinerThanAnyPixelCountHoldsTheGridStepAtTheIntsEnd) {
     EXPECT_EQ(chs[0].gridStepPx, 2147483647);
 }
 
+TEST_F(EngineTest, AViewMoreStepsAfterTheRecordingThanALongLongCountsDrawsNoTimeLine) {
+    Drawing d;
+    eng.timeStep = 10;
+    eng.viewStart = 1e300;
+    eng.viewEnd = 1e300 + 60;
+    eng.DrawTimeGrid(chs, d);
+    EXPECT_TRUE(d.empty());
+}
+
 TEST_F(EngineTest, AMissingSampleBreaksTheCurveAndACountBeyondTheArraysIsNotRead) {
     auto segments = [&] {
         Drawing d;
