@@ -1,6 +1,7 @@
 #include "ListViewState.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace nqlistview {
 
@@ -143,7 +144,12 @@ RowPaint ListViewState::layoutRow(int row, const Rect& item) {
     const auto& cells = rows_[row];
     const std::size_t n = columns_.size();
     std::size_t c = 0;
-    int x = item.left;
+    // Widths are the host's: their sum, and a cell's edges, may pass the int's ends, where the
+    // edges are held.
+    const auto edge = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    };
+    long long x = item.left;
     for (; c < n; ++c) {
         if (c >= cells.size()) break;
         const int col = static_cast<int>(c);
@@ -152,9 +158,10 @@ RowPaint ListViewState::layoutRow(int row, const Rect& item) {
         cp.column = col;
         const int w = widthEntry(col);
         if (c == 0)
-            cp.rect = Rect{item.left, item.top, item.left + w, item.bottom};
+            cp.rect = Rect{item.left, item.top, edge(item.left + static_cast<long long>(w)),
+                           item.bottom};
         else
-            cp.rect = Rect{x + 5, item.top, x + 5 + w, item.bottom};
+            cp.rect = Rect{edge(x + 5), item.top, edge(x + 5 + w), item.bottom};
         x += w;
         const Cell& cell = cells[c];
         cp.text = cell.text ? cutCp932(*cell.text, kMaxTextBytes) : std::string();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -213,4 +214,17 @@ TEST(ListViewStateBeforeColumns, PaintsNothingUntilTheFirstColumn) {
 }
 
 }  // namespace
+TEST(ListViewStateWidths, CellEdgesBeyondTheIntAreHeldAtItsEnds) {
+    Recorder ev;
+    ListViewState s(ev);
+    s.insertColumnInit(0, INT_MAX, L"a", {});
+    s.insertColumnInit(1, INT_MAX, L"b", {});
+    s.insertColumnInit(2, INT_MIN, L"c", {});
+    const RowPaint p = s.layoutRow(0, Rect{-10, 0, 100, 20});
+    ASSERT_EQ(p.cells.size(), 3u);
+    EXPECT_EQ(p.cells[0].rect, (Rect{-10, 0, INT_MAX - 10, 20}));
+    EXPECT_EQ(p.cells[1].rect, (Rect{INT_MAX - 5, 0, INT_MAX, 20}));
+    EXPECT_EQ(p.cells[2].rect, (Rect{INT_MAX, 0, INT_MAX - 6, 20}));
+}
+
 }  // namespace nqlistview

@@ -197,7 +197,10 @@ double TimeGridStep(double start, double end, double refInterval) {
         }
     if (raw == 0.01) return 0.01;
     // Views under a unit (raw in (0.001, 0.01)) still get one unit, never a zero step.
-    long long g = std::max(1LL, static_cast<long long>(std::trunc(nudged(raw / u))));
+    // Held below the long long's end for views beyond any recording: past 3 units every such
+    // count ends as the same step.
+    long long g = std::max(
+        1LL, static_cast<long long>(std::min(std::trunc(nudged(raw / u)), 1e18)));
     const double s = g * u;
     auto in = [&](double lo, double hi) { return s > lo && s <= hi; };
     if (s < 1) {
@@ -387,7 +390,9 @@ void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {
     // Lines before the view are skipped by count, not walked: the recording may have started
     // long before the view at a fine step.
     long long k0 = 0;
-    if (firstGrid < viewStart) k0 = static_cast<long long>(std::floor((viewStart - firstGrid) / step));
+    // A view further on than a long long counts steps is held at that count: no line is drawn.
+    if (firstGrid < viewStart)
+        k0 = static_cast<long long>(std::min(std::floor((viewStart - firstGrid) / step), 1e18));
     bool found = false;
     for (long long k = k0, n = 0; n < kMaxGridLines; ++k, ++n) {
         const double t = firstGrid + k * step;
@@ -395,12 +400,14 @@ void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {
         if (!found && viewStart <= t && t < viewStart + step) {
             found = true;
             g.firstGridX = x;
-            g.gridStepPx = static_cast<std::int32_t>(std::trunc(step * 1000 / timeScale));
+            // A host's scale may put the step beyond any pixel count: held at the int's end.
+            g.gridStepPx = static_cast<std::int32_t>(
+                std::min(std::trunc(step * 1000 / timeScale), 2147483647.0));
             SplitTime s = Split(t);
             g.firstGridTime = s.sec + s.ms / 1000.0;
             g.firstGridTimeMs = s.ms;
         }
-        const long long xi = static_cast<long long>(std::trunc(x));
+        const double xi = std::trunc(x);  // beyond any integer at an extreme scale
         if (g.openMethod != 2 && xi > 0 && xi < W)
             d.push_back(line(graph.left + x, graph.top, graph.left + x, graph.bottom, g.gridColor));
         if (t > viewEnd) break;

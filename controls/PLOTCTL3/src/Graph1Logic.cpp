@@ -14,6 +14,14 @@ namespace ids = norvaq::graph1;
 
 namespace {
 
+// A marker's centre from a line the host may have put anywhere, or left not a number: held far
+// outside the control, as the engine holds its pixels.
+int markerCentre(double x) {
+    if (!(x > -1e9)) return -1000000000;
+    if (x > 1e9) return 1000000000;
+    return static_cast<int>(x);
+}
+
 Step rectStep(Step::Kind kind, const Rect& r, std::uint32_t brush, bool hollow = false,
               std::uint32_t pen = 0, int penWidth = 1) {
     Step s;
@@ -163,8 +171,9 @@ void Graph1Logic::setGraSaveStTime(int c, double t) {
         }
         eng.viewStart = start;
         recomputeInstants();
-        markerA = Rect{int(g->aLineX) - 5, markerA.top, int(g->aLineX) + 5, markerA.bottom};
-        markerB = Rect{int(g->bLineX) - 5, markerB.top, int(g->bLineX) + 5, markerB.bottom};
+        const int a = markerCentre(g->aLineX), b = markerCentre(g->bLineX);
+        markerA = Rect{a - 5, markerA.top, a + 5, markerA.bottom};
+        markerB = Rect{b - 5, markerB.top, b + 5, markerB.bottom};
         copyA = markerA;
         copyB = markerB;
     }
@@ -214,7 +223,10 @@ void Graph1Logic::setSwapdtset(int one, int two) {
     std::swap(chs[one - 1], chs[two - 1]);
 }
 
-void Graph1Logic::setDefGraRect(int top, int bottom, int, int) { eng.basis = bottom - top - 33; }
+// In double: a host's edges may lie further apart than an int spans.
+void Graph1Logic::setDefGraRect(int top, int bottom, int, int) {
+    eng.basis = static_cast<double>(bottom) - top - 33;
+}
 
 double Graph1Logic::getSBYScrl() const {
     // While the vertical zoom starts at 0 no position is computed.

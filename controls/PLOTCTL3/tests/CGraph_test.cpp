@@ -87,6 +87,7 @@ TEST(TimeGrid, StepsForTheViewLength) {
         {0.002, 0, 0},          // ... which may be 0: no grid
         {0.025, 1, 0.01},       // raw 0.005: one unit, never a zero step
         {3.0e10, 1, 5 * 315360000.0},
+        {1.0e170, 1, 5 * 315360000.0},  // more units than a long long counts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
@@ -156,6 +157,25 @@ TEST_F(EngineTest, TimeGridLinesLieOnTheStepAndTheFirstOneIsRecorded) {
     EXPECT_EQ(d.size(), 5u);
     eng.timeStep = 0;
     d.clear();
+    eng.DrawTimeGrid(chs, d);
+    EXPECT_TRUE(d.empty());
+}
+
+TEST_F(EngineTest, AScaleFinerThanAnyPixelCountHoldsTheGridStepAtTheIntsEnd) {
+    Drawing d;
+    eng.timeStep = TimeGridStep(eng.viewStart, eng.viewEnd, 1);
+    eng.timeScale = 1e-300;  // the next line lies beyond any integer
+    eng.DrawTimeGrid(chs, d);
+    EXPECT_TRUE(d.empty());
+    EXPECT_EQ(chs[0].firstGridX, 0);
+    EXPECT_EQ(chs[0].gridStepPx, 2147483647);
+}
+
+TEST_F(EngineTest, AViewMoreStepsAfterTheRecordingThanALongLongCountsDrawsNoTimeLine) {
+    Drawing d;
+    eng.timeStep = 10;
+    eng.viewStart = 1e300;
+    eng.viewEnd = 1e300 + 60;
     eng.DrawTimeGrid(chs, d);
     EXPECT_TRUE(d.empty());
 }

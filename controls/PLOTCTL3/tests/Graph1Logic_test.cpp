@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Graph1Dispatch.h"
@@ -117,6 +118,23 @@ TEST_F(Graph1Test, ChannelSettersAndTheirEdgeCases) {
     call(g1::kSetrawData, {s(0), i(100000), s(7)});
     EXPECT_EQ(l.chs[0].values.size(), 61u);
     EXPECT_GE(ev.invalidations, before);
+}
+
+TEST_F(Graph1Test, DefGraRectEdgesFurtherApartThanAnIntSpans) {
+    call(g1::kSetDefGraRect, {i(20), i(453), i(0), i(1010)});
+    EXPECT_EQ(l.eng.basis, 400);
+    call(g1::kSetDefGraRect, {i(-2147483647 - 1), i(2147483647), i(0), i(0)});
+    EXPECT_EQ(l.eng.basis, 4294967295.0 - 33);
+}
+
+TEST_F(Graph1Test, AViewStartWithLinesFarOutsideKeepsTheMarkersFarOutside) {
+    setUpChannel(0);
+    setUpView();
+    call(g1::kSetaLinex, {s(0), d(std::nan(""))});
+    call(g1::kSetbLinex, {s(0), d(1e300)});
+    call(g1::kSetGraSaveStTime, {s(0), d(kT0 + 6)});
+    EXPECT_EQ(l.markerA.left, -1000000000 - 5);
+    EXPECT_EQ(l.markerB.right, 1000000000 + 5);
 }
 
 TEST_F(Graph1Test, SwapdtsetCountsFromOneAndSwapsWholeRecords) {
