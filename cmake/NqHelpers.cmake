@@ -1,8 +1,11 @@
-# nq_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS unit|e2e|gui] [ENVIRONMENT K=V ...])
+# nq_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS unit|e2e|gui] [ENVIRONMENT K=V ...]
+#              [WINDOW_MANAGER])
 # One test executable; every GoogleTest case becomes its own CTest test so that ctest -j spreads
 # them over the cores. Discovery runs when the tests run, not after each build.
+# WINDOW_MANAGER: each case runs on an X server of its own with openbox (scripts/with-desktop),
+# for faults that only show where a window manager places and frames the windows.
 function(nq_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_MANAGER" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -12,7 +15,11 @@ function(nq_add_gtest name)
   # Window tests share one X server: a window of one test lying over another's would take its
   # clicks or spoil its screen picture, so they take turns while the other tests run beside them.
   set(lock)
-  if("gui" IN_LIST T_LABELS)
+  if(T_WINDOW_MANAGER)
+    # A private server: nothing to share, so no turn to wait for.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-desktop)
+  elseif("gui" IN_LIST T_LABELS)
     set(lock RESOURCE_LOCK x11display)
   endif()
   gtest_discover_tests(${name}
