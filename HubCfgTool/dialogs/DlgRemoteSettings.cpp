@@ -321,12 +321,16 @@ void DlgRemoteSettings::OnGroupChanged() {
             item->readOnly = found;
             item->emphasis = !found;
         }
-        SetPGPValueInt(unitNumber_.item, prmBase_->GetFreeUnitNumbers(text, n));
+        const int limit = TextNumber(kTextUnitsPerGroup);
+        const int numbers = prmBase_->GetFreeUnitNumbers(text, n, limit);
+        SetPGPValueInt(unitNumber_.item, numbers);
         int used = 0;
         const auto units = prmBase_->RemoteUnitsOfGroupConst(text);
         for (auto it = units.first; it != units.second; ++it)
             used += GetRemoteUnitSlotCount(it->serial);
-        view_->EnableControl(kRemoteSettingsApply, used + n <= TextNumber(kTextUnitsPerGroup));
+        // Room in the count is not enough: the unit's numbers must lie together below the
+        // limit (a gap of one does not take a unit of two numbers).
+        view_->EnableControl(kRemoteSettingsApply, numbers != 0 && used + n <= limit);
     } else {
         if (found) {
             SetPGPValueText(prmRemote_->name, name_.item, false);
@@ -337,7 +341,8 @@ void DlgRemoteSettings::OnGroupChanged() {
             SetPGPValueText(MakeNewUnitName(*prmBase_), name_.item, false);
             const auto& options = freq_.item->Options();
             if (!options.empty()) SetPGPValueInt(freq_.item, options.front().value);
-            SetPGPValueInt(unitNumber_.item, prmBase_->GetFreeUnitNumbers(text, n));
+            SetPGPValueInt(unitNumber_.item,
+                           prmBase_->GetFreeUnitNumbers(text, n, TextNumber(kTextUnitsPerGroup)));
         }
         band_.item->readOnly = true;
         if (mode == kInformation) freq_.item->readOnly = true;
@@ -440,6 +445,8 @@ bool DlgRemoteSettings::Apply() {
 }
 
 bool DlgRemoteSettings::Register() {
+    // Nothing to register into or with: refused rather than followed.
+    if (!prmBase_ || !prmRemote_ || !comRemote_) return false;
     PrmRemote copy = *prmRemote_;
     if (!StoreToRecord(copy)) return false;
     if (!comRemote_->RegisterPhaze(connectionInfo, *prmBase_, copy)) return false;
@@ -448,6 +455,7 @@ bool DlgRemoteSettings::Register() {
 }
 
 bool DlgRemoteSettings::Update() {
+    if (!prmBase_ || !prmRemote_ || !comRemote_) return false;
     const PrmRemote old = *prmRemote_;
     PrmRemote changed = old;
     if (!StoreToRecord(changed)) return false;

@@ -28,15 +28,14 @@ std::wstring PGPTime::FormatProperty() const {
 }
 
 bool PGPTime::OnClickButton(const PopupAnchor& anchor) {
-    WithPopup([&](PopupHost& host) {
+    return WithPopup([&](PopupHost& host) {
         DlgPopupPCTimeLogic popup;
         popup.format = format;
         popup.result = static_cast<std::int32_t>(value_.num);
-        if (host.RunPCTime(popup, anchor) && popup.result != value_.num)
-            SetValue(PropValue::Int(popup.result));
-        return false;
+        if (!host.RunPCTime(popup, anchor) || popup.result == value_.num) return false;
+        SetValue(PropValue::Int(popup.result));
+        return true;
     });
-    return false;
 }
 
 LocalClock ToLocalClock(std::int64_t t) {

@@ -26,8 +26,8 @@ public:
     NowFunction now = SystemNow;
     // The PC's local time plus the offset; empty for a time not above 1230821999.
     std::wstring FormatProperty() const override;
-    // Runs the popup; the offset changes when the popup gives another one (the grid's owner
-    // is not told: false).
+    // Runs the popup; the offset changes when the popup gives another one. True then, so that
+    // the grid's owner hears of it as of any edit (a page enables APPLY).
     bool OnClickButton(const PopupAnchor& anchor) override;
 };
 

@@ -127,6 +127,8 @@ PGPRemoteUnitNumber::PGPRemoteUnitNumber(std::wstring name, std::wstring descrip
 
 std::wstring PGPRemoteUnitNumber::FormatProperty() const {
     auto v = static_cast<std::uint32_t>(value_.num);
+    // No number: a group without room for the unit.
+    if (v == 0) return {};
     std::wstring out = std::to_wstring(v & 0xFF);
     if (severalNumbers)
         for (int shift = 8; shift < 32; shift += 8) {

@@ -285,7 +285,7 @@ bool PrmBase::IsRemoteUnitNameUsed(const std::wstring& name) const {
                        [&](const PrmRemote& u) { return u.name == name; });
 }
 
-int PrmBase::GetFreeUnitNumbers(const std::wstring& group, int count) const {
+int PrmBase::GetFreeUnitNumbers(const std::wstring& group, int count, int limit) const {
     count = std::clamp(count, 1, 4);
     int candidate = 1;
     const auto [b, e] = RemoteUnitsOfGroupConst(group);
@@ -304,6 +304,8 @@ int PrmBase::GetFreeUnitNumbers(const std::wstring& group, int count) const {
             ++candidate;
         }
     }
+    // The group's numbers end at its limit: a run that goes past it is none.
+    if (limit > 0 && candidate + count - 1 > limit) return 0;
     int packed = 0;
     for (int i = 0; i < count; ++i) packed |= ((candidate + i) & 0xFF) << (8 * i);
     return packed;

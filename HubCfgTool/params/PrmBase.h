@@ -113,8 +113,9 @@ class PrmBase {
     int LastRemoteUnitNumber(const std::wstring& group) const;
     bool IsRemoteUnitNameUsed(const std::wstring& name) const;
     // The lowest run of count (1 to 4) free unit numbers in the group, packed one per byte
-    // from bit 0.
-    int GetFreeUnitNumbers(const std::wstring& group, int count) const;
+    // from bit 0; 0 when no such run ends at or below limit (the group's highest number; 0 for
+    // none).
+    int GetFreeUnitNumbers(const std::wstring& group, int count, int limit = 0) const;
     std::vector<PrmRepeater> ChildRepeaters(const std::wstring& group, std::uint32_t node) const;
     std::vector<PrmRemote> ChildRemoteUnits(const std::wstring& group, std::uint32_t node) const;
     // The hops from the base unit to repeater `number`: 0, then each repeater on the way;

@@ -121,6 +121,48 @@ TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
     EXPECT_TRUE(view_.IsControlEnabled(kRemoteSettingsApply));
 }
 
+TEST_F(DlgRemoteSettingsTest, ATwoNumberUnitNeedsTwoNumbersTogetherBelowTheLimit) {
+    // Units on 1 to 29 and on 31: 30 is free, and 32 is the last number of a group.
+    auto base = BaseWithGroup();
+    for (int n = 1; n <= 31; ++n) {
+        if (n == 30) continue;
+        PrmRemote u;
+        u.serial = MakeSerial('\\', false, static_cast<std::uint16_t>(0x200 + n));
+        u.groupId = {0x11, 0x22};
+        u.groupName = L"1F";
+        u.channel = 3;
+        u.unitNumber = n;
+        u.name = L"U" + std::to_wstring(n);
+        base->AddRemoteUnit(u);
+    }
+    struct Case {
+        std::uint32_t serial;
+        const wchar_t* numbers;
+        bool apply;
+    } cases[] = {{kKvx832, L"", false}, {kKvx835, L"", false}, {kKvx847, L"30", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        view_ = FakeView();
+        ASSERT_TRUE(Open(c.serial, 0, base));
+        EXPECT_EQ(Item(kUnitNumber)->FormatProperty(), c.numbers);
+        EXPECT_EQ(view_.IsControlEnabled(kRemoteSettingsApply), c.apply);
+    }
+    EXPECT_TRUE(Texts().empty());  // refused without a message
+}
+
+TEST_F(DlgRemoteSettingsTest, ApplyWithoutAParameterSetIsRefused) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        view_ = FakeView();
+        ASSERT_TRUE(Open(kKvx847, mode, nullptr));
+        EXPECT_FALSE(dialog_->OnApply());
+        EXPECT_NE(view_.result, kRemoteSettingsOk);
+        EXPECT_FALSE(strategy_->registered);
+        for (int id : {kRemoteSettingsGrid, kRemoteSettingsClose, kRemoteSettingsHelp})
+            EXPECT_TRUE(view_.IsControlEnabled(id)) << id;
+    }
+}
+
 TEST_F(DlgRemoteSettingsTest, AUnitOnABandOrAHighChannelShowsBandAndTheWideChannelList) {
     for (auto [channel, band] : {std::pair{15, 0}, std::pair{2, 3}}) {
         auto base = std::make_shared<PrmBase>();

@@ -279,13 +279,29 @@ TEST_F(PopupItems, ClockShowsThePcTimePlusTheOffset) {
     EXPECT_EQ(item.FormatProperty(), L"");
 
     item.now = [now] { return now; };
+    item.CommitValue(false);
     host_.pcTime = [](DlgPopupPCTimeLogic& p) {
         p.Init(1600000000);
         EXPECT_TRUE(p.pcTime);  // whatever the item held
         return p.OnOK(1600000000);
     };
-    item.OnClickButton({});
+    // Back to the PC's time: a change the grid's owner must hear of.
+    EXPECT_TRUE(item.OnClickButton({}));
     EXPECT_EQ(item.GetValue(), PropValue::Int(0));
+    EXPECT_TRUE(item.IsModified());
+    // The same offset again, or a cancelled popup: nothing changed.
+    EXPECT_FALSE(item.OnClickButton({}));
+    host_.pcTime = [](DlgPopupPCTimeLogic&) { return false; };
+    EXPECT_FALSE(item.OnClickButton({}));
+    host_.pcTime = [](DlgPopupPCTimeLogic& p) {
+        p.Init(1600000000);
+        p.OnRadio(false);
+        p.picked = ToLocalClock(1600000000 + 7200);
+        return p.OnOK(1600000000);
+    };
+    EXPECT_TRUE(item.OnClickButton({}));
+    EXPECT_EQ(item.GetValue(), PropValue::Int(7200));
+    EXPECT_FALSE(item.IsButtonPressed());
 }
 
 TEST(PcTimePopup, ChosenDatesUseTheirOwnDaylightState) {

@@ -251,7 +251,7 @@ TEST(NumberItems, UnitAndSerialNumbers) {
     struct Case {
         int value;
         const wchar_t* shown;
-    } cases[] = {{5, L"5"}, {0x0201, L"1, 2"}, {768, L"0, 3"}, {196609, L"1"}};
+    } cases[] = {{5, L"5"}, {0x0201, L"1, 2"}, {768, L"0, 3"}, {196609, L"1"}, {0, L""}};
     for (const Case& c : cases) {
         SetPGPValueInt(unit.get(), c.value);
         EXPECT_EQ(unit->FormatProperty(), c.shown);

@@ -216,26 +216,45 @@ TEST(PrmBaseTest, RemovingARepeaterReroutesWhatHungOnIt) {
 }
 
 TEST(PrmBaseTest, FreeUnitNumbers) {
+    using Units = std::vector<std::pair<std::uint32_t, int>>;
+    // Single-number units on first to last, and any others after them.
+    auto singles = [](int first, int last, Units more = {}) {
+        Units out;
+        for (int n = first; n <= last; ++n) out.push_back({kA, n});
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
     struct Case {
         const char* what;
-        std::vector<std::pair<std::uint32_t, int>> units;
+        Units units;
         int count;
+        int limit;
         int want;
     } cases[] = {
-        {"empty, 3", {}, 3, 1 | 2 << 8 | 3 << 16},
-        {"832 at 1, unit at 4, 1", {{k832, 1 | 2 << 8}, {kA, 4}}, 1, 3},
-        {"832 at 1, unit at 4, 2", {{k832, 1 | 2 << 8}, {kA, 4}}, 2, 5 | 6 << 8},
-        {"count 0 is 1", {{kA, 1}}, 0, 2},
-        {"count 7 is 4", {}, 7, 1 | 2 << 8 | 3 << 16 | 4 << 24},
+        {"empty, 3", {}, 3, 0, 1 | 2 << 8 | 3 << 16},
+        {"832 at 1, unit at 4, 1", {{k832, 1 | 2 << 8}, {kA, 4}}, 1, 0, 3},
+        {"832 at 1, unit at 4, 2", {{k832, 1 | 2 << 8}, {kA, 4}}, 2, 0, 5 | 6 << 8},
+        {"count 0 is 1", {{kA, 1}}, 0, 0, 2},
+        {"count 7 is 4", {}, 7, 0, 1 | 2 << 8 | 3 << 16 | 4 << 24},
         // A KVX-832 at 1 claims 2 as well; a unit registered at 2 overlaps it.
-        {"overlap", {{k832, 1 | 2 << 8}, {kA, 2}, {kA, 3}}, 1, 4},
-        {"two at one number", {{kA, 1}, {kA, 1}}, 1, 2},
+        {"overlap", {{k832, 1 | 2 << 8}, {kA, 2}, {kA, 3}}, 1, 0, 4},
+        {"two at one number", {{kA, 1}, {kA, 1}}, 1, 0, 2},
+        // The group's limit: a run must end at or below it.
+        {"1-29 and 31, 2, no limit", singles(1, 29, {{kA, 31}}), 2, 0, 32 | 33 << 8},
+        {"1-29 and 31, 2 within 32", singles(1, 29, {{kA, 31}}), 2, 32, 0},
+        {"1-29 and 31, 1 within 32", singles(1, 29, {{kA, 31}}), 1, 32, 30},
+        {"1-30, 2 within 32", singles(1, 30), 2, 32, 31 | 32 << 8},
+        {"1-31, 2 within 32", singles(1, 31), 2, 32, 0},
+        {"1-31, 1 within 32", singles(1, 31), 1, 32, 32},
+        {"full", singles(1, 32), 1, 32, 0},
+        {"832 on 31 and 32", singles(1, 30, {{k832, 31 | 32 << 8}}), 1, 32, 0},
+        {"a gap below fits", singles(3, 32), 2, 32, 1 | 2 << 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PrmBase p;
         for (const auto& [serial, number] : c.units) p.AddRemoteUnit(Unit(serial, L"G", number));
-        EXPECT_EQ(p.GetFreeUnitNumbers(L"G", c.count), c.want);
+        EXPECT_EQ(p.GetFreeUnitNumbers(L"G", c.count, c.limit), c.want);
     }
 }
 
