@@ -69,8 +69,14 @@ void PageRepeater844DC::Help() {
 void PageRepeater844DC::Reload() {
     if (!view_) return;
     const std::shared_ptr<PrmBase> base = Base();
+    shown_ = base ? base->repeaters : std::vector<PrmRepeater>{};
     view_->FillList(base ? *base : PrmBase());
     UpdateButtons();
+}
+
+void PageRepeater844DC::ReloadIfChanged() {
+    const std::shared_ptr<PrmBase> base = Base();
+    if (base && base->repeaters != shown_) Reload();
 }
 
 void PageRepeater844DC::UpdateButtons() {
@@ -102,7 +108,11 @@ void PageRepeater844DC::OnRegister() {
         Frame frame(*this);
         ok = Register(serial);
     }
-    if (!ok) return;
+    if (!ok) {
+        // A failed registration may still have stored the collector's read-back.
+        ReloadIfChanged();
+        return;
+    }
     Reload();
     view_->SelectRow(serial);
     ShowSuccessMessage(Caption());
@@ -182,4 +192,5 @@ void PageRepeater844DC::OnProperties() {
     if (it == base->repeaters.end()) return;
     DlgRepeater844DC dialog(GetParentSheet()->connection, base, *it, DlgRemoteSettings::kProperties);
     dialog.DoModal();
+    ReloadIfChanged();
 }

@@ -59,7 +59,10 @@ class PageRepeater844DC : public PageSettings {
     std::shared_ptr<PrmBase> Base() const;
     bool Register(std::uint32_t& serial);
     bool Delete();
+    // Reloads when the parameter set's repeaters are no longer what the list shows.
+    void ReloadIfChanged();
 
     RepeatersPageView* view_ = nullptr;
+    std::vector<PrmRepeater> shown_;  // what the list shows
     int described_ = 0;
 };

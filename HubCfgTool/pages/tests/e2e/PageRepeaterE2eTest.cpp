@@ -259,6 +259,26 @@ TEST_F(PageRepeaterE2e, ARepeaterIsRegisteredShownAndDeleted) {
     EXPECT_EQ(list_.busy, 0);
 }
 
+TEST_F(PageRepeaterE2e, AFailedRegistrationStillShowsWhatTheCollectorReadBack) {
+    StartCollector(PrmBase());
+    const std::uint32_t serial = MakeSerial('M', false, 0x0044);
+    nqsim::BaseUnit repeater({.serial = serial, .productId = NQKVX844_PID_BASE_UNIT});
+    nqsim::ParamUnit repeaterParams(repeater, {.battery = 3});
+    nqsim::WirelessRelay relay(repeater);
+    page_->Reload();
+    ASSERT_TRUE(list_.rows.empty());
+    // The dialog's write fails after the collector's read-back was stored in the set: the
+    // collector now holds a repeater the list has not shown yet.
+    const std::uint32_t readBack = MakeSerial('M', false, 0x0045);
+    dialogs_->act = [&](DlgRemoteSettings&, DialogView&) {
+        sheet_.GetPrmBase()->AddRepeater(Repeater(readBack, L"1F", 1));
+    };
+    page_->OnRegister();
+    EXPECT_EQ(list_.rows, std::vector<std::uint32_t>{readBack});
+    EXPECT_NE(Texts().back(), L"成功");
+    EXPECT_EQ(list_.busy, 0);
+}
+
 TEST_F(PageRepeaterE2e, ABluetoothRepeaterIsSetUpOverItsOwnLink) {
     StartCollector(PrmBase());
     const std::uint32_t serial = MakeSerial('+', false, 0x0043);
