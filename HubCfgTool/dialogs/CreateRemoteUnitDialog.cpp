@@ -2,9 +2,12 @@
 
 #include "DlgRemoteKVX848.h"
 #include "DlgRemoteUnits.h"
+#include "LoadText.h"
 #include "SerialNumber/SerialNumber.h"
+#include "TextHelpers.h"
 
 using norvaq::serial::kInputMilliAmpere;
+using norvaq::serial::kInputNone;
 using norvaq::serial::kInputPt;
 using norvaq::serial::kInputPulse;
 using norvaq::serial::kInputTC;
@@ -68,4 +71,12 @@ std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remot
     dialog->variant = 2;
     dialog->helpFunctor = std::make_shared<ShowHelpRemote>();
     return dialog;
+}
+
+std::wstring NoRemoteUnitDialogText(const PrmRemote& remote) {
+    enum : unsigned { kTextUnsupportedUnit = 2433, kTextConnectSensor = 2807 };
+    if (norvaq::serial::ModelLetter(remote.serial) == 'a' &&
+        (remote.inputType == kInputNone || remote.inputType == 0))
+        return LoadText(kTextConnectSensor);
+    return FormatWString(LoadText(kTextUnsupportedUnit).c_str(), remote.serial);
 }

@@ -37,7 +37,6 @@ enum : unsigned {
     kTextAskRegister = 2216,  // "子機を登録しますか？"
     kTextAlreadyRegistered = 2218,
     kTextAskDelete = 2219,      // "子機を削除しますか？"
-    kTextConnectSensor = 2807,  // "子機にセンサを接続して下さい。"
     kTextFirmwareTooOld = 5014,
     kTextMaxRemoteUnits = 1018,
 };
@@ -189,8 +188,7 @@ bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
     }
     const std::shared_ptr<DlgRemoteSettings> dialog = CreateRemoteUnitDialog(*record);
     if (!dialog) {
-        if (kvx848 && record->inputType == kNoModule)
-            ShowInfoMessage(caption, LoadText(kTextConnectSensor));
+        ShowInfoMessage(caption, NoRemoteUnitDialogText(*record));
         return false;
     }
     dialog->connectionInfo = GetParentSheet()->connection;

@@ -38,7 +38,6 @@ enum : unsigned {
     kTextOverwrite = 2640,
     kTextRegistrationFilter = 2642,
     kTextRegistrationPattern = 2643,
-    kTextConnectSensor = 2807,
 };
 
 constexpr int kJudgementDone = 20000;
@@ -132,8 +131,8 @@ void PageTools844DC::OnRemoteInfo() {
         dialog->SetPrmRemote(record);
         dialog->mode = DlgRemoteSettings::kInformation;
         dialog->DoModal();
-    } else if (record->inputType == norvaq::serial::kInputNone) {
-        ShowInfoMessage(GetAppTitle(), LoadText(kTextConnectSensor));
+    } else {
+        ShowInfoMessage(GetAppTitle(), NoRemoteUnitDialogText(*record));
     }
 }
 

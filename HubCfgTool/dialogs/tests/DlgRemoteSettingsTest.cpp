@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "ChValueItems.h"
 #include "CreateRemoteUnitDialog.h"
+#include "DlgRemoteKVX848.h"
 #include "DlgRemoteUnits.h"
 #include "PUPGPBase.h"
 #include "RemoteSettingsTestKit.h"
@@ -350,6 +352,68 @@ TEST_F(DlgRemoteSettingsTest, EveryDialogOpensForInformationWithoutAParameterSet
     kvx848.serial = MakeSerial('a', false, 1);
     kvx848.inputType = 160;
     EXPECT_FALSE(CreateRemoteUnitDialog(kvx848));
+}
+
+TEST_F(DlgRemoteSettingsTest, TheFactoryChoosesDialogAndStrategyAndNamesWhyThereIsNone) {
+    enum Kind { kNone, k847, k846, k832, k835, k848TC, k848VT, k848QZB, k848PL };
+    struct Case {
+        const char* what;
+        std::uint8_t letter;
+        bool variant;
+        int inputType, lx;
+        Kind dialog;
+        const wchar_t* strategy;  // the strategy's class, or the message without a dialog
+    } cases[] = {
+        {"KVX-847", '\\', false, 0, 0, k847, L"ComRemote844DC"},
+        {"Bluetooth KVX-847", 0x40, false, 0, 0, k847, L"ComRemote844DC"},
+        {"KVX-846", '^', false, 0, 0, k846, L"ComRemote844DC"},
+        {"KVX-832", 0x60, false, 0, 0, k832, L"ComRemote844DCKVX832"},
+        {"KVX-835", 'b', false, 0, 0, k835, L"ComRemote844DCKVX835"},
+        {"KVX-848 thermocouple", 'a', false, 161, 0, k848TC, L"ComRemote844DCKVX848"},
+        {"KVX-848 voltage", 'a', false, 164, 0, k848VT, L"ComRemote844DCKVX848"},
+        {"KVX-848 noise", 'a', false, 164, 1, k848QZB, L"ComRemote844DCKVX848"},
+        {"KVX848B pulse", 'a', true, 165, 0, k848PL, L"ComRemote844DCKVX848"},
+        {"KVX-848 without module", 'a', false, 160, 0, kNone, L"子機にセンサを接続して下さい。"},
+        {"KVX848B without module", 'a', true, 160, 0, kNone, L"子機にセンサを接続して下さい。"},
+        {"KVX848B reporting type 0", 'a', true, 0, 0, kNone, L"子機にセンサを接続して下さい。"},
+        {"KVX-848 module without dialog", 'a', false, 166, 0, kNone,
+         L"この子機はKVX-844DCに対応していません。\n子機のシリアル番号 = 00C20005"},
+        {"a letter below 0x40", '?', false, 0, 0, kNone,
+         L"この子機はKVX-844DCに対応していません。\n子機のシリアル番号 = 007E0005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrmRemote r;
+        r.serial = MakeSerial(c.letter, c.variant, 5);
+        r.inputType = c.inputType;
+        r.lx = static_cast<std::uint8_t>(c.lx);
+        const std::shared_ptr<DlgRemoteSettings> d = CreateRemoteUnitDialog(r);
+        if (c.dialog == kNone) {
+            EXPECT_FALSE(d);
+            EXPECT_EQ(NoRemoteUnitDialogText(r), c.strategy);
+            continue;
+        }
+        ASSERT_TRUE(d);
+        const DlgRemoteSettings& dialog = *d;
+        const std::type_info& want = c.dialog == k847     ? typeid(DlgRemoteKVX847)
+                                     : c.dialog == k846   ? typeid(DlgRemoteKVX846)
+                                     : c.dialog == k832   ? typeid(DlgRemoteKVX832)
+                                     : c.dialog == k835   ? typeid(DlgRemoteKVX835)
+                                     : c.dialog == k848TC ? typeid(DlgRemoteKVX848TC)
+                                     : c.dialog == k848VT ? typeid(DlgRemoteKVX848VT)
+                                     : c.dialog == k848QZB ? typeid(DlgRemoteKVX848QZB)
+                                                           : typeid(DlgRemoteKVX848PL);
+        EXPECT_EQ(typeid(dialog), want);
+        ASSERT_TRUE(d->GetComRemote());
+        const ComRemote& strategy = *d->GetComRemote();
+        const std::wstring name = typeid(strategy) == typeid(ComRemote844DCKVX832)   ? L"ComRemote844DCKVX832"
+                                  : typeid(strategy) == typeid(ComRemote844DCKVX835) ? L"ComRemote844DCKVX835"
+                                  : typeid(strategy) == typeid(ComRemote844DCKVX848) ? L"ComRemote844DCKVX848"
+                                  : typeid(strategy) == typeid(ComRemote844DC)       ? L"ComRemote844DC"
+                                                                                     : L"?";
+        EXPECT_EQ(name, c.strategy);
+        EXPECT_EQ(d->variant, 2);
+    }
 }
 
 TEST_F(DlgRemoteSettingsTest, NewLoggersStartWithTheirOwnDefaults) {
