@@ -4,6 +4,7 @@
 #include "Tcmd.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace norvaq::com {
 namespace {
@@ -66,7 +67,7 @@ std::wstring ExecResultText(ExecResult result) {
 std::wstring TcmdFailureText(const Tcmd& command) {
     const std::wstring name = nq::codepage::ansiToWide(command.name());
     return LoadComText(kTextCommError) + L"\n" +
-           FormatWString(LoadComText(kTextCodeLine).c_str(), name.c_str(), command.judgement());
+           nq::text::format(LoadComText(kTextCodeLine), {name, command.judgement()});
 }
 
 }  // namespace norvaq::com

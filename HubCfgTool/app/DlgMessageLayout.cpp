@@ -4,6 +4,7 @@
 
 #include "LoadText.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1, int code2) {
     DlgMessageLook look;
@@ -23,7 +24,7 @@ DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1,
         case 4:
             look.icon = kMessageIconWarning;
             look.secondButton = LoadText(2051);
-            look.text += L"\n" + FormatWString(LoadText(2122).c_str(), code1, code2);
+            look.text += L"\n" + nq::text::format(LoadText(2122), {code1, code2});
             break;
         case 5:
             look.icon = kMessageIconQuestion;

@@ -7,6 +7,7 @@
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int Present(const std::wstring& caption, const std::wstring& text, int style) {
 
 // "first line\n( name = code )"
 std::wstring WithCodeLine(const std::wstring& first, const std::wstring& name, int code) {
-    return first + L"\n" + FormatWString(LoadText(kTextCodeLine).c_str(), name.c_str(), code);
+    return first + L"\n" + nq::text::format(LoadText(kTextCodeLine), {name, code});
 }
 
 unsigned CommErrorText(int judgement) {
@@ -149,8 +150,7 @@ int ShowInfoMessage(const std::wstring& caption, const std::wstring& text) {
 }
 
 int ShowErrorCode(const std::wstring& caption, int code) {
-    return Present(caption, FormatWString(LoadText(kTextErrorCode).c_str(), code),
-                   kDlgMessageWarning);
+    return Present(caption, nq::text::format(LoadText(kTextErrorCode), {code}), kDlgMessageWarning);
 }
 
 bool AskYesNo(const std::wstring& caption, const std::wstring& question) {

@@ -7,6 +7,7 @@
 #include "PrmBase.h"
 #include "SheetSettings.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 namespace {
 constexpr unsigned kTextDiscardChanges = 2199;  // "%sの変更した項目を破棄しますか？"
@@ -31,7 +32,7 @@ bool PageSettings::OnKillActive() {
         if (!resizing) {
             SheetView* view = sheet_ ? sheet_->View() : nullptr;
             const std::wstring question =
-                FormatWString(LoadText(kTextDiscardChanges).c_str(), caption_.c_str());
+                nq::text::format(LoadText(kTextDiscardChanges), {caption_});
             // Without a window to ask in, changes are kept: nothing is thrown away unasked.
             if (!view || !view->AskYesNoWarning(caption_, question)) return false;
             Undo();

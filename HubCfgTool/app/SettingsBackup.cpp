@@ -13,6 +13,7 @@
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -61,6 +62,6 @@ std::wstring SettingsBackupPath(unsigned serial) {
 bool SaveSettingsFile(const PrmBase& prmBase, const std::wstring& caption) {
     const int code = WriteBackup(prmBase);
     if (code == 0) return true;
-    ShowInfoMessage(caption, FormatWString(LoadText(kTextBackupFailed).c_str(), code));
+    ShowInfoMessage(caption, nq::text::format(LoadText(kTextBackupFailed), {code}));
     return false;
 }

@@ -9,6 +9,7 @@
 #include "LoadText.h"
 #include "PrmBase.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -91,5 +92,5 @@ std::wstring MainDialogCaption(const norvaq::com::ConnectionInfo& connection) {
     const std::wstring title = GetAppTitle();
     if (serial == 0) return title;
     const std::wstring hex = FormatWString(L"%08X", serial);
-    return FormatWString(LoadText(2062).c_str(), hex.c_str(), title.c_str());
+    return nq::text::format(LoadText(2062), {hex, title});
 }

@@ -14,6 +14,7 @@ std::wstring GetModelName(std::uint32_t serial, int moduleType) {
 #include "PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 #include "nq/timezone.h"
 
 std::wstring GetRemoteUnitModelName(const PrmRemote& unit) {
@@ -31,8 +32,8 @@ std::wstring GetRepeaterLabel(const PrmRepeater& repeater) {
 
 std::wstring FormatInterval(int seconds) {
     if (seconds >= 60 && seconds <= 3600 && seconds % 60 == 0)
-        return FormatWString(LoadText(2449).c_str(), seconds / 60);
-    return FormatWString(LoadText(2450).c_str(), seconds);
+        return nq::text::format(LoadText(2449), {seconds / 60});
+    return nq::text::format(LoadText(2450), {seconds});
 }
 
 namespace {
@@ -90,7 +91,7 @@ std::int64_t GetLocalTimeBias() {
 std::wstring MakeNewGroupName(const PrmBase& prmBase) {
     const std::wstring format = LoadText(2389);
     for (int i = 1;; ++i) {
-        std::wstring name = FormatWString(format.c_str(), i);
+        std::wstring name = nq::text::format(format, {i});
         const PrmGroup* found = nullptr;
         if (!prmBase.FindGroup(name, &found)) return name;
         // A format text without a number would name the same group for ever.

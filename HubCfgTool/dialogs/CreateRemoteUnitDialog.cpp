@@ -5,6 +5,7 @@
 #include "LoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 using norvaq::serial::kInputMilliAmpere;
 using norvaq::serial::kInputNone;
@@ -78,5 +79,5 @@ std::wstring NoRemoteUnitDialogText(const PrmRemote& remote) {
     if (norvaq::serial::ModelLetter(remote.serial) == 'a' &&
         (remote.inputType == kInputNone || remote.inputType == 0))
         return LoadText(kTextConnectSensor);
-    return FormatWString(LoadText(kTextUnsupportedUnit).c_str(), remote.serial);
+    return nq::text::format(LoadText(kTextUnsupportedUnit), {remote.serial});
 }

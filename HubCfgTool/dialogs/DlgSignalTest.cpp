@@ -13,6 +13,7 @@
 #include "UiHelpers.h"
 #include "WaitForDataCollector.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -254,9 +255,9 @@ void DlgSignalTest::OnCmdDone(std::intptr_t index) {
         if (lruCode != kCmdWirelessDone || lexCode != kCmdWirelessDone) {
             const bool lruFailed = lruCode != kCmdWirelessDone;
             const std::wstring name = nq::codepage::ansiToWide(lruFailed ? lru->name : lex->name);
-            result = LoadText(kTextFailed) + L" " +
-                     FormatWString(LoadText(kTextFailureCode).c_str(), name.c_str(),
-                                   lruFailed ? lruCode : lexCode);
+            result =
+                LoadText(kTextFailed) + L" " +
+                nq::text::format(LoadText(kTextFailureCode), {name, lruFailed ? lruCode : lexCode});
         }
         view_->SetRowResult(static_cast<int>(r), result);
 

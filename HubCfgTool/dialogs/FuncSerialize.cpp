@@ -19,6 +19,7 @@
 #include "WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ std::wstring FuncSerializeKVX844DC::AskSaveName() const {
         const std::wstring leaf = slash == std::wstring::npos ? name : name.substr(slash + 1);
         if (!ext.empty() && leaf.find(L'.') == std::wstring::npos) name += L"." + ext;
         if (!FileExists(name)) return name;
-        if (AskYesNo(caption, FormatWString(overwriteQuestion.c_str(), name.c_str()))) return name;
+        if (AskYesNo(caption, nq::text::format(overwriteQuestion, {name}))) return name;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "WaitUnitKVX844.h"
 #include "WaitUnitKVX847.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr unsigned kTextKVX835NoPower = 2860;
 constexpr std::uint32_t kAnimationMs = 3000;
 
 unsigned Unsupported(const std::wstring& caption, unsigned serial) {
-    ShowInfoMessage(caption, FormatWString(LoadText(kTextUnsupportedUnit).c_str(), serial));
+    ShowInfoMessage(caption, nq::text::format(LoadText(kTextUnsupportedUnit), {serial}));
     return 0;
 }
 
@@ -63,8 +64,8 @@ bool TakeScaleExpressions(const WaitUnit_KVX847& placed, unsigned serial, PrmRem
     if (CmdAnsweredWith(placed.eiscl, kCmdRelayNotThisWay)) return true;
     const unsigned base = placed.foundBaseSerial;
     const std::wstring model = GetModelName(base, 0);
-    ShowInfoMessage(WaitUnitCaption(nullptr), FormatWString(LoadText(kTextNoScaleRelay).c_str(),
-                                                            model.c_str(), base, model.c_str()));
+    ShowInfoMessage(WaitUnitCaption(nullptr),
+                    nq::text::format(LoadText(kTextNoScaleRelay), {model, base, model}));
     return false;
 }
 

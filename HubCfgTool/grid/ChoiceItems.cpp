@@ -6,6 +6,7 @@
 #include "PUPGPBase.h"
 #include "SplitString.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 PGPFixedChoice::PGPFixedChoice(std::wstring name, std::wstring description, std::uintptr_t data,
                                const std::vector<Choice>& choices)
@@ -81,7 +82,7 @@ void PGPQZBCalcInterval::SetChoices(int samplingCode) {
     const std::wstring format = LoadText(2449);
     std::vector<PUPGPOption> options;
     for (size_t i = 0; i < minutes.size(); ++i)
-        options.push_back({FormatWString(format.c_str(), minutes[i]), static_cast<int>(i)});
+        options.push_back({nq::text::format(format, {minutes[i]}), static_cast<int>(i)});
     if (highest >= 0 && value_.AsInt() > highest) SetValue(PropValue::Int(highest));
     SetOptions(options);
 }
@@ -126,7 +127,7 @@ PGPRecInterval::PGPRecInterval(std::wstring name, std::wstring description, std:
 std::wstring PGPRecInterval::FormatProperty() const {
     for (const auto& o : Options())
         if (o.value == value_.AsInt()) return o.text;
-    return FormatWString(LoadText(2450).c_str(), value_.AsInt());
+    return nq::text::format(LoadText(2450), {value_.AsInt()});
 }
 
 void PGPRecInterval::SetValue(const PropValue& v) {

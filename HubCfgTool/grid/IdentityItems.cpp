@@ -9,6 +9,7 @@
 #include "PrmBase.h"
 #include "TextHelpers.h"
 #include "UiHelpers.h"
+#include "nq/textformat.h"
 
 // ---- PGPGroup
 
@@ -88,7 +89,7 @@ PGPBlePasscode::PGPBlePasscode(std::wstring name, std::wstring description)
     allowEmpty = false;
     fullWidthAllowed = false;
     lengthTip = {true, LoadText(2264), LoadText(2263), 3};
-    emptyTip = {true, GetName(), FormatWString(LoadText(2259).c_str(), GetName().c_str()), 3};
+    emptyTip = {true, GetName(), nq::text::format(LoadText(2259), {GetName()}), 3};
 }
 
 bool PGPBlePasscode::TextToVar(const std::wstring& text) {
@@ -109,7 +110,7 @@ PGPPreheatTime::PGPPreheatTime(std::wstring name, std::wstring description)
     : PUPGPNumber(std::move(name), std::move(description), 2782) {}
 
 std::wstring PGPPreheatTime::FormatProperty() const {
-    return FormatWString(LoadText(2450).c_str(), value_.AsInt());
+    return nq::text::format(LoadText(2450), {value_.AsInt()});
 }
 
 std::unique_ptr<PUPGPBaseEdit> PGPPreheatTime::CreateInPlaceEdit(InPlaceEditSpec& spec) {

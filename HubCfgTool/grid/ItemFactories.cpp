@@ -12,6 +12,7 @@
 #include "SplitString.h"
 #include "TextHelpers.h"
 #include "UiHelpers.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ static void SetStringRules(PUPGPString* item, int byteLimit, const std::wstring&
         item->forbiddenTip = {true, LoadText(2266), list + LoadText(2265), 3};
     }
     const std::wstring name = item->GetName();
-    item->emptyTip = {true, name, FormatWString(LoadText(2259).c_str(), name.c_str()), 3};
+    item->emptyTip = {true, name, nq::text::format(LoadText(2259), {name}), 3};
     item->fullWidthTip = {true, LoadText(2447), LoadText(2448), 3};
 }
 
@@ -70,7 +71,7 @@ PUPGPNumber* NewPUPGPNumber(unsigned nameId, unsigned descriptionId) {
 
 PGPRecInterval* NewPGPRecIntervalItem(unsigned descriptionId) {
     auto* item = new PGPRecInterval(LoadText(2316), LoadText(descriptionId), 2316);
-    item->SetOptions({{FormatWString(LoadText(2450).c_str(), 1), 1}});
+    item->SetOptions({{nq::text::format(LoadText(2450), {1}), 1}});
     return item;
 }
 

@@ -9,6 +9,7 @@
 #include "LoadText.h"
 #include "PrmBase.h"
 #include "TextHelpers.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ void PropertyChAlarmLimitBase<T>::SetLimitName(int channel, const std::wstring& 
     if (!this->item) return;
     std::wstring format = LoadText(upper ? 2488 : 2489);
     std::wstring paren = L"(" + label + L")";
-    this->item->SetName(FormatWString(format.c_str(), channel + 1, paren.c_str()));
+    this->item->SetName(nq::text::format(format, {channel + 1, paren}));
     this->item->Redraw();
 }
 

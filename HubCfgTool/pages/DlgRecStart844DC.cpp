@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
+#include "ConnectionCommands.h"
 #include "DateTimeFormat.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
@@ -20,6 +20,7 @@
 #include "UiHelpers.h"
 #include "WaitForDataCollector.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -293,8 +294,8 @@ void DlgRecStart844DC::OnStart() {
             outcome = kSuccess;
         } else {
             result = LoadText(kTextFailure) +
-                     FormatWString(LoadText(kTextResultCode).c_str(),
-                                   nq::codepage::utf8ToWide(cmd->GetName()).c_str(), code);
+                     nq::text::format(LoadText(kTextResultCode),
+                                      {nq::codepage::utf8ToWide(cmd->GetName()), code});
             outcome = kFailure;
             anyFailed = true;
         }

@@ -21,11 +21,12 @@
 #include "SheetKVX844DC.h"
 #include "SheetSettings.h"
 #include "TextHelpers.h"
-#include "UnitListFrame.h"
 #include "UiHelpers.h"
 #include "UnitConnection.h"
+#include "UnitListFrame.h"
 #include "WaitForDataCollector.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -169,9 +170,8 @@ bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
     if (!IsBluetoothModel(collector) && IsBluetoothModel(serial) &&
         !FirmwareRelaysBluetooth(base->uinf ? base->uinf->GetFWV() : L"")) {
         const std::wstring model = GetModelName(collector, 0);
-        ShowInfoMessage(caption,
-                        FormatWString(LoadText(kTextFirmwareTooOld).c_str(), model.c_str(),
-                                      GetRemoteUnitModelName(*record).c_str(), model.c_str()));
+        ShowInfoMessage(caption, nq::text::format(LoadText(kTextFirmwareTooOld),
+                                                  {model, GetRemoteUnitModelName(*record), model}));
         return false;
     }
     if (std::any_of(base->remoteUnits.begin(), base->remoteUnits.end(),

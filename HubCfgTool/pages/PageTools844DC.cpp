@@ -23,6 +23,7 @@
 #include "UnitConnection.h"
 #include "UnitDefaultCmds.h"
 #include "WaitForDataCollector.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ enum : unsigned {
 constexpr int kJudgementDone = 20000;
 
 std::wstring Question(unsigned id, std::uint32_t serial) {
-    return FormatWString(LoadText(id).c_str(), FormatWString(L"%08X", serial).c_str());
+    return nq::text::format(LoadText(id), {FormatWString(L"%08X", serial)});
 }
 
 void SetRegistrationTexts(FuncSerializeKVX844DC& op, unsigned captionId) {

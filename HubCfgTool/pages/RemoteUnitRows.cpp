@@ -4,6 +4,7 @@
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
 #include "UiHelpers.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ std::array<std::wstring, kRemoteUnitColumns> RemoteUnitColumnHeadings() {
     for (std::size_t i = 0; i < std::size(ids); ++i) h[i] = LoadText(ids[i]);
     const std::wstring upper = LoadText(2488), lower = LoadText(2489);
     for (int n = 1; n <= 4; ++n) {
-        h[static_cast<std::size_t>(5 + 2 * n)] = FormatWString(upper.c_str(), n, L"");
-        h[static_cast<std::size_t>(6 + 2 * n)] = FormatWString(lower.c_str(), n, L"");
+        h[static_cast<std::size_t>(5 + 2 * n)] = nq::text::format(upper, {n, L""});
+        h[static_cast<std::size_t>(6 + 2 * n)] = nq::text::format(lower, {n, L""});
     }
-    h[15] = FormatWString(upper.c_str(), 5, L"");
-    h[16] = FormatWString(upper.c_str(), 6, L"");
+    h[15] = nq::text::format(upper, {5, L""});
+    h[16] = nq::text::format(upper, {6, L""});
     return h;
 }
 

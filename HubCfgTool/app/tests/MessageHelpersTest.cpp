@@ -5,6 +5,7 @@
 #include "CmdBase.h"
 #include "LoadText.h"
 #include "MessageHelpers.h"
+#include "UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
 
@@ -201,6 +202,21 @@ TEST_F(MessageHelpersTest, TextsComeFromTheResourceLibraryWhenOneIsLoaded) {
 
     nq::resources::unloadResourceLibrary();
     EXPECT_EQ(LoadText(2363), L"エラーが発生しました。 ( code = %d )");
+}
+
+TEST_F(MessageHelpersTest, ALibraryTextAskingForMoreThanIsGivenShowsWhatItAsks) {
+    // Every text of the table that holds a "%" reads "%s%s%s%s%s%s%s%s %n" here.
+    ASSERT_TRUE(
+        nq::resources::loadResourceLibrary(nq::paths::programDir() + "/HubCfgToolPercentRes.so"));
+    ShowErrorCode(L"題", 42);
+    ShowCommError(L"題", Finished("RSETF", 0, 1028));
+    ASSERT_EQ(recorder_->shown.size(), 2u);
+    EXPECT_EQ(recorder_->shown[0].text, L"42%s%s%s%s%s%s%s %n");
+    EXPECT_EQ(recorder_->shown[1].text.substr(recorder_->shown[1].text.find(L'\n')),
+              L"\nRSETF1028%s%s%s%s%s%s %n");
+    EXPECT_EQ(FormatInterval(120), L"2%s%s%s%s%s%s%s %n");
+    EXPECT_EQ(FormatInterval(90), L"90%s%s%s%s%s%s%s %n");
+    nq::resources::unloadResourceLibrary();
 }
 
 }  // namespace
