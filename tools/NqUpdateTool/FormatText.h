@@ -1,11 +1,14 @@
 #pragma once
-// Texts with placeholders, as the updater's messages and log lines are built: "%s" takes the
-// next text, "%d" the next number, "%%" gives "%". Anything else after "%" is kept as it stands,
-// and a placeholder without an argument becomes empty, so a resource library's text can never
-// make the formatting read what it was not given.
+// Texts with placeholders, as the updater's messages and log lines are built, through the
+// platform's formatter (nq/textformat.h): "%s" takes the next text, "%d" the next number, "%%"
+// gives "%". What it cannot fill (another kind, a placeholder without an argument) is kept as
+// it stands, so a resource library's text can never make the formatting read what it was not
+// given.
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "nq/textformat.h"
 
 class FormatArg {
   public:
@@ -20,6 +23,8 @@ class FormatArg {
 
     // What the argument stands for in the text, whether "%s" or "%d" asked for it.
     std::wstring text() const;
+    // The argument as the formatter takes it.
+    nq::text::Arg arg() const;
 
   private:
     std::wstring_view text_{};

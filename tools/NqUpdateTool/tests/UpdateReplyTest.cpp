@@ -205,7 +205,8 @@ TEST(FormatText, PlaceholdersTakeTheirArgumentsAndNothingElse) {
     EXPECT_EQ(FormatText(L"%s Data Error!(%s-%s)", {L"Subject=", L"App", L"jpn"}),
               L"Subject= Data Error!(App-jpn)");
     EXPECT_EQ(FormatText(L"WinHttpOpen(%d) 100%%", {12}), L"WinHttpOpen(12) 100%");
-    EXPECT_EQ(FormatText(L"%s %n %x %s %d", {L"a"}), L"a %n %x  ");
+    // A placeholder left without an argument stands as written, as one of another kind does.
+    EXPECT_EQ(FormatText(L"%s %n %x %s %d", {L"a"}), L"a %n %x %s %d");
     EXPECT_EQ(FormatText(L"end %", {}), L"end %");
 }
 
