@@ -103,7 +103,13 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
     };
     date_->Bind(wxEVT_DATE_CHANGED, onPicked);
     time_->Bind(wxEVT_TIME_CHANGED, onPicked);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnStart(); }, kRecStartRun);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            KeepOpenWhileRunning::Run run(keepOpen_);
+            logic_.OnStart();
+        },
+        kRecStartRun);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnAbort(); }, kRecStartAbort);
     Bind(
         wxEVT_BUTTON,

@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 #include "DlgRecStart844DC.h"
+#include "KeepOpenWhileRunning_ui.h"
 
 class wxChoice;
 class wxDatePickerCtrl;
@@ -38,6 +39,7 @@ class DlgRecStart844DCWnd : public wxDialog, public RecStartView {
     wxDatePickerCtrl* date_ = nullptr;
     wxTimePickerCtrl* time_ = nullptr;
     bool busyCursor_ = false;
+    KeepOpenWhileRunning keepOpen_{*this};  // while the start runs (its abort stays usable)
 };
 
 // The program's window for the dialog.

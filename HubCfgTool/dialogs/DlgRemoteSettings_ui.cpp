@@ -61,6 +61,7 @@ bool DlgRemoteSettingsWnd::AddProperties() {
 }
 
 bool DlgRemoteSettingsWnd::Apply() {
+    KeepOpenWhileRunning::Run run(keepOpen_);
     return logic_.OnApply();
 }
 
@@ -154,7 +155,12 @@ DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregis
     column->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizerAndFit(column);
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnOK(*this); }, wxID_OK);
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            KeepOpenWhileRunning::Run run(keepOpen_);
+            logic_.OnOK(*this);
+        },
+        wxID_OK);
     CentreOnParent();
 }
 

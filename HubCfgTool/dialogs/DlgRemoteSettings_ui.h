@@ -7,6 +7,7 @@
 #include "DlgPreregisterKVX848B.h"
 #include "DlgProperty_ui.h"
 #include "DlgRemoteSettings.h"
+#include "KeepOpenWhileRunning_ui.h"
 
 class wxRadioButton;
 
@@ -38,6 +39,7 @@ class DlgRemoteSettingsWnd : public DlgPropertyCommon, public RemoteSettingsView
   private:
     wxWindow* Control(int id) const;
     DlgRemoteSettings& logic_;
+    KeepOpenWhileRunning keepOpen_{*this};  // while Apply registers or changes the unit
 };
 
 class DlgPreregisterKVX848BWnd : public wxDialog, public PreregisterView {
@@ -51,6 +53,7 @@ class DlgPreregisterKVX848BWnd : public wxDialog, public PreregisterView {
 
   private:
     DlgPreregisterKVX848B& logic_;
+    KeepOpenWhileRunning keepOpen_{*this};  // while OK sends the input mode
 };
 
 // Shows every remote-unit settings dialog and pre-registration in these windows.
