@@ -6,7 +6,8 @@
 //   nqsim baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX] [--latch HEX|none]
 //                  [--info KEY=VALUE]... [baseunit ... | netunit ...]
 //   nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]... [...]
-//   nqsim collector [baseunit options] [--baud N] [--families] [...]
+//   nqsim collector [baseunit options] [--baud N] [--families] [--clock-skew SECONDS]
+//                   [--zone-offset +HHMM] [...]
 //
 // Base units and collectors take besides: --registration (they answer the parameter set and the
 // registration data, which start empty, as ParamUnit does), --registration-file PATH (the same,
@@ -23,7 +24,9 @@
 // --password accepts the empty password. A collector is a KVX844DC holding the sample data
 // sets, answering its logger frames and T-frames on one port; with --baud it keeps the pace
 // of a line at that rate; with --families it holds one data set of every family the
-// collector manager writes files for besides them.
+// collector manager writes files for besides them. Its clock answers RDTIM with the PC's local
+// time plus --clock-skew seconds (default 0) and the zone offset --zone-offset (default
+// +0900), with or without --registration; WDTIM moves it to the written time.
 #include <pthread.h>
 #include <signal.h>
 
@@ -44,6 +47,7 @@
 #include "nqsim/Kvx848Module.h"
 #include "nqsim/NetBaseUnit.h"
 #include "nqsim/ParamUnit.h"
+#include "nqsim/UnitClock.h"
 #include "nqsim/VerifiedRemote.h"
 #include "nqsim/WirelessRadio.h"
 #include "nqsim/WirelessRelay.h"
@@ -56,9 +60,13 @@ void usage() {
                  "                      [--latch HEX|none] [--info KEY=VALUE]... [device ...]\n"
                  "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
                  "                     [device ...]\n"
-                 "       nqsim collector [baseunit options] [--baud N] [--families] [device ...]\n"
+                 "       nqsim collector [baseunit options] [--baud N] [--families]\n"
+                 "                       [--clock-skew SECONDS] [--zone-offset +HHMM] [device ...]\n"
                  "base units and collectors also take --registration, --registration-file PATH,\n"
-                 "--remote HEX, --module tc|pt|ma|v|p|lx and --radio-levels HEX\n");
+                 "--remote HEX, --module tc|pt|ma|v|p|lx and --radio-levels HEX\n"
+                 "a collector's clock (RDTIM) reads the PC's local time plus --clock-skew seconds\n"
+                 "(default 0; 600 or more sets off the collector manager's clock warning) with the\n"
+                 "zone offset --zone-offset (DIFF, default +0900); WDTIM sets it\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -74,6 +82,8 @@ struct Device {
     bool network = false;
     bool collector = false;
     std::uint32_t baud = 0;  // collector: 0, or the line rate it keeps
+    std::int64_t clockSkew = 0;         // collector: its clock minus the PC's local time
+    std::string zoneOffset = "+0900";   // collector: the zone offset its clock reports
     bool families = false;   // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
@@ -128,7 +138,9 @@ TFrameBytes RemoteBlock(std::uint32_t serial) {
     return b;
 }
 
-UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
+// `clock`: the collector's own clock, which its parameter set answers with; null for a base unit.
+UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d,
+                  std::shared_ptr<nqsim::UnitClock> clock = nullptr) {
     UnitContents c;
     // An empty registration: the 16-byte header record alone (tag 0xFB, no group, the unit's
     // serial).
@@ -141,7 +153,7 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d) {
         if (!d.registrationFile.empty() && !ReadFileBytes(d.registrationFile, header))
             throw std::runtime_error("cannot read " + d.registrationFile);
         c.params = std::make_unique<nqsim::ParamUnit>(
-            unit, nqsim::ParamUnitOptions{.registration = header});
+            unit, nqsim::ParamUnitOptions{.registration = header, .clock = std::move(clock)});
     }
     if (d.radio) {
         c.linkTests = std::make_unique<nqsim::WirelessRadio>(
@@ -216,6 +228,17 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         } else if (d.collector && a == "--baud") {
             ok = parseNumber(v, 10, 4000000, n) && n > 0;
             d.baud = static_cast<std::uint32_t>(n);
+        } else if (d.collector && a == "--clock-skew") {
+            char* end = nullptr;
+            errno = 0;
+            const long long skew = v ? std::strtoll(v, &end, 10) : 0;
+            // Within a century either way: the clock still has a four-digit year.
+            ok = v && *v && errno == 0 && *end == '\0' && skew >= -3155760000LL &&
+                 skew <= 3155760000LL;
+            d.clockSkew = skew;
+        } else if (d.collector && a == "--zone-offset") {
+            ok = v && nqsim::IsDiffText(v);
+            if (ok) d.zoneOffset = v;
         } else if (d.collector && a == "--families") {
             d.families = true;
             continue;
@@ -286,15 +309,18 @@ int main(int argc, char** argv) {
     try {
         for (const auto& d : devices) {
             if (d.collector) {
-                auto c = std::make_unique<nqsim::CollectorDevice>(
-                    nqsim::CollectorOptions{.unit = d.base, .baud = d.baud});
+                auto c = std::make_unique<nqsim::CollectorDevice>(nqsim::CollectorOptions{
+                    .unit = d.base,
+                    .baud = d.baud,
+                    .clockSkew = d.clockSkew,
+                    .zoneDiff = d.zoneOffset});
                 if (d.families)
                     c->update([](nqsim::CollectorState& s) {
                         s.dataSets = nqsim::CollectorAllFamilyDataSets();
                     });
                 std::printf("collector COM%d %s %s\n", c->comNumber(),
                             c->baseUnit().serialText().c_str(), c->devicePath().c_str());
-                contents.push_back(Fill(c->baseUnit(), d));
+                contents.push_back(Fill(c->baseUnit(), d, c->clock()));
                 collectors.push_back(std::move(c));
             } else if (d.network) {
                 auto u = std::make_unique<nqsim::NetBaseUnit>(d.net);

@@ -64,7 +64,11 @@ std::chrono::microseconds lineTime(std::size_t bytes, std::uint32_t baud) {
 
 }  // namespace
 
-CollectorDevice::CollectorDevice(const CollectorOptions& options) : options_(options) {
+CollectorDevice::CollectorDevice(const CollectorOptions& options)
+    : options_(options),
+      clock_(std::make_shared<UnitClock>(UnitClockOptions{.skew = options.clockSkew,
+                                                          .diff = options.zoneDiff,
+                                                          .status = kCollectorStatusDone})) {
     if (options_.sampleData) {
         state_.dataSets = CollectorSampleDataSets();
         state_.logger = CollectorLoggerState::Sample();
@@ -75,6 +79,8 @@ CollectorDevice::CollectorDevice(const CollectorOptions& options) : options_(opt
         return takeBytes(b, line);
     };
     unit_ = std::make_unique<BaseUnit>(unit);
+    unit_->setResponder("RDTIM", [c = clock_](const Request&) { return c->readReply(); });
+    unit_->setResponder("WDTIM", [c = clock_](const Request& r) { return c->write(r); });
 }
 
 CollectorDevice::~CollectorDevice() { unit_.reset(); }

@@ -1,7 +1,5 @@
 #include "nqsim/ParamUnit.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,8 +14,7 @@ struct ParamUnit::State {
     TFrameBytes pendingWrite;
     std::vector<SetfWrite> writes;
     int busy = 0;
-    std::string writtenTime;
-    std::string writtenDiff;
+    std::shared_ptr<UnitClock> clock;
     int swout = -1;
 };
 
@@ -50,13 +47,14 @@ bool Number(const Request& r, const std::string& key, std::size_t& out) {
     return true;
 }
 
-std::string LocalTimeText(std::int64_t t) {
-    const time_t tt = static_cast<time_t>(t);
-    tm c{};
-    gmtime_r(&tt, &c);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &c);
-    return buf;
+// A clock whose DTIME is UTC plus the bias and the offset, as the options describe it.
+std::shared_ptr<UnitClock> OwnClock(const ParamUnitOptions& o) {
+    const std::int64_t wall =
+        static_cast<std::int64_t>(std::time(nullptr)) + o.clockOffset + o.biasMinutes * 60;
+    return std::make_shared<UnitClock>(UnitClockOptions{.skew = wall - PcLocalTime(),
+                                                        .biasMinutes = o.biasMinutes,
+                                                        .diff = o.diff,
+                                                        .zone = o.zone});
 }
 
 }  // namespace
@@ -89,6 +87,7 @@ ParamUnit::ParamUnit(TFrameUnit& unit, ParamUnitOptions options)
     : state_(std::make_shared<State>()) {
     state_->serialText = unit.serialText();
     state_->options = std::move(options);
+    state_->clock = state_->options.clock ? state_->options.clock : OwnClock(state_->options);
     // The answers hold the state: they may run after this object is gone.
     auto on = [&unit, s = state_](const std::string& command, auto answer) {
         unit.setResponder(command, [s, answer](const Request& r) {
@@ -125,23 +124,14 @@ ParamUnit::ParamUnit(TFrameUnit& unit, ParamUnitOptions options)
             --s.busy;
             return Status(kBusy);
         }
-        const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-        TFrameParams p;
-        p["DTIME"] = Text(LocalTimeText(now + s.options.clockOffset + s.options.biasMinutes * 60));
-        p["BIAS"] = Text(std::to_string(s.options.biasMinutes));
-        p["DIFF"] = Text(s.options.diff);
-        p["ZONE"] = Text(s.options.zone);
-        return Done(p);
+        return s.clock->readReply();
     });
     on("WDTIM", [](State& s, const Request& r) {
         if (s.busy > 0) {
             --s.busy;
             return Status(kBusy);
         }
-        s.writtenTime = Value(r, "DTIME");
-        s.writtenDiff = Value(r, "DIFF");
-        if (!s.writtenDiff.empty()) s.options.diff = s.writtenDiff;
-        return Done();
+        return s.clock->write(r);
     });
     on("RSETF", [](State& s, const Request& r) {
         std::size_t size = 0, offset = 0;
@@ -200,15 +190,11 @@ void ParamUnit::queueBusy(int count) {
     state_->busy += count;
 }
 
-std::string ParamUnit::writtenTime() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->writtenTime;
-}
+std::string ParamUnit::writtenTime() const { return state_->clock->writtenTime(); }
 
-std::string ParamUnit::writtenDiff() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->writtenDiff;
-}
+std::string ParamUnit::writtenDiff() const { return state_->clock->writtenDiff(); }
+
+UnitClock& ParamUnit::clock() const { return *state_->clock; }
 
 int ParamUnit::swout() const {
     std::lock_guard lock(state_->mutex);

@@ -2,10 +2,15 @@
 // port gone from the store once the program stops.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "TFrameHost.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
@@ -15,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using nqsim::testing::Get;
 
 TEST(CollectorProgramTest, StartsACollectorWithTheSampleDataSets) {
     nq::testing::ScopedStore store;
@@ -46,12 +52,47 @@ TEST(CollectorProgramTest, StartsACollectorWithTheSampleDataSets) {
     EXPECT_FALSE(nq::usbports::devicePathOf(number).has_value());
 }
 
-TEST(CollectorProgramTest, BaudOnlyForACollector) {
+TEST(CollectorProgramTest, BaudAndClockOnlyForACollectorAndOnlyWithRealValues) {
     nq::testing::ScopedStore store;
-    const auto r = nq::testing::runProgram({NQSIM_PROGRAM, "baseunit", "--baud", "38400"});
-    EXPECT_EQ(r.exitCode, 2);
-    const auto bad = nq::testing::runProgram({NQSIM_PROGRAM, "collector", "--baud", "0"});
-    EXPECT_EQ(bad.exitCode, 2);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"baseunit", "--baud", "38400"},
+             {"collector", "--baud", "0"},
+             {"baseunit", "--clock-skew", "600"},
+             {"collector", "--clock-skew", "10m"},
+             {"collector", "--clock-skew", ""},
+             {"collector", "--clock-skew"},
+             {"collector", "--clock-skew", "99999999999"},
+             {"collector", "--zone-offset", "0900"},
+             {"collector", "--zone-offset", "+09:00"},
+             {"netunit", "--zone-offset", "+0900"}}) {
+        std::vector<std::string> argv{NQSIM_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        EXPECT_EQ(nq::testing::runProgram(argv).exitCode, 2);
+    }
+}
+
+// The clock options, with and without the parameter set: the same clock either way.
+TEST(CollectorProgramTest, TheClockReadsThePcsLocalTimePlusTheSkewInEveryMode) {
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedEnv tz("TZ", std::string("EST5"));
+    tzset();
+    for (const bool registration : {false, true}) {
+        SCOPED_TRACE(registration);
+        std::vector<std::string> options{"--clock-skew", "-600", "--zone-offset", "-0330"};
+        if (registration) options.push_back("--registration");
+        nqsim::CollectorProcess program(NQSIM_PROGRAM, options);
+        nqsim::testing::Host host(program.devicePath());
+        const TFrameAnswer a = host.Ask("RDTIM");
+        EXPECT_EQ(Get(a, "STATUS"), "0002-0000");
+        EXPECT_EQ(Get(a, "DIFF"), "-0330");
+        tm c{};
+        ASSERT_NE(strptime(Get(a, "DTIME").c_str(), "%Y%m%d%H%M%S", &c), nullptr);
+        const double local = static_cast<double>(std::time(nullptr) - 5 * 3600);
+        EXPECT_NEAR(static_cast<double>(timegm(&c)) - local, -600, 2);
+        EXPECT_EQ(program.stop(), 0);
+    }
+    tzset();
 }
 
 }  // namespace

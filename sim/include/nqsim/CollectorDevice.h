@@ -15,6 +15,9 @@
 // follows it ('T', which is also a command, only when no T-frame size code follows it). A request whose sum is wrong is recorded and not answered; one the host leaves
 // unfinished for 300 ms is dropped when the next bytes come.
 //
+// Its T-frame side answers RDTIM with STATUS 0002-0000, DTIME and DIFF, and WDTIM sets that
+// clock, whether or not a ParamUnit adds the parameter set.
+//
 // Requests and replies (data lengths in bytes):
 //   0x25  machine code         reply 4: code (u16), two more bytes
 //   0x6A  memo; sub 0: write   request 8: the memo value; reply 4
@@ -55,6 +58,7 @@
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorRadio.h"
 #include "nqsim/LoggerFrameCodec.h"
+#include "nqsim/UnitClock.h"
 
 namespace nqsim {
 
@@ -80,6 +84,10 @@ struct CollectorOptions {
     // Between a delete's acceptance and its completion.
     std::chrono::milliseconds deleteTime{200};
     bool sampleData = true;  // start with CollectorSampleDataSets()
+    // The collector's clock: its time runs this far (seconds) ahead of the PC's local time,
+    // and it reports this zone offset (DIFF).
+    std::int64_t clockSkew = 0;
+    std::string zoneDiff = "+0900";
 };
 
 struct CollectorState {
@@ -119,6 +127,9 @@ public:
 
     // The T-frame side (replies, faults and requests of the base-unit protocol).
     BaseUnit& baseUnit() { return *unit_; }
+    // The clock its RDTIM and WDTIM answers keep (with STATUS 0002-0000); a ParamUnit on the
+    // collector shares it.
+    const std::shared_ptr<UnitClock>& clock() const { return clock_; }
     int comNumber() const { return unit_->comNumber(); }
     const std::string& devicePath() const { return unit_->devicePath(); }
     std::uint32_t serial() const { return unit_->serial(); }
@@ -153,6 +164,7 @@ private:
     bool writePaced(std::span<const std::uint8_t> bytes, PtyDevice& line);
 
     const CollectorOptions options_;
+    const std::shared_ptr<UnitClock> clock_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "nqsim/TFrameUnit.h"
+#include "nqsim/UnitClock.h"
 
 namespace nqsim {
 
@@ -30,12 +31,15 @@ struct ParamUnitOptions {
     std::map<std::string, TFrameParams> groups{};
     TFrameBytes registration{};
     // The clock: the unit's time is the host's plus clockOffset; BIAS, DIFF and ZONE as the
-    // unit reports them. DTIME is the unit's local time: UTC plus bias minutes.
+    // unit reports them. DTIME is the unit's local time: UTC plus bias minutes. A WDTIM sets it.
     int clockOffset = 0;
     int biasMinutes = 540;
     std::string diff = "+0900";
     std::string zone = "Tokyo";
     int battery = 5;
+    // When set, the clock answers come from this clock (a collector's own, which keeps running
+    // after the ParamUnit is gone) and the four clock fields above are not used.
+    std::shared_ptr<UnitClock> clock{};
 };
 
 // One WSETF request as the unit took it.
@@ -57,9 +61,11 @@ class ParamUnit {
     std::vector<SetfWrite> writes() const;
     // The next `count` clock answers (RDTIM or WDTIM) are "busy", 3/0090.
     void queueBusy(int count);
-    // DTIME and DIFF of the last WDTIM; empty before one.
+    // DTIME and DIFF of the last WDTIM taken; empty before one.
     std::string writtenTime() const;
     std::string writtenDiff() const;
+    // The unit's clock (the one of the options, or its own).
+    UnitClock& clock() const;
     int swout() const;  // SWOUT of the last EBSTS that carried one; -1 before
 
     struct State;

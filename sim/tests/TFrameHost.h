@@ -1,0 +1,80 @@
+#pragma once
+// The host end of a simulated unit's pseudo-terminal for the tests: one T-frame request at a
+// time and its answer.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "TFrame.h"
+#include "nqsim/TFrameUnit.h"
+
+namespace nqsim::testing {
+
+class Host {
+  public:
+    explicit Host(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        termios t{};
+        ::tcgetattr(fd_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    ~Host() { ::close(fd_); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // One request and its answer (size code "2").
+    TFrameAnswer Ask(const std::string& name, const TFrameParams& params = {}) {
+        const TFrameBytes frame = BuildTFrame(params, name);
+        EXPECT_EQ(::write(fd_, frame.data(), frame.size()), ssize_t(frame.size()));
+        TFrameBytes reply = Read(4);
+        if (reply.size() == 4) {
+            const TFrameBytes rest = Read((reply[2] | reply[3] << 8) + 2u);
+            reply.insert(reply.end(), rest.begin(), rest.end());
+        }
+        TFrameAnswer answer;
+        EXPECT_EQ(ParseTFrameResponse(reply, answer), TFRAME_OK);
+        return answer;
+    }
+
+  private:
+    TFrameBytes Read(std::size_t count) {
+        using Clock = std::chrono::steady_clock;
+        TFrameBytes out;
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (out.size() < count && Clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            std::uint8_t buf[4096];
+            const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, count - out.size()));
+            if (n > 0) out.insert(out.end(), buf, buf + n);
+        }
+        return out;
+    }
+    int fd_ = -1;
+};
+
+inline TFrameParams P(std::initializer_list<std::pair<const std::string, std::string>> kv) {
+    TFrameParams p;
+    for (const auto& [k, v] : kv) p[k] = Text(v);
+    return p;
+}
+
+inline std::string Status(const TFrameAnswer& a) {
+    return std::to_string(a.statusMajor) + "/" + std::to_string(a.statusMinor);
+}
+
+inline std::string Get(const TFrameAnswer& a, const std::string& key) {
+    const auto it = a.params.find(key);
+    return it == a.params.end() ? "<absent>" : std::string(it->second.begin(), it->second.end());
+}
+
+}  // namespace nqsim::testing
