@@ -127,6 +127,7 @@ bool DlgRemoteSettingsWnd::IsControlEnabled(int id) const {
 }
 
 void DlgRemoteSettingsWnd::PostEnd(int result) {
+    keepOpen_.Ending();
     CallAfter([this, result] { EndModal(result == kRemoteSettingsOk ? wxID_OK : wxID_CANCEL); });
 }
 
@@ -183,6 +184,7 @@ bool DlgPreregisterKVX848BWnd::IsControlEnabled(int id) const {
 }
 
 void DlgPreregisterKVX848BWnd::EndDialog(int result) {
+    keepOpen_.Ending();
     CallAfter([this, result] { EndModal(result == kRemoteSettingsOk ? wxID_OK : wxID_CANCEL); });
 }
 

@@ -3,14 +3,14 @@
 KeepOpenWhileRunning::KeepOpenWhileRunning(wxDialog& dialog) {
     // Bound after the dialog's own handlers, so these see the request first.
     dialog.Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
-        if (Running() && e.CanVeto()) {
+        if (Refusing() && e.CanVeto()) {
             e.Veto();
             return;
         }
         e.Skip();
     });
     dialog.Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (Running() && e.GetKeyCode() == WXK_ESCAPE) return;
+        if (Refusing() && e.GetKeyCode() == WXK_ESCAPE) return;
         e.Skip();
     });
 }

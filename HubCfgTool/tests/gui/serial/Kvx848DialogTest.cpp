@@ -30,6 +30,7 @@
 #include "SerialNumber/SerialNumber.h"
 #include "WaitForDataCollector.h"
 #include "WaitUnitTestHost.h"
+#include "UserWalk.h"
 #include "WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
@@ -76,54 +77,10 @@ Bytes RegistrationWith(const PrmRemote& unit) {
     return out;
 }
 
-// What the user does, one step after another from the event loop (the popup's own loop
-// included); each step waits for its condition, the whole walk for a deadline.
-class Walk : public wxTimer {
-  public:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    explicit Walk(std::vector<Step> steps) : steps_(std::move(steps)) {}
-    void Notify() override {
-        if (done() || acting_) return;
-        if (std::chrono::steady_clock::now() > deadline_) {
-            // Out of time: close what is open so that the test reports instead of hanging.
-            if (DlgPopupMenu* popup = DlgPopupMenu::OpenPopup()) popup->EndPopup(wxID_CANCEL);
-            if (auto* dialog = Dialog()) dialog->EndModal(wxID_CANCEL);
-            return;
-        }
-        if (!steps_[next_].ready()) return;
-        acting_ = true;
-        steps_[next_++].act();
-        acting_ = false;
-    }
-    void Begin() {
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        Start(30);
-    }
-    bool done() const { return next_ == steps_.size(); }
-    std::size_t reached() const { return next_; }
-
-    static DlgRemoteSettingsWnd* Dialog() {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<DlgRemoteSettingsWnd*>(w); d && d->IsModal()) return d;
-        return nullptr;
-    }
-
-  private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool acting_ = false;
-    std::chrono::steady_clock::time_point deadline_;
-};
-
-// A real click in the middle of a window.
-void Press(wxWindow* w) {
-    wxUIActionSimulator input;
-    input.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
-    wxTheApp->Yield(true);
-    input.MouseClick();
+DlgRemoteSettingsWnd* OpenDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<DlgRemoteSettingsWnd*>(w); d && d->IsModal()) return d;
+    return nullptr;
 }
 
 template <class T>
@@ -177,9 +134,9 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
     std::wstring title;
     Walk walk({
         // The dialog is up: "mV" chosen in the range's drop-down.
-        {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
+        {[] { return OpenDialog() && OpenDialog()->IsShownOnScreen(); },
          [&] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             DlgRemoteSettingsWnd* d = OpenDialog();
              d->Raise();
              title = d->GetLabel().ToStdWstring();
              PUPropertyGridCtrl* grid = d->Grid();
@@ -197,11 +154,11 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
          }},
         // The scale expression's button opens its popup.
         {[] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             DlgRemoteSettingsWnd* d = OpenDialog();
              return d && ItemOf(d, 2789)->GetValue().AsInt() == 1;
          },
          [] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             DlgRemoteSettingsWnd* d = OpenDialog();
              PUPropertyGridCtrl* grid = d->Grid();
              ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, 2729)), true));
              wxTheApp->Yield(true);
@@ -227,17 +184,20 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
          [] { Press(PopupControl<wxButton>(wxID_OK)); }},
         // Back in the dialog with the new expression: apply.
         {[] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             DlgRemoteSettingsWnd* d = OpenDialog();
              if (!d || DlgPopupMenu::OpenPopup()) return false;
              auto* scale = dynamic_cast<PGPScaleExpr*>(ItemOf(d, 2729));
              return scale && scale->GetScaleExpr().unit == L"kPa";
          },
          [] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             DlgRemoteSettingsWnd* d = OpenDialog();
              wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
              click.SetEventObject(d->ApplyButton());
              wxPostEvent(d, click);
          }},
+    }, [] {
+        if (DlgPopupMenu* popup = DlgPopupMenu::OpenPopup()) popup->EndPopup(wxID_CANCEL);
+        if (auto* open = OpenDialog()) open->EndModal(wxID_CANCEL);
     });
     walk.Begin();
     const int result = dialog->DoModal();
