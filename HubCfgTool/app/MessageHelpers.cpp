@@ -153,6 +153,11 @@ int ShowErrorCode(const std::wstring& caption, int code) {
     return Present(caption, nq::text::format(LoadText(kTextErrorCode), {code}), kDlgMessageWarning);
 }
 
+int ShowErrorCode(const std::wstring& caption, int code, const std::wstring& reason) {
+    return Present(caption, nq::text::format(LoadText(kTextErrorCode), {code}) + L"\n" + reason,
+                   kDlgMessageWarning);
+}
+
 bool AskYesNo(const std::wstring& caption, const std::wstring& question) {
     return Present(caption, question, kDlgMessageQuestion) == kIdOk;
 }

@@ -42,6 +42,8 @@ int ShowSuccessMessage(const std::wstring& caption);                         // 
 int ShowInfoMessage(const std::wstring& caption, const std::wstring& text);  // style 1
 // "エラーが発生しました。 ( code = %d )" with the code, style 1.
 int ShowErrorCode(const std::wstring& caption, int code);
+// The same with the reason, for the user to act on, on a second line.
+int ShowErrorCode(const std::wstring& caption, int code, const std::wstring& reason);
 // Style 5; true when the user chose "はい".
 bool AskYesNo(const std::wstring& caption, const std::wstring& question);
 

@@ -11,6 +11,7 @@
 #include "DlgInitKVX848.h"
 #include "Executor844.h"
 #include "ExecResultText.h"
+#include "LoadText.h"
 #include "MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
@@ -42,6 +43,11 @@ void FuncBase::ReportCommError(const std::shared_ptr<CmdBase>& command) const {
 void FuncBase::ReportErrorCode(int code) const {
     if (!messages) return;
     OnWindowThread([&] { ShowErrorCode(caption, code); });
+}
+
+void FuncBase::ReportErrorCode(int code, unsigned reasonText) const {
+    if (!messages) return;
+    OnWindowThread([&] { ShowErrorCode(caption, code, LoadText(reasonText)); });
 }
 
 // FuncInitializeRemoteUnit

@@ -36,6 +36,8 @@ class FuncBase {
     void ReportCommError(const std::shared_ptr<CmdBase>& command) const;
     // "エラーが発生しました。 ( code = %d )", when messages are on.
     void ReportErrorCode(int code) const;
+    // The same with a second line from the string table that says why.
+    void ReportErrorCode(int code, unsigned reasonText) const;
 
     int messages = 1;
     std::wstring caption;

@@ -27,6 +27,14 @@ using norvaq::serial::HasVariantFlag;
 using norvaq::serial::ModelLetter;
 
 constexpr std::size_t kSniffBytes = 128;
+
+// The second line of a failure's message: what the user can do about it.
+enum : unsigned {
+    kTextNotWritten = 57605,
+    kTextNotOpened = 57606,
+    kTextNotDeciphered = 57607,
+    kTextNotRegistration = 57608,
+};
 constexpr int kJudgementDone = 20000;
 
 std::mutex& PresenterMutex() {
@@ -154,7 +162,7 @@ bool FuncSerializePrmBase::Save() {
             return false;
         }
     } else if (!ReplaceWithCopy(temp.Path(), to)) {
-        ReportErrorCode(kSerializeCopyFailed);
+        ReportErrorCode(kSerializeCopyFailed, kTextNotWritten);
         return false;
     }
     return true;
@@ -166,7 +174,7 @@ bool FuncSerializePrmBase::Load() {
     {
         std::ifstream in(from, std::ios::binary);
         if (!in) {
-            ReportErrorCode(kSerializeNotOpened);
+            ReportErrorCode(kSerializeNotOpened, kTextNotOpened);
             return false;
         }
         head.resize(kSniffBytes);
@@ -178,7 +186,7 @@ bool FuncSerializePrmBase::Load() {
     std::int32_t lastResult = 0;
     if (LooksPlain(head)) {
         if (loaded.LoadXml(target, lastResult) != 0) {
-            ReportErrorCode(kSerializePlainNotRead);
+            ReportErrorCode(kSerializePlainNotRead, kTextNotRegistration);
             return false;
         }
     } else {
@@ -190,11 +198,11 @@ bool FuncSerializePrmBase::Load() {
         const int decoded = NqCryptFunc_DeCode(from.c_str(), temp.Path().c_str(),
                                                firstKey.c_str(), secondKey.c_str());
         if (decoded != NqCryptFunc_Ok && decoded != NqCryptFunc_TimeStampOff) {
-            ReportErrorCode(kSerializeDecodeFailed);
+            ReportErrorCode(kSerializeDecodeFailed, kTextNotDeciphered);
             return false;
         }
         if (loaded.LoadXml(nq::codepage::utf8ToWide(temp.Path()), lastResult) != 0) {
-            ReportErrorCode(kSerializeDecodedNotRead);
+            ReportErrorCode(kSerializeDecodedNotRead, kTextNotRegistration);
             return false;
         }
     }

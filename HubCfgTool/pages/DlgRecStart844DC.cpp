@@ -211,9 +211,9 @@ void DlgRecStart844DC::ApplyRecSettings(PrmRemote& r) const {
         r.measurementCount = SampleSetting(r, interval);
 }
 
-bool DlgRecStart844DC::BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const {
+DlgRecStart844DC::BuildFailure DlgRecStart844DC::BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const {
     const PrmGroup* group = nullptr;
-    if (!prmBase_ || !prmBase_->FindGroup(r.groupName, &group)) return false;
+    if (!prmBase_ || !prmBase_->FindGroup(r.groupName, &group)) return kNoGroup;
     for (std::size_t w = 0; w < 2; ++w)
         for (std::size_t i = 0; i < 4; ++i)
             cmd.id[w * 4 + i] = static_cast<std::uint8_t>(group->groupId[w] >> (8 * i));
@@ -221,21 +221,23 @@ bool DlgRecStart844DC::BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const {
     cmd.ch = r.channel;
     cmd.format = 0;
     std::vector<std::uint8_t> route;
-    if (prmBase_->GetRelayRoute(r.repeaterNumber & 0xFF, route, r.groupName) != 0) return false;
-    if (cmd.SetRelay(route) != 0) return false;
+    if (prmBase_->GetRelayRoute(r.repeaterNumber & 0xFF, route, r.groupName) != 0) return kNoRoute;
+    if (cmd.SetRelay(route) != 0) return kNoRoute;
     PrmRemote old = r;
     old.recordingInterval = r.recordingInterval == 1 ? 2 : 1;
     old.minuteInterval = r.minuteInterval == 1 ? 2 : 1;
     SettingsBlock block;
-    if (BuildRemoteSettingsBlock(*prmBase_, r, &old, block) != 0 || block.size() < 16) return false;
+    if (BuildRemoteSettingsBlock(*prmBase_, r, &old, block) != 0 || block.size() < 16)
+        return kNoSettingsBlock;
     const std::int64_t delay = start - now();
     // The unit counts the delay in 32 bits: a start it cannot hold is refused, never wrapped.
-    if (delay < 0 || delay > std::numeric_limits<std::int32_t>::max()) return false;
+    if (delay < 0) return kStartInThePast;
+    if (delay > std::numeric_limits<std::int32_t>::max()) return kStartTooFar;
     PutLe(block, 2, static_cast<std::uint64_t>(start), 8);
     block[10] = 1;
     PutLe(block, 12, static_cast<std::uint64_t>(delay), 4);
     cmd.block = block;
-    return true;
+    return kBuilt;
 }
 
 void DlgRecStart844DC::OnStart() {
@@ -265,6 +267,8 @@ void DlgRecStart844DC::OnStart() {
     bool changed = false;
     bool anyFailed = false;
     Outcome outcome = kFailure;
+    // Why the run stopped before sending, for the closing message.
+    std::wstring reason;
     for (int i : checked) {
         if (abort_) {
             outcome = kCancelled;
@@ -278,7 +282,8 @@ void DlgRecStart844DC::OnStart() {
         auto cmd = std::make_shared<CmdEWSTW>(static_cast<int>(found));
         PrmRemote r = rows[static_cast<std::size_t>(i)];
         ApplyRecSettings(r);
-        if (!BuildEwstw(r, *cmd)) {
+        if (const BuildFailure failure = BuildEwstw(r, *cmd); failure != kBuilt) {
+            reason = LoadText(failure);
             outcome = kFailure;
             anyFailed = true;
             break;
@@ -311,7 +316,8 @@ void DlgRecStart844DC::OnStart() {
         else if (outcome == kCancelled)
             ShowMessage(caption, LoadText(kTextCancelled));
         else
-            ShowInfoMessage(caption, LoadText(kTextFailure));
+            ShowInfoMessage(caption, reason.empty() ? LoadText(kTextFailure)
+                                                    : LoadText(kTextFailure) + L"\n" + reason);
     }
     for (std::size_t i = 0; i < std::size(others); ++i) view_->EnableControl(others[i], enabled[i]);
     view_->EnableControl(kRecStartAbort, abortEnabled);

@@ -88,9 +88,17 @@ class DlgRecStart844DC {
     void FillList();
     // The settings a start gives a unit: mode, both intervals and the module's sample setting.
     void ApplyRecSettings(PrmRemote& r) const;
-    // The EWSTW of r with its start time; false when it cannot be built (a start in the past
-    // or too far ahead among them).
-    bool BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const;
+    // Why a unit's EWSTW could not be built: the string id of the reason.
+    enum BuildFailure : unsigned {
+        kBuilt = 0,
+        kStartInThePast = 57600,
+        kStartTooFar = 57601,
+        kNoGroup = 57602,
+        kNoRoute = 57603,
+        kNoSettingsBlock = 57604,
+    };
+    // The EWSTW of r with its start time, or why it cannot be built.
+    BuildFailure BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const;
     bool WriteRegistration();
 
     int modeSelection = 1;      // 0 one time, 1 endless

@@ -420,18 +420,41 @@ TEST_F(PageToolsE2e, ASentFileCarriesThisCollectorsSerialAndBadFilesSendNothing)
     }();
     std::ofstream(File("cut.dat"), std::ios::binary) << whole.substr(0, whole.size() / 2);
     ASSERT_EQ(NqCryptFunc_EnCode(File("other.dat").c_str(), File("keys.dat").c_str(), "a", "b"), 0);
+    // Enciphered with the right keys, but no registration inside.
+    std::ofstream(File("garbage.txt"), std::ios::binary) << "no settings here";
+    ASSERT_EQ(NqCryptFunc_EnCode(File("garbage.txt").c_str(), File("garbage.dat").c_str(), "", ""),
+              0);
+    const std::wstring unreadable =
+        L"\nファイルの内容を登録情報として読み取れませんでした。ファイルが壊れている可能性があります。";
     const struct {
         const char* file;
         int code;
-    } refused[] = {{"cut.dat", 200}, {"keys.dat", 120}, {"none.dat", 100}};
+        std::wstring reason;
+    } refused[] = {
+        {"cut.dat", 200, unreadable},
+        {"keys.dat", 120,
+         L"\nファイルを復号できませんでした。このプログラムで保存した登録ファイルか確認して下さい。"},
+        {"garbage.dat", 130, unreadable},
+        {"none.dat", 100,
+         L"\nファイルを開けませんでした。ファイルがあり、読み取りできることを確認して下さい。"},
+    };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
         dialogs_->answers = {nq::codepage::utf8ToWide(File(c.file))};
         page_->OnSendRegistration();
-        EXPECT_EQ(Texts().back(),
-                  L"エラーが発生しました。 ( code = " + std::to_wstring(c.code) + L" )");
+        EXPECT_EQ(Texts().back(), L"エラーが発生しました。 ( code = " + std::to_wstring(c.code) +
+                                      L" )" + c.reason);
     }
     EXPECT_TRUE(params.writes().empty());
+
+    // A file that cannot be written where the user chose: nothing is left there.
+    const std::string noFolder = File("missing/reg.dat");
+    dialogs_->answers = {nq::codepage::utf8ToWide(noFolder)};
+    page_->OnSaveRegistration();
+    EXPECT_EQ(Texts().back(),
+              L"エラーが発生しました。 ( code = 40 )\nファイルに書き込めませんでした。"
+              L"保存先のフォルダ、書き込みの権限と空き容量を確認して下さい。");
+    EXPECT_FALSE(std::filesystem::exists(noFolder));
 
     // The good file goes with SER rewritten; the read-back enters the sheet's set.
     dialogs_->answers = {nq::codepage::utf8ToWide(File("other.dat"))};

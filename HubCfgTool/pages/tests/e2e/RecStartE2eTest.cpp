@@ -3,6 +3,8 @@
 // the abort between two units. The clock is stepped, not waited for.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -178,7 +180,37 @@ TEST_F(RecStartE2e, AStartInThePastOrOutOfReachSendsNothing) {
     for (std::int64_t start : {kNow - 1, kNow + (std::int64_t{1} << 32)}) {
         dialog_.OnStartChanged(start);
         dialog_.OnStart();
-        EXPECT_EQ(Shown().back().text, L"失敗");
+        EXPECT_TRUE(Shown().back().text.starts_with(L"失敗\n"));
+        EXPECT_TRUE(Blocks().empty());
+        EXPECT_TRUE(params_->writes().empty());
+    }
+}
+
+TEST_F(RecStartE2e, AStartThatCannotBeBuiltSaysWhyUnderFailure) {
+    struct Case {
+        const char* what;
+        std::int64_t start;
+        std::function<void(PrmRemote&)> change;
+        const wchar_t* reason;
+    } cases[] = {
+        {"in the past", kNow - 1, nullptr,
+         L"記録開始日時が過去の日時です。これから先の日時を指定して下さい。"},
+        {"beyond the unit's count", kNow + (std::int64_t{1} << 32), nullptr,
+         L"記録開始日時が遠すぎて子機に設定できません。"},
+        {"group unknown", kNow + 400, [](PrmRemote& r) { r.groupName = L"9F"; },
+         L"子機のグループが親機に登録されていません。"},
+        {"no repeater on the way", kNow + 400, [](PrmRemote& r) { r.repeaterNumber = 5; },
+         L"子機までの無線経路がありません。無線経路の設定を確認して下さい。"},
+    };
+    view_.checked = {0};
+    const PrmRemote kept = dialog_.rows[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog_.OnStartChanged(c.start);
+        dialog_.rows[0] = kept;
+        if (c.change) c.change(dialog_.rows[0]);
+        dialog_.OnStart();
+        EXPECT_EQ(Shown().back().text, std::wstring(L"失敗\n") + c.reason);
         EXPECT_TRUE(Blocks().empty());
         EXPECT_TRUE(params_->writes().empty());
     }
