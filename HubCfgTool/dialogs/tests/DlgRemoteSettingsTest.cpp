@@ -104,9 +104,10 @@ TEST_F(DlgRemoteSettingsTest, ABaseUnitWithoutGroupsProposesANewOneOnChannelZero
     EXPECT_NE(strategy_->registered->groupId[1], 0u);
 }
 
-TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
+// Group 1F with a KVX-847 on each of the numbers.
+std::shared_ptr<PrmBase> GroupWithUnitsOn(std::initializer_list<int> numbers) {
     auto base = BaseWithGroup();
-    for (int n = 1; n <= 31; ++n) {
+    for (int n : numbers) {
         PrmRemote u;
         u.serial = MakeSerial('\\', false, static_cast<std::uint16_t>(0x200 + n));
         u.groupId = {0x11, 0x22};
@@ -116,6 +117,12 @@ TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
         u.name = L"U" + std::to_wstring(n);
         base->AddRemoteUnit(u);
     }
+    return base;
+}
+
+TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
+    auto base = GroupWithUnitsOn({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31});
     ASSERT_TRUE(Open(kKvx832, 0, base));
     EXPECT_FALSE(view_.IsControlEnabled(kRemoteSettingsApply));
     view_ = FakeView();
@@ -125,18 +132,8 @@ TEST_F(DlgRemoteSettingsTest, AFullGroupHasNoRoomForATwoNumberUnit) {
 
 TEST_F(DlgRemoteSettingsTest, ATwoNumberUnitNeedsTwoNumbersTogetherBelowTheLimit) {
     // Units on 1 to 29 and on 31: 30 is free, and 32 is the last number of a group.
-    auto base = BaseWithGroup();
-    for (int n = 1; n <= 31; ++n) {
-        if (n == 30) continue;
-        PrmRemote u;
-        u.serial = MakeSerial('\\', false, static_cast<std::uint16_t>(0x200 + n));
-        u.groupId = {0x11, 0x22};
-        u.groupName = L"1F";
-        u.channel = 3;
-        u.unitNumber = n;
-        u.name = L"U" + std::to_wstring(n);
-        base->AddRemoteUnit(u);
-    }
+    auto base = GroupWithUnitsOn({1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                  16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31});
     struct Case {
         std::uint32_t serial;
         const wchar_t* numbers;

@@ -3,7 +3,6 @@
 // loops of modal dialogs and popups included), each once its condition holds, the whole walk
 // within a deadline; real clicks and keys through the X test extension; the close request a
 // window manager sends.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -15,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "XWindows.h"  // the collector manager's window-test helpers
 
 class Walk : public wxTimer {
   public:
@@ -59,85 +60,36 @@ inline void Press(wxWindow* w) {
     input.MouseClick();
 }
 
-namespace xwindow {
-
-inline std::string Utf8Property(Display* d, Window w, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string out;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False,
-                           XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        if (format == 8) out.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-    }
-    return out;
-}
-
-inline long Pid(Display* d, Window w) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
-        XFree(data);
-    }
-    return pid;
-}
-
 // This process's window with that title, at any depth (a window manager puts its frame
 // between the root and the window).
-inline Window Find(Display* d, Window at, const std::string& title) {
-    if (Pid(d, at) == static_cast<long>(getpid()) && Utf8Property(d, at, "_NET_WM_NAME") == title)
-        return at;
+inline Window FindOwnWindow(const xtest::Connection& x, Window at, const std::string& title) {
+    if (x.Pid(at) == static_cast<long>(getpid()) && x.Title(at) == title) return at;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
     Window found = 0;
-    if (!XQueryTree(d, at, &root, &parent, &children, &n)) return 0;
-    for (unsigned int i = 0; i < n && !found; ++i) found = Find(d, children[i], title);
+    if (!XQueryTree(x.get(), at, &root, &parent, &children, &n)) return 0;
+    for (unsigned int i = 0; i < n && !found; ++i) found = FindOwnWindow(x, children[i], title);
     if (children) XFree(children);
     return found;
 }
-
-}  // namespace xwindow
 
 // What a window manager sends when the user clicks the close box of this process's window
 // with that title; false when there is no such window. Safe on any thread: it talks to the X
 // server over a connection of its own.
 inline bool SendCloseRequest(const std::string& title) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const Window w = xwindow::Find(d, DefaultRootWindow(d), title);
-    if (w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
-    }
-    XCloseDisplay(d);
+    xtest::Connection x;
+    if (!x) return false;
+    const Window w = FindOwnWindow(x, DefaultRootWindow(x.get()), title);
+    if (w) x.Close(w);
     return w != 0;
 }
 
 // Whether this process's window with that title is mapped and viewable; any thread.
 inline bool IsOnScreen(const std::string& title) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    const Window w = xwindow::Find(d, DefaultRootWindow(d), title);
+    xtest::Connection x;
+    if (!x) return false;
+    const Window w = FindOwnWindow(x, DefaultRootWindow(x.get()), title);
     XWindowAttributes a{};
-    const bool shown = w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-    XCloseDisplay(d);
-    return shown;
+    return w && XGetWindowAttributes(x.get(), w, &a) && a.map_state == IsViewable;
 }
