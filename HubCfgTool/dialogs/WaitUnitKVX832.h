@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "WaitUnitImpl.h"
 
 class WaitUnit_KVX832 : public WaitUnit_Impl {

@@ -3,7 +3,7 @@
 // answers its settings table, firmware version, air pressure and automatic calibration.
 #include <cstdint>
 
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "WaitUnitImpl.h"
 
 class WaitUnit_KVX835 : public WaitUnit_Impl {

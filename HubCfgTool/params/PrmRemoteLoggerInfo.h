@@ -2,7 +2,7 @@
 // The USB loggers' settings table record (NqLoggerTable) read into a PrmRemote. Header-only:
 // the parameter model reads the table's bytes (PrmRemoteBlock.h) and leaves the logger
 // library's headers to the callers that talk to the loggers.
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "PrmRemoteBlock.h"
 
 static_assert(sizeof(NqLoggerTable::bytes) == kLoggerTableSize);

@@ -2,7 +2,7 @@
 // 192-byte table (NqLoggerTable) and one buffer of 16-bit samples per channel.
 #include "BuildTools.h"
 #include "Builders.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "nq/codepage.h"
 
 namespace nqfl {

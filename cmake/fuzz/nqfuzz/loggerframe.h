@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 #include "nqfuzz/input.h"
 
 namespace nqfuzz {

@@ -10,7 +10,7 @@
 #include "Exchange.h"
 #include "HeaderLayout.h"
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 #include "Record.h"
 #include "State.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 namespace kvx {
 

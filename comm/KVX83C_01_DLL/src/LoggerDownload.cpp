@@ -9,7 +9,7 @@
 #include "HeaderBlock.h"
 #include "HeaderLayout.h"
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 #include "Record.h"
 #include "State.h"
 #include "TimedRead.h"

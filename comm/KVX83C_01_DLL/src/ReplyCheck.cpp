@@ -1,7 +1,7 @@
 #include "ReplyCheck.h"
 
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 namespace kvx {
 

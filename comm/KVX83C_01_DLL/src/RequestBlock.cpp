@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "CollectorError.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 namespace kvx {
 

@@ -1,6 +1,7 @@
 // The transport over simulated ports: pseudo-terminals registered in a store of the test's own.
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
 
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,7 +241,16 @@ TEST_F(Port, WritesReadsAndPurges) {
     // A stale reply in the input queue is gone after the purge.
     EXPECT_EQ(Nq844UsbSerialEx_WriteComm(h, query, 1), 1);
     ASSERT_EQ(Nq844UsbSerialEx_ReadCommWait(h, 1000, buf, 1, 5), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the rest of the stale reply
+    // The pseudo-terminal hands the reply over in pieces: wait until the rest of it is queued,
+    // so that the purge below has something to throw away. The handle is the descriptor.
+    const auto queued = [&] {
+        int n = 0;
+        return ::ioctl(h, FIONREAD, &n) == 0 ? n : -1;
+    };
+    deadline = Clock::now() + std::chrono::seconds(2);
+    while (queued() < static_cast<int>(reply.size()) - 1 && Clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(queued(), static_cast<int>(reply.size()) - 1);
     EXPECT_NE(Nq844UsbSerialEx_FlushComm(h, NQ844USB_INPUT_QUEUE), 0);
     EXPECT_EQ(Nq844UsbSerialEx_ReadComm(h, buf, sizeof buf), 0);
     EXPECT_NE(Nq844UsbSerialEx_FlushComm(h, NQ844USB_OUTPUT_QUEUE), 0);

@@ -4,13 +4,13 @@
 
 #include <array>
 
-#include "LoggerCodecs.h"
-#include "LoggerCommands.h"
-#include "LoggerDownload.h"
-#include "LoggerError.h"
-#include "LoggerGuard.h"
-#include "NqKVX832Com/NqLoggerTable.h"
-#include "exports/ExportPrefix.h"
+#include "NqLoggerCore/LoggerCodecs.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerDownload.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerGuard.h"
+#include "NqLogger/NqLoggerTable.h"
+#include "NqLoggerCore/exports/ExportPrefix.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ static_assert(NQKVX832COM_NO_SENSOR == kKvx832Variant.noSensorCode &&
 
 #define NQ_LOGGER_PREFIX NqKVX832Com_
 #define NQ_LOGGER_CODE_PREFIX NQKVX832COM_
-#include "exports/AllBuilds.inc"
-#include "exports/ComInfoBuilds.inc"
-#include "exports/IlluminanceBuilds.inc"
+#include "NqLoggerCore/exports/AllBuilds.inc"
+#include "NqLoggerCore/exports/ComInfoBuilds.inc"
+#include "NqLoggerCore/exports/IlluminanceBuilds.inc"
 
 int NqKVX832Com_GetBattery(uint32_t serial, int16_t* b0, int16_t* b1, int16_t* b2, int16_t* b3) {
     return Run("GetBattery", [&] {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "NqKVX832Com/NqKVX832Com.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"

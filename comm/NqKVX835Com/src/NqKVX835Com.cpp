@@ -4,14 +4,14 @@
 
 #include <array>
 
-#include "Kvx835Commands.h"
-#include "LoggerCodecs.h"
-#include "LoggerCommands.h"
-#include "LoggerDownload.h"
-#include "LoggerError.h"
-#include "LoggerGuard.h"
-#include "NqKVX832Com/NqLoggerTable.h"
-#include "exports/ExportPrefix.h"
+#include "NqLoggerCore/Kvx835Commands.h"
+#include "NqLoggerCore/LoggerCodecs.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerDownload.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerGuard.h"
+#include "NqLogger/NqLoggerTable.h"
+#include "NqLoggerCore/exports/ExportPrefix.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ constexpr std::uint8_t kSensorCh2Ch3 = kSensorTH;
 
 #define NQ_LOGGER_PREFIX NqKVX835Com_
 #define NQ_LOGGER_CODE_PREFIX NQKVX835COM_
-#include "exports/AllBuilds.inc"
-#include "exports/ComInfoBuilds.inc"
+#include "NqLoggerCore/exports/AllBuilds.inc"
+#include "NqLoggerCore/exports/ComInfoBuilds.inc"
 
 int NqKVX835Com_GetRadioCommSettings(uint32_t serial, int* a, int* b, int* c, int* d) {
     return Run("GetRadioCommSettings", [&] {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Kvx835Commands.h"
-#include "ModbusRtu.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLoggerCore/Kvx835Commands.h"
+#include "NqLoggerCore/ModbusRtu.h"
+#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

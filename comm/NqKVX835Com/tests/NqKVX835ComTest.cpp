@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LoggerTestSupport.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "NqKVX835Com/NqKVX835Com.h"
 #include "nqsim/LoggerDevice.h"
 

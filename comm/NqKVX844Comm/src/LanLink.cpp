@@ -30,7 +30,7 @@ constexpr std::int32_t kLoginReadSize = 16;
 constexpr unsigned kBeforePassword = 100;  // ms
 
 // Connect states.
-constexpr std::int32_t kRunning = 10;
+constexpr std::int32_t kRunning = kLanRunning;
 constexpr std::int32_t kLoggedIn = 11;
 constexpr std::int32_t kLoginFailed = 12;
 constexpr std::int32_t kRefused = 13;

@@ -14,6 +14,9 @@
 
 namespace nqkvx844 {
 
+// An entry's connect, send, receive or close state while its worker is at it.
+inline constexpr std::int32_t kLanRunning = 10;
+
 // The transport of a login, which the worker runs over its TCP connection.
 struct LoginLink {
     ReadFn read;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "LanLink.h"
+#include "Library.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "TFrame.h"
 #include "nqsim/NetBaseUnit.h"
@@ -164,7 +166,14 @@ TEST(LanLink, ReceiveFailuresAndCloseDuringAReceive) {
         std::uint8_t buf[256];
         received = NqKVX844_RecvComm(h, buf, sizeof buf, 5);
     });
-    std::this_thread::sleep_for(300ms);  // the receive is under way by then
+    // The unit sees nothing of the host's receive call: ask the link's own entry.
+    const auto receiving = [&] {
+        const nqkvx844::MgmtNode* node = nqkvx844::lib().table.find(h);
+        return node && node->recvState == nqkvx844::kLanRunning;
+    };
+    const auto deadline = Clock::now() + 5s;
+    while (!receiving() && Clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(receiving());
     EXPECT_EQ(NqKVX844_CloseComm(h), NQKVX844_COM_IN_PROGRESS);
     receiver.join();
     EXPECT_GT(received.load(), 0);

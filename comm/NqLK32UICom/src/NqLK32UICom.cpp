@@ -4,14 +4,14 @@
 
 #include <array>
 
-#include "Lk32UiCommands.h"
-#include "LoggerCodecs.h"
-#include "LoggerCommands.h"
-#include "LoggerDownload.h"
-#include "LoggerError.h"
-#include "LoggerGuard.h"
-#include "NqKVX832Com/NqLoggerTable.h"
-#include "exports/ExportPrefix.h"
+#include "NqLoggerCore/Lk32UiCommands.h"
+#include "NqLoggerCore/LoggerCodecs.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerDownload.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerGuard.h"
+#include "NqLogger/NqLoggerTable.h"
+#include "NqLoggerCore/exports/ExportPrefix.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ static_assert(NQLK32UICOM_NO_SENSOR == kLk32UiVariant.noSensorCode &&
 
 #define NQ_LOGGER_PREFIX NqLk32UiCom_
 #define NQ_LOGGER_CODE_PREFIX NQLK32UICOM_
-#include "exports/AllBuilds.inc"
-#include "exports/IlluminanceBuilds.inc"
+#include "NqLoggerCore/exports/AllBuilds.inc"
+#include "NqLoggerCore/exports/IlluminanceBuilds.inc"
 
 int NqLk32UiCom_GetConctMachInfo(int port, uint32_t* serial, uint16_t* modelCode, char* name) {
     return Run("GetConctMachInfo",

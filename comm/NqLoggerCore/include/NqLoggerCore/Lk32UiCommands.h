@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

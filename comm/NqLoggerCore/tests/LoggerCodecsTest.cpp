@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "LoggerCodecs.h"
+#include "NqLoggerCore/LoggerCodecs.h"
 
 namespace nq::logger::codec {
 namespace {

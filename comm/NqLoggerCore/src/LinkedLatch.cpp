@@ -2,7 +2,7 @@
 // library does not load without the runtime, so the runtime is always there and a failure can
 // only be the read's own.
 #include "CP210xRuntime/CP210xRuntime.h"
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

@@ -1,4 +1,4 @@
-#include "LoggerDownload.h"
+#include "NqLoggerCore/LoggerDownload.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "LoggerCommands.h"
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "LoggerNodes.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/LoggerNodes.h"
+#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

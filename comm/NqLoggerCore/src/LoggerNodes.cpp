@@ -1,4 +1,4 @@
-#include "LoggerNodes.h"
+#include "NqLoggerCore/LoggerNodes.h"
 
 #include <forward_list>
 #include <mutex>

@@ -1,13 +1,13 @@
-#include "Kvx835Commands.h"
+#include "NqLoggerCore/Kvx835Commands.h"
 
 #include <cmath>
 #include <limits>
 
-#include "LoggerCommands.h"
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "ModbusRtu.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/ModbusRtu.h"
+#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

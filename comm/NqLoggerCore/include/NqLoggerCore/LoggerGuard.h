@@ -4,8 +4,8 @@
 #include <exception>
 #include <new>
 
-#include "LoggerError.h"
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerVariant.h"
 #include "nq/log.h"
 
 namespace nq::logger {

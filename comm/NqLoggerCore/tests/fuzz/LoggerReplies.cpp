@@ -8,13 +8,13 @@
 #include <functional>
 #include <iterator>
 
-#include "Kvx835Commands.h"
-#include "Lk32UiCommands.h"
-#include "LoggerCommands.h"
-#include "LoggerDownload.h"
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "LoggerNodes.h"
+#include "NqLoggerCore/Kvx835Commands.h"
+#include "NqLoggerCore/Lk32UiCommands.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerDownload.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/LoggerNodes.h"
 #include "nqfuzz/input.h"
 #include "nqfuzz/line.h"
 #include "nqfuzz/loggerframe.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <span>
 
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

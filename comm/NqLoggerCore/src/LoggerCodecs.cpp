@@ -1,4 +1,4 @@
-#include "LoggerCodecs.h"
+#include "NqLoggerCore/LoggerCodecs.h"
 
 #include <cmath>
 #include <cstdio>

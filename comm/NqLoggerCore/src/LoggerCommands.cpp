@@ -1,4 +1,4 @@
-#include "LoggerCommands.h"
+#include "NqLoggerCore/LoggerCommands.h"
 
 #include <array>
 #include <cstring>
@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "CP210xRuntime/Loader.h"
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "LoggerNodes.h"
-#include "NameField.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/LoggerNodes.h"
+#include "NqLoggerCore/NameField.h"
 #include "Nq844UsbSerialEx/UsbVendorId.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

@@ -69,7 +69,7 @@
 #include <span>
 #include <type_traits>
 
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 struct NqLoggerTable {
     std::uint8_t bytes[192];

@@ -1,12 +1,12 @@
-#include "LoggerLink.h"
+#include "NqLoggerCore/LoggerLink.h"
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
-#include "LoggerError.h"
-#include "LoggerNodes.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerNodes.h"
+#include "NqLogger/NqLoggerFrame.h"
 #include "nq/pump.h"
 
 namespace nq::logger {

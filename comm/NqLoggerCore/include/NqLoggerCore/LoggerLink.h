@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerVariant.h"
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 namespace nq::logger {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "NqKVX832Com/NqLoggerFrame.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLogger/NqLoggerFrame.h"
 
 namespace nq::logger {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "LoggerLink.h"
-#include "LoggerVariant.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

@@ -1,13 +1,13 @@
-#include "Lk32UiCommands.h"
+#include "NqLoggerCore/Lk32UiCommands.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LoggerCommands.h"
-#include "LoggerError.h"
-#include "LoggerLink.h"
-#include "NameField.h"
-#include "NqKVX832Com/NqLoggerTable.h"
+#include "NqLoggerCore/LoggerCommands.h"
+#include "NqLoggerCore/LoggerError.h"
+#include "NqLoggerCore/LoggerLink.h"
+#include "NqLoggerCore/NameField.h"
+#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

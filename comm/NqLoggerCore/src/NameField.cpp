@@ -1,4 +1,4 @@
-#include "NameField.h"
+#include "NqLoggerCore/NameField.h"
 
 #include "nq/codepage.h"
 
