@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "RawValue.h"
@@ -421,6 +422,42 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         col = {true, x, y, y, y, y};
     }
     flush();
+    return out;
+}
+
+std::vector<Line> ColumnStrokes(const std::vector<Line>& lines) {
+    // Rows covered in a column, as (x, top, bottom); merged below where they overlap or touch.
+    struct Run {
+        int x, top, bottom;
+    };
+    std::vector<Run> runs;
+    std::vector<Line> others;
+    runs.reserve(lines.size());
+    for (const Line& l : lines) {
+        if (l.x1 == l.x2) {
+            runs.push_back({l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+            continue;
+        }
+        if (std::abs(l.x2 - l.x1) > 1 || l.y2 != l.y1) {
+            others.push_back(l);
+            continue;
+        }
+        // A line to the pixel beside covers those two and no more.
+        runs.push_back({l.x1, l.y1, l.y1});
+        runs.push_back({l.x2, l.y2, l.y2});
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.x != b.x ? a.x < b.x : a.top < b.top;
+    });
+    std::vector<Line> out;
+    out.reserve(runs.size() / 2 + others.size());
+    for (std::size_t i = 0; i < runs.size();) {
+        Run run = runs[i++];
+        while (i < runs.size() && runs[i].x == run.x && runs[i].top <= run.bottom + 1)
+            run.bottom = std::max(run.bottom, runs[i++].bottom);
+        out.push_back({run.x, run.top, run.x, run.bottom});
+    }
+    out.insert(out.end(), others.begin(), others.end());
     return out;
 }
 
