@@ -398,6 +398,12 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         if (lo > 1) first = static_cast<std::size_t>(std::min<double>(std::floor(lo) - 1, last));
         if (hi + 2 < last) last = static_cast<std::size_t>(std::max<double>(std::ceil(hi) + 2, 0));
     }
+    // A curve's samples take few distinct raw values: each value's row is worked out once.
+    struct Row {
+        std::uint16_t raw = kNoData;
+        int y = 0;
+    };
+    std::vector<Row> rows(1024);
     for (std::size_t i = first; i < last; ++i) {
         const std::uint16_t raw = slot.samples[i];
         if (raw == kNoData || !IsRawValueValid(raw, type)) {
@@ -407,7 +413,10 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         }
         const double t = double(slot.startTime) + double(i) * slot.interval;
         const int x = TimeToX(t, r, plot.left);
-        const int y = ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom);
+        Row& row = rows[raw % rows.size()];
+        if (row.raw != raw)
+            row = {raw, ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom)};
+        const int y = row.y;
         if (markers) {
             emit(x, y);
             continue;

@@ -3,23 +3,30 @@
 // apart: drawn alone, each curve's pixel columns span the same rows both ways, for smooth,
 // noisy, broken and lone samples, at full view and zoomed.
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CurvexView_ui.h"
 #include "GraphInteraction.h"
 #include "GraphWnd_ui.h"
+#include "Kv3Fixture.h"
+#include "MainFrame_ui.h"
 #include "RawValue.h"
-#include "nq/ui/testing.h"
+#include "ViewCommands.h"
+#include "nq/testing.h"
 
 namespace {
 
-const auto* const env = nq::ui::testing::addWxApplication("Curvex_drawing");
+// The wx application of this test program is ViewTest.cpp's.
 
 using namespace curvex;
 
@@ -114,6 +121,127 @@ TEST(ScreenCurves, EachColumnSpansTheRowsOfTheLinesDrawnOneByOne) {
             EXPECT_EQ(again, screen) << kind << " zoom " << zoom;
         }
     }
+}
+
+// The view keeps its picture of the curves while a cursor is dragged over them, and draws it
+// anew when what it shows changes.
+struct PictureAnswers : ViewPrompter {
+    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
+    void ShowMessage(wxWindow*, const std::string&, bool) override {}
+    std::optional<std::string> AskSavePath(wxWindow*, const CurvexDocUi::SaveDialog&) override {
+        return std::nullopt;
+    }
+    bool AskTextFormat(wxWindow*, int&, int&) override { return false; }
+    int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
+    bool EditColours(wxWindow*, ViewColours& colours, PenWidths&) override {
+        colours.channels[0] = 0x00FF00;  // COLORREF green
+        return true;
+    }
+};
+
+void Mouse(wxWindow* w, wxEventType type, int x, int y) {
+    wxMouseEvent e(type);
+    e.SetPosition({x, y});
+    e.m_leftDown = type != wxEVT_LEFT_UP;
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+int CountColour(const wxImage& image, const Rect& g, const wxColour& c) {
+    int n = 0;
+    for (int x = g.left; x <= g.right; ++x)
+        for (int y = g.top; y <= g.bottom; ++y)
+            n += image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() &&
+                 image.GetBlue(x, y) == c.Blue();
+    return n;
+}
+
+TEST(CurvexViewPicture, ACursorDragDrawsOverTheKeptCurvesAndAChangedViewIsDrawnAnew) {
+    nq::testing::ScopedTempDir dir("curvexpicture");
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
+    std::vector<std::string> paths;
+    for (int f = 0; f < 4; ++f) {
+        curvex::testing::Kv3Spec k;
+        k.model = 8305;
+        k.interval = 60;
+        k.last = 1700000000 + 5999 * 60;
+        k.name1 = "t" + std::to_string(f);
+        k.name2 = "h" + std::to_string(f);
+        for (int i = 0; i < 6000; ++i) {
+            k.ch1.push_back(static_cast<std::uint16_t>(1200 + 300 * std::sin(i / 300.0 + f)));
+            k.ch2.push_back(static_cast<std::uint16_t>(1500 + 300 * std::cos(i / 400.0 + f)));
+        }
+        paths.push_back(dir.file("f" + std::to_string(f) + ".kv3"));
+        curvex::testing::writeFile(paths.back(), curvex::testing::kv3Bytes(k));
+    }
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    view->SetPrompter(std::make_unique<PictureAnswers>());
+    for (const auto& p : paths) ASSERT_TRUE(view->OpenFile(p));
+    for (int i = 0; i < 50 && view->Graph().LeftRange().secondsPerPixel == 0; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    const Rect g = view->GraphRect();
+    ASSERT_GT(g.width(), 400);
+    const wxImage before = view->RenderClient().ConvertToImage();
+    const wxColour first = ColourOf(kDefaultChannelColours[0]);
+    ASSERT_GT(CountColour(before, g, first), 100);
+
+    // Cursor A from the left end to the middle: its line there over the curves, which are
+    // as they were everywhere else.
+    const Rect handle = view->HandleRect(false);
+    const int from = handle.left + 5, to = g.left + g.width() / 2;
+    Mouse(view, wxEVT_LEFT_DOWN, from, handle.top + 5);
+    Mouse(view, wxEVT_MOTION, to, handle.top + 5);
+    const wxImage during = view->RenderClient().ConvertToImage();
+    const wxColour cursor = ColourOf(view->Settings().colours.cursor);
+    int changed = 0;
+    for (int x = g.left; x <= g.right; ++x)
+        for (int y = g.top; y <= g.bottom; ++y) {
+            const bool same = during.GetRed(x, y) == before.GetRed(x, y) &&
+                              during.GetGreen(x, y) == before.GetGreen(x, y) &&
+                              during.GetBlue(x, y) == before.GetBlue(x, y);
+            if (x == to) {
+                if (y == g.top || y == g.bottom) continue;  // the line's smoothed ends
+                EXPECT_EQ(wxColour(during.GetRed(x, y), during.GetGreen(x, y),
+                                   during.GetBlue(x, y))
+                              .GetRGB(),
+                          cursor.GetRGB())
+                    << x << "," << y;
+            } else if (std::abs(x - from) > 1 && std::abs(x - g.left) > 1 && !same) {
+                ++changed;
+            }
+        }
+    EXPECT_EQ(changed, 0);
+    Mouse(view, wxEVT_LEFT_UP, to, handle.top + 5);
+
+    // A new colour for channel 1: drawn in it, and nowhere in the old one.
+    view->DoCommand(cmd::kColours);
+    const wxImage recoloured = view->RenderClient().ConvertToImage();
+    EXPECT_EQ(CountColour(recoloured, g, first), 0);
+    EXPECT_GT(CountColour(recoloured, g, wxColour(0, 255, 0)), 100);
+
+    // A zoom box: the curves drawn for the new range.
+    Mouse(view, wxEVT_LEFT_DOWN, g.left + g.width() / 4, g.top + 10);
+    Mouse(view, wxEVT_MOTION, g.left + g.width() / 2, g.bottom - 10);
+    Mouse(view, wxEVT_LEFT_UP, g.left + g.width() / 2, g.bottom - 10);
+    ASSERT_TRUE(view->Graph().LeftRange().Zoomed());
+    const wxImage zoomed = view->RenderClient().ConvertToImage();
+    int redrawn = 0;
+    for (int x = g.left; x <= g.right; ++x)
+        for (int y = g.top; y <= g.bottom; ++y) {
+            const wxColour a(zoomed.GetRed(x, y), zoomed.GetGreen(x, y), zoomed.GetBlue(x, y));
+            const wxColour b(recoloured.GetRed(x, y), recoloured.GetGreen(x, y),
+                             recoloured.GetBlue(x, y));
+            redrawn += a != b && a != cursor && b != cursor;
+        }
+    EXPECT_GT(redrawn, 1000);  // not the old picture with the cursors moved over it
+    frame->Destroy();
+    wxTheApp->Yield();
 }
 
 }  // namespace
