@@ -19,6 +19,7 @@
 #include "CurvexDoc.h"
 #include "CurvexView_ui.h"
 #include "MainFrame_ui.h"
+#include "ViewDriving.h"
 #include "DataFiles.h"
 #include "DataWinTarget.h"
 #include "GraphInteraction.h"
@@ -178,24 +179,6 @@ void BM_RedrawChangedView(benchmark::State& state) {
     }
 }
 
-struct JoinAnswers : ViewPrompter {
-    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
-    void ShowMessage(wxWindow*, const std::string&, bool) override {}
-    std::optional<std::string> AskSavePath(wxWindow*, const CurvexDocUi::SaveDialog&) override {
-        return std::nullopt;
-    }
-    bool AskTextFormat(wxWindow*, int&, int&) override { return false; }
-    int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
-};
-
-void Mouse(wxWindow* w, wxEventType type, int x, int y) {
-    wxMouseEvent e(type);
-    e.SetPosition({x, y});
-    e.m_leftDown = type != wxEVT_LEFT_UP;
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-}
-
 // A drag of cursor A through the real view's eight full channels: each motion and the paint
 // that it asks for, into a bitmap of the view's size as the window's own paint draws.
 void BM_CursorDrag(benchmark::State& state) {
@@ -208,7 +191,7 @@ void BM_CursorDrag(benchmark::State& state) {
         frame->SetSize(frame->GetSize().x + kPlot.width() - view->GraphRect().width(), 900);
         for (int k = 0; k < 20; ++k) wxTheApp->Yield();
     }
-    view->SetPrompter(std::make_unique<JoinAnswers>());
+    view->SetPrompter(std::make_unique<testing::JoinEveryFile>());
     for (const auto& p : files().paths) view->OpenFile(p);
     wxTheApp->Yield();
     const Rect g = view->GraphRect();
@@ -217,14 +200,14 @@ void BM_CursorDrag(benchmark::State& state) {
     wxBitmap bmp(size.x, size.y);
     wxMemoryDC dc(bmp);
     view->PaintTo(dc);
-    Mouse(view, wxEVT_LEFT_DOWN, handle.left + 5, handle.top + 5);
+    testing::Mouse(view, wxEVT_LEFT_DOWN, handle.left + 5, handle.top + 5);
     int x = g.left;
     for (auto _ : state) {
         x = x + 7 > g.right ? g.left : x + 7;
-        Mouse(view, wxEVT_MOTION, x, handle.top + 5);
+        testing::Mouse(view, wxEVT_MOTION, x, handle.top + 5);
         view->PaintTo(dc);
     }
-    Mouse(view, wxEVT_LEFT_UP, x, handle.top + 5);
+    testing::Mouse(view, wxEVT_LEFT_UP, x, handle.top + 5);
     state.counters["graphWidth"] = g.width();
     int channels = 0;
     for (const auto& s : view->Graph().Slots()) channels += s.shown && s.count() == kSamples;

@@ -22,6 +22,7 @@
 #include "MainFrame_ui.h"
 #include "RawValue.h"
 #include "ViewCommands.h"
+#include "ViewDriving.h"
 #include "nq/testing.h"
 
 namespace {
@@ -125,27 +126,14 @@ TEST(ScreenCurves, EachColumnSpansTheRowsOfTheLinesDrawnOneByOne) {
 
 // The view keeps its picture of the curves while a cursor is dragged over them, and draws it
 // anew when what it shows changes.
-struct PictureAnswers : ViewPrompter {
-    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
-    void ShowMessage(wxWindow*, const std::string&, bool) override {}
-    std::optional<std::string> AskSavePath(wxWindow*, const CurvexDocUi::SaveDialog&) override {
-        return std::nullopt;
-    }
-    bool AskTextFormat(wxWindow*, int&, int&) override { return false; }
-    int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
+struct PictureAnswers : curvex::testing::JoinEveryFile {
     bool EditColours(wxWindow*, ViewColours& colours, PenWidths&) override {
         colours.channels[0] = 0x00FF00;  // COLORREF green
         return true;
     }
 };
 
-void Mouse(wxWindow* w, wxEventType type, int x, int y) {
-    wxMouseEvent e(type);
-    e.SetPosition({x, y});
-    e.m_leftDown = type != wxEVT_LEFT_UP;
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-}
+using curvex::testing::Mouse;
 
 int CountColour(const wxImage& image, const Rect& g, const wxColour& c) {
     int n = 0;

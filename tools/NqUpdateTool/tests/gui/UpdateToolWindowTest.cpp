@@ -45,13 +45,19 @@ UpdateControlValues Values(const std::string& programDir) {
     return values;
 }
 
+// What every window test runs in: a store of its own, a program folder, no proxy from the
+// environment and an English system (dates as "Sep 01 2011").
+struct Surroundings {
+    nq::testing::ScopedStore store;
+    nq::testing::ScopedTempDir dir{"nqupdgui"};
+    nq::testing::ScopedEnv proxy{"http_proxy", std::nullopt};
+    nq::testing::ScopedEnv language{"LC_ALL", "en_US.UTF-8"};
+};
+
 const std::string kVersions = "Software\\NORVAQ CORPORATION\\NqUpdateTool\\eng\\Apl\\KVX844DC\\";
 
 TEST(UpdateToolWindow, ACheckFromTheButtonListsTheRecordsAndTheChosenOneShowsItsTextAndLinks) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedTempDir dir("nqupdgui");
-    nq::testing::ScopedEnv proxy("http_proxy", std::nullopt);
-    nq::testing::ScopedEnv language("LC_ALL", "en_US.UTF-8");
+    Surroundings around;
     nqsim::UpdateServer server;
     server.setFile("/upd/AppVerInfo_App.txt",
                    "Norvaq Update Information\r\n" +
@@ -62,7 +68,7 @@ TEST(UpdateToolWindow, ACheckFromTheButtonListsTheRecordsAndTheChosenOneShowsIts
     nq::reg::Key::create(nq::reg::Hive::CurrentUser, kVersions + "App")
         .setString("Version", "1.2.3");
 
-    UpdateControlValues values = Values(dir.path());
+    UpdateControlValues values = Values(around.dir.path());
     auto* dialog = new CNqUpdateToolDlg(values);
     dialog->Check().SetPort(server.port());
     dialog->Show();
@@ -155,12 +161,9 @@ void ExpectListReadable(wxListView* list) {
 }
 
 TEST(UpdateToolWindow, ASlowCheckLeavesTheButtonWholeAndAChosenRowMovesNothing) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedTempDir dir("nqupdgui");
-    nq::testing::ScopedEnv proxy("http_proxy", std::nullopt);
-    nq::testing::ScopedEnv language("LC_ALL", "en_US.UTF-8");
+    Surroundings around;
     SlowServer slow(std::chrono::milliseconds(3500));
-    UpdateControlValues values = Values(dir.path());
+    UpdateControlValues values = Values(around.dir.path());
 
     auto* dialog = new CNqUpdateToolDlg(values);
     dialog->Check().SetPort(slow.server.port());
@@ -212,14 +215,11 @@ TEST(UpdateToolWindow, ASlowCheckLeavesTheButtonWholeAndAChosenRowMovesNothing) 
 }
 
 TEST(UpdateToolWindow, OpenedAfterABackgroundCheckItAsksToChooseFromTheList) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedTempDir dir("nqupdgui");
-    nq::testing::ScopedEnv proxy("http_proxy", std::nullopt);
-    nq::testing::ScopedEnv language("LC_ALL", "en_US.UTF-8");
+    Surroundings around;
     SlowServer server(std::chrono::milliseconds(0));
     nq::reg::Key::create(nq::reg::Hive::CurrentUser, kVersions + "App")
         .setString("Version", "1.2.3");
-    UpdateControlValues values = Values(dir.path());
+    UpdateControlValues values = Values(around.dir.path());
     values.startArgument = L"1";
     auto settings = nq::reg::Key::create(
         nq::reg::Hive::CurrentUser, "Software\\NORVAQ CORPORATION\\NqUpdateTool\\eng\\Apl\\KVX844DC");
