@@ -209,7 +209,7 @@ void CGraphWnd::DrawScreenCurves(wxDC& dc, const Rect& plot) {
         const CachedStrokes& mapped = ScreenStrokes(i, plot, WantMarkers(s, reference));
         const std::vector<Line>& strokes = mapped.strokes;
         const wxColour colour = ColourOf(s.colour);
-        dc.SetPen(wxPen(colour, 1));
+        dc.SetPen(wxPen(colour, curveScreen_));
         strokeBegins_.clear();
         strokeEnds_.clear();
         auto flush = [&] {
