@@ -404,6 +404,23 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         int y = 0;
     };
     std::vector<Row> rows(1024);
+    // The column of sample k; the columns rise with k, so one worked out holds for every
+    // sample up to the next column's first, found from an estimate checked both ways.
+    auto columnOf = [&](std::size_t k) {
+        return TimeToX(double(slot.startTime) + double(k) * slot.interval, r, plot.left);
+    };
+    std::size_t columnEnd = first;  // samples before it (from columnStart) lie in columnX
+    int columnX = 0;
+    auto nextColumn = [&](std::size_t k, int x) {
+        const double begins = r.shownStart + (double(x) + 1 - plot.left) * r.secondsPerPixel;
+        const double estimate = (begins - double(slot.startTime)) / slot.interval;
+        std::size_t j = estimate > double(k + 1)
+                            ? static_cast<std::size_t>(std::min<double>(std::ceil(estimate), last))
+                            : k + 1;
+        while (j > k + 1 && columnOf(j - 1) != x) --j;
+        while (j < last && columnOf(j) == x) ++j;
+        return j;
+    };
     for (std::size_t i = first; i < last; ++i) {
         const std::uint16_t raw = slot.samples[i];
         if (raw == kNoData || !IsRawValueValid(raw, type)) {
@@ -411,8 +428,11 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
             havePrev = false;
             continue;
         }
-        const double t = double(slot.startTime) + double(i) * slot.interval;
-        const int x = TimeToX(t, r, plot.left);
+        if (i >= columnEnd) {
+            columnX = columnOf(i);
+            columnEnd = slot.interval > 0 ? nextColumn(i, columnX) : i + 1;
+        }
+        const int x = columnX;
         Row& row = rows[raw % rows.size()];
         if (row.raw != raw)
             row = {raw, ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom)};
