@@ -356,7 +356,7 @@ void CCurvexView::OnPaint(wxPaintEvent&) {
     PaintTo(dc);
 }
 
-void CCurvexView::PaintTo(wxDC& dc) {
+void CCurvexView::PaintPicture(wxDC& dc) {
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     const ChannelSlots& slots = graph_.Slots();
@@ -377,6 +377,23 @@ void CCurvexView::PaintTo(wxDC& dc) {
     dc.DrawRectangle(strip_.left, strip_.top, strip_.width(), strip_.height());
     dc.DrawBitmap(leftButton_, buttonLeft_.left, buttonLeft_.top);
     dc.DrawBitmap(rightButton_, buttonRight_.left, buttonRight_.top);
+}
+
+// The scales, curves and the cursors' strip are kept as a picture until anything they show
+// changes (data, scales, zoom, size, colours); a cursor drag or the zoom box repaints the
+// picture and draws itself over it, instead of drawing every curve on every mouse motion.
+void CCurvexView::PaintTo(wxDC& dc) {
+    const wxSize size(std::max(1, GetClientSize().x), std::max(1, GetClientSize().y));
+    if (!picture_.IsOk() || picture_.GetSize() != size ||
+        pictureBackground_ != GetBackgroundColour() || !graph_.ScreenPictureCurrent(graphRect_)) {
+        if (!picture_.IsOk() || picture_.GetSize() != size) picture_ = wxBitmap(size, 24);
+        wxMemoryDC picture(picture_);
+        PaintPicture(picture);
+        picture.SelectObject(wxNullBitmap);
+        pictureBackground_ = GetBackgroundColour();
+        graph_.ScreenPictureDrawn(graphRect_);
+    }
+    dc.DrawBitmap(picture_, 0, 0);
 
     if (AnyInUse()) {
         PullCursorsIntoShown(Reference(), cursors_);

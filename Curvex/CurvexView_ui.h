@@ -153,6 +153,8 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     curvex::AxisRange& Reference();
     bool AnyInUse() const { return curvex::AnySlotInUse(graph_.Slots()); }
     void DrawCursor(wxDC& dc, bool b);
+    // What the cursors and the zoom box are drawn over.
+    void PaintPicture(wxDC& dc);
     // The dialogs' commands and what follows their OK.
     void OnColours();
     void OnCalcRange();
@@ -197,6 +199,10 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
 
     std::array<int, 2> markers_{};
     bool markersFromMessage_ = false;
+
+    // PaintPicture's last drawing, and the background it was drawn on.
+    wxBitmap picture_;
+    wxColour pictureBackground_;
 
     wxBitmap captionC_, captionF_, captionP_;
     wxBitmap handleBitmapA_, handleBitmapB_, leftButton_, rightButton_;

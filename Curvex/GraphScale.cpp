@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "RawValue.h"
@@ -397,6 +398,29 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         if (lo > 1) first = static_cast<std::size_t>(std::min<double>(std::floor(lo) - 1, last));
         if (hi + 2 < last) last = static_cast<std::size_t>(std::max<double>(std::ceil(hi) + 2, 0));
     }
+    // A curve's samples take few distinct raw values: each value's row is worked out once.
+    struct Row {
+        std::uint16_t raw = kNoData;
+        int y = 0;
+    };
+    std::vector<Row> rows(1024);
+    // The column of sample k; the columns rise with k, so one worked out holds for every
+    // sample up to the next column's first, found from an estimate checked both ways.
+    auto columnOf = [&](std::size_t k) {
+        return TimeToX(double(slot.startTime) + double(k) * slot.interval, r, plot.left);
+    };
+    std::size_t columnEnd = first;  // samples before it (from columnStart) lie in columnX
+    int columnX = 0;
+    auto nextColumn = [&](std::size_t k, int x) {
+        const double begins = r.shownStart + (double(x) + 1 - plot.left) * r.secondsPerPixel;
+        const double estimate = (begins - double(slot.startTime)) / slot.interval;
+        std::size_t j = estimate > double(k + 1)
+                            ? static_cast<std::size_t>(std::min<double>(std::ceil(estimate), last))
+                            : k + 1;
+        while (j > k + 1 && columnOf(j - 1) != x) --j;
+        while (j < last && columnOf(j) == x) ++j;
+        return j;
+    };
     for (std::size_t i = first; i < last; ++i) {
         const std::uint16_t raw = slot.samples[i];
         if (raw == kNoData || !IsRawValueValid(raw, type)) {
@@ -404,9 +428,15 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
             havePrev = false;
             continue;
         }
-        const double t = double(slot.startTime) + double(i) * slot.interval;
-        const int x = TimeToX(t, r, plot.left);
-        const int y = ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom);
+        if (i >= columnEnd) {
+            columnX = columnOf(i);
+            columnEnd = slot.interval > 0 ? nextColumn(i, columnX) : i + 1;
+        }
+        const int x = columnX;
+        Row& row = rows[raw % rows.size()];
+        if (row.raw != raw)
+            row = {raw, ValueToY(ConvertRaw(raw, type, round, fahrenheit), r, plot.bottom)};
+        const int y = row.y;
         if (markers) {
             emit(x, y);
             continue;
@@ -421,6 +451,42 @@ std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const 
         col = {true, x, y, y, y, y};
     }
     flush();
+    return out;
+}
+
+std::vector<Line> ColumnStrokes(const std::vector<Line>& lines) {
+    // Rows covered in a column, as (x, top, bottom); merged below where they overlap or touch.
+    struct Run {
+        int x, top, bottom;
+    };
+    std::vector<Run> runs;
+    std::vector<Line> others;
+    runs.reserve(lines.size());
+    for (const Line& l : lines) {
+        if (l.x1 == l.x2) {
+            runs.push_back({l.x1, std::min(l.y1, l.y2), std::max(l.y1, l.y2)});
+            continue;
+        }
+        if (std::abs(l.x2 - l.x1) > 1 || l.y2 != l.y1) {
+            others.push_back(l);
+            continue;
+        }
+        // A line to the pixel beside covers those two and no more.
+        runs.push_back({l.x1, l.y1, l.y1});
+        runs.push_back({l.x2, l.y2, l.y2});
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.x != b.x ? a.x < b.x : a.top < b.top;
+    });
+    std::vector<Line> out;
+    out.reserve(runs.size() / 2 + others.size());
+    for (std::size_t i = 0; i < runs.size();) {
+        Run run = runs[i++];
+        while (i < runs.size() && runs[i].x == run.x && runs[i].top <= run.bottom + 1)
+            run.bottom = std::max(run.bottom, runs[i++].bottom);
+        out.push_back({run.x, run.top, run.x, run.bottom});
+    }
+    out.insert(out.end(), others.begin(), others.end());
     return out;
 }
 

@@ -124,6 +124,11 @@ bool ClipSegment(const Rect& plot, Line& seg, bool& secondMoved);
 // one-pixel dot), clipped, and a cross of half-size h at each unclipped end when markers is set.
 std::vector<Line> CurveLines(const ChannelSlot& slot, const AxisRange& r, const Rect& plot,
                              bool fahrenheit, bool markers, int h);
+// The same lines for a 1-pixel pen on the screen, in far fewer strokes: each pixel column's
+// vertical lines merged into the runs of rows they cover (a run from y1 to y2, a lone pixel as a
+// line of no length), a line to the pixel beside dropped for the two pixels, the rest as they
+// are. Runs drawn as boxes of whole pixels cover the same pixels as the lines.
+std::vector<Line> ColumnStrokes(const std::vector<Line>& lines);
 // Markers show when samples lie more than three pixels apart.
 bool WantMarkers(const ChannelSlot& slot, const AxisRange& reference);
 

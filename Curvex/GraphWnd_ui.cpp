@@ -1,5 +1,6 @@
 #include "GraphWnd_ui.h"
 
+#include <wx/graphics.h>
 #include <wx/pen.h>
 #include <wx/settings.h>
 
@@ -10,6 +11,21 @@
 #include "RawValue.h"
 
 using namespace curvex;
+
+namespace {
+
+bool SameRange(const AxisRange& a, const AxisRange& b) {
+    return a.dataStart == b.dataStart && a.dataEnd == b.dataEnd && a.shownStart == b.shownStart &&
+           a.shownEnd == b.shownEnd && a.fullTop == b.fullTop && a.fullBottom == b.fullBottom &&
+           a.shownTop == b.shownTop && a.shownBottom == b.shownBottom &&
+           a.secondsPerPixel == b.secondsPerPixel && a.valuePerPixel == b.valuePerPixel;
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
 
 wxColour ColourOf(std::uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -139,7 +155,7 @@ void CGraphWnd::DrawUnitLabels(wxDC& dc, const Rect& plot, int axis) {
 
 void CGraphWnd::PaintCurves(wxDC& dc, const Rect& plot) {
     printing_ = false;
-    DrawCurves(dc, plot);
+    DrawScreenCurves(dc, plot);
 }
 
 void CGraphWnd::PrintCurves(wxDC& dc, const Rect& plot) {
@@ -174,4 +190,106 @@ void CGraphWnd::DrawCurves(wxDC& dc, const Rect& plot) {
         flush();
     }
     dc.SetPen(oldPen);
+}
+
+// At full view dozens of samples share each pixel column; mapping them is most of a redraw, and
+// smoothed strokes the rest. The screen maps each curve once for what it depends on, and draws
+// the columns' runs (ColumnStrokes) as one stroke per channel of boxes of whole pixels, which
+// smoothing leaves as they are and the graphics layer fills fast; the other lines go as before.
+void CGraphWnd::DrawScreenCurves(wxDC& dc, const Rect& plot) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || curveScreen_ > 1) return DrawCurves(dc, plot);
+    const wxPen oldPen = dc.GetPen();
+    const AxisRange& reference = ReferenceAxis(slots_, left_, right_);
+    std::vector<wxPoint> chain;
+    // From the eighth to the first, so that the first channel lies on top.
+    for (int i = kSlotCount - 1; i >= 0; --i) {
+        const ChannelSlot& s = slots_[i];
+        if (!s.shown) continue;
+        const CachedStrokes& mapped = ScreenStrokes(i, plot, WantMarkers(s, reference));
+        const std::vector<Line>& strokes = mapped.strokes;
+        const wxColour colour = ColourOf(s.colour);
+        dc.SetPen(wxPen(colour, curveScreen_));
+        strokeBegins_.clear();
+        strokeEnds_.clear();
+        auto flush = [&] {
+            if (chain.size() >= 2) dc.DrawLines(static_cast<int>(chain.size()), chain.data());
+            chain.clear();
+        };
+        for (const Line& l : strokes) {
+            if (mapped.columns && l.x1 == l.x2) {
+                // The pen's centre runs down the pixel column (the layer shifts a 1-pixel pen
+                // by half a pixel), from the top edge of the first row to the bottom edge of
+                // the last.
+                strokeBegins_.emplace_back(l.x1, std::min(l.y1, l.y2) - 0.5);
+                strokeEnds_.emplace_back(l.x2, std::max(l.y1, l.y2) + 0.5);
+                continue;
+            }
+            if (chain.empty() || chain.back() != wxPoint(l.x1, l.y1)) {
+                flush();
+                chain.emplace_back(l.x1, l.y1);
+            }
+            chain.emplace_back(l.x2, l.y2);
+        }
+        flush();
+        if (strokeBegins_.empty()) continue;
+        wxPen runs(colour, 1);
+        runs.SetCap(wxCAP_BUTT);
+        dc.SetPen(runs);
+        gc->StrokeLines(strokeBegins_.size(), strokeBegins_.data(), strokeEnds_.data());
+    }
+    dc.SetPen(oldPen);
+}
+
+const CGraphWnd::CachedStrokes& CGraphWnd::ScreenStrokes(int slot, const Rect& plot,
+                                                         bool markers) {
+    const ChannelSlot& s = slots_[slot];
+    const AxisRange& r = GraphType(s) == kTypePressure ? right_ : left_;
+    const bool fahrenheit = unitFlag_ == 1;
+    CachedStrokes& c = strokes_[slot];
+    if (c.type == GraphType(s) && c.startTime == s.startTime && c.interval == s.interval &&
+        c.fahrenheit == fahrenheit && c.markers == markers && c.markerHalf == markerHalf_ &&
+        SameRange(c.range, r) && SameRect(c.plot, plot) && c.samples == s.samples)
+        return c;
+    c.samples = s.samples;
+    c.startTime = s.startTime;
+    c.interval = s.interval;
+    c.type = GraphType(s);
+    c.range = r;
+    c.plot = plot;
+    c.fahrenheit = fahrenheit;
+    c.markers = markers;
+    c.markerHalf = markerHalf_;
+    c.strokes = CurveLines(s, r, plot, fahrenheit, markers, markerHalf_);
+    // Where several samples share each column; a zoomed curve's lines are few and go as they
+    // are, their joins smoothed as ever.
+    c.columns = !markers && s.interval > 0 && r.secondsPerPixel >= 4.0 * s.interval;
+    if (c.columns) c.strokes = ColumnStrokes(c.strokes);
+    return c;
+}
+
+bool CGraphWnd::ScreenPictureCurrent(const Rect& plot) const {
+    if (!picture_) return false;
+    const PictureKey& k = *picture_;
+    return k.background == backgroundColour && k.grid == gridColour &&
+           k.activeAxis == activeAxis && k.curveScreen == curveScreen_ &&
+           k.gridScreen == gridScreen_ && k.unitFlag == unitFlag_ &&
+           k.scrollBarWidth == scrollBarWidth && SameRect(k.plot, plot) &&
+           SameRange(k.left, left_) && SameRange(k.right, right_) && k.slots == slots_;
+}
+
+void CGraphWnd::ScreenPictureDrawn(const Rect& plot) {
+    if (!picture_) picture_.emplace();
+    PictureKey& k = *picture_;
+    k.slots = slots_;
+    k.left = left_;
+    k.right = right_;
+    k.background = backgroundColour;
+    k.grid = gridColour;
+    k.activeAxis = activeAxis;
+    k.curveScreen = curveScreen_;
+    k.gridScreen = gridScreen_;
+    k.unitFlag = unitFlag_;
+    k.scrollBarWidth = scrollBarWidth;
+    k.plot = plot;
 }

@@ -6,6 +6,11 @@
 // the view around it.
 #include <wx/dc.h>
 #include <wx/font.h>
+#include <wx/geometry.h>
+
+#include <array>
+#include <optional>
+#include <vector>
 
 #include "ChannelSlot.h"
 #include "GraphScale.h"
@@ -45,11 +50,46 @@ public:
     wxFont printFont;         // the scales' labels on paper, set by the print code
     int scrollBarWidth = 0;   // the view's vertical scroll bar right of the plot
 
+    // The view keeps its picture of scales and curves until anything that they show changes:
+    // whether the picture drawn last for this plot still stands, and the note that it was drawn.
+    bool ScreenPictureCurrent(const curvex::Rect& plot) const;
+    void ScreenPictureDrawn(const curvex::Rect& plot);
+
 private:
     void PaintScale(wxDC& dc, const curvex::Rect& plot, int axis, bool fillBackground);
     void DrawGrid(wxDC& dc, const curvex::Rect& plot, int axis);
     void DrawUnitLabels(wxDC& dc, const curvex::Rect& plot, int axis);
     void DrawCurves(wxDC& dc, const curvex::Rect& plot);
+    // The screen's curves: strokes mapped once for each change of what they depend on.
+    void DrawScreenCurves(wxDC& dc, const curvex::Rect& plot);
+
+    // What one slot's screen strokes were mapped from, and the strokes.
+    struct CachedStrokes {
+        curvex::SampleList samples;
+        std::int64_t startTime = 0;
+        std::uint32_t interval = 0;
+        int type = -1;
+        curvex::AxisRange range;
+        curvex::Rect plot;
+        bool fahrenheit = false, markers = false;
+        int markerHalf = 0;
+        std::vector<curvex::Line> strokes;
+        bool columns = false;  // the strokes are ColumnStrokes
+    };
+    const CachedStrokes& ScreenStrokes(int slot, const curvex::Rect& plot, bool markers);
+    std::array<CachedStrokes, curvex::kSlotCount> strokes_;
+    std::vector<wxPoint2DDouble> strokeBegins_, strokeEnds_;
+    // What the last screen picture showed.
+    struct PictureKey {
+        curvex::ChannelSlots slots;
+        curvex::AxisRange left, right;
+        std::uint32_t background = 0, grid = 0;
+        std::uint8_t activeAxis = 0;
+        unsigned curveScreen = 0, gridScreen = 0;
+        int unitFlag = 0, scrollBarWidth = 0;
+        curvex::Rect plot;
+    };
+    std::optional<PictureKey> picture_;
 
     curvex::ChannelSlots slots_;
     curvex::AxisRange left_, right_;

@@ -1,12 +1,14 @@
 // Opening and drawing eight channels of the most samples a slot holds (four kv3 files of two
 // channels of 65,535 samples each) in a 1280-pixel-wide graph, against reading the same files
-// alone; and redrawing at full view and at 1/100 zoom. Drawing goes to an off-screen bitmap
+// alone; redrawing at full view, at 1/100 zoom and after a change of the view; and a cursor
+// drag through the real view. Drawing goes to an off-screen bitmap
 // through the graph window's own paint calls, so it needs a display (xvfb-run).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 
 #include <cmath>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "CurvexDoc.h"
+#include "CurvexView_ui.h"
+#include "MainFrame_ui.h"
+#include "ViewDriving.h"
 #include "DataFiles.h"
 #include "DataWinTarget.h"
 #include "GraphInteraction.h"
@@ -159,6 +164,58 @@ void BM_RedrawZoom100(benchmark::State& state) {
     Redraw(state, 100);
 }
 
+// The full view after each change of the view (here the value range, by a hair): every curve
+// mapped again and drawn.
+void BM_RedrawChangedView(benchmark::State& state) {
+    Loaded l;
+    AxisRange& r = l.graph.LeftRange();
+    wxBitmap bmp(kWidth, kHeight);
+    wxMemoryDC dc(bmp);
+    const double top = r.shownTop;
+    int n = 0;
+    for (auto _ : state) {
+        r.shownTop = top + (++n % 2 ? 1e-9 : 0);
+        Draw(l.graph, dc, kPlot);
+    }
+}
+
+// A drag of cursor A through the real view's eight full channels: each motion and the paint
+// that it asks for, into a bitmap of the view's size as the window's own paint draws.
+void BM_CursorDrag(benchmark::State& state) {
+    auto* frame = new CMainFrame;
+    frame->Show();
+    wxTheApp->Yield();
+    CCurvexView* view = frame->View();
+    // A graph as wide as the other benchmarks' one.
+    for (int i = 0; i < 5 && view->GraphRect().width() != kPlot.width(); ++i) {
+        frame->SetSize(frame->GetSize().x + kPlot.width() - view->GraphRect().width(), 900);
+        for (int k = 0; k < 20; ++k) wxTheApp->Yield();
+    }
+    view->SetPrompter(std::make_unique<testing::JoinEveryFile>());
+    for (const auto& p : files().paths) view->OpenFile(p);
+    wxTheApp->Yield();
+    const Rect g = view->GraphRect();
+    const Rect handle = view->HandleRect(false);
+    const wxSize size = view->GetClientSize();
+    wxBitmap bmp(size.x, size.y);
+    wxMemoryDC dc(bmp);
+    view->PaintTo(dc);
+    testing::Mouse(view, wxEVT_LEFT_DOWN, handle.left + 5, handle.top + 5);
+    int x = g.left;
+    for (auto _ : state) {
+        x = x + 7 > g.right ? g.left : x + 7;
+        testing::Mouse(view, wxEVT_MOTION, x, handle.top + 5);
+        view->PaintTo(dc);
+    }
+    testing::Mouse(view, wxEVT_LEFT_UP, x, handle.top + 5);
+    state.counters["graphWidth"] = g.width();
+    int channels = 0;
+    for (const auto& s : view->Graph().Slots()) channels += s.shown && s.count() == kSamples;
+    state.counters["channels"] = channels;
+    frame->Destroy();
+    wxTheApp->Yield();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadFiles)->Unit(benchmark::kMillisecond);
@@ -168,6 +225,8 @@ BENCHMARK(BM_RedrawFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataListFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFullView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawZoom100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawChangedView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorDrag)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     wxApp::SetInstance(new wxApp);

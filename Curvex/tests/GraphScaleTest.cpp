@@ -215,6 +215,33 @@ TEST(CurvexGraphScale, CurvesBreakAtNoDataAndDotLoneSamples) {
     EXPECT_FALSE(WantMarkers(s, r));
 }
 
+// A column's vertical lines become the runs of rows they cover; runs apart in one column stay
+// apart; a line to the pixel beside goes, its two pixels kept; other lines stay as they are.
+TEST(CurvexGraphScale, ColumnStrokesCoverTheSamePixelsInFewerStrokes) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines, strokes;
+    } cases[] = {
+        {"a column's run up and down",
+         {{5, 20, 5, 10}, {5, 10, 5, 30}, {5, 30, 5, 25}},
+         {{5, 10, 5, 30}}},
+        {"touching runs join, runs apart stay apart",
+         {{5, 10, 5, 12}, {5, 13, 5, 15}, {5, 20, 5, 22}},
+         {{5, 10, 5, 15}, {5, 20, 5, 22}}},
+        {"a step to the pixel beside is its two pixels",
+         {{5, 10, 5, 12}, {5, 12, 6, 12}, {6, 12, 6, 20}},
+         {{5, 10, 5, 12}, {6, 12, 6, 20}}},
+        {"a lone step beside leaves both pixels",
+         {{7, 4, 8, 4}},
+         {{7, 4, 7, 4}, {8, 4, 8, 4}}},
+        {"slanting steps and longer lines stay",
+         {{5, 10, 6, 11}, {6, 11, 6, 30}, {6, 30, 9, 30}, {9, 30, 10, 2}},
+         {{6, 11, 6, 30}, {5, 10, 6, 11}, {6, 30, 9, 30}, {9, 30, 10, 2}}},
+        {"columns in order", {{9, 1, 9, 3}, {2, 5, 2, 6}}, {{2, 5, 2, 6}, {9, 1, 9, 3}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ColumnStrokes(c.lines), c.strokes) << c.what;
+}
+
 TEST(CurvexGraphScale, WideHumidityModelsDrawUnrounded) {
     ChannelSlot s = Slot({1555}, kTypeHumidity);
     EXPECT_EQ(GraphType(s), kTypeHumidity);

@@ -5,6 +5,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "TextWrap.h"
 #include "UpdateSettings.h"
 #include "UpdateToolIcons_ui.h"
 
@@ -13,8 +14,12 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const UpdateControlValues& values)
     auto* icon = new wxStaticBitmap(this, wxID_ANY, UpdateToolBitmap(128, 32));
     auto* name = new wxStaticText(this, wxID_ANY, L"Norvaqアップデート確認ツール, Version 1.03");
     auto* notice = new wxStaticText(this, wxID_ANY, L"Copyright (C) NORVAQ CORPORATION");
-    auto* description = new wxStaticText(this, IDC_DESCRIPTION, AboutBoxText(values));
-    description->Wrap(FromDIP(520));
+    auto* description = new wxStaticText(this, IDC_DESCRIPTION, wxString());
+    // The toolkit's own wrapping breaks at blanks only, and the Japanese lines have none.
+    description->SetLabel(WrapByWidth(AboutBoxText(values), FromDIP(kTextWidth),
+                                      [description](const std::wstring& piece) {
+                                          return description->GetTextExtent(piece).x;
+                                      }));
     auto* ok = new wxButton(this, wxID_OK, L"OK");
     ok->SetDefault();
 

@@ -8,5 +8,7 @@
 class CAboutDlg : public wxDialog {
   public:
     enum { IDD = 100, IDC_DESCRIPTION = 1016 };
+    // The description's lines are at most this wide (device-independent pixels).
+    static constexpr int kTextWidth = 520;
     CAboutDlg(wxWindow* parent, const UpdateControlValues& values);
 };

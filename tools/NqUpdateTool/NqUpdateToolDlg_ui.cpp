@@ -15,6 +15,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "AboutDlg_ui.h"
 #include "FormatText.h"
 #include "KeyChord_ui.h"
@@ -44,6 +47,8 @@ wxBitmap NewMark() {
 }
 
 constexpr int kProgressRange = 150;
+// What a report list's cell keeps beside its text, both sides together.
+constexpr int kCellMargins = 16;
 
 }  // namespace
 
@@ -56,7 +61,13 @@ CNqUpdateToolDlg::CNqUpdateToolDlg(UpdateControlValues& values, wxWindow* parent
       flow_(values, TheUpdateLog(), *this,
             {[this] { return ReadStartupSetting(values_); },
              [this](std::uint32_t v) { return WriteStartupSetting(values_, v); }}) {
-    checkButton_ = new wxButton(this, IDC_CHECK, LoadResText(504));
+    checkButton_ = new wxButton(this, IDC_CHECK, LoadResText(503));
+    // The button holds either caption at one size: "中止" would otherwise shrink it.
+    const wxSize stop = checkButton_->GetBestSize();
+    checkButton_->SetLabel(LoadResText(504));
+    wxSize both = checkButton_->GetBestSize();
+    both.IncTo(stop);
+    checkButton_->SetMinSize(both);
     list_ = new wxListView(this, IDC_LIST, wxDefaultPosition, wxSize(560, 150),
                            wxLC_REPORT | wxLC_SINGLE_SEL);
     explanation_ = new wxTextCtrl(this, IDC_EXPLANATION, wxString(), wxDefaultPosition,
@@ -80,13 +91,14 @@ CNqUpdateToolDlg::CNqUpdateToolDlg(UpdateControlValues& values, wxWindow* parent
     auto* close = new wxButton(this, wxID_CANCEL, L"閉じる");
     close->SetDefault();
 
+    // A link or the progress that hides keeps its place, so that nothing else moves.
     auto* links = new wxBoxSizer(wxHORIZONTAL);
-    links->Add(details_, 0, wxALIGN_CENTER_VERTICAL);
+    links->Add(details_, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
     links->AddSpacer(24);
-    links->Add(download_, 0, wxALIGN_CENTER_VERTICAL);
+    links->Add(download_, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
     links->AddStretchSpacer();
-    links->Add(progress_, 0, wxALIGN_CENTER_VERTICAL);
-    links->Add(counter_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    links->Add(progress_, 0, wxALIGN_CENTER_VERTICAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
+    links->Add(counter_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 4);
     auto* test = new wxBoxSizer(wxHORIZONTAL);
     test->Add(testMode_, 0, wxALIGN_CENTER_VERTICAL);
     test->Add(testLabel_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
@@ -119,7 +131,7 @@ CNqUpdateToolDlg::CNqUpdateToolDlg(UpdateControlValues& values, wxWindow* parent
 
     check_.SetProxySource([this] { return ReadProxySettings(values_); });
     check_.SetVersionReset([this](const UpdateRecord& r) { versions_.ResetStoredVersion(r); });
-    InitDialog();
+    SetUpWindow();
 }
 
 CNqUpdateToolDlg::~CNqUpdateToolDlg() {
@@ -132,7 +144,9 @@ CNqUpdateToolDlg::~CNqUpdateToolDlg() {
     for (const UpdateRecord& r : check_.Records()) versions_.StoreShownVersion(r);
 }
 
-void CNqUpdateToolDlg::InitDialog() {
+// Once, from the constructor: not wx's InitDialog, which runs again at every Show and ShowModal
+// and would add the columns again and put back the first explanation over a check's.
+void CNqUpdateToolDlg::SetUpWindow() {
     SetTitle(values_.windowTitle);
     SetUpList();
     counter_->SetLabel(wxString());
@@ -140,16 +154,43 @@ void CNqUpdateToolDlg::InitDialog() {
     progress_->Hide();
     counter_->Hide();
     Layout();
+    SizeListColumns();
 }
 
 void CNqUpdateToolDlg::SetUpList() {
-    const int width = list_->GetClientSize().x;
-    list_->AppendColumn(LoadResText(500), wxLIST_FORMAT_LEFT, width * 64 / 100 - 1);
-    list_->AppendColumn(LoadResText(501), wxLIST_FORMAT_LEFT, width * 18 / 100 - 1);
-    list_->AppendColumn(LoadResText(502), wxLIST_FORMAT_LEFT, width * 18 / 100 - 1);
+    list_->AppendColumn(LoadResText(500), wxLIST_FORMAT_LEFT);
+    list_->AppendColumn(LoadResText(501), wxLIST_FORMAT_LEFT);
+    list_->AppendColumn(LoadResText(502), wxLIST_FORMAT_LEFT);
     auto* images = new wxImageList(30, 10, false, 1);
     images->Add(NewMark());
     list_->AssignImageList(images, wxIMAGE_LIST_SMALL);
+}
+
+void CNqUpdateToolDlg::SizeListColumns() {
+    const int width = list_->GetClientSize().x;
+    int subject = width * 64 / 100 - 1;
+    const int version = width * 18 / 100 - 1;
+    int date = width * 18 / 100 - 1;
+    // The widest date of a non-Japanese system ("Sep 28 2088"), with the cell's margins, is
+    // whole; the subject gives up what it needs.
+    int widest = list_->GetTextExtent(LoadResText(502)).x;
+    for (int month = 0; month < 12; ++month) {
+        std::tm tm{};
+        tm.tm_year = 2088 - 1900;
+        tm.tm_mon = month;
+        tm.tm_mday = 28;
+        tm.tm_hour = 12;
+        tm.tm_isdst = -1;
+        widest = std::max(widest, list_->GetTextExtent(FormatUpdateDate(std::mktime(&tm))).x);
+    }
+    const int needed = widest + FromDIP(kCellMargins);
+    if (date < needed) {
+        subject -= needed - date;
+        date = needed;
+    }
+    list_->SetColumnWidth(0, subject);
+    list_->SetColumnWidth(1, version);
+    list_->SetColumnWidth(2, date);
 }
 
 void CNqUpdateToolDlg::RunModal() {

@@ -80,8 +80,10 @@ class CNqUpdateToolDlg : public wxDialog, private UpdateCheckView, private Backg
     bool TimerRunning(int id) const;
 
   private:
-    void InitDialog();
+    void SetUpWindow();
     void SetUpList();
+    // Part of the list's width each, as laid out; the date column holds a whole date.
+    void SizeListColumns();
     void OnCheck(wxCommandEvent&);
     void OnSettings(wxCommandEvent&);
     void OnClose(wxCloseEvent&);

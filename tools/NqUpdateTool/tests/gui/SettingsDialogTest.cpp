@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <vector>
 
 #include "AboutDlg_ui.h"
 #include "LoadResText.h"
@@ -186,19 +187,32 @@ TEST(UpdateToolWindowControls, AboutSettingsAndTheTestModeBehindTheKeyChord) {
     dialog->Show();
 
     std::wstring about;
+    wxSize aboutSize;
+    std::vector<int> lineWidths;
+    int textWidth = 0;
     WhenModal aboutBox([&](wxDialog* d) {
-        if (auto* text = d->FindWindow(CAboutDlg::IDC_DESCRIPTION))
+        aboutSize = d->GetSize();
+        textWidth = d->FromDIP(CAboutDlg::kTextWidth);
+        if (auto* text = d->FindWindow(CAboutDlg::IDC_DESCRIPTION)) {
             about = text->GetLabel().ToStdWstring();
+            for (const wxString& line : wxSplit(text->GetLabel(), '\n', 0))
+                lineWidths.push_back(text->GetTextExtent(line).x);
+        }
     });
     wxHyperlinkEvent link(dialog->AboutLink(), CNqUpdateToolDlg::IDC_ABOUT, wxString());
     dialog->AboutLink()->GetEventHandler()->ProcessEvent(link);
-    // The box wraps the text to its width, breaking lines at blanks.
+    // The box wraps the Japanese lines, which have no blanks, between characters to a dialog's
+    // width that a small screen holds with room; the text stays whole.
     auto unwrapped = [](std::wstring t) {
         std::erase_if(t, [](wchar_t c) { return c == L'\n' || c == L' '; });
         return t;
     };
     EXPECT_EQ(unwrapped(about), unwrapped(AboutBoxText(values)));
-    EXPECT_EQ(about.rfind(LoadResText(601) + L"\n", 0), 0u);
+    EXPECT_EQ(about.rfind(LoadResText(601).substr(0, 12), 0), 0u);
+    EXPECT_GT(lineWidths.size(), 9u);  // more lines than the text's own
+    for (int width : lineWidths) EXPECT_LE(width, textWidth);
+    EXPECT_GT(aboutSize.x, textWidth);
+    EXPECT_LE(aboutSize.x, 800);
 
     int settingsId = 0;
     WhenModal settingsBox([&](wxDialog* d) { settingsId = d->GetId(); });
