@@ -64,7 +64,7 @@ void CMainFrame::CreateMenu() {
     file->AppendSeparator();
     file->Append(kCmdAppExit, u("終了(&X)"));
     auto* looks = new wxMenu;
-    for (const LookItem& l : kLooks) looks->AppendCheckItem(l.id, u(l.text));
+    for (const LookItem& l : kLooks) looks->AppendRadioItem(l.id, u(l.text));
     auto* view = new wxMenu;
     view->Append(kCmdDisplayItems, u("表示項目設定(&D) ..."));
     view->Append(kCmdResetDisplayItems, u("表示項目の初期化(&I)"));
