@@ -1,9 +1,13 @@
 #include "MainFrame_ui.h"
 
+#include <dlfcn.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <vector>
 
 #include "AboutDlg_ui.h"
 #include "AppSettings.h"
@@ -47,10 +51,54 @@ CMainFrame::CMainFrame()
     SetSizer(sizer);
     BindCommands();
 
-    // Where the frame stood when it last closed.
+    // Where the frame stood when it last closed, on a screen the desktop has.
     const FramePlacement p = ReadFramePlacement(AppProfile());
-    SetSize(p.rect.left, p.rect.top, p.rect.right - p.rect.left, p.rect.bottom - p.rect.top);
-    if (p.maximized) Maximize();
+    std::vector<FrameRect> screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect d = wxDisplay(i).GetGeometry();
+        screens.push_back({d.x, d.y, d.x + d.width, d.y + d.height});
+    }
+    const FrameRect r = KeptOnScreen(p.rect, screens);
+    SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (p.maximized) {
+        Maximize();
+    } else {
+        MoveWhenMapped(wxPoint(r.left, r.top));
+    }
+}
+
+namespace {
+
+int OnFrameMapped(void*, void*, void* data);
+
+}  // namespace
+
+void CMainFrame::MoveWhenMapped(wxPoint position) {
+    // A window manager places a new window where it likes, whatever position the program asked
+    // for before the window was mapped; a move of the mapped window is honoured.
+    mappedPosition_ = position;
+    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    static const auto connect =
+        reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    if (connect)
+        connect(GetHandle(), "map-event", reinterpret_cast<void*>(&OnFrameMapped), this, nullptr, 0);
+}
+
+namespace {
+
+int OnFrameMapped(void*, void*, void* data) {
+    auto* frame = static_cast<CMainFrame*>(data);
+    frame->CallAfter([frame] { frame->MoveToMappedPosition(); });
+    return 0;
+}
+
+}  // namespace
+
+void CMainFrame::MoveToMappedPosition() {
+    if (!mappedPosition_ || IsMaximized()) return;
+    const wxPoint at = *mappedPosition_;
+    mappedPosition_.reset();
+    Move(at);
 }
 
 void CMainFrame::CreateMenu() {
