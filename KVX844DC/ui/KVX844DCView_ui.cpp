@@ -211,7 +211,9 @@ std::vector<ShownColumn> CKVX844DCView::ShownColumns() const {
         if (!column) continue;
         int width = fixedWidth ? fixedWidth(column->GetGtkHandle()) : 0;
         if (width <= 0) width = column->GetWidth();
-        width = std::max(width, MinimumWidthOf(columnIds_[pos]));
+        // wx keeps its columns in display order; the caption ids are in model order.
+        const unsigned model = column->GetModelColumn();
+        if (model < columnIds_.size()) width = std::max(width, MinimumWidthOf(columnIds_[model]));
         shown.push_back({column->GetTitle().ToStdWstring(), width,
                          list_->GetColumnPosition(column)});
     }

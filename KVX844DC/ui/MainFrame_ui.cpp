@@ -60,11 +60,11 @@ CMainFrame::CMainFrame()
     }
     const FrameRect r = KeptOnScreen(p.rect, screens);
     SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    if (p.maximized) {
+    if (p.maximized)
         Maximize();
-    } else {
-        MoveWhenMapped(wxPoint(r.left, r.top));
-    }
+    else
+        mappedPosition_ = wxPoint(r.left, r.top);
+    FinishWhenMapped();
 }
 
 namespace {
@@ -73,28 +73,36 @@ int OnFrameMapped(void*, void*, void* data);
 
 }  // namespace
 
-void CMainFrame::MoveWhenMapped(wxPoint position) {
-    // A window manager places a new window where it likes, whatever position the program asked
-    // for before the window was mapped; a move of the mapped window is honoured.
-    mappedPosition_ = position;
+void CMainFrame::FinishWhenMapped() {
+    // Before a window manager has framed the window, wx shows it once at a size of a few pixels,
+    // too narrow for the menu bar, which GTK reports as a critical fault: the bar joins the
+    // window once it is mapped. And a window manager places a new window where it likes,
+    // whatever position the program asked for before the window was mapped; a move of the
+    // mapped window is honoured.
     using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    using Hide = void (*)(void*);
     static const auto connect =
         reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-    if (connect)
-        connect(GetHandle(), "map-event", reinterpret_cast<void*>(&OnFrameMapped), this, nullptr, 0);
+    static const auto hide = reinterpret_cast<Hide>(dlsym(RTLD_DEFAULT, "gtk_widget_hide"));
+    if (!connect || !hide) return;
+    hide(GetMenuBar()->GetHandle());
+    connect(GetHandle(), "map-event", reinterpret_cast<void*>(&OnFrameMapped), this, nullptr, 0);
 }
 
 namespace {
 
 int OnFrameMapped(void*, void*, void* data) {
     auto* frame = static_cast<CMainFrame*>(data);
-    frame->CallAfter([frame] { frame->MoveToMappedPosition(); });
+    frame->CallAfter([frame] { frame->FinishMapped(); });
     return 0;
 }
 
 }  // namespace
 
-void CMainFrame::MoveToMappedPosition() {
+void CMainFrame::FinishMapped() {
+    using Show = void (*)(void*);
+    static const auto show = reinterpret_cast<Show>(dlsym(RTLD_DEFAULT, "gtk_widget_show"));
+    if (show) show(GetMenuBar()->GetHandle());
     if (!mappedPosition_ || IsMaximized()) return;
     const wxPoint at = *mappedPosition_;
     mappedPosition_.reset();
@@ -112,7 +120,15 @@ void CMainFrame::CreateMenu() {
     file->AppendSeparator();
     file->Append(kCmdAppExit, u("終了(&X)"));
     auto* looks = new wxMenu;
-    for (const LookItem& l : kLooks) looks->AppendRadioItem(l.id, u(l.text));
+    // Marked with the radio mark, but not as a radio group: GTK keeps one item of a group
+    // always on, while the default style (214) is none of these four.
+    using DrawAsRadio = void (*)(void*, int);
+    static const auto drawAsRadio = reinterpret_cast<DrawAsRadio>(
+        dlsym(RTLD_DEFAULT, "gtk_check_menu_item_set_draw_as_radio"));
+    for (const LookItem& l : kLooks) {
+        wxMenuItem* item = looks->AppendCheckItem(l.id, u(l.text));
+        if (drawAsRadio && item->GetMenuItem()) drawAsRadio(item->GetMenuItem(), 1);
+    }
     auto* view = new wxMenu;
     view->Append(kCmdDisplayItems, u("表示項目設定(&D) ..."));
     view->Append(kCmdResetDisplayItems, u("表示項目の初期化(&I)"));

@@ -44,11 +44,11 @@ public:
     // string 5016; true for Yes.
     std::function<bool()> confirmClose;
 
-    // After the window manager has mapped the frame: the stored position (once).
-    void MoveToMappedPosition();
+    // Once the frame is mapped: its menu bar, and the stored position.
+    void FinishMapped();
 
 private:
-    void MoveWhenMapped(wxPoint position);
+    void FinishWhenMapped();
     void CreateMenu();
     void BindCommands();
     void ApplyLook(int look);
