@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,6 +157,38 @@ wxDataViewListCtrl* ReadList(CMainFrame* frame) {
     return frame->View()->List();
 }
 
+std::vector<Window> ClientWindows(Display* d);
+
+// Where the X server has the outer corner of the program's main window (its frame included), as
+// the window manager placed it: wx may only know where it asked for it.
+std::optional<wxPoint> FramePositionOnServer() {
+    xtest::Connection x;
+    for (Window w : ClientWindows(x.get())) {
+        if (x.Pid(w) != ::getpid() || x.IsDialog(w) || x.Title(w) != "KVX-844DC Manager") continue;
+        int cx = 0, cy = 0;
+        Window child = 0;
+        XTranslateCoordinates(x.get(), w, DefaultRootWindow(x.get()), 0, 0, &cx, &cy, &child);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long left = 0, top = 0;
+        if (XGetWindowProperty(x.get(), w, XInternAtom(x.get(), "_NET_FRAME_EXTENTS", False), 0, 4,
+                               False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            if (count == 4) {
+                const auto* e = reinterpret_cast<const long*>(data);
+                left = e[0];
+                top = e[2];
+            }
+            XFree(data);
+        }
+        return wxPoint(cx - static_cast<int>(left), cy - static_cast<int>(top));
+    }
+    return std::nullopt;
+}
+
 TEST(KVX844DCDesktop, OpensWhereItClosedAndEveryColumnIsReadable) {
     CollectorProgram::collector->update(
         [](nqsim::CollectorState& s) { s.dataSets = nqsim::CollectorAllFamilyDataSets(); });
@@ -167,8 +200,10 @@ TEST(KVX844DCDesktop, OpensWhereItClosedAndEveryColumnIsReadable) {
     std::filesystem::permissions(curvex, std::filesystem::perms::owner_all);
     wxWeakRef<CMainFrame> frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(guitest::RunUntil([&] { return frame->GetPosition() == wxPoint(kLeft, kTop); }, 10s))
-        << frame->GetPosition().x << "," << frame->GetPosition().y;
+    EXPECT_TRUE(guitest::RunUntil(
+        [&] { return FramePositionOnServer() == std::optional<wxPoint>(wxPoint(kLeft, kTop)); }, 10s))
+        << FramePositionOnServer().value_or(wxPoint(-1, -1)).x << ","
+        << FramePositionOnServer().value_or(wxPoint(-1, -1)).y;
     frame->SetSize(1580, 500);
     wxDataViewListCtrl* list = ReadList(frame);
     ASSERT_GE(list->GetItemCount(), 8);
@@ -269,7 +304,8 @@ TEST(KVX844DCDesktop, HeaderDragsReorderWithoutSortingAndNoColumnVanishes) {
     CMainFrame* frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
     // Where the window manager has put it, before the mouse goes there.
-    ASSERT_TRUE(guitest::RunUntil([&] { return frame->GetPosition() == wxPoint(kLeft, kTop); }, 10s));
+    ASSERT_TRUE(guitest::RunUntil(
+        [&] { return FramePositionOnServer() == std::optional<wxPoint>(wxPoint(kLeft, kTop)); }, 10s));
     wxDataViewListCtrl* list = ReadList(frame);
     ASSERT_GE(list->GetItemCount(), 3);
     Pause(300ms);
