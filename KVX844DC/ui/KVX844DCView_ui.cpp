@@ -505,9 +505,59 @@ void CKVX844DCView::BindListEvents() {
          kViewCmdProperties);
 }
 
+namespace {
+
+// GTK moves a dragged header's button into a window of its own and lays it out at a single
+// pixel there, less than its padding and border, which it reports as a fault of the button: the
+// dragged button has neither while it is dragged.
+struct GtkStyle {
+    using NewProvider = void* (*)();
+    using Load = int (*)(void*, const char*, long, void**);
+    using Context = void* (*)(void*);
+    using Add = void (*)(void*, void*, unsigned);
+    using Remove = void (*)(void*, void*);
+    using Button = void* (*)(void*);
+    template <typename F>
+    static F Find(const char* name) {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    NewProvider newProvider = Find<NewProvider>("gtk_css_provider_new");
+    Load load = Find<Load>("gtk_css_provider_load_from_data");
+    Context context = Find<Context>("gtk_widget_get_style_context");
+    Add add = Find<Add>("gtk_style_context_add_provider");
+    Remove remove = Find<Remove>("gtk_style_context_remove_provider");
+    Button button = Find<Button>("gtk_tree_view_column_get_button");
+    bool Usable() const { return newProvider && load && context && add && remove && button; }
+    void* BareButton() const {
+        static void* provider = nullptr;
+        if (!provider && Usable()) {
+            provider = newProvider();
+            const char css[] = "button { padding: 0; border-width: 0; margin: 0; }";
+            load(provider, css, -1, nullptr);
+        }
+        return provider;
+    }
+};
+
+}  // namespace
+
+void CKVX844DCView::HeaderDragBegins(void* column) {
+    headerDragStarted_ = std::chrono::steady_clock::now();
+    const GtkStyle gtk;
+    if (!gtk.Usable() || draggedColumn_ == column) return;
+    constexpr unsigned kAboveTheTheme = 800;
+    gtk.add(gtk.context(gtk.button(column)), gtk.BareButton(), kAboveTheTheme);
+    draggedColumn_ = column;
+}
+
 void CKVX844DCView::SortOnRelease() {
     if (!pendingSort_ || wxGetMouseState().LeftIsDown()) return;
     sortTimer_.Stop();
+    if (draggedColumn_) {
+        const GtkStyle gtk;
+        gtk.remove(gtk.context(gtk.button(draggedColumn_)), gtk.BareButton());
+        draggedColumn_ = nullptr;
+    }
     const PendingSort pending = *pendingSort_;
     pendingSort_.reset();
     if (headerDragStarted_ >= pending.pressed) return;
@@ -535,7 +585,7 @@ namespace {
 // call is looked up in the toolkit wx has loaded.
 int HeaderDropSlot(void* treeView, void* column, void* previous, void*, void* view) {
     // GTK asks for the slots as a drag begins.
-    static_cast<CKVX844DCView*>(view)->HeaderDragBegins();
+    static_cast<CKVX844DCView*>(view)->HeaderDragBegins(column);
     using FirstColumn = void* (*)(void*, int);
     static const auto first =
         reinterpret_cast<FirstColumn>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_column"));

@@ -84,8 +84,8 @@ public:
     void SaveColumnLayout();
     void SaveOwnFiles();
 
-    // The native header's drag of a column has begun.
-    void HeaderDragBegins() { headerDragStarted_ = std::chrono::steady_clock::now(); }
+    // The native header's drag of a column (its GTK column) has begun.
+    void HeaderDragBegins(void* column);
 
 private:
     // DataInfoView
@@ -144,6 +144,7 @@ private:
     static constexpr int kSortPollMs = 20;
     std::optional<PendingSort> pendingSort_;
     std::chrono::steady_clock::time_point headerDragStarted_{};
+    void* draggedColumn_ = nullptr;  // its header's button dressed for the drag
     wxTimer sortTimer_{this, kSortTimerId};
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
     MergedFileChooser mergedFileChooser_;

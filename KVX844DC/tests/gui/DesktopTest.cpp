@@ -76,12 +76,8 @@ private:
 };
 GtkLogTrap trap;
 
-void ExpectNoGtkFaults(const std::vector<std::string>& allowed = {}) {
-    for (const std::string& m : trap.Messages()) {
-        const bool ok = std::any_of(allowed.begin(), allowed.end(),
-                                    [&](const std::string& a) { return m.find(a) == 0; });
-        EXPECT_TRUE(ok) << "GTK logged: " << m;
-    }
+void ExpectNoGtkFaults() {
+    for (const std::string& m : trap.Messages()) ADD_FAILURE() << "GTK logged: " << m;
 }
 
 constexpr int kLeft = 300, kTop = 200;
@@ -292,9 +288,9 @@ void Drag(wxPoint from, wxPoint to) {
     Pause(100ms);
     mouse.MouseDown();
     Pause(300ms);
-    for (int step = 1; step <= 16; ++step) {
+    for (int step : {1, 4, 10, 16}) {
         mouse.MouseMove(from + (to - from) * step / 16);
-        Pause(60ms);
+        Pause(200ms);
     }
     mouse.MouseUp();
     Pause(300ms);
@@ -341,8 +337,7 @@ TEST(KVX844DCDesktop, HeaderDragsReorderWithoutSortingAndNoColumnVanishes) {
     ASSERT_TRUE(layout);
     for (const ColumnLayoutEntry& e : layout->InUse())
         if (e.captionId == 1005) EXPECT_GE(e.width, Item(1005).minWidth);
-    // GTK's own column drag sizes the dragged header's button at a single pixel.
-    ExpectNoGtkFaults({"Negative content width -11 (allocation 1,"});
+    ExpectNoGtkFaults();
 }
 
 // The top-level windows the window manager keeps (a window manager frames them, so they are not
