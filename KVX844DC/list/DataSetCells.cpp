@@ -127,7 +127,8 @@ std::vector<std::wstring> FixedFormCellTexts(int captionId, bool japanese) {
         case 1003:
             texts.push_back(LoadText(2103));
             for (std::uint16_t model : {85, 92, 93, 94, 161, 162, 163, 164, 165, 166, 1127, 1152})
-                for (std::uint8_t variant : {0, 128}) texts.push_back(ModelNameWithVariant(model, variant));
+                for (std::uint8_t variant : {0, 128})
+                    texts.push_back(ModelNameWithVariant(model, variant));
             break;
         case 1012:
             row.model = 92;

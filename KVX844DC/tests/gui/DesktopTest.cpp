@@ -3,12 +3,11 @@
 // whole, columns switched on come with their own widths and a close stores the widths the user
 // gave, not GTK's stretch of the last column; a header drag reorders without sorting, a click
 // still sorts, and a column dragged narrow stops at its caption; the About box and the message
-// boxes are as wide as their titles; the styles are radio items. No test may leave a warning or
-// a critical of GTK behind.
+// boxes are as wide as their titles; the styles carry the radio mark. No test may leave a
+// warning or a critical of GTK behind.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dataview.h>
 #include <wx/dcscreen.h>
@@ -16,19 +15,17 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "AboutDlg_ui.h"
 #include "CollectorProgram.h"
 #include "ColumnLayout.h"
 #include "DspItemTable.h"
@@ -197,7 +194,7 @@ TEST(KVX844DCDesktop, OpensWhereItClosedAndEveryColumnIsReadable) {
     wxWeakRef<CMainFrame> frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
     EXPECT_TRUE(guitest::RunUntil(
-        [&] { return FramePositionOnServer() == std::optional<wxPoint>(wxPoint(kLeft, kTop)); }, 10s))
+        [&] { return FramePositionOnServer() == std::optional(wxPoint(kLeft, kTop)); }, 10s))
         << FramePositionOnServer().value_or(wxPoint(-1, -1)).x << ","
         << FramePositionOnServer().value_or(wxPoint(-1, -1)).y;
     frame->SetSize(1580, 500);
@@ -217,7 +214,8 @@ TEST(KVX844DCDesktop, OpensWhereItClosedAndEveryColumnIsReadable) {
         ASSERT_GE(c, 0) << caption;
         wxDataViewColumn* column = list->GetColumn(static_cast<unsigned>(c));
         for (int r = 0; r < list->GetItemCount(); ++r) {
-            const wxString text = list->GetTextValue(static_cast<unsigned>(r), static_cast<unsigned>(c));
+            const wxString text =
+                list->GetTextValue(static_cast<unsigned>(r), static_cast<unsigned>(c));
             EXPECT_GE(column->GetWidth(), gtk.CellNeed(list, column, text)) << text.utf8_string();
         }
     }
@@ -301,17 +299,20 @@ TEST(KVX844DCDesktop, HeaderDragsReorderWithoutSortingAndNoColumnVanishes) {
     ASSERT_TRUE(frame);
     // Where the window manager has put it, before the mouse goes there.
     ASSERT_TRUE(guitest::RunUntil(
-        [&] { return FramePositionOnServer() == std::optional<wxPoint>(wxPoint(kLeft, kTop)); }, 10s));
+        [&] { return FramePositionOnServer() == std::optional(wxPoint(kLeft, kTop)); }, 10s));
     wxDataViewListCtrl* list = ReadList(frame);
     ASSERT_GE(list->GetItemCount(), 3);
     Pause(300ms);
     const std::vector<std::wstring> rows = Column0(list);
     // wx keeps its columns in display order.
-    const auto at = [&](const char* caption) { return static_cast<unsigned>(ColumnOf(list, caption)); };
+    const auto at = [&](const char* caption) {
+        return static_cast<unsigned>(ColumnOf(list, caption));
+    };
     ASSERT_LT(at("子機名"), at("データ収集日時"));
 
     // The unit name's column past the collection time: moved, nothing sorted.
-    Drag(HeaderOf(list, at("子機名")).centre, HeaderOf(list, at("データ収集日時")).edge + wxPoint(10, 0));
+    Drag(HeaderOf(list, at("子機名")).centre,
+         HeaderOf(list, at("データ収集日時")).edge + wxPoint(10, 0));
     EXPECT_EQ(at("子機名"), at("データ収集日時") + 1);
     EXPECT_EQ(Column0(list), rows);
     // "No." may not move: the drag is refused and sorts nothing either.
