@@ -35,6 +35,15 @@ void WriteFramePlacement(nq::Profile& profile, const FramePlacement& p) {
     profile.writeInt(s, kBottom, p.rect.bottom);
 }
 
+FrameRect KeptOnScreen(const FrameRect& r, std::span<const FrameRect> screens) {
+    for (const FrameRect& s : screens)
+        if (r.left >= s.left && r.left < s.right && r.top >= s.top && r.top < s.bottom) return r;
+    if (screens.empty()) return r;
+    const FrameRect& first = screens.front();
+    return {first.left + 10, first.top + 10, first.left + 10 + (r.right - r.left),
+            first.top + 10 + (r.bottom - r.top)};
+}
+
 FramePlacement PlacementToStore(const FrameRect& r, bool maximized, bool minimized,
                                 int screenWidth, int screenHeight) {
     if (maximized) return {r, true};

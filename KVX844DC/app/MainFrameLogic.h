@@ -27,6 +27,11 @@ inline constexpr int kFrameDefaultHeight = 384;
 FramePlacement ReadFramePlacement(const nq::Profile& profile);
 void WriteFramePlacement(nq::Profile& profile, const FramePlacement& placement);
 
+// Where the frame opens: the stored rectangle while its top-left corner lies on one of the
+// desktop's screens, else the same size at 10, 10 on the first screen (a screen since removed,
+// or a profile from another desktop, would open the frame where nobody sees it).
+FrameRect KeptOnScreen(const FrameRect& stored, std::span<const FrameRect> screens);
+
 // What the frame stores as it goes: a maximized frame its rectangle and Max 1; a minimized
 // frame, or one with a corner off the primary screen (screenWidth x screenHeight), the default
 // rectangle 10, 10, 1210, 394; any other its rectangle.

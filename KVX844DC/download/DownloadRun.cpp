@@ -83,6 +83,7 @@ void DownloadRun::Start(DownloadRunView& view) {
 
     busy_ = 0;
     view.SetProgressPosition(100);
+    view.RunEnded();
     if (cancel_) return;
     if (r >= 0)
         view.ShowMessage(LoadText(fileError ? 5031 : 5019), true);

@@ -26,6 +26,9 @@ public:
     virtual bool AskYesNo(const std::wstring& text) = 0;
     // The dialog closes once the current handler has returned.
     virtual void CloseSoon() = 0;
+    // The run is over and its end message comes next: the dialog stops its progress timer and
+    // gives back Start and Close first, so that the message never shows over a running run.
+    virtual void RunEnded() {}
     // The main view's record of that number takes the row's save path, status and save options,
     // and its list row shows the status.
     virtual void UpdateMainRow(const DataSetRow& row) = 0;

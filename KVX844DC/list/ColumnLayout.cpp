@@ -113,8 +113,12 @@ std::vector<NewColumn> ColumnsOfTable(const DspItemColumns& table) {
 
 std::vector<NewColumn> ColumnsAtStart(const std::optional<ColumnLayout>& file,
                                       const DspItemColumns& table) {
-    if (file) return ColumnsOfLayout(*file);
     std::vector<NewColumn> columns;
+    if (file) {
+        columns = ColumnsOfLayout(*file);
+        for (NewColumn& c : columns) c.width = UsableColumnWidth(table, c.captionId, c.width);
+        return columns;
+    }
     for (const DspItemColumn& c : table)
         if (c.defaultVisible == 1)
             columns.push_back({c.captionId, LoadText(static_cast<unsigned>(c.captionId)),
@@ -129,7 +133,8 @@ std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
     for (const ColumnLayoutEntry& e : inUse) {
         const DspItemColumn* row = RowById(table, e.captionId);
         if (row && row->visible)
-            columns.push_back({row->captionId, LoadText(e.captionId), e.width});
+            columns.push_back({row->captionId, LoadText(e.captionId),
+                               UsableColumnWidth(table, row->captionId, e.width)});
     }
     for (const DspItemColumn& c : table) {
         if (!c.visible) continue;

@@ -65,12 +65,13 @@ struct NewColumn {
     int width = 0;
 };
 // The list's columns when the view starts: those of the layout file (entries with caption id 0
-// skipped) or, without one, the table's default columns.
+// skipped) or, without one, the table's default columns. A column narrower than its caption
+// starts at its default width.
 std::vector<NewColumn> ColumnsAtStart(const std::optional<ColumnLayout>& file,
                                       const DspItemColumns& table);
 // The columns after a change of the shown items: the layout's columns that are still shown, in
 // the layout's order and widths, then the newly shown ones in table order with their default
-// widths.
+// widths; a column narrower than its caption gets its default width.
 std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
                                             const DspItemColumns& table);
 // Every column of the layout, shown or not (entries with caption id 0 skipped).

@@ -4,6 +4,7 @@
 #include "ModelTexts.h"
 #include "PathHelpers.h"
 #include "TextFormat.h"
+#include "TimeText.h"
 
 namespace {
 
@@ -113,4 +114,44 @@ std::vector<std::wstring> DataSetRowCells(std::span<const int> captionIds, const
             cells.emplace_back();
     }
     return cells;
+}
+
+std::vector<std::wstring> FixedFormCellTexts(int captionId, bool japanese) {
+    std::vector<std::wstring> texts;
+    DataSetRow row;
+    GraphPrograms graphs;
+    switch (captionId) {
+        case 1002:
+            texts.push_back(L"999");
+            break;
+        case 1003:
+            texts.push_back(LoadText(2103));
+            for (std::uint16_t model : {85, 92, 93, 94, 161, 162, 163, 164, 165, 166, 1127, 1152})
+                for (std::uint8_t variant : {0, 128})
+                    texts.push_back(ModelNameWithVariant(model, variant));
+            break;
+        case 1012:
+            row.model = 92;
+            row.sampleCount = 16000;
+            texts.push_back(SampleCountText(row));
+            break;
+        case 1023:
+            texts.push_back(L"4");
+            break;
+        case 1017: case 1018: case 1019:
+            // Every month's name, at a time of two-digit fields.
+            for (int month = 0; month < 12; ++month)
+                texts.push_back(DataSetTimeText(1704047308LL + month * 2678400LL, japanese));
+            break;
+        case 1024:
+            graphs.curvex = true;
+            texts.push_back(GraphText(row, graphs));
+            break;
+        case 1021:
+            for (int status : {1, -1, -2}) texts.push_back(DownloadStatusText(status));
+            break;
+        default:
+            break;
+    }
+    return texts;
 }

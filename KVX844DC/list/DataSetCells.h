@@ -15,5 +15,10 @@ std::wstring DataSetCellText(int captionId, const DataSetRow& row, const GraphPr
 std::vector<std::wstring> DataSetRowCells(std::span<const int> captionIds, const DataSetRow& row,
                                           const GraphPrograms& graphs);
 
+// The texts a column shows that come from the program, not from the user or a logger's
+// settings: every model name, sample count, time and status in its widest form. The widest of
+// them sizes the column by default. Empty for the columns of names, paths and intervals.
+std::vector<std::wstring> FixedFormCellTexts(int captionId, bool japanese);
+
 // The text of the download-status column ("吸い上げ").
 std::wstring DownloadStatusText(int status);

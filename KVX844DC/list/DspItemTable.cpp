@@ -1,5 +1,8 @@
 #include "DspItemTable.h"
 
+#include <algorithm>
+
+#include "DataSetCells.h"
 #include "LoadText.h"
 
 namespace {
@@ -39,6 +42,24 @@ DspItemColumns& DspItemTable() {
 void LoadDspItemCaptions(DspItemColumns& table) {
     for (DspItemColumn& column : table)
         column.caption = LoadText(static_cast<unsigned>(column.captionId));
+}
+
+void FitDspItemWidths(DspItemColumns& table, const TextWidth& captionWidth,
+                      const TextWidth& cellWidth, bool japanese) {
+    for (int i = 0; i < kDspItemCount; ++i) {
+        DspItemColumn& c = table[i];
+        c.minWidth = captionWidth(LoadText(static_cast<unsigned>(c.captionId)));
+        int width = std::max(kRows[i].defaultWidth, c.minWidth);
+        for (const std::wstring& text : FixedFormCellTexts(c.captionId, japanese))
+            width = std::max(width, cellWidth(text));
+        c.defaultWidth = width;
+    }
+}
+
+int UsableColumnWidth(const DspItemColumns& table, int captionId, int width) {
+    for (const DspItemColumn& c : table)
+        if (c.captionId == captionId) return width < c.minWidth ? c.defaultWidth : width;
+    return width;
 }
 
 void ResetDspItems(DspItemColumns& table) {

@@ -5,6 +5,7 @@
 //
 // Window thread only.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DspItemColumn {
     int width = 0;          // current width in pixels; 0: not set, the default applies
     int defaultWidth = 0;
     int defaultVisible = 0;
+    // The caption's width in the list's header font: no column is ever narrower. 0 until the
+    // view has measured it.
+    int minWidth = 0;
 };
 
 inline constexpr int kDspItemCount = 20;
@@ -28,6 +32,17 @@ DspItemColumns& DspItemTable();
 DspItemColumns DefaultDspItemColumns();
 // Loads every caption from its string id.
 void LoadDspItemCaptions(DspItemColumns& table);
+// The widths in the list's fonts (pixels a text needs in the header and in a cell): each
+// column's minimum becomes its caption's width, and its default the largest of the table's own
+// default, its caption and its widest fixed-form cell, so that no column starts cut.
+using TextWidth = std::function<int(const std::wstring&)>;
+void FitDspItemWidths(DspItemColumns& table, const TextWidth& captionWidth,
+                      const TextWidth& cellWidth, bool japanese);
+// The width a column of that caption id gets from a layout: its default when narrower than
+// its caption (a column dragged to nothing, or one of a layout written before the captions were
+// measured), else the width as it stands.
+int UsableColumnWidth(const DspItemColumns& table, int captionId, int width);
+
 // Current visibility and width := the defaults (the "reset display items" command).
 void ResetDspItems(DspItemColumns& table);
 

@@ -87,6 +87,8 @@ HistoryRecord HistoryRecordForRow(const DataSetRow& row, std::int64_t now);
 // Whether a save path fits the record's field with its terminator (261 UTF-16 units): a longer
 // path would be cut into the name of another file.
 bool SavePathFitsHistory(const std::wstring& path);
+// The longest save path that fits, in UTF-16 units (what a user reads as characters).
+inline constexpr int kSavePathMaxLength = 261;
 
 // Replaces the record of the same remote unit, or appends it.
 void PutFileNameHistory(FileNameHistory& history, const HistoryRecord& record);

@@ -279,7 +279,7 @@ int ReadChannels(const std::wstring& path, std::span<Record> room, int& count, F
     f.LoadHeader();
     const int result = ReadChannelsIntoRoom(f, room, count, fill);
     const int closed = f.Close();
-    return result == kReadNoRoom ? kReadNoRoom : closed;
+    return result == 1 ? closed : result;
 }
 
 // The loaded channel's samples, when they fit `capacity`.

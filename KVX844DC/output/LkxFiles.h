@@ -62,8 +62,8 @@ FileLimit LimitRuleE(int channel, std::uint16_t upper, std::uint16_t lower);
 // Reading the files back and merging up to eight channels of them into one file (the graph
 // command's merged file): one record a channel. A reader fills at most the records it is given:
 // a file with more channels than that is refused (kReadNoRoom) instead of being read past them.
-// Readers return 1 when the file was read, 0 when it could not be; the channels read before a
-// channel header that cannot be read stay stored and counted.
+// Readers return 1 when the file was read whole, 0 when it could not be, or one of its channels
+// could not be (kReadBadChannel: one longer than the record holds, say).
 inline constexpr std::size_t kMaxMergedRecords = 8;
 
 struct IurChannelRecord {

@@ -347,8 +347,8 @@ int ReadXm8Channels(const std::wstring& path, std::span<Record> room, int& count
         return true;
     });
     f.Close();
-    if (result == kReadNoRoom) return kReadNoRoom;
-    // A file whose every channel failed is no data set to merge.
+    if (result != 1) return result;
+    // A file without a channel is no data set to merge.
     return count > 0 ? 1 : 0;
 }
 

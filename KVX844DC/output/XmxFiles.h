@@ -46,8 +46,9 @@ std::string XmxUnitTextNew(std::uint8_t kindCode, std::uint8_t typeCode);
 // Reading the files back and merging their channels into one file (the graph command's merged
 // file): one record a channel. A reader fills at most the records it is given: a file with more
 // channels than that is refused (kReadNoRoom, ChannelRoom.h) instead of being read past them.
-// Readers return 1 when at least one channel was read, 0 when the file cannot be opened, its
-// header cannot be read or no channel can be.
+// Readers return 1 when every channel was read (at least one), 0 when the file cannot be
+// opened, its header cannot be read or one of its channels cannot be (kReadBadChannel: one
+// longer than the record holds, say).
 struct Xm8ChannelFields {
     std::uint32_t interval = 0;
     std::uint32_t startTime = 0;  // seconds since 1970

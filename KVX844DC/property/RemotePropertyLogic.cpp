@@ -4,7 +4,9 @@
 
 #include "FileNameHistory.h"
 #include "FileNaming.h"
+#include "LoadText.h"
 #include "PathHelpers.h"
+#include "TextFormat.h"
 
 namespace {
 
@@ -75,15 +77,26 @@ bool RemotePropertyLogic::ChooseFolder(const std::wstring& folder) {
     return true;
 }
 
-void RemotePropertyLogic::ChooseFile(const std::wstring& path) {
-    if (path.empty()) return;
+int RemotePropertyLogic::ChooseFile(const std::wstring& path) {
+    if (path.empty()) return 0;
+    // The save path is split at "/" and "\\" alike, so a backslash typed into the name would
+    // move the file into a folder of that name.
+    const std::size_t slash = path.rfind(L'/');
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (name.find(L'\\') != std::wstring::npos) return 5035;
     folder_ = FolderPart(path);
     fileName_ = FileNamePart(path);
+    return 0;
+}
+
+std::wstring RemotePropertyLogic::RefusalText(int id) {
+    if (id == 5034) return FormatText(LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
+    return LoadText(static_cast<unsigned>(id));
 }
 
 int RemotePropertyLogic::Commit() {
     const std::wstring path = ShownPath();
-    if (!SavePathFitsHistory(path)) return 5005;
+    if (!SavePathFitsHistory(path)) return 5034;
     if (path != row_.savePath && row_.downloadStatus == 1) row_.downloadStatus = -2;
     row_.savePath = path;
     row_.namingRule = static_cast<std::uint8_t>(freeName_ ? kFreeNaming : order_ ? *order_ + 1 : 0);

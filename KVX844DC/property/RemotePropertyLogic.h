@@ -47,16 +47,20 @@ public:
     void SelectOrder(int index);
     // A folder the chooser returned. False (string 5005, nothing changed) for an empty path.
     bool ChooseFolder(const std::wstring& folder);
-    // A path the save dialog returned; empty (cancelled) changes nothing.
-    void ChooseFile(const std::wstring& path);
+    // A path the save dialog returned; empty (cancelled) changes nothing. 0, or the id of the
+    // message that refuses it (5035: a file name with a backslash, which the save path would
+    // take for a folder separator); a refused path changes nothing.
+    int ChooseFile(const std::wstring& path);
     void SetTextOutput(bool on) { textOutput_ = on; }
     void SetDelimiter(int delimiter) { delimiter_ = delimiter; }
     void SetDateFormat(int format) { dateFormat_ = format; }
     void SetLkz(bool on) { lkz_ = on; }
 
-    // OK: the controls into the row copy. 0, or the id of the message that refuses it (5005:
+    // OK: the controls into the row copy. 0, or the id of the message that refuses it (5034:
     // a save path too long for the file-name history); a refused OK changes nothing.
     int Commit();
+    // The text of a refusal's message id, filled where it names a limit.
+    static std::wstring RefusalText(int id);
 
 private:
     void ApplyRuleToControls(int rule);

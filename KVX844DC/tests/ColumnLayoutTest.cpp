@@ -136,4 +136,47 @@ TEST(ColumnLayoutRebuild, ShownItemsKeepTheirOrderAndNewOnesComeLast) {
     EXPECT_EQ(table[4].width, 77);
 }
 
+// Widths measured in the list's fonts: a text of n characters needs 10 n pixels in the header
+// and 7 n in a cell. Each column's minimum is its caption, its default the widest of the
+// table's width, its caption and its fixed-form cells; a layout's column narrower than its
+// caption, at start or after the display items change, gets its default.
+TEST(ColumnLayoutWidths, DefaultsFitCaptionsAndFixedCellsAndNarrowColumnsGetThem) {
+    DspItemColumns table = LoadedTable();
+    FitDspItemWidths(
+        table, [](const std::wstring& t) { return 10 * static_cast<int>(t.size()); },
+        [](const std::wstring& t) { return 7 * static_cast<int>(t.size()); }, true);
+    struct Case {
+        int row, minimum, defaultWidth;
+    };
+    const Case cases[] = {
+        {0, 30, 35},    // "No.": the table's width is wider than the caption
+        {7, 60, 80},    // "記録データ数"
+        {13, 70, 133},  // "データ収集日時" and "2024/01/01 03:28'28"
+        {18, 30, 60},   // "グラフ" and "カーヴェクス"
+        {19, 40, 80},   // "吸い上げ" and "ファイル名変更"
+        {3, 30, 80},    // "子機名": names come from the user, the table's width stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(table[c.row].minWidth, c.minimum);
+        EXPECT_EQ(table[c.row].defaultWidth, c.defaultWidth);
+    }
+
+    ColumnLayout layout;
+    layout.count = 3;
+    layout.entries[0] = {1002, 0};    // dragged to nothing
+    layout.entries[1] = {1017, 69};   // one pixel short of its caption
+    layout.entries[2] = {1021, 40};   // just its caption
+    const auto atStart = ColumnsAtStart(layout, table);
+    ASSERT_EQ(Ids(atStart), (std::vector<int>{1002, 1017, 1021}));
+    EXPECT_EQ(atStart[0].width, 35);
+    EXPECT_EQ(atStart[1].width, 133);
+    EXPECT_EQ(atStart[2].width, 40);
+    for (DspItemColumn& c : table) c.visible = c.captionId == 1002 || c.captionId == 1017;
+    const auto onOk = ColumnsKeepingLayout(layout, table);
+    ASSERT_EQ(Ids(onOk), (std::vector<int>{1002, 1017}));
+    EXPECT_EQ(onOk[0].width, 35);
+    EXPECT_EQ(onOk[1].width, 133);
+}
+
 }  // namespace

@@ -25,6 +25,25 @@ TEST_F(FrameProfile, PlacementAndStyleDefaultsAndRoundTrip) {
     EXPECT_EQ(profile_.getInt(L"Workspace", L"ApplicationLook", 0), 216);
 }
 
+TEST(FramePlacementAtStart, AFrameWhoseCornerIsOnNoScreenOpensOnTheFirst) {
+    const FrameRect screens[] = {{0, 0, 1600, 1000}, {1600, 200, 2880, 1224}};
+    struct Case {
+        const char* name;
+        FrameRect stored, want;
+    };
+    const Case cases[] = {
+        {"first screen", {300, 200, 1500, 600}, {300, 200, 1500, 600}},
+        {"second screen", {2000, 900, 2800, 1300}, {2000, 900, 2800, 1300}},
+        {"below the second screen's top only", {1700, 100, 2100, 400}, {10, 10, 410, 310}},
+        {"past the right edge", {2880, 300, 3080, 500}, {10, 10, 210, 210}},
+        {"above the top", {300, -5, 1500, 395}, {10, 10, 1210, 410}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeptOnScreen(c.stored, screens), c.want);
+    }
+}
+
 TEST(FramePlacementToStore, OffScreenOrMinimizedFramesComeBackAtTheDefault) {
     const FramePlacement home{{10, 10, 1210, 394}, false};
     struct Case {

@@ -239,4 +239,63 @@ TEST_F(MergeTest, ThcFilesMergedAndReadBack) {
     EXPECT_EQ(MergeDataSetFiles(8, {Path("short.xmx")}, Path("m.xmx")).result, MergeOutcome::OpenFailed);
 }
 
+// An iur or thc channel holds at most 8000 values; a file with a longer one is no file to merge
+// from: the merge refuses it by name and writes nothing, rather than a file without its channels.
+TEST_F(MergeTest, AChannelLongerThanItsRecordRefusesTheMerge) {
+    const auto write = [&](int kind, const std::string& name, std::size_t values) {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < 2 * values; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(100 + i % 50));
+            bytes.push_back(0);
+        }
+        const std::wstring path = Path(name + (kind == 7 ? ".iur" : ".thc"));
+        Block<128> d;
+        if (kind == 7) {
+            d.U16(0, 60).U8(10, 2).U16(30, static_cast<std::uint16_t>(4 * values)).U8(42, 'I')
+                .U8(43, 'U').Text(52, name.c_str()).U8(62, 87).U16(22, 5000).U16(20, 0xEEEE);
+            EXPECT_EQ(WriteIurPair(path, d.b, kStart, bytes), 1);
+        } else {
+            d.U16(0, 120).U16(30, static_cast<std::uint16_t>(4 * values)).U8(42, 13).U8(43, 208)
+                .Text(52, name.c_str()).U16(22, 1300).U16(20, 1100);
+            EXPECT_EQ(WriteThcPair(path, d.b, kStart, 2, bytes), 1);
+        }
+        return path;
+    };
+    struct Case {
+        int kind;
+        std::size_t first, second;  // values per channel of the two inputs
+        int failed;                 // the input refused; -1: merged
+    };
+    const Case cases[] = {
+        {7, 8000, 2, -1}, {7, 2, 8001, 1}, {7, 8001, 2, 0},
+        {9, 8000, 2, -1}, {9, 2, 8001, 1}, {9, 8001, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.first << " " << c.second);
+        const std::vector<std::wstring> inputs = {write(c.kind, "A", c.first),
+                                                  write(c.kind, "B", c.second)};
+        const std::wstring out = Path(c.kind == 7 ? "m.iur" : "m.thc");
+        fs::remove(out);
+        const MergeOutcome outcome = MergeDataSetFiles(c.kind, inputs, out);
+        if (c.failed < 0) {
+            ASSERT_EQ(outcome.result, MergeOutcome::Done);
+            int count = 0;
+            if (c.kind == 7) {
+                std::array<IurChannelRecord, 8> r;
+                ASSERT_EQ(ReadIurChannels(out, r, count), 1);
+                EXPECT_EQ(r[0].samples.size(), c.first);
+            } else {
+                std::array<ThcChannelRecord, 8> r;
+                ASSERT_EQ(ReadThcChannels(out, r, count), 1);
+                EXPECT_EQ(r[0].samples.size(), c.first);
+            }
+            EXPECT_EQ(count, 4);
+        } else {
+            EXPECT_EQ(outcome.result, MergeOutcome::OpenFailed);
+            EXPECT_EQ(outcome.failedPath, inputs[static_cast<std::size_t>(c.failed)]);
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "FileNameHistory.h"
 #include "RemotePropertyLogic.h"
 #include "RowBuilder.h"
+#include "nq/codepage.h"
 #include "nq/testing.h"
 
 namespace {
@@ -216,16 +217,60 @@ TEST_F(RemotePropertyTest, CommitRulesOfTheDownloadStatus) {
     }
 }
 
-TEST_F(RemotePropertyTest, APathTooLongForTheHistoryIsRefused) {
-    DataSetRow row = Kvx847();
-    row.downloadStatus = 1;
-    RemotePropertyLogic logic(row, true, L"日本");
-    logic.ChooseFile(L"/" + std::wstring(255, L'd') + L"/a.lkx");  // 262 characters
-    EXPECT_EQ(logic.Commit(), 5005);
-    EXPECT_EQ(logic.Row().savePath, L"/data/old.lkx");
-    EXPECT_EQ(logic.Row().downloadStatus, 1);
-    logic.ChooseFile(L"/" + std::wstring(254, L'd') + L"/a.lkx");  // 261
-    EXPECT_EQ(logic.Commit(), 0);
+TEST_F(RemotePropertyTest, APathTooLongForTheHistoryIsRefusedByItsOwnMessage) {
+    // A character outside the basic plane takes two of the record's 261 units.
+    struct Case {
+        std::wstring path;
+        int want;
+    };
+    const Case cases[] = {
+        {L"/" + std::wstring(254, L'd') + L"/a.lkx", 0},            // 261
+        {L"/" + std::wstring(255, L'd') + L"/a.lkx", 5034},         // 262
+        {L"/" + std::wstring(253, L'd') + L"\U0001F600/a.lkx", 5034},  // 261 characters, 262 units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.size());
+        DataSetRow row = Kvx847();
+        row.downloadStatus = 1;
+        RemotePropertyLogic logic(row, true, L"日本");
+        ASSERT_EQ(logic.ChooseFile(c.path), 0);
+        EXPECT_EQ(logic.Commit(), c.want);
+        if (c.want != 0) {
+            EXPECT_EQ(logic.Row().savePath, L"/data/old.lkx");
+            EXPECT_EQ(logic.Row().downloadStatus, 1);
+        }
+    }
+    // The message says what is wrong and how long a path may be, not that the folder is.
+    const std::wstring text = RemotePropertyLogic::RefusalText(5034);
+    EXPECT_NE(text.find(L"長すぎ"), std::wstring::npos) << nq::codepage::wideToUtf8(text);
+    EXPECT_NE(text.find(L"261"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"%"), std::wstring::npos);
+}
+
+TEST_F(RemotePropertyTest, AFileNameWithABackslashIsRefusedAndChangesNothing) {
+    struct Case {
+        const wchar_t* path;
+        int want;
+        const wchar_t* folder;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {L"/srv/out/bad:na*me?<>|\\x.lkx", 5035, L"/data", L"old.lkx"},
+        {L"/srv/out/\\.lkx", 5035, L"/data", L"old.lkx"},
+        {L"/srv/out/bad:na*me?<>|.lkx", 0, L"/srv/out", L"bad:na*me?<>|.lkx"},
+        {L"/srv/o\\ut/plain.lkx", 0, L"/srv/o\\ut", L"plain.lkx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nq::codepage::wideToUtf8(c.path));
+        RemotePropertyLogic logic(Kvx847(), true, L"日本");
+        EXPECT_EQ(logic.ChooseFile(c.path), c.want);
+        EXPECT_EQ(logic.Folder(), c.folder);
+        EXPECT_EQ(logic.FileName(), c.name);
+        ASSERT_EQ(logic.Commit(), 0);
+        EXPECT_EQ(logic.Row().savePath, c.want != 0 ? L"/data/old.lkx" : c.path);
+    }
+    const std::wstring text = RemotePropertyLogic::RefusalText(5035);
+    EXPECT_NE(text.find(L"\\"), std::wstring::npos) << nq::codepage::wideToUtf8(text);
 }
 
 TEST_F(RemotePropertyTest, OkLeavesTheHistoryRecordTheNextDataInformationReads) {

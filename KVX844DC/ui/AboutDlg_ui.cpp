@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "MessageBox_ui.h"
+
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, 100, wxString::FromUTF8("バージョン情報 KVX-844DC Manager")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -12,5 +14,11 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM,
                12);
     SetSizerAndFit(sizer);
+    // Its text alone would leave the title cut in the title bar.
+    const int titleWidth = TitleBarWidth(GetTitle().ToStdWstring());
+    if (GetSize().x < titleWidth) {
+        SetMinSize(wxSize(titleWidth, GetSize().y));
+        Fit();
+    }
     SetEscapeId(wxID_OK);
 }

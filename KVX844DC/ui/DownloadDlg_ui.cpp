@@ -92,6 +92,11 @@ void CDownloadDlg::OnStart() {
     RestoreButtons();
 }
 
+void CDownloadDlg::RunEnded() {
+    timer_.Stop();
+    RestoreButtons();
+}
+
 void CDownloadDlg::RestoreButtons() {
     cancel_->Hide();
     start_->Show();

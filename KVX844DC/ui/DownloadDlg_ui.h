@@ -31,6 +31,9 @@ public:
     // For the window tests.
     wxListCtrl* List() const { return list_; }
     wxButton* StartButton() const { return start_; }
+    wxButton* CancelButton() const { return cancel_; }
+    wxButton* CloseButton() const { return close_; }
+    bool ProgressTimerRunning() const { return timer_.IsRunning(); }
     const DownloadRun& Run() const { return run_; }
 
 private:
@@ -40,6 +43,7 @@ private:
     void ShowMessage(const std::wstring& text, bool information) override;
     bool AskYesNo(const std::wstring& text) override;
     void CloseSoon() override;
+    void RunEnded() override;
     void UpdateMainRow(const DataSetRow& row) override;
 
     void FillList();

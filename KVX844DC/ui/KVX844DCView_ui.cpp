@@ -5,7 +5,9 @@
 #include <wx/dataview.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/utils.h>
 
+#include <chrono>
 #include <ctime>
 #include <exception>
 
@@ -122,6 +124,7 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
     info_.sort = settings::Get(profile, settings::kSort, 0);
     DspItemColumns& table = DspItemTable();
     LoadDspItemCaptions(table);
+    FitColumnWidthsToFonts(table);
     CreateColumns(ColumnsAtStart(LoadColumnLayoutFile(ColumnLayoutPath()), table));
     LoadFileNameHistory(FileNameHistoryPath(), history_);
     for (DspItemColumn& c : table) c.visible = c.width = 0;
@@ -132,6 +135,30 @@ CKVX844DCView::CKVX844DCView(wxWindow* parent, StComm& comm, AppFlags& flags)
 
 CKVX844DCView::~CKVX844DCView() {
     pollTimer_.Stop();
+    sortTimer_.Stop();
+}
+
+namespace {
+
+// A width that GTK's header or cell needs beyond the text's own extent: the header button's
+// padding and border, and the cell renderer's padding with the tree view's column separator.
+constexpr int kCaptionPadding = 18;
+constexpr int kCellPadding = 12;
+
+int MinimumWidthOf(int captionId) {
+    for (const DspItemColumn& c : DspItemTable())
+        if (c.captionId == captionId) return c.minWidth;
+    return 0;
+}
+
+}  // namespace
+
+void CKVX844DCView::FitColumnWidthsToFonts(DspItemColumns& table) {
+    const auto extent = [this](const std::wstring& text) { return list_->GetTextExtent(text).x; };
+    FitDspItemWidths(
+        table, [&](const std::wstring& t) { return extent(t) + kCaptionPadding; },
+        [&](const std::wstring& t) { return extent(t) + kCellPadding; },
+        SystemLanguageIsJapanese());
 }
 
 void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
@@ -139,8 +166,13 @@ void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
     list_->ClearColumns();
     columnIds_.clear();
     for (const NewColumn& c : columns) {
-        list_->AppendTextColumn(c.caption, wxDATAVIEW_CELL_INERT, c.width, wxALIGN_LEFT,
-                                wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
+        wxDataViewColumn* column = list_->AppendTextColumn(
+            c.caption, wxDATAVIEW_CELL_INERT, c.width, wxALIGN_LEFT,
+            wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
+        // A column dragged narrower than its caption would vanish from the list while it stays
+        // ticked in the display-item dialog.
+        if (const int minimum = MinimumWidthOf(c.captionId); minimum > 0)
+            column->SetMinWidth(minimum);
         columnIds_.push_back(c.captionId);
     }
 }
@@ -167,11 +199,22 @@ std::vector<DataSetRow> CKVX844DCView::MarkedRecords() const {
 }
 
 std::vector<ShownColumn> CKVX844DCView::ShownColumns() const {
+    // GTK stretches the last column over the rest of the view: what it covers is not the
+    // user's width. The width a column was given or dragged to is its fixed width (never less
+    // than its minimum, which GTK applies only when it draws).
+    using FixedWidth = int (*)(void*);
+    static const auto fixedWidth =
+        reinterpret_cast<FixedWidth>(dlsym(RTLD_DEFAULT, "gtk_tree_view_column_get_fixed_width"));
     std::vector<ShownColumn> shown;
     for (unsigned pos = 0; pos < list_->GetColumnCount(); ++pos) {
         wxDataViewColumn* column = list_->GetColumn(pos);
         if (!column) continue;
-        shown.push_back({column->GetTitle().ToStdWstring(), column->GetWidth(),
+        int width = fixedWidth ? fixedWidth(column->GetGtkHandle()) : 0;
+        if (width <= 0) width = column->GetWidth();
+        // wx keeps its columns in display order; the caption ids are in model order.
+        const unsigned model = column->GetModelColumn();
+        if (model < columnIds_.size()) width = std::max(width, MinimumWidthOf(columnIds_[model]));
+        shown.push_back({column->GetTitle().ToStdWstring(), width,
                          list_->GetColumnPosition(column)});
     }
     return shown;
@@ -427,8 +470,13 @@ void CKVX844DCView::SortByColumn(unsigned column) {
 void CKVX844DCView::BindListEvents() {
     list_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
         const wxDataViewColumn* c = e.GetDataViewColumn();
-        if (c) SortByColumn(c->GetModelColumn());
+        if (!c) return;
+        // wx reports the press on a header, which may be the start of a column drag: the sort
+        // waits for the button's release and is dropped when a drag began in between.
+        pendingSort_ = PendingSort{c->GetModelColumn(), std::chrono::steady_clock::now()};
+        sortTimer_.Start(kSortPollMs);
     });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { SortOnRelease(); }, kSortTimerId);
     list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
     KeepNumberColumnFirst();
     // Before the list's own keys, as the Delete key is.
@@ -457,6 +505,65 @@ void CKVX844DCView::BindListEvents() {
          kViewCmdProperties);
 }
 
+namespace {
+
+// GTK moves a dragged header's button into a window of its own and lays it out at a single
+// pixel there, less than its padding and border, which it reports as a fault of the button: the
+// dragged button has neither while it is dragged.
+struct GtkStyle {
+    using NewProvider = void* (*)();
+    using Load = int (*)(void*, const char*, long, void**);
+    using Context = void* (*)(void*);
+    using Add = void (*)(void*, void*, unsigned);
+    using Remove = void (*)(void*, void*);
+    using Button = void* (*)(void*);
+    template <typename F>
+    static F Find(const char* name) {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+    NewProvider newProvider = Find<NewProvider>("gtk_css_provider_new");
+    Load load = Find<Load>("gtk_css_provider_load_from_data");
+    Context context = Find<Context>("gtk_widget_get_style_context");
+    Add add = Find<Add>("gtk_style_context_add_provider");
+    Remove remove = Find<Remove>("gtk_style_context_remove_provider");
+    Button button = Find<Button>("gtk_tree_view_column_get_button");
+    bool Usable() const { return newProvider && load && context && add && remove && button; }
+    void* BareButton() const {
+        static void* provider = nullptr;
+        if (!provider && Usable()) {
+            provider = newProvider();
+            const char css[] = "button { padding: 0; border-width: 0; margin: 0; }";
+            load(provider, css, -1, nullptr);
+        }
+        return provider;
+    }
+};
+
+}  // namespace
+
+void CKVX844DCView::HeaderDragBegins(void* column) {
+    headerDragStarted_ = std::chrono::steady_clock::now();
+    const GtkStyle gtk;
+    if (!gtk.Usable() || draggedColumn_ == column) return;
+    constexpr unsigned kAboveTheTheme = 800;
+    gtk.add(gtk.context(gtk.button(column)), gtk.BareButton(), kAboveTheTheme);
+    draggedColumn_ = column;
+}
+
+void CKVX844DCView::SortOnRelease() {
+    if (!pendingSort_ || wxGetMouseState().LeftIsDown()) return;
+    sortTimer_.Stop();
+    if (draggedColumn_) {
+        const GtkStyle gtk;
+        gtk.remove(gtk.context(gtk.button(draggedColumn_)), gtk.BareButton());
+        draggedColumn_ = nullptr;
+    }
+    const PendingSort pending = *pendingSort_;
+    pendingSort_.reset();
+    if (headerDragStarted_ >= pending.pressed) return;
+    SortByColumn(pending.column);
+}
+
 void CKVX844DCView::OnContextMenu(wxDataViewEvent& event) {
     const std::vector<int> selected = SelectedNumbers();
     const bool found = selected.size() == 1 && RecordOf(selected.front()) != nullptr;
@@ -476,7 +583,9 @@ namespace {
 
 // GTK asks before every drop slot of a header drag. wx offers no say in it, so the toolkit's own
 // call is looked up in the toolkit wx has loaded.
-int HeaderDropSlot(void* treeView, void* column, void* previous, void*, void*) {
+int HeaderDropSlot(void* treeView, void* column, void* previous, void*, void* view) {
+    // GTK asks for the slots as a drag begins.
+    static_cast<CKVX844DCView*>(view)->HeaderDragBegins(column);
     using FirstColumn = void* (*)(void*, int);
     static const auto first =
         reinterpret_cast<FirstColumn>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_column"));
@@ -492,7 +601,7 @@ void CKVX844DCView::KeepNumberColumnFirst() {
     using SetDragFunction = void (*)(void*, DropFunction, void*, void (*)(void*));
     static const auto set = reinterpret_cast<SetDragFunction>(
         dlsym(RTLD_DEFAULT, "gtk_tree_view_set_column_drag_function"));
-    if (set) set(list_->GtkGetTreeView(), &HeaderDropSlot, nullptr, nullptr);
+    if (set) set(list_->GtkGetTreeView(), &HeaderDropSlot, this, nullptr);
 }
 
 void CKVX844DCView::OnBeginDrag(wxDataViewEvent& event) {

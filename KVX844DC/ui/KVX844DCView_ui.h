@@ -7,9 +7,11 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,9 @@ public:
     void SaveColumnLayout();
     void SaveOwnFiles();
 
+    // The native header's drag of a column (its GTK column) has begun.
+    void HeaderDragBegins(void* column);
+
 private:
     // DataInfoView
     void ShowMessage(const std::wstring& text, bool information) override;
@@ -95,6 +100,8 @@ private:
     // A command that must wait for the collector: 5030 while busy.
     bool RefusedWhileBusy();
 
+    // Minimum and default widths of the columns in the list's font.
+    void FitColumnWidthsToFonts(DspItemColumns& table);
     void CreateColumns(const std::vector<NewColumn>& columns);
     // Every column as the layout describes it, then the rows of the numbers in this order.
     void RebuildListFromLayout(const std::vector<int>& numbers);
@@ -104,6 +111,7 @@ private:
     std::vector<DataSetRow> MarkedRecords() const;
     void BindListEvents();
     void OnContextMenu(wxDataViewEvent& event);
+    void SortOnRelease();
     // The native header's drags: the number column stays first.
     void KeepNumberColumnFirst();
     void OnBeginDrag(wxDataViewEvent& event);
@@ -127,6 +135,17 @@ private:
     // The download dialog is open: its run talks to the collector, so the poll waits.
     bool downloading_ = false;
     DebugModeKeys debugKeys_;
+    // A press on a column's header: it sorts once the button is up, unless it began a drag.
+    struct PendingSort {
+        unsigned column;
+        std::chrono::steady_clock::time_point pressed;
+    };
+    static constexpr int kSortTimerId = 20482;
+    static constexpr int kSortPollMs = 20;
+    std::optional<PendingSort> pendingSort_;
+    std::chrono::steady_clock::time_point headerDragStarted_{};
+    void* draggedColumn_ = nullptr;  // its header's button dressed for the drag
+    wxTimer sortTimer_{this, kSortTimerId};
     std::vector<int> columnIds_;  // caption string id of each list column, by column index
     MergedFileChooser mergedFileChooser_;
     wxTimer pollTimer_{this, kPollTimerId};

@@ -1,9 +1,13 @@
 #include "MainFrame_ui.h"
 
+#include <dlfcn.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
+
+#include <vector>
 
 #include "AboutDlg_ui.h"
 #include "AppSettings.h"
@@ -47,10 +51,62 @@ CMainFrame::CMainFrame()
     SetSizer(sizer);
     BindCommands();
 
-    // Where the frame stood when it last closed.
+    // Where the frame stood when it last closed, on a screen the desktop has.
     const FramePlacement p = ReadFramePlacement(AppProfile());
-    SetSize(p.rect.left, p.rect.top, p.rect.right - p.rect.left, p.rect.bottom - p.rect.top);
-    if (p.maximized) Maximize();
+    std::vector<FrameRect> screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect d = wxDisplay(i).GetGeometry();
+        screens.push_back({d.x, d.y, d.x + d.width, d.y + d.height});
+    }
+    const FrameRect r = KeptOnScreen(p.rect, screens);
+    SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (p.maximized)
+        Maximize();
+    else
+        mappedPosition_ = wxPoint(r.left, r.top);
+    FinishWhenMapped();
+}
+
+namespace {
+
+int OnFrameMapped(void*, void*, void* data);
+
+}  // namespace
+
+void CMainFrame::FinishWhenMapped() {
+    // Before a window manager has framed the window, wx shows it once at a size of a few pixels,
+    // too narrow for the menu bar, which GTK reports as a critical fault: the bar joins the
+    // window once it is mapped. And a window manager places a new window where it likes,
+    // whatever position the program asked for before the window was mapped; a move of the
+    // mapped window is honoured.
+    using Connect = unsigned long (*)(void*, const char*, void*, void*, void*, int);
+    using Hide = void (*)(void*);
+    static const auto connect =
+        reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    static const auto hide = reinterpret_cast<Hide>(dlsym(RTLD_DEFAULT, "gtk_widget_hide"));
+    if (!connect || !hide) return;
+    hide(GetMenuBar()->GetHandle());
+    connect(GetHandle(), "map-event", reinterpret_cast<void*>(&OnFrameMapped), this, nullptr, 0);
+}
+
+namespace {
+
+int OnFrameMapped(void*, void*, void* data) {
+    auto* frame = static_cast<CMainFrame*>(data);
+    frame->CallAfter([frame] { frame->FinishMapped(); });
+    return 0;
+}
+
+}  // namespace
+
+void CMainFrame::FinishMapped() {
+    using Show = void (*)(void*);
+    static const auto show = reinterpret_cast<Show>(dlsym(RTLD_DEFAULT, "gtk_widget_show"));
+    if (show) show(GetMenuBar()->GetHandle());
+    if (!mappedPosition_ || IsMaximized()) return;
+    const wxPoint at = *mappedPosition_;
+    mappedPosition_.reset();
+    Move(at);
 }
 
 void CMainFrame::CreateMenu() {
@@ -64,7 +120,15 @@ void CMainFrame::CreateMenu() {
     file->AppendSeparator();
     file->Append(kCmdAppExit, u("終了(&X)"));
     auto* looks = new wxMenu;
-    for (const LookItem& l : kLooks) looks->AppendCheckItem(l.id, u(l.text));
+    // Marked with the radio mark, but not as a radio group: GTK keeps one item of a group
+    // always on, while the default style (214) is none of these four.
+    using DrawAsRadio = void (*)(void*, int);
+    static const auto drawAsRadio = reinterpret_cast<DrawAsRadio>(
+        dlsym(RTLD_DEFAULT, "gtk_check_menu_item_set_draw_as_radio"));
+    for (const LookItem& l : kLooks) {
+        wxMenuItem* item = looks->AppendCheckItem(l.id, u(l.text));
+        if (drawAsRadio && item->GetMenuItem()) drawAsRadio(item->GetMenuItem(), 1);
+    }
     auto* view = new wxMenu;
     view->Append(kCmdDisplayItems, u("表示項目設定(&D) ..."));
     view->Append(kCmdResetDisplayItems, u("表示項目の初期化(&I)"));

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "MainFrameLogic.h"
@@ -43,7 +44,11 @@ public:
     // string 5016; true for Yes.
     std::function<bool()> confirmClose;
 
+    // Once the frame is mapped: its menu bar, and the stored position.
+    void FinishMapped();
+
 private:
+    void FinishWhenMapped();
     void CreateMenu();
     void BindCommands();
     void ApplyLook(int look);
@@ -58,6 +63,7 @@ private:
     CKVX844DCView* view_ = nullptr;
     CloseProtocol close_;
     int look_ = kLookDefault;
+    std::optional<wxPoint> mappedPosition_;
     wxTimer waitTimer_{this, CloseProtocol::kWaitTimerId};
     wxTimer closeTimer_{this, CloseProtocol::kCloseTimerId};
 };

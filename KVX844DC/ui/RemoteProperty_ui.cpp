@@ -151,13 +151,17 @@ void CRemoteProperty::OnFolder() {
 }
 
 void CRemoteProperty::OnFile() {
-    logic_.ChooseFile(ChooseSaveFileForModel(logic_.Row().model, logic_.Folder()));
+    if (const int refused =
+            logic_.ChooseFile(ChooseSaveFileForModel(logic_.Row().model, logic_.Folder()))) {
+        DoMessageBox(RemotePropertyLogic::RefusalText(refused), wxOK, this);
+        return;
+    }
     ShowState();
 }
 
 void CRemoteProperty::OnOk() {
     if (const int refused = logic_.Commit()) {
-        DoMessageBox(LoadText(static_cast<unsigned>(refused)), wxOK, this);
+        DoMessageBox(RemotePropertyLogic::RefusalText(refused), wxOK, this);
         return;
     }
     if (apply_) apply_(logic_.Row());

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "DspItemTable.h"
 #include "KVX844DCApp_ui.h"
 #include "KVX844DCView_ui.h"
 #include "MainFrame_ui.h"
@@ -85,8 +86,11 @@ TEST(KVX844DC_WINDOW_SUITE, CaptionMenuListAboutBoxAndMessageBoxes) {
     ASSERT_EQ(list->GetColumnCount(), 10u);
     EXPECT_EQ(list->GetColumn(0)->GetTitle(), kOwnTexts ? "No." : "");
     EXPECT_EQ(list->GetColumn(9)->GetTitle().utf8_string(), kOwnTexts ? "吸い上げ" : "");
-    EXPECT_EQ(list->GetColumn(0)->GetWidth(), 35);
-    EXPECT_EQ(list->GetColumn(8)->GetWidth(), 60);
+    // Each at its default width: the table's, or wider where the list's fonts need it.
+    EXPECT_EQ(list->GetColumn(0)->GetWidth(), DspItemTable()[0].defaultWidth);
+    EXPECT_GE(list->GetColumn(0)->GetWidth(), 35);
+    EXPECT_EQ(list->GetColumn(8)->GetWidth(), DspItemTable()[18].defaultWidth);
+    EXPECT_GE(list->GetColumn(8)->GetWidth(), 60);
 
     // What the window looks like, beside the test's other output.
     guitest::SaveWindowShot(frame, std::string(::testing::UnitTest::GetInstance()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,10 @@
 
 class CollectorProgram : public ::testing::Environment {
 public:
-    explicit CollectorProgram(std::string prefix) : prefix_(std::move(prefix)) {}
+    // profile: more of the user's settings, written before the program starts.
+    explicit CollectorProgram(std::string prefix,
+                              std::function<void(nq::Profile&)> profile = nullptr)
+        : prefix_(std::move(prefix)), profile_(std::move(profile)) {}
     void SetUp() override {
         user_ = std::make_unique<guitest::TestUser>(prefix_);
         user_->Set("TZ", "Asia/Tokyo");
@@ -21,6 +25,7 @@ public:
         nq::Profile profile(L"NORVAQ CORPORATION", L"KVX-844DC Manager");
         profile.writeInt(L"Settings", L"AutoGetInfo", 0);
         profile.writeInt(L"Settings", L"TimeCheck", 0);
+        if (profile_) profile_(profile);
         std::filesystem::create_directories(OwnFiles() + "/data");
         guitest::StartProgram(user_->ProgramDir());
     }
@@ -34,5 +39,6 @@ public:
 
 private:
     std::string prefix_;
+    std::function<void(nq::Profile&)> profile_;
     static inline std::unique_ptr<guitest::TestUser> user_;
 };

@@ -1,15 +1,19 @@
 // The download from the main window against the simulated collector under the X server: the
 // menu command opens the download dialog on the selected data sets, Start fetches them, each
-// row shows its result and the end message comes; afterwards the files are there, the main
-// list shows them downloaded and the selection is back.
+// row shows its result and the end message comes once Start and Close are back and the
+// progress timer has stopped; afterwards the files are there, the main list shows them
+// downloaded and the selection is back.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "DownloadDlg_ui.h"
 #include "KVX844DCApp_ui.h"
@@ -34,6 +38,45 @@ CDownloadDlg* OpenDownloadDialog() {
     return nullptr;
 }
 
+struct DialogState {
+    bool startShown, cancelShown, closeEnabled, timerRunning;
+};
+
+// The end message box: what the download dialog shows behind it, then closed as a window
+// manager would. The native message box runs its own loop, in which wx dispatches nothing to the
+// test, so the dialog is looked at from here while the window thread sits in that loop and
+// changes none of it.
+struct EndMessage {
+    explicit EndMessage(CDownloadDlg* dialog)
+        : thread([this, dialog] {
+              xtest::Connection x;
+              const auto w =
+                  x ? x.WaitFor(::getpid(), "KVX-844DC Manager", true, before) : std::nullopt;
+              if (!w) {
+                  std::fprintf(stderr, "no end message\n");
+                  std::_Exit(1);  // the modal loop would wait for ever
+              }
+              behind = DialogState{dialog->StartButton()->IsShown(),
+                                   dialog->CancelButton()->IsShown(),
+                                   dialog->CloseButton()->IsEnabled(),
+                                   dialog->ProgressTimerRunning()};
+              shown = true;
+              x.Close(*w);
+          }) {}
+    ~EndMessage() {
+        if (thread.joinable()) thread.join();
+    }
+    bool Found() {
+        if (thread.joinable()) thread.join();
+        return shown;
+    }
+
+    const std::vector<Window> before = xtest::Connection().Stack();
+    std::atomic<bool> shown{false};
+    DialogState behind{};
+    std::thread thread;
+};
+
 TEST(KVX844DCDownload, TheMenuCommandDownloadsTheSelectedDataSets) {
     CMainFrame* frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
@@ -48,7 +91,7 @@ TEST(KVX844DCDownload, TheMenuCommandDownloadsTheSelectedDataSets) {
     ASSERT_EQ(view->SelectedNumbers(), (std::vector<int>{3, 1}));
 
     int step = 0;
-    std::unique_ptr<xtest::DialogWatcher> endMessage;
+    std::unique_ptr<EndMessage> endMessage;
     std::vector<std::wstring> results;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -57,14 +100,18 @@ TEST(KVX844DCDownload, TheMenuCommandDownloadsTheSelectedDataSets) {
         if (step == 0) {
             step = 1;
             EXPECT_EQ(dialog->List()->GetItemCount(), 2);
-            // The end message box, closed as soon as it shows.
-            endMessage = std::make_unique<xtest::DialogWatcher>("KVX-844DC Manager");
+            endMessage = std::make_unique<EndMessage>(dialog);
             dialog->StartButton()->GetEventHandler()->QueueEvent(
                 new wxCommandEvent(wxEVT_BUTTON, dialog->StartButton()->GetId()));
         } else if (step == 1 && dialog->Run().WrittenCount() == 2 && !dialog->Run().Busy() &&
                    dialog->StartButton()->IsShown()) {
             step = 2;
             EXPECT_TRUE(endMessage->Found());
+            const DialogState& behind = endMessage->behind;
+            EXPECT_TRUE(behind.startShown);
+            EXPECT_FALSE(behind.cancelShown);
+            EXPECT_TRUE(behind.closeEnabled);
+            EXPECT_FALSE(behind.timerRunning);
             for (int row = 0; row < dialog->List()->GetItemCount(); ++row)
                 results.push_back(dialog->List()->GetItemText(row, 3).ToStdWstring());
             guitest::SaveWindowShot(dialog, "KVX844DCDownloadDialog.png");
