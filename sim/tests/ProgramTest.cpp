@@ -280,16 +280,8 @@ TEST(NqsimProgram, StartsTheUsbLoggersOnPortsOfTheirOwn) {
         const TFrameBytes request = nqsim::EncodeLoggerMessage({'U', 0, {}});
         ASSERT_EQ(nq::serial::writeFor(port.fd(), request.data(), request.size(), 1s),
                   static_cast<std::ptrdiff_t>(request.size()));
-        TFrameBytes reply(71);
-        std::size_t have = 0;
-        for (const auto end = Clock::now() + 3s; have < reply.size() && Clock::now() < end;) {
-            const auto n = nq::serial::readSome(port.fd(), reply.data() + have, reply.size() - have);
-            if (n > 0)
-                have += static_cast<std::size_t>(n);
-            else
-                ::usleep(5000);
-        }
-        ASSERT_EQ(have, reply.size());
+        const TFrameBytes reply = nqsim::testing::ReadPort(port.fd(), 71, 3s);
+        ASSERT_EQ(reply.size(), 71u);
         const std::uint8_t* table = &reply[5];
         using L = nqsim::LoggerTableLayout;
         EXPECT_EQ(table[L::kSerial] | table[L::kSerial + 1] << 8 | table[L::kSerial + 2] << 16 |
