@@ -13,21 +13,20 @@
 //
 // Base units and collectors take besides: --registration (they answer the parameter set and the
 // registration data, which start empty, as ParamUnit does, RUINF with the --info values),
-// --registration-file PATH (the same,
-// the registration data starting as the file's bytes), --remote HEX (a remote unit with that
-// serial lies on the unit, answering the relay commands and, over the radio, the writes of its
-// settings block; with --module WORD that unit is a KVX-848 fitted with an input module: tc, pt,
-// ma, v, p, lx for the noise input, which needs a serial of the Bluetooth variant, or none for a
-// unit reporting input type 160, which has no module) and
-// --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with these bytes, over
-// every route).
+// --registration-file PATH (the same, the registration data starting as the file's bytes),
+// --remote HEX (a remote unit with that serial lies on the unit, answering the relay commands
+// and, over the radio, the writes of its settings block; with --module WORD that unit is a
+// KVX-848 fitted with an input module: tc, pt, ma, v, p, lx for the noise input, which needs a
+// serial of the Bluetooth variant, or none for a unit reporting input type 160, which has no
+// module) and --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with these
+// bytes, over every route).
 //
 // kvx832 and kvx835 are the USB loggers, each on a port of its own under the logger's USB ids.
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
 // "netunit 127.0.0.1 <port> <serial>", "collector COM<n> <serial> <device path>" or
-// "kvx832 COM<n> <serial> <device path>" (kvx835 alike), then
-// "ready" once all are up, so scripts can wait for that line. A network unit without
+// "kvx832 COM<n> <serial> <device path>" (kvx835 alike), then "ready" once all are up, so
+// scripts can wait for that line. A network unit without
 // --password accepts the empty password. A collector is a KVX844DC holding the sample data
 // sets, answering its logger frames and T-frames on one port; with --baud it keeps the pace
 // of a line at that rate; with --families it holds one data set of every family the
@@ -63,32 +62,33 @@
 namespace {
 
 void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: nqsim DEVICE [options] [DEVICE [options]]...\n"
-                 "devices:\n"
-                 "  baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX] [--latch HEX|none]\n"
-                 "           [--info KEY=VALUE]...\n"
-                 "  netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
-                 "  collector [baseunit options] [--baud N] [--families]\n"
-                 "            [--clock-skew SECONDS] [--zone-offset +HHMM]\n"
-                 "  kvx832 [--serial HEX] [--com N]   a KVX-832 USB logger on its own port\n"
-                 "                                    (serial 00C01234 unless given)\n"
-                 "  kvx835 [--serial HEX] [--com N]   a KVX-835 USB logger (serial 00C60835)\n"
-                 "base units and collectors also take:\n"
-                 "  --registration            answer the parameter set and the registration data\n"
-                 "                            (RUINF keeps the --info values)\n"
-                 "  --registration-file PATH  the same, the registration data from the file\n"
-                 "  --remote HEX              a remote unit with that serial lies on the unit\n"
-                 "  --module tc|pt|ma|v|p|lx|none\n"
-                 "                            that unit is a KVX-848 with this input module (none:\n"
-                 "                            input type 160); a serial 00C2xxxx is a KVX-848,\n"
-                 "                            00C3xxxx a KVX848B (lx needs the KVX848B)\n"
-                 "  --radio-levels HEX        the LEVEL bytes of the radio-link tests\n"
-                 "a collector's clock (RDTIM) reads the PC's local time plus --clock-skew seconds\n"
-                 "(default 0; 600 or more sets off the collector manager's clock warning) with the\n"
-                 "zone offset --zone-offset (DIFF, default +0900); WDTIM sets it.\n"
-                 "Each device prints \"<device> COM<n> <serial> <path>\" (a netunit \"netunit\n"
-                 "127.0.0.1 <port> <serial>\"), then \"ready\"; SIGINT or SIGTERM ends them.\n");
+    std::fprintf(
+        out,
+        "usage: nqsim DEVICE [options] [DEVICE [options]]...\n"
+        "devices:\n"
+        "  baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX] [--latch HEX|none]\n"
+        "           [--info KEY=VALUE]...\n"
+        "  netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
+        "  collector [baseunit options] [--baud N] [--families]\n"
+        "            [--clock-skew SECONDS] [--zone-offset +HHMM]\n"
+        "  kvx832 [--serial HEX] [--com N]   a KVX-832 USB logger on its own port\n"
+        "                                    (serial 00C01234 unless given)\n"
+        "  kvx835 [--serial HEX] [--com N]   a KVX-835 USB logger (serial 00C60835)\n"
+        "base units and collectors also take:\n"
+        "  --registration            answer the parameter set and the registration data\n"
+        "                            (RUINF keeps the --info values)\n"
+        "  --registration-file PATH  the same, the registration data from the file\n"
+        "  --remote HEX              a remote unit with that serial lies on the unit\n"
+        "  --module tc|pt|ma|v|p|lx|none\n"
+        "                            that unit is a KVX-848 with this input module (none:\n"
+        "                            input type 160); a serial 00C2xxxx is a KVX-848,\n"
+        "                            00C3xxxx a KVX848B (lx needs the KVX848B)\n"
+        "  --radio-levels HEX        the LEVEL bytes of the radio-link tests\n"
+        "a collector's clock (RDTIM) reads the PC's local time plus --clock-skew seconds\n"
+        "(default 0; 600 or more sets off the collector manager's clock warning) with the\n"
+        "zone offset --zone-offset (DIFF, default +0900); WDTIM sets it.\n"
+        "Each device prints \"<device> COM<n> <serial> <path>\" (a netunit \"netunit\n"
+        "127.0.0.1 <port> <serial>\"), then \"ready\"; SIGINT or SIGTERM ends them.\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -106,8 +106,8 @@ struct Device {
     std::optional<nqsim::LoggerModel> logger;  // a USB logger on its own port
     nqsim::LoggerOptions loggerOptions{};
     std::uint32_t baud = 0;  // collector: 0, or the line rate it keeps
-    std::int64_t clockSkew = 0;         // collector: its clock minus the PC's local time
-    std::string zoneOffset = "+0900";   // collector: the zone offset its clock reports
+    std::int64_t clockSkew = 0;        // collector: its clock minus the PC's local time
+    std::string zoneOffset = "+0900";  // collector: the zone offset its clock reports
     bool families = false;   // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
@@ -182,8 +182,8 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d,
     if (d.remote != 0) {
         // The firmware query's answer: version 0x0123.
         const TFrameBytes firmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-        const TFrameBytes block =
-            d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module) : nqsim::RemoteUnitBlock(d.remote);
+        const TFrameBytes block = d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module)
+                                           : nqsim::RemoteUnitBlock(d.remote);
         c.relay = std::make_unique<nqsim::WirelessRelay>(unit);
         c.relay->placeRemote({.serial = d.remote, .block = block, .tunnelReply = firmware});
         c.radio = std::make_unique<nqsim::VerifiedRemote>(
@@ -359,11 +359,11 @@ int main(int argc, char** argv) {
                             l->devicePath().c_str());
                 loggers.push_back(std::move(l));
             } else if (d.collector) {
-                auto c = std::make_unique<nqsim::CollectorDevice>(nqsim::CollectorOptions{
-                    .unit = d.base,
-                    .baud = d.baud,
-                    .clockSkew = d.clockSkew,
-                    .zoneDiff = d.zoneOffset});
+                auto c = std::make_unique<nqsim::CollectorDevice>(
+                    nqsim::CollectorOptions{.unit = d.base,
+                                            .baud = d.baud,
+                                            .clockSkew = d.clockSkew,
+                                            .zoneDiff = d.zoneOffset});
                 if (d.families)
                     c->update([](nqsim::CollectorState& s) {
                         s.dataSets = nqsim::CollectorAllFamilyDataSets();

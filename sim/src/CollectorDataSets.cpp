@@ -139,10 +139,10 @@ CollectorDataSet temperature161(std::uint16_t bytes, std::uint32_t start) {
 }
 
 CollectorDataSet temperatureHumidity175(std::uint32_t start) {
-    const Recording r{175,   300,  "1F-Lab", "Storage", start,    {13, 208}, 0,
-                      {temperatureCode(5.0), temperatureCode(25.0), humidityCode(20.0),
-                       humidityCode(80.0)},
-                      0,     320,  2,        4096};
+    const std::uint16_t limits[4] = {temperatureCode(5.0), temperatureCode(25.0),
+                                     humidityCode(20.0), humidityCode(80.0)};
+    const Recording r{175, 300, "1F-Lab", "Storage", start, {13, 208}, 0,
+                      {limits[0], limits[1], limits[2], limits[3]}, 0, 320, 2, 4096};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('b', 0x0202));
     s.data = samples(r, [](int c, int i) -> std::uint16_t {

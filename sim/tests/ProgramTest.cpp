@@ -229,7 +229,8 @@ TEST(NqsimProgram, RefusesBadArguments) {
          {std::vector<std::string>{}, {"--serial", "1"}, {"baseunit", "--serial", "xyz"},
           {"baseunit", "--com", "0"}, {"baseunit", "--bogus"}, {"baseunit", "--info", "=x"},
           {"netunit", "--com", "3"}, {"baseunit", "--password", "x"}, {"netunit", "--password"},
-          {"kvx832", "--baud", "9600"}, {"kvx835", "--serial", "xyz"}, {"kvx832", "--registration"},
+          {"kvx832", "--baud", "9600"}, {"kvx835", "--serial", "xyz"},
+          {"kvx832", "--registration"},
           {"baseunit", "--remote", "00C20001", "--module", "nope"}}) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";

@@ -17,9 +17,10 @@ TEST(RemoteUnitBlock, CarriesTheChannelTypesOfItsFamily) {
         std::uint32_t serial;
         std::uint8_t type1, type2;
     } cases[] = {
-        {SerialOf('\\'), 13, 0},  {SerialOf(']'), 13, 0},      {SerialOf('@'), 13, 0},
-        {SerialOf('A'), 13, 0},   {SerialOf('^'), 13, 208},    {SerialOf('B'), 13, 208},
-        {SerialOf('c'), 13, 208}, {SerialOf('c', true), 13, 208},
+        {SerialOf('\\'), 13, 0},     {SerialOf(']'), 13, 0},
+        {SerialOf('@'), 13, 0},      {SerialOf('A'), 13, 0},
+        {SerialOf('^'), 13, 208},    {SerialOf('B'), 13, 208},
+        {SerialOf('c'), 13, 208},    {SerialOf('c', true), 13, 208},
         {SerialOf('Q', true), 0, 0},  // no remote unit the suite knows
     };
     for (const auto& c : cases) {
@@ -27,7 +28,8 @@ TEST(RemoteUnitBlock, CarriesTheChannelTypesOfItsFamily) {
         const TFrameBytes b = nqsim::RemoteUnitBlock(c.serial);
         ASSERT_EQ(b.size(), nqsim::kRemoteBlockSize);
         EXPECT_EQ(b[0] | b[1] << 8, 600);
-        EXPECT_EQ(b[36] | b[37] << 8 | b[38] << 16 | static_cast<std::uint32_t>(b[39]) << 24, c.serial);
+        EXPECT_EQ(b[36] | b[37] << 8 | b[38] << 16 | static_cast<std::uint32_t>(b[39]) << 24,
+                  c.serial);
         EXPECT_EQ(b[42], c.type1);
         EXPECT_EQ(b[43], c.type2);
     }
@@ -36,9 +38,9 @@ TEST(RemoteUnitBlock, CarriesTheChannelTypesOfItsFamily) {
 TEST(Kvx848ModuleBlock, NamesTheModuleOrNoneByItsWord) {
     const struct {
         const char* word;
-        int type;           // byte 62
+        int type;          // byte 62
         std::uint8_t ch1;  // byte 42
-    } cases[] = {{"tc", 161, 13}, {"pt", 162, 13}, {"ma", 163, 146}, {"v", 164, 146},
+    } cases[] = {{"tc", 161, 13}, {"pt", 162, 13},   {"ma", 163, 146}, {"v", 164, 146},
                  {"p", 165, 78},  {"lx", 0xA4, 146}, {"none", 160, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);

@@ -146,7 +146,7 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
     const DataSetRow& co2 = Record(1152);
     EXPECT_EQ(co2.unitName, L"CO2-Room");
     EXPECT_EQ(co2.channelTypes, (std::array<std::uint8_t, 4>{66, 13, 208, 0}));
-    EXPECT_EQ(co2.limits[0], (DataSetRow::Limit{1500, 400}));  // ppm, kept as sent
+    EXPECT_EQ(co2.limits[0], (DataSetRow::Limit{1500, 400}));      // ppm, kept as sent
     EXPECT_EQ(co2.limits[1], (DataSetRow::Limit{11000, 0xF060}));  // not set
     EXPECT_EQ(co2.channelCount, 3);
     EXPECT_EQ(co2.graphKind, 3);

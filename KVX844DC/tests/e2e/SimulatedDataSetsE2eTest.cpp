@@ -37,7 +37,8 @@ std::vector<std::wstring> Fields(const std::string& ansi) {
     std::size_t from = 0;
     for (;;) {
         const std::size_t comma = line.find(L',', from);
-        std::wstring f = line.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from);
+        std::wstring f =
+            line.substr(from, comma == std::wstring::npos ? std::wstring::npos : comma - from);
         if (f.size() >= 2 && f.front() == L'"' && f.back() == L'"') f = f.substr(1, f.size() - 2);
         const std::size_t first = f.find_first_not_of(L' ');
         out.push_back(first == std::wstring::npos ? std::wstring() : f.substr(first));
@@ -60,7 +61,8 @@ std::optional<TextColumns> ReadTextExport(const std::string& path) {
     while (ch1 < heading.size() && heading[ch1] != L"Ch.1") ++ch1;
     const auto from = [&](const std::string& line) {
         const std::vector<std::wstring> f = Fields(line);
-        return std::vector<std::wstring>(f.begin() + static_cast<std::ptrdiff_t>(std::min(ch1, f.size())), f.end());
+        return std::vector<std::wstring>(
+            f.begin() + static_cast<std::ptrdiff_t>(std::min(ch1, f.size())), f.end());
     };
     return TextColumns{from(lines[3]), from(lines[4])};
 }
@@ -73,34 +75,59 @@ struct Expected {
     std::uint16_t model;
     std::array<std::uint8_t, 4> types;
     int graphType;
-    Limits limits;  // channels 1 on; channels not listed have none
+    Limits limits;           // channels 1 on; channels not listed have none
     std::wstring scaleUnit;  // the channel-1 unit the properties show
     // The text export's channel columns: units, first record; none when the set has no text.
     std::vector<std::wstring> units, first;
 };
 
 class SimulatedDataSetsE2e : public CollectorFixture {
-protected:
+  protected:
     SimulatedDataSetsE2e() : CollectorFixture(nqsim::CollectorAllFamilyDataSets()) {}
 };
 
 TEST_F(SimulatedDataSetsE2e, EveryDataSetReadsBackAsThePhysicalValuesItHolds) {
     constexpr std::uint8_t X = 0xFF;
+    // clang-format off
     const std::vector<Expected> expected = {
         {1, 161, {13, X, X, X}, 0, {{L"30.0 °C", L"15.0 °C"}}, L"", {L"℃", L""}, {L"23.5", L""}},
         {2, 175, {13, 208, X, X}, 0, {kNone, {L"80 %", L"20 %"}}, L"", {}, {}},
         {3, 165, {77, X, X, X}, 8, {}, L"m3", {L"m3", L""}, {L"20.0000", L""}},
-        {4, 1127, {73, 85, 13, 208}, 7, {}, L"", {L"lx", L"mW/cm2", L"℃", L"%RH"},
+        {4,
+         1127,
+         {73, 85, 13, 208},
+         7,
+         {},
+         L"",
+         {L"lx", L"mW/cm2", L"℃", L"%RH"},
          {L"3.00", L"0.005", L"22.0", L"50"}},
-        {5, 1152, {66, 13, 208, 0}, 9, {{L"1500 ppm", L"400 ppm"}}, L"", {L"ppm", L"℃", L"%RH"},
+        {5,
+         1152,
+         {66, 13, 208, 0},
+         9,
+         {{L"1500 ppm", L"400 ppm"}},
+         L"",
+         {L"ppm", L"℃", L"%RH"},
          {L"700", L"21.0", L"45"}},
         {6, 1111, {73, 85, 13, 208}, 7, {}, L"", {}, {}},
-        {7, 85, {13, 208, 0, 0}, 0, {{L"28.0 °C", L"10.0 °C"}, {L"70 %", L"30 %"}}, L"",
-         {L"℃", L"%RH"}, {L"20.0", L"50.0"}},
+        {7,
+         85,
+         {13, 208, 0, 0},
+         0,
+         {{L"28.0 °C", L"10.0 °C"}, {L"70 %", L"30 %"}},
+         L"",
+         {L"℃", L"%RH"},
+         {L"20.0", L"50.0"}},
         {8, 92, {13, X, 0, 0}, 0, {{L"28.0 °C", L"10.0 °C"}}, L"", {L"℃", L""}, {L"20.0", L""}},
         {9, 93, {13, X, 0, 0}, 0, {{L"28.0 °C", L"10.0 °C"}}, L"", {L"℃", L""}, {L"20.0", L""}},
-        {10, 94, {13, 208, 0, 0}, 0, {{L"28.0 °C", L"10.0 °C"}, {L"70 %", L"30 %"}}, L"",
-         {L"℃", L"%RH"}, {L"20.0", L"50"}},
+        {10,
+         94,
+         {13, 208, 0, 0},
+         0,
+         {{L"28.0 °C", L"10.0 °C"}, {L"70 %", L"30 %"}},
+         L"",
+         {L"℃", L"%RH"},
+         {L"20.0", L"50"}},
         {11, 162, {13, X, X, X}, 0, {{L"30.0 °C", L"15.0 °C"}}, L"", {L"℃", L""}, {L"23.5", L""}},
         {12, 163, {72, X, X, X}, 1, {}, L"A", {L"A", L""}, {}},
         {13, 164, {86, X, X, X}, 1, {}, L"", {L"V", L""}, {}},
@@ -111,6 +138,7 @@ TEST_F(SimulatedDataSetsE2e, EveryDataSetReadsBackAsThePhysicalValuesItHolds) {
         {18, 1152, {66, 0, 0, 0}, 9, {}, L"", {L"ppm", L""}, {L"800", L""}},
         {19, 1152, {0, 13, 208, 0}, 9, {}, L"", {L"℃", L"%RH"}, {L"22.0", L"45"}},
     };
+    // clang-format on
     ASSERT_EQ(info_.Records().size(), expected.size());
 
     SaveInto(dir_.path(), 1, 0);
@@ -143,7 +171,8 @@ TEST_F(SimulatedDataSetsE2e, EveryDataSetReadsBackAsThePhysicalValuesItHolds) {
         }
         EXPECT_EQ(row.channelUnits[0], e.scaleUnit);
 
-        const std::optional<TextColumns> text = ReadTextExport(SystemPath(DerivedPath(row.savePath, L"txt")));
+        const std::optional<TextColumns> text =
+            ReadTextExport(SystemPath(DerivedPath(row.savePath, L"txt")));
         if (e.units.empty()) {
             EXPECT_FALSE(text);
             continue;
