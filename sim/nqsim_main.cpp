@@ -8,19 +8,25 @@
 //   nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]... [...]
 //   nqsim collector [baseunit options] [--baud N] [--families] [--clock-skew SECONDS]
 //                   [--zone-offset +HHMM] [...]
+//   nqsim kvx832|kvx835 [--serial HEX] [--com N] [...]
+//   nqsim --help
 //
 // Base units and collectors take besides: --registration (they answer the parameter set and the
-// registration data, which start empty, as ParamUnit does), --registration-file PATH (the same,
-// the registration data starting as the file's bytes), --remote HEX (a remote unit with that
-// serial lies on the unit, answering the relay commands and, over the radio, the writes of its
-// settings block; with --module WORD that unit is a KVX-848 fitted with an input module: tc, pt,
-// ma, v, p, or lx for the noise input, which needs a serial of the Bluetooth variant) and
-// --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with these bytes, over
-// every route).
+// registration data, which start empty, as ParamUnit does, RUINF with the --info values),
+// --registration-file PATH (the same, the registration data starting as the file's bytes),
+// --remote HEX (a remote unit with that serial lies on the unit, answering the relay commands
+// and, over the radio, the writes of its settings block; with --module WORD that unit is a
+// KVX-848 fitted with an input module: tc, pt, ma, v, p, lx for the noise input, which needs a
+// serial of the Bluetooth variant, or none for a unit reporting input type 160, which has no
+// module) and --radio-levels HEX (the radio-link tests EWLRU and EWLEX answer LEVEL with these
+// bytes, over every route).
+//
+// kvx832 and kvx835 are the USB loggers, each on a port of its own under the logger's USB ids.
 //
 // For each device one line goes to stdout, "baseunit COM<n> <serial> <device path>",
-// "netunit 127.0.0.1 <port> <serial>" or "collector COM<n> <serial> <device path>", then
-// "ready" once all are up, so scripts can wait for that line. A network unit without
+// "netunit 127.0.0.1 <port> <serial>", "collector COM<n> <serial> <device path>" or
+// "kvx832 COM<n> <serial> <device path>" (kvx835 alike), then "ready" once all are up, so
+// scripts can wait for that line. A network unit without
 // --password accepts the empty password. A collector is a KVX844DC holding the sample data
 // sets, answering its logger frames and T-frames on one port; with --baud it keeps the pace
 // of a line at that rate; with --families it holds one data set of every family the
@@ -45,6 +51,7 @@
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
 #include "nqsim/Kvx848Module.h"
+#include "nqsim/LoggerDevice.h"
 #include "nqsim/NetBaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/UnitClock.h"
@@ -54,19 +61,34 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: nqsim baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX]\n"
-                 "                      [--latch HEX|none] [--info KEY=VALUE]... [device ...]\n"
-                 "       nqsim netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
-                 "                     [device ...]\n"
-                 "       nqsim collector [baseunit options] [--baud N] [--families]\n"
-                 "                       [--clock-skew SECONDS] [--zone-offset +HHMM] [device ...]\n"
-                 "base units and collectors also take --registration, --registration-file PATH,\n"
-                 "--remote HEX, --module tc|pt|ma|v|p|lx and --radio-levels HEX\n"
-                 "a collector's clock (RDTIM) reads the PC's local time plus --clock-skew seconds\n"
-                 "(default 0; 600 or more sets off the collector manager's clock warning) with the\n"
-                 "zone offset --zone-offset (DIFF, default +0900); WDTIM sets it\n");
+void usage(std::FILE* out) {
+    std::fprintf(
+        out,
+        "usage: nqsim DEVICE [options] [DEVICE [options]]...\n"
+        "devices:\n"
+        "  baseunit [--serial HEX] [--com N] [--vid HEX] [--pid HEX] [--latch HEX|none]\n"
+        "           [--info KEY=VALUE]...\n"
+        "  netunit [--serial HEX] [--password TEXT] [--info KEY=VALUE]...\n"
+        "  collector [baseunit options] [--baud N] [--families]\n"
+        "            [--clock-skew SECONDS] [--zone-offset +HHMM]\n"
+        "  kvx832 [--serial HEX] [--com N]   a KVX-832 USB logger on its own port\n"
+        "                                    (serial 00C01234 unless given)\n"
+        "  kvx835 [--serial HEX] [--com N]   a KVX-835 USB logger (serial 00C60835)\n"
+        "base units and collectors also take:\n"
+        "  --registration            answer the parameter set and the registration data\n"
+        "                            (RUINF keeps the --info values)\n"
+        "  --registration-file PATH  the same, the registration data from the file\n"
+        "  --remote HEX              a remote unit with that serial lies on the unit\n"
+        "  --module tc|pt|ma|v|p|lx|none\n"
+        "                            that unit is a KVX-848 with this input module (none:\n"
+        "                            input type 160); a serial 00C2xxxx is a KVX-848,\n"
+        "                            00C3xxxx a KVX848B (lx needs the KVX848B)\n"
+        "  --radio-levels HEX        the LEVEL bytes of the radio-link tests\n"
+        "a collector's clock (RDTIM) reads the PC's local time plus --clock-skew seconds\n"
+        "(default 0; 600 or more sets off the collector manager's clock warning) with the\n"
+        "zone offset --zone-offset (DIFF, default +0900); WDTIM sets it.\n"
+        "Each device prints \"<device> COM<n> <serial> <path>\" (a netunit \"netunit\n"
+        "127.0.0.1 <port> <serial>\"), then \"ready\"; SIGINT or SIGTERM ends them.\n");
 }
 
 bool parseNumber(const char* text, int base, unsigned long max, unsigned long& out) {
@@ -81,9 +103,11 @@ bool parseNumber(const char* text, int base, unsigned long max, unsigned long& o
 struct Device {
     bool network = false;
     bool collector = false;
+    std::optional<nqsim::LoggerModel> logger;  // a USB logger on its own port
+    nqsim::LoggerOptions loggerOptions{};
     std::uint32_t baud = 0;  // collector: 0, or the line rate it keeps
-    std::int64_t clockSkew = 0;         // collector: its clock minus the PC's local time
-    std::string zoneOffset = "+0900";   // collector: the zone offset its clock reports
+    std::int64_t clockSkew = 0;        // collector: its clock minus the PC's local time
+    std::string zoneOffset = "+0900";  // collector: the zone offset its clock reports
     bool families = false;   // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
@@ -129,15 +153,6 @@ bool ParseHexBytes(const char* text, TFrameBytes& out) {
     return true;
 }
 
-// A remote unit's own settings block: 600 s and its serial.
-TFrameBytes RemoteBlock(std::uint32_t serial) {
-    TFrameBytes b(nqsim::kRemoteBlockSize, 0);
-    b[0] = 0x58;
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-    return b;
-}
-
 // `clock`: the collector's own clock, which its parameter set answers with; null for a base unit.
 UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d,
                   std::shared_ptr<nqsim::UnitClock> clock = nullptr) {
@@ -152,8 +167,11 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d,
             header[4 + i] = static_cast<std::uint8_t>(unit.serial() >> (8 * i));
         if (!d.registrationFile.empty() && !ReadFileBytes(d.registrationFile, header))
             throw std::runtime_error("cannot read " + d.registrationFile);
+        // The unit information of --info answers RUINF as it does without the parameter set.
         c.params = std::make_unique<nqsim::ParamUnit>(
-            unit, nqsim::ParamUnitOptions{.registration = header, .clock = std::move(clock)});
+            unit, nqsim::ParamUnitOptions{.groups = {{"UINF", d.base.unitInfo}},
+                                          .registration = header,
+                                          .clock = std::move(clock)});
     }
     if (d.radio) {
         c.linkTests = std::make_unique<nqsim::WirelessRadio>(
@@ -164,8 +182,8 @@ UnitContents Fill(nqsim::TFrameUnit& unit, const Device& d,
     if (d.remote != 0) {
         // The firmware query's answer: version 0x0123.
         const TFrameBytes firmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-        const TFrameBytes block =
-            d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module) : RemoteBlock(d.remote);
+        const TFrameBytes block = d.module ? nqsim::Kvx848ModuleBlock(d.remote, *d.module)
+                                           : nqsim::RemoteUnitBlock(d.remote);
         c.relay = std::make_unique<nqsim::WirelessRelay>(unit);
         c.relay->placeRemote({.serial = d.remote, .block = block, .tunnelReply = firmware});
         c.radio = std::make_unique<nqsim::VerifiedRemote>(
@@ -193,6 +211,14 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
             devices.push_back(d);
             continue;
         }
+        if (a == "kvx832" || a == "kvx835") {
+            Device d;
+            d.logger = a == "kvx832" ? nqsim::LoggerModel::Kvx832 : nqsim::LoggerModel::Kvx835;
+            d.loggerOptions.model = *d.logger;
+            d.loggerOptions.serial = a == "kvx832" ? 0x00C01234 : 0x00C60835;
+            devices.push_back(d);
+            continue;
+        }
         if (devices.empty()) {
             std::fprintf(stderr, "nqsim: '%s' before a device name\n", a.c_str());
             return false;
@@ -202,7 +228,18 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         unsigned long n = 0;
         bool ok = false;
-        if (a == "--serial") {
+        if (d.logger && a != "--serial" && a != "--com") {
+            std::fprintf(stderr, "nqsim: unknown option '%s' for %s\n", a.c_str(),
+                         *d.logger == nqsim::LoggerModel::Kvx832 ? "kvx832" : "kvx835");
+            return false;
+        }
+        if (d.logger && a == "--serial") {
+            ok = parseNumber(v, 16, 0xFFFFFFFFul, n);
+            d.loggerOptions.serial = static_cast<std::uint32_t>(n);
+        } else if (d.logger && a == "--com") {
+            ok = parseNumber(v, 10, 256, n) && n >= 1;
+            d.loggerOptions.comNumber = static_cast<int>(n);
+        } else if (a == "--serial") {
             ok = parseNumber(v, 16, 0xFFFFFFFFul, n);
             o.serial = d.net.serial = static_cast<std::uint32_t>(n);
             nextSerial = o.serial + 1;
@@ -284,9 +321,14 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        }
     std::vector<Device> devices;
     if (!parseArgs(argc, argv, devices)) {
-        usage();
+        usage(stderr);
         return 2;
     }
     nq::log::setSink(
@@ -305,15 +347,23 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<nqsim::TFrameUnit>> units;
     std::vector<std::unique_ptr<nqsim::CollectorDevice>> collectors;
+    std::vector<std::unique_ptr<nqsim::LoggerDevice>> loggers;
     std::vector<UnitContents> contents;
     try {
         for (const auto& d : devices) {
-            if (d.collector) {
-                auto c = std::make_unique<nqsim::CollectorDevice>(nqsim::CollectorOptions{
-                    .unit = d.base,
-                    .baud = d.baud,
-                    .clockSkew = d.clockSkew,
-                    .zoneDiff = d.zoneOffset});
+            if (d.logger) {
+                auto l = std::make_unique<nqsim::LoggerDevice>(d.loggerOptions);
+                std::printf("%s COM%d %08X %s\n",
+                            *d.logger == nqsim::LoggerModel::Kvx832 ? "kvx832" : "kvx835",
+                            l->comNumber(), static_cast<unsigned>(l->serial()),
+                            l->devicePath().c_str());
+                loggers.push_back(std::move(l));
+            } else if (d.collector) {
+                auto c = std::make_unique<nqsim::CollectorDevice>(
+                    nqsim::CollectorOptions{.unit = d.base,
+                                            .baud = d.baud,
+                                            .clockSkew = d.clockSkew,
+                                            .zoneDiff = d.zoneOffset});
                 if (d.families)
                     c->update([](nqsim::CollectorState& s) {
                         s.dataSets = nqsim::CollectorAllFamilyDataSets();
@@ -345,6 +395,7 @@ int main(int argc, char** argv) {
     int signal = 0;
     sigwait(&stopSignals, &signal);
     contents.clear();
+    loggers.clear();
     collectors.clear();
     units.clear();
     return 0;

@@ -20,7 +20,8 @@ constexpr std::uint32_t kCollectedAfter = 1800;
 // Limits of a channel that has none.
 constexpr std::uint16_t kNoLimit = 0xEEEE;
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
+template <class Bytes>
+void put16(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<std::uint8_t>(v & 0xFF);
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
@@ -79,8 +80,11 @@ std::vector<std::uint8_t> header(const Recording& r) {
     putText(h, H::kUnit, H::kNameSize, r.unit);
     put32(h, H::kStart, r.start);
     put32(h, H::kLast, lastSampleTime(r));
-    h[H::kChannelTypes] = r.types[0];
-    h[H::kChannelTypes + 1] = r.types[1];
+    // Channel 2's type first: the collector library moves the two bytes to the data-set
+    // header's bytes 32 and 33, where the collector manager reads channel 2's type (175, the
+    // older loggers) and channel 1's (the analog and pulse families).
+    h[H::kChannelTypes] = r.types[1];
+    h[H::kChannelTypes + 1] = r.types[0];
     h[H::kBlockForm] = r.blockForm;
     for (std::size_t i = 0; i < 4; ++i) put16(h, H::kLimits + 2 * i, r.limits[i]);
     putText(h, H::kUnit8, H::kNameSize, r.unit);
@@ -110,9 +114,14 @@ void channelBlock(std::vector<std::uint8_t>& h, const Recording& r, std::uint32_
     h[b + 62] = static_cast<std::uint8_t>(r.modelCode & 0xFF);
 }
 
-// Temperatures as the KVX-848 codes them: tenths of a degree above -100 °C.
+// Temperatures as the loggers code them: tenths of a degree above -100 °C.
 std::uint16_t temperatureCode(double celsius) {
     return static_cast<std::uint16_t>(std::lround((celsius + 100.0) * 10.0));
+}
+
+// Relative humidity the same way: tenths of a percent plus 1000.
+std::uint16_t humidityCode(double percent) {
+    return temperatureCode(percent);
 }
 
 double daily(int i, int perDay, double mean, double swing) {
@@ -130,14 +139,15 @@ CollectorDataSet temperature161(std::uint16_t bytes, std::uint32_t start) {
 }
 
 CollectorDataSet temperatureHumidity175(std::uint32_t start) {
-    const Recording r{175,   300,  "1F-Lab", "Storage", start,    {13, 208}, 0,
-                      {temperatureCode(5.0), temperatureCode(25.0), 200, 800},
-                      0,     320,  2,        4096};
+    const std::uint16_t limits[4] = {temperatureCode(5.0), temperatureCode(25.0),
+                                     humidityCode(20.0), humidityCode(80.0)};
+    const Recording r{175, 300, "1F-Lab", "Storage", start, {13, 208}, 0,
+                      {limits[0], limits[1], limits[2], limits[3]}, 0, 320, 2, 4096};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('b', 0x0202));
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         if (c == 0) return temperatureCode(daily(i, 288, 18.0, 3.0));
-        return static_cast<std::uint16_t>(std::lround(daily(i, 288, 55.0, 10.0) * 10.0));
+        return humidityCode(daily(i, 288, 55.0, 10.0));
     });
     return s;
 }
@@ -175,8 +185,8 @@ CollectorDataSet kvx832(std::uint32_t start) {
         switch (c) {
             case 0: return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 300, 600)));
             case 1: return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 5, 20)));
-            case 2: return static_cast<std::uint16_t>(std::lround(daily(i, 144, 22.0, 2.0) * 10));
-            default: return static_cast<std::uint16_t>(std::lround(daily(i, 144, 50.0, 8.0) * 10));
+            case 2: return temperatureCode(daily(i, 144, 22.0, 2.0));
+            default: return humidityCode(daily(i, 144, 50.0, 8.0));
         }
     });
     return s;
@@ -189,8 +199,12 @@ CollectorDataSet kvx835(std::uint32_t start) {
     CollectorDataSet s{header(r), {}};
     LoggerOptions options;
     options.serial = serial;
+    options.model = LoggerModel::Kvx835;
     options.modelCode = 1152;
     auto table = LoggerDevice::initialState(options).table;
+    // CO2 alarm limits of 400 and 1500 ppm (a value below 4096 ppm codes as itself).
+    put16(table, 18, r.limits[0]);
+    put16(table, 20, r.limits[1]);
     const std::uint8_t types[4] = {66, 13, 208, 0};  // CO2, temperature, humidity
     std::memcpy(&table[LoggerTableLayout::kChannelTypes], types, 4);
     std::memset(&table[LoggerTableLayout::kName], 0, 8);
@@ -201,8 +215,8 @@ CollectorDataSet kvx835(std::uint32_t start) {
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         switch (c) {
             case 0: return static_cast<std::uint16_t>(std::lround(daily(i, 288, 700, 250)));
-            case 1: return static_cast<std::uint16_t>(std::lround(daily(i, 288, 21.0, 1.5) * 10));
-            default: return static_cast<std::uint16_t>(std::lround(daily(i, 288, 45.0, 5.0) * 10));
+            case 1: return temperatureCode(daily(i, 288, 21.0, 1.5));
+            default: return humidityCode(daily(i, 288, 45.0, 5.0));
         }
     });
     return s;
@@ -227,6 +241,8 @@ CollectorDataSet lk32ui(std::uint32_t start) {
     putText(h, 192, 16, "Window");                     // block 132
     putText(h, 210, 8, "LUX-1");                       // block 150
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
+        if (c == 2) return temperatureCode(daily(i, 1440, 21.0, 1.0));
+        if (c == 3) return humidityCode(daily(i, 1440, 40.0, 5.0));
         return static_cast<std::uint16_t>(1000 * (c + 1) + (i * 13 + c * 7) % 200);
     });
     return s;
@@ -260,16 +276,15 @@ CollectorDataSet olderLogger(std::uint16_t model, char letter, int channels, std
     return s;
 }
 
-// A KVX-848 analog data set: `kind` is the channel's type byte (the header's second type byte
-// and the channel block's byte 42), `range` the measuring range, `scale` the scale text.
+// A KVX-848 analog data set: `kind` is the channel's type byte, `range` the measuring range,
+// `scale` the scale text.
 CollectorDataSet analog848(std::uint16_t model, std::uint8_t kind, std::uint8_t range,
                            const char* scale, std::uint32_t start) {
-    const Recording r{model, 60, "Line-2", "Analog", start, {0xFF, kind}, 0,
+    const Recording r{model, 60, "Line-2", "Analog", start, {kind, 0xFF}, 0,
                       {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 320, 1, 1200};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('a', model));
     s.header[H::kBlock + 16] = range;
-    s.header[H::kBlock + 42] = kind;
     s.header[H::kBlock + 29] = 3;  // both limits set
     put16(s.header, H::kBlock + 20, 0x0100);
     put16(s.header, H::kBlock + 22, 0x0800);

@@ -66,9 +66,8 @@ std::chrono::microseconds lineTime(std::size_t bytes, std::uint32_t baud) {
 
 CollectorDevice::CollectorDevice(const CollectorOptions& options)
     : options_(options),
-      clock_(std::make_shared<UnitClock>(UnitClockOptions{.skew = options.clockSkew,
-                                                          .diff = options.zoneDiff,
-                                                          .status = kCollectorStatusDone})) {
+      clock_(std::make_shared<UnitClock>(UnitClockOptions{
+          .skew = options.clockSkew, .diff = options.zoneDiff, .status = kCollectorStatusDone})) {
     if (options_.sampleData) {
         state_.dataSets = CollectorSampleDataSets();
         state_.logger = CollectorLoggerState::Sample();

@@ -11,7 +11,8 @@ bool Kvx848ModuleFromWord(const std::string& word, Kvx848Module& out) {
         Kvx848Module module;
     } kWords[] = {{"tc", Kvx848Module::Thermocouple}, {"pt", Kvx848Module::Pt},
                   {"ma", Kvx848Module::Current},      {"v", Kvx848Module::Voltage},
-                  {"p", Kvx848Module::Pulse},         {"lx", Kvx848Module::Noise}};
+                  {"p", Kvx848Module::Pulse},         {"lx", Kvx848Module::Noise},
+                  {"none", Kvx848Module::NoSensor}};
     for (const auto& w : kWords)
         if (word == w.word) {
             out = w.module;
@@ -44,6 +45,8 @@ TFrameBytes Kvx848ModuleBlock(std::uint32_t serial, Kvx848Module module, const s
             b[27] = 0x02;
             b[28] = static_cast<std::uint8_t>(0x0A | ((~0x0A & 0x0F) << 4));
             break;
+        case Kvx848Module::NoSensor:
+            break;  // no measured channel until a module is fitted
         default:
             b[42] = 13;
             break;

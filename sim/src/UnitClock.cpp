@@ -17,7 +17,9 @@ std::string Value(const Request& r, const std::string& key) {
     return it == r.params.end() ? std::string() : std::string(it->second.begin(), it->second.end());
 }
 
-bool Has(const Request& r, const std::string& key) { return r.params.count(key) != 0; }
+bool Has(const Request& r, const std::string& key) {
+    return r.params.count(key) != 0;
+}
 
 bool AllDigits(const std::string& s, std::size_t from, std::size_t n) {
     for (std::size_t i = from; i < from + n; ++i)
@@ -45,7 +47,9 @@ std::string DTimeText(std::int64_t wall) {
 
 std::optional<std::int64_t> DTimeSeconds(const std::string& text) {
     if (text.size() != kDTimeLength || !AllDigits(text, 0, kDTimeLength)) return std::nullopt;
-    const auto at = [&](std::size_t from, std::size_t n) { return std::stoi(text.substr(from, n)); };
+    const auto at = [&](std::size_t from, std::size_t n) {
+        return std::stoi(text.substr(from, n));
+    };
     tm c{};
     c.tm_year = at(0, 4) - 1900;
     c.tm_mon = at(4, 2) - 1;
@@ -97,11 +101,6 @@ Reply UnitClock::write(const Request& request) {
 std::int64_t UnitClock::skew() const {
     std::lock_guard lock(mutex_);
     return options_.skew;
-}
-
-void UnitClock::setSkew(std::int64_t seconds) {
-    std::lock_guard lock(mutex_);
-    options_.skew = seconds;
 }
 
 std::string UnitClock::diff() const {

@@ -5,6 +5,21 @@
 #include <mutex>
 
 namespace nqsim {
+
+TFrameBytes RemoteUnitBlock(std::uint32_t serial) {
+    TFrameBytes b(kRemoteBlockSize, 0);
+    b[0] = 0x58;
+    b[1] = 0x02;
+    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    const char letter = static_cast<char>((serial >> 17) & 0x7F);
+    if (letter == '@' || letter == 'A' || letter == '\\' || letter == ']') {
+        b[42] = 13;
+    } else if (letter == 'B' || letter == '^' || letter == 'c') {
+        b[42] = 13;
+        b[43] = 208;
+    }
+    return b;
+}
 namespace {
 
 const char* const kCommands[] = {"EISER", "EIREG", "EISET", "EISCL", "EIRSP",

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TFrameHost.h"
@@ -19,7 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using nqsim::testing::Get;
 
 TEST(CollectorProgramTest, StartsACollectorWithTheSampleDataSets) {
@@ -34,16 +32,8 @@ TEST(CollectorProgramTest, StartsACollectorWithTheSampleDataSets) {
     // The data-set list: six entries of two bytes.
     const std::uint8_t request[] = {0x01, 0x63, 0x00, 0x04, 0x00, 0, 0, 0, 0, 0x68, 0x00};
     ASSERT_EQ(nq::serial::writeFor(port.fd(), request, sizeof request, 1s), 11);
-    std::vector<std::uint8_t> reply(19);
-    std::size_t have = 0;
-    for (const auto end = Clock::now() + 3s; have < reply.size() && Clock::now() < end;) {
-        const auto n = nq::serial::readSome(port.fd(), reply.data() + have, reply.size() - have);
-        if (n > 0)
-            have += static_cast<std::size_t>(n);
-        else
-            std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_EQ(have, reply.size());
+    const std::vector<std::uint8_t> reply = nqsim::testing::ReadPort(port.fd(), 19, 3s);
+    ASSERT_EQ(reply.size(), 19u);
     EXPECT_EQ(reply[2], 0x06);
     EXPECT_EQ(reply[3], 12);
     port.close();

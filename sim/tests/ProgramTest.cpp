@@ -16,8 +16,12 @@
 #include <sstream>
 
 #include "TFrame.h"
+#include "TFrameHost.h"
+#include "nq/serial.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
+#include "nqsim/LoggerDevice.h"
+#include "nqsim/LoggerFrameCodec.h"
 
 extern char** environ;
 
@@ -96,7 +100,7 @@ PortLine parse(const std::string& line) {
     std::istringstream in(line);
     std::string kind, com;
     in >> kind >> com >> p.serial >> p.path;
-    if (kind == "baseunit" && com.rfind("COM", 0) == 0) p.com = std::stoi(com.substr(3));
+    if (kind != "netunit" && com.rfind("COM", 0) == 0) p.com = std::stoi(com.substr(3));
     return p;
 }
 
@@ -224,7 +228,10 @@ TEST(NqsimProgram, RefusesBadArguments) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"--serial", "1"}, {"baseunit", "--serial", "xyz"},
           {"baseunit", "--com", "0"}, {"baseunit", "--bogus"}, {"baseunit", "--info", "=x"},
-          {"netunit", "--com", "3"}, {"baseunit", "--password", "x"}, {"netunit", "--password"}}) {
+          {"netunit", "--com", "3"}, {"baseunit", "--password", "x"}, {"netunit", "--password"},
+          {"kvx832", "--baud", "9600"}, {"kvx835", "--serial", "xyz"},
+          {"kvx832", "--registration"},
+          {"baseunit", "--remote", "00C20001", "--module", "nope"}}) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
         SCOPED_TRACE(joined);
@@ -235,6 +242,86 @@ TEST(NqsimProgram, RefusesBadArguments) {
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
     }
+}
+
+TEST(NqsimProgram, HelpPrintsTheUsageWithEveryDevice) {
+    for (const char* help : {"--help", "-h"}) {
+        const auto r = nq::testing::runProgram({NQSIM_PROGRAM, help});
+        EXPECT_EQ(r.exitCode, 0) << help;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: nqsim", 0), 0u) << r.out;
+        for (const char* what : {"baseunit", "netunit", "collector", "kvx832", "kvx835",
+                                 "--module tc|pt|ma|v|p|lx|none", "--clock-skew", "--zone-offset"})
+            EXPECT_NE(r.out.find(what), std::string::npos) << what;
+    }
+    // After a device too, and never taken for a mistake.
+    EXPECT_EQ(nq::testing::runProgram({NQSIM_PROGRAM, "collector", "--help"}).exitCode, 0);
+}
+
+TEST(NqsimProgram, StartsTheUsbLoggersOnPortsOfTheirOwn) {
+    nq::testing::ScopedStore store;
+    Program sim({"kvx832", "kvx835", "--serial", "00c60999", "--com", "44"});
+    ASSERT_TRUE(sim.started());
+    const std::string first = sim.line(), second = sim.line();
+    ASSERT_EQ(sim.line(), "ready");
+    EXPECT_EQ(first.rfind("kvx832 COM", 0), 0u) << first;
+    EXPECT_EQ(second.rfind("kvx835 COM44 00C60999 ", 0), 0u) << second;
+    const struct {
+        PortLine port;
+        std::uint32_t serial;
+        std::uint16_t model;
+    } loggers[] = {{parse(first), 0x00C01234, 1127}, {parse(second), 0x00C60999, 1152}};
+    for (const auto& l : loggers) {
+        SCOPED_TRACE(l.model);
+        ASSERT_GE(l.port.com, 1);
+        EXPECT_EQ(nq::usbports::devicePathOf(l.port.com), l.port.path);
+        // The first third of its settings table: the logger's serial and model code.
+        nq::serial::Port port;
+        ASSERT_EQ(nq::serial::open(l.port.com, 19200, port).status, nq::serial::OpenStatus::Ok);
+        const TFrameBytes request = nqsim::EncodeLoggerMessage({'U', 0, {}});
+        ASSERT_EQ(nq::serial::writeFor(port.fd(), request.data(), request.size(), 1s),
+                  static_cast<std::ptrdiff_t>(request.size()));
+        const TFrameBytes reply = nqsim::testing::ReadPort(port.fd(), 71, 3s);
+        ASSERT_EQ(reply.size(), 71u);
+        const std::uint8_t* table = &reply[5];
+        using L = nqsim::LoggerTableLayout;
+        EXPECT_EQ(table[L::kSerial] | table[L::kSerial + 1] << 8 | table[L::kSerial + 2] << 16 |
+                      static_cast<std::uint32_t>(table[L::kSerial + 3]) << 24,
+                  l.serial);
+        EXPECT_EQ(table[L::kModelCode] | table[L::kModelCode + 1] << 8, l.model);
+    }
+    EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+    EXPECT_FALSE(nq::usbports::devicePathOf(44));
+}
+
+// A base unit with its parameter set keeps its unit information, and the units placed on it
+// show what they are: a KVX-848 without an input module, a two-channel unit with its channel
+// types.
+TEST(NqsimProgram, TheParameterSetKeepsTheInfoAndPlacedUnitsTellWhatTheyAre) {
+    nq::testing::ScopedStore store;
+    Program sim({"baseunit", "--registration", "--info", "FWV=2.01", "--info", "RFV=1.10",
+                 "--remote", "00C20001", "--module", "none", "baseunit", "--registration",
+                 "--remote", "00BC0002"});
+    ASSERT_TRUE(sim.started());
+    const PortLine kvx848 = parse(sim.line());
+    const PortLine twoChannels = parse(sim.line());
+    ASSERT_EQ(sim.line(), "ready");
+
+    nqsim::testing::Host host(kvx848.path);
+    const TFrameAnswer info = host.Ask("RUINF");
+    EXPECT_EQ(nqsim::testing::Get(info, "FWV"), "2.01");
+    EXPECT_EQ(nqsim::testing::Get(info, "RFV"), "1.10");
+    EXPECT_EQ(nqsim::testing::Get(info, "SER"), kvx848.serial);
+    const TFrameBytes block = host.Ask("EISET", nqsim::testing::P({{"ACT", "1"}})).params["DATA"];
+    ASSERT_EQ(block.size(), 64u);
+    EXPECT_EQ(block[62], 160);  // input type: no module fitted
+
+    nqsim::testing::Host other(twoChannels.path);
+    const TFrameBytes pair = other.Ask("EISET", nqsim::testing::P({{"ACT", "1"}})).params["DATA"];
+    ASSERT_EQ(pair.size(), 64u);
+    EXPECT_EQ(pair[42], 13);   // temperature
+    EXPECT_EQ(pair[43], 208);  // humidity
+    EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
 }
 
 }  // namespace

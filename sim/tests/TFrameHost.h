@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "TFrame.h"
 #include "nqsim/TFrameUnit.h"
@@ -61,6 +62,23 @@ class Host {
     }
     int fd_ = -1;
 };
+
+// Up to `count` bytes from a non-blocking port, all that arrive before the deadline.
+inline std::vector<std::uint8_t> ReadPort(int fd, std::size_t count,
+                                          std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::uint8_t> out(count);
+    std::size_t have = 0;
+    for (const auto end = Clock::now() + timeout; have < count && Clock::now() < end;) {
+        const ssize_t n = ::read(fd, out.data() + have, count - have);
+        if (n > 0)
+            have += static_cast<std::size_t>(n);
+        else
+            ::usleep(5000);
+    }
+    out.resize(have);
+    return out;
+}
 
 inline TFrameParams P(std::initializer_list<std::pair<const std::string, std::string>> kv) {
     TFrameParams p;

@@ -1,7 +1,6 @@
 // The simulated units' clock: what RDTIM reads on the wire, on a collector with and without its
 // parameter set, and how a WDTIM moves it.
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <ctime>
@@ -104,6 +103,7 @@ TEST_F(UnitClockTest, WdtimMovesTheClockAndALaterRdtimReadsTheNewTimeBack) {
     const TFrameAnswer r = host.Ask("RDTIM");
     EXPECT_NEAR(Off(Get(r, "DTIME"), 3600), 0, 2);
     EXPECT_EQ(Get(r, "DIFF"), "+0800");
+    EXPECT_EQ(collector.clock()->diff(), "+0800");
 
     // Only the zone: the time runs on where it was set.
     host.Ask("WDTIM", P({{"DIFF", "+0900"}}));

@@ -3,7 +3,6 @@
 // file a download writes names the collector and its zone offset, and the clock warning shows
 // once for a collector ten minutes off the PC, never for one a second less off.
 #include <gtest/gtest.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -46,7 +45,8 @@ struct InfoView : DataInfoView {
 struct RunView : DownloadRunView {
     std::vector<std::wstring> results, messages;
     void SetResultText(int row, const std::wstring& text) override {
-        if (results.size() <= static_cast<std::size_t>(row)) results.resize(static_cast<std::size_t>(row) + 1);
+        if (results.size() <= static_cast<std::size_t>(row))
+            results.resize(static_cast<std::size_t>(row) + 1);
         results[static_cast<std::size_t>(row)] = text;
     }
     void SetProgressPosition(int) override {}
@@ -66,9 +66,15 @@ struct Manager {
     AppFlags flags;
     nq::Profile profile{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history;
-    std::function<std::int64_t()> now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    CollectorDataInfo info{comm, flags, profile, history,
-                           {[this] { return now(); }, [] { return GraphPrograms{}; }, true, L"/data"}};
+    std::function<std::int64_t()> now = [] {
+        return static_cast<std::int64_t>(std::time(nullptr));
+    };
+    CollectorDataInfo info{
+        comm,
+        flags,
+        profile,
+        history,
+        {[this] { return now(); }, [] { return GraphPrograms{}; }, true, L"/data"}};
     ~Manager() { comm.St_DllEndFunc(); }
 };
 
@@ -81,12 +87,13 @@ std::string FileText(const std::string& path) {
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
 class CollectorClockE2e : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tzset(); }
     void TearDown() override { tzset(); }
     nq::testing::ScopedStore store_;
@@ -124,8 +131,8 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
         std::vector<int> numbers;
         for (DataSetRow& row : m.info.Records()) {
             if (!IsSupportedModel(row.model)) continue;
-            row.savePath = nq::codepage::utf8ToWide(folder) + L"/" + std::to_wstring(row.number) + L"." +
-                           DataFileExtension(row.model);
+            row.savePath = nq::codepage::utf8ToWide(folder) + L"/" + std::to_wstring(row.number) +
+                           L"." + DataFileExtension(row.model);
             row.lkzOutput = 1;
             download.AddDataSet(row);
             numbers.push_back(row.number);
@@ -154,13 +161,17 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
             ASSERT_NE(baseEnd, std::string::npos);
             const bool table = (row.model == 1127 && row.channelCount == 4) ||
                                (row.model == 1152 && row.channelCount == 3);
-            const std::string serial = !table ? "005412AB" : row.model == 1127 ? "00C01234" : "00C40835";
-            EXPECT_NE(xml.substr(base, baseEnd - base).find("<serial>" + serial + "</serial>"), std::string::npos)
+            const std::string serial = !table              ? "005412AB"
+                                       : row.model == 1127 ? "00C01234"
+                                                           : "00C40835";
+            EXPECT_NE(xml.substr(base, baseEnd - base).find("<serial>" + serial + "</serial>"),
+                      std::string::npos)
                 << xml.substr(base, baseEnd - base);
             // Every channel with samples carries the collector's offset.
             const std::size_t channels = Count(xml, "<unix_time>");
             EXPECT_GE(channels, 1u);
-            EXPECT_EQ(Count(xml, "<time_diff>" + std::to_string(r.minutes) + "</time_diff>"), channels);
+            EXPECT_EQ(Count(xml, "<time_diff>" + std::to_string(r.minutes) + "</time_diff>"),
+                      channels);
         }
         EXPECT_EQ(files, 17u);
         EXPECT_EQ(sim.stop(), 0);
@@ -171,7 +182,8 @@ TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASeco
     const std::wstring warning = FormatText(LoadText(5007), {10});
     for (const int skew : {600, -600, 599, -599}) {
         SCOPED_TRACE(skew);
-        nqsim::CollectorProcess sim(NQSIM_PROGRAM, {"--families", "--clock-skew", std::to_string(skew)});
+        nqsim::CollectorProcess sim(NQSIM_PROGRAM,
+                                    {"--families", "--clock-skew", std::to_string(skew)});
         // The collector's time is read to the second and the PC's right after it: a read whose
         // last row and clock check fall in two seconds of the PC is taken again, so that the two
         // clocks are compared within one second.
@@ -186,7 +198,8 @@ TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASeco
             };
             m.info.GetDataInfo(view);
             ASSERT_TRUE(m.info.ClockChecked());
-            if (std::chrono::system_clock::to_time_t(view.lastRow) != std::chrono::system_clock::to_time_t(checked))
+            if (std::chrono::system_clock::to_time_t(view.lastRow) !=
+                std::chrono::system_clock::to_time_t(checked))
                 continue;
             compared = true;
             const auto warnings = std::count(view.messages.begin(), view.messages.end(), warning);

@@ -121,7 +121,7 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
 
     const DataSetRow& hp = Record(175);
     EXPECT_EQ(hp.channelTypes, (std::array<std::uint8_t, 4>{13, 208, 0xFF, 0xFF}));
-    EXPECT_EQ(hp.limits[1], (DataSetRow::Limit{800, 200}));
+    EXPECT_EQ(hp.limits[1], (DataSetRow::Limit{1800, 1200}));  // 80 and 20 %RH
     EXPECT_EQ(hp.channelCount, 2);
 
     const DataSetRow& pulse = Record(165);
@@ -146,7 +146,7 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
     const DataSetRow& co2 = Record(1152);
     EXPECT_EQ(co2.unitName, L"CO2-Room");
     EXPECT_EQ(co2.channelTypes, (std::array<std::uint8_t, 4>{66, 13, 208, 0}));
-    EXPECT_EQ(co2.limits[0], (DataSetRow::Limit{0xEEEE, 0xEEEE}));  // kept as sent
+    EXPECT_EQ(co2.limits[0], (DataSetRow::Limit{1500, 400}));      // ppm, kept as sent
     EXPECT_EQ(co2.limits[1], (DataSetRow::Limit{11000, 0xF060}));  // not set
     EXPECT_EQ(co2.channelCount, 3);
     EXPECT_EQ(co2.graphKind, 3);

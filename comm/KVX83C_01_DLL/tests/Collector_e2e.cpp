@@ -131,7 +131,10 @@ TEST_F(CollectorTest, HeaderOfEachModel) {
                 EXPECT_STREQ(reinterpret_cast<const char*>(Bytes_(*r, 256)), "0.5\n0\n1\nm3\n");
                 break;
             default:
-                EXPECT_EQ(common[NQRECV_HDR_CHANNEL_TYPES], 13);
+                // The two type bytes as they came (channel 2's first): channel 1 is a
+                // temperature.
+                EXPECT_EQ(common[NQRECV_HDR_CHANNEL_TYPES], h[30]);
+                EXPECT_EQ(common[NQRECV_HDR_CHANNEL_TYPES + 1], 13);
                 break;
         }
         if (sets[i].modelCode() != 1127) {

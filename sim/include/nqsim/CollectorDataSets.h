@@ -11,7 +11,8 @@
 //   14      8     remote-unit name, zero-padded
 //   22      4     recording start time, seconds since 1970
 //   26      4     last data time
-//   30      2     channel type codes of channels 1 and 2
+//   30      1     channel 2's type code (the data-set header's byte 32)
+//   31      1     channel 1's type code (the data-set header's byte 33)
 //   32      1     block form (model 1127: 2 = two-channel block; 1152: 3 = 192-byte table)
 //   33      1     recording mode (bit 7: one-time)
 //   34      1     start method

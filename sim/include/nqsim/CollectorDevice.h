@@ -12,8 +12,9 @@
 // The two protocols are told apart by the first byte of a request: "T" starts a T-frame, 0x01
 // a logger frame. A lone 0x00 (the host's wake-up byte) is swallowed, and so is a lone 0x01 (its
 // break byte): a 0x01 counts as the start of a request only when a command the collector knows
-// follows it ('T', which is also a command, only when no T-frame size code follows it). A request whose sum is wrong is recorded and not answered; one the host leaves
-// unfinished for 300 ms is dropped when the next bytes come.
+// follows it ('T', which is also a command, only when no T-frame size code follows it). A request
+// whose sum is wrong is recorded and not answered; one the host leaves unfinished for 300 ms is
+// dropped when the next bytes come.
 //
 // Its T-frame side answers RDTIM with STATUS 0002-0000, DTIME and DIFF, and WDTIM sets that
 // clock, whether or not a ParamUnit adds the parameter set.

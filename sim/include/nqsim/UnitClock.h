@@ -24,8 +24,8 @@ namespace nqsim {
 inline const char* const kCollectorStatusDone = "0002-0000";
 
 struct UnitClockOptions {
-    std::int64_t skew = 0;   // seconds: the unit's clock minus the PC's local time
-    int biasMinutes = 540;   // BIAS as the unit reports it
+    std::int64_t skew = 0;  // seconds: the unit's clock minus the PC's local time
+    int biasMinutes = 540;  // BIAS as the unit reports it
     std::string diff = "+0900";
     std::string zone = "Tokyo";
     std::string status = kStatusDone;  // STATUS of a clock answer carried out
@@ -55,7 +55,6 @@ class UnitClock {
     Reply write(const Request& request);
 
     std::int64_t skew() const;
-    void setSkew(std::int64_t seconds);
     std::string diff() const;
     // The unit's clock now, as RDTIM would carry it.
     std::string dtime() const;

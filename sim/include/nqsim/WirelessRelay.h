@@ -36,6 +36,11 @@ inline const char* const kRelayRefused = "0005/0002";
 
 inline constexpr std::size_t kRemoteBlockSize = 64;
 
+// A remote unit's own settings block as the base unit relays it: 600 s, its serial, and the
+// channel types of its model family in bytes 42 and 43 (the one-channel units 13, the
+// two-channel units 13 and 208), so that its limits read as temperatures and humidities.
+TFrameBytes RemoteUnitBlock(std::uint32_t serial);
+
 struct PlacedRemote {
     std::uint32_t serial = 0;
     TFrameBytes block = TFrameBytes(kRemoteBlockSize, 0);  // the unit's settings block
