@@ -1,0 +1,67 @@
+#include "nq/language.h"
+
+#include <clocale>
+#include <cstdlib>
+
+#include "nq/log.h"
+
+namespace nq::language {
+namespace {
+
+struct Language {
+    const char* code;
+    const char* windowsName;  // the language's name in the Windows run time's locale names
+    const char* abbreviation;
+    const char* posixLocale;
+};
+
+constexpr Language kLanguages[] = {
+    {"ja", "japanese", "jpn", "ja_JP.UTF-8"},   {"en", "english", "enu", "en_US.UTF-8"},
+    {"zh", "chinese", "chs", "zh_CN.UTF-8"},    {"ko", "korean", "kor", "ko_KR.UTF-8"},
+    {"de", "german", "deu", "de_DE.UTF-8"},     {"fr", "french", "fra", "fr_FR.UTF-8"},
+    {"es", "spanish", "esp", "es_ES.UTF-8"},    {"it", "italian", "ita", "it_IT.UTF-8"},
+};
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::string codeOfLocaleName(std::string_view name) {
+    // The language part: before the country ("_"), the code page (".") or a modifier ("@").
+    const std::string lang = lower(name.substr(0, name.find_first_of("_.@-")));
+    if (lang.empty()) return {};
+    for (const Language& l : kLanguages)
+        if (lang == l.code || lang == l.windowsName || lang == l.abbreviation) return l.code;
+    // The other English abbreviations of the run time ("eng", "usa", "enu" above).
+    if (lang == "eng" || lang == "american" || lang == "usa") return "en";
+    return {};
+}
+
+std::string posixLocaleOf(std::string_view code) {
+    for (const Language& l : kLanguages)
+        if (code == l.code) return l.posixLocale;
+    return {};
+}
+
+std::string setMessageLanguage(const std::string& code) {
+    std::string taken;
+    const std::string wanted = posixLocaleOf(code);
+    if (!wanted.empty() && std::setlocale(LC_MESSAGES, wanted.c_str())) {
+        taken = wanted;
+    } else {
+        if (!wanted.empty())
+            log::write(log::Level::Info, "language",
+                       "no %s locale installed: messages in %s through LANGUAGE alone",
+                       wanted.c_str(), code.c_str());
+        taken = std::setlocale(LC_MESSAGES, "C.UTF-8") ? "C.UTF-8" : "C";
+    }
+    if (!code.empty()) ::setenv("LANGUAGE", code.c_str(), 1);
+    return taken;
+}
+
+}  // namespace nq::language
