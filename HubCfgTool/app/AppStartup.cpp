@@ -138,7 +138,12 @@ std::string ApplyLocaleFromText() {
                        name.c_str());
         return {};
     }
-    nq::language::setMessageLanguage(language);
+    const std::string wanted = nq::language::posixLocaleOf(language);
+    if (nq::language::setMessageLanguage(language) != wanted)
+        nq::log::write(nq::log::Level::Info, "HubCfgTool",
+                       "no %s locale installed: the messages of the system's libraries come in "
+                       "%s through LANGUAGE alone",
+                       wanted.c_str(), language.c_str());
     return language;
 }
 

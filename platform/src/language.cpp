@@ -3,8 +3,6 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "nq/log.h"
-
 namespace nq::language {
 namespace {
 
@@ -49,17 +47,9 @@ std::string posixLocaleOf(std::string_view code) {
 }
 
 std::string setMessageLanguage(const std::string& code) {
-    std::string taken;
-    const std::string wanted = posixLocaleOf(code);
-    if (!wanted.empty() && std::setlocale(LC_MESSAGES, wanted.c_str())) {
-        taken = wanted;
-    } else {
-        if (!wanted.empty())
-            log::write(log::Level::Info, "language",
-                       "no %s locale installed: messages in %s through LANGUAGE alone",
-                       wanted.c_str(), code.c_str());
+    std::string taken = posixLocaleOf(code);
+    if (taken.empty() || !std::setlocale(LC_MESSAGES, taken.c_str()))
         taken = std::setlocale(LC_MESSAGES, "C.UTF-8") ? "C.UTF-8" : "C";
-    }
     if (!code.empty()) ::setenv("LANGUAGE", code.c_str(), 1);
     return taken;
 }

@@ -1,5 +1,7 @@
 #include "nq/suite.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <exception>
@@ -50,8 +52,14 @@ bool controlInPlace(const SuiteControl& c, const std::string& library) {
     return true;
 }
 
+// The library's path as it records itself when it registers (links resolved).
+std::string realPath(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
 bool registerControl(const SuiteControl& c, const std::string& folder) {
-    const std::string library = folder + "/" + c.library;
+    const std::string library = realPath(folder + "/" + c.library);
     if (!isFile(library) || controlInPlace(c, library)) return false;
     const auto r = com::callServerRegistration(library, false);
     if (r.stage != com::ServerCallResult::Stage::Done) {

@@ -17,8 +17,8 @@ std::string codeOfLocaleName(std::string_view name);
 // The UTF-8 locale Linux names the language by ("ja" -> "ja_JP.UTF-8"); empty when unknown.
 std::string posixLocaleOf(std::string_view code);
 
-// LC_MESSAGES from the language's locale when that is installed, else "C.UTF-8" (the diagnostic
-// log says so), and LANGUAGE=code, through which gettext then answers in that language with the
+// LC_MESSAGES from the language's locale when that is installed, else "C.UTF-8", and
+// LANGUAGE=code, through which gettext then answers in that language with the
 // catalogues that are installed even where no locale of the language is. Returns the locale
 // LC_MESSAGES took.
 std::string setMessageLanguage(const std::string& code);
