@@ -43,3 +43,16 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NoLdconfig.cmake)
 include(CPack)
+
+# The package test (label e2e): the package of this tree, unpacked and used by a fresh user.
+if(BUILD_TESTING AND TARGET KVX844DCCore AND TARGET KVX844DC_demo AND TARGET nqsim_program)
+  add_executable(nqpackage_graph_probe ${CMAKE_CURRENT_LIST_DIR}/tests/GraphCommandProbe.cpp)
+  target_link_libraries(nqpackage_graph_probe PRIVATE KVX844DCCore)
+  # Beside the libraries, as the demo program: the test copies both into the unpacked tree,
+  # where they find the packaged libraries through $ORIGIN.
+  add_test(NAME NqPackage.UnpackedSuiteWorksForAFreshUser
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-desktop ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.sh
+            ${CMAKE_BINARY_DIR})
+  set_tests_properties(NqPackage.UnpackedSuiteWorksForAFreshUser PROPERTIES
+    LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()
