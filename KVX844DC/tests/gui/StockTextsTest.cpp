@@ -1,6 +1,6 @@
-// The toolkit's own texts in the collector manager as GTK draws them: a question's buttons and
-// the save dialog's buttons and name label, Japanese in a program started as it starts (its own
-// start sets the language). Stock buttons report "gtk-save" as their label, so the texts are read from the
+// The toolkit's own texts in the collector manager as GTK draws them: a question's buttons, the
+// save dialog's buttons and name label, and the question the save dialog asks before it
+// replaces a file, Japanese in a program started as it starts (its own start sets the language). Stock buttons report "gtk-save" as their label, so the texts are read from the
 // labels drawn inside the buttons.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ GtkWidget* ShownDialog(GType type) {
     return found;
 }
 
+// The entry that has the focus in a dialog: the save dialog's name.
+GtkWidget* FocusedEntry(GtkWidget* dialog) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    return focus && GTK_IS_ENTRY(focus) ? focus : nullptr;
+}
+
 bool Has(const std::vector<std::string>& texts, const char* want) {
     return std::find(texts.begin(), texts.end(), want) != texts.end();
 }
@@ -88,7 +95,7 @@ void SaveScreen(const std::string& name) {
     shot.SaveFile(name, wxBITMAP_TYPE_PNG);
 }
 
-TEST(KVX844DCStockTexts, QuestionAndSaveDialogInJapanese) {
+TEST(KVX844DCStockTexts, QuestionSaveDialogAndReplaceQuestionInJapanese) {
     CMainFrame* frame = wxGetApp().Frame();
     ASSERT_TRUE(frame);
 
@@ -108,24 +115,37 @@ TEST(KVX844DCStockTexts, QuestionAndSaveDialogInJapanese) {
     EXPECT_TRUE(Has(question.buttons, "はい(Y)")) << Joined(question.buttons);
     EXPECT_TRUE(Has(question.buttons, "いいえ(N)")) << Joined(question.buttons);
 
-    // The merged file's save dialog, cancelled.
+    // The merged file's save dialog given the name of a file that is there, as a user types it
+    // and presses Enter; then the question before it replaces the file, answered Replace.
     nq::testing::ScopedTempDir folder("kvxstockfolder");
-    DrawnTexts save;
+    const std::string existing = folder.file("merged.lkx");
+    std::ofstream(existing) << "there before";
+    DrawnTexts save, replace;
     wxTimer watchSave;
     watchSave.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        GtkWidget* d = ShownDialog(GTK_TYPE_FILE_CHOOSER_DIALOG);
-        if (!d || !save.buttons.empty()) return;
-        Collect(d, save);
-        SaveScreen("KVX844DCStockSaveDialog.png");
-        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+        if (save.buttons.empty()) {
+            GtkWidget* d = ShownDialog(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            if (!d) return;
+            Collect(d, save);
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), "merged.lkx");
+            if (GtkWidget* entry = FocusedEntry(d)) gtk_widget_activate(entry);
+            return;
+        }
+        GtkWidget* q = ShownDialog(GTK_TYPE_MESSAGE_DIALOG);
+        if (!q || !replace.buttons.empty()) return;
+        Collect(q, replace);
+        SaveScreen("KVX844DCStockReplaceQuestion.png");
+        gtk_dialog_response(GTK_DIALOG(q), GTK_RESPONSE_ACCEPT);
     });
     watchSave.Start(50);
     const std::wstring chosen = ChooseSaveFileForKind(0, nq::codepage::utf8ToWide(folder.path()));
     watchSave.Stop();
-    EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(Has(save.buttons, "保存(S)")) << Joined(save.buttons);
     EXPECT_TRUE(Has(save.buttons, "キャンセル(C)")) << Joined(save.buttons);
     EXPECT_TRUE(Has(save.labels, "名前(N):")) << Joined(save.labels);
+    EXPECT_TRUE(Has(replace.buttons, "置き換える(R)")) << Joined(replace.buttons);
+    EXPECT_TRUE(Has(replace.buttons, "キャンセル(C)")) << Joined(replace.buttons);
+    EXPECT_EQ(nq::codepage::wideToUtf8(chosen), existing);
 }
 
 }  // namespace
