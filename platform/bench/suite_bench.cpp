@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "nq/registry.h"
 #include "nq/suite.h"
+#include "SuiteFolder.h"
 
 extern char** environ;
 
@@ -27,13 +27,7 @@ struct Installed {
         const std::string dir = ::mkdtemp(tmpl);
         ::setenv("NQ_REGISTRY", (dir + "/registry.db").c_str(), 1);
         folder = dir + "/lib/norvaq";
-        fs::create_directories(folder);
-        fs::copy_file(NQLISTVIEW_LIBRARY, folder + "/libNQLISTVIEW.so");
-        fs::copy_file(PLOTCTL3_LIBRARY, folder + "/libPLOTCTL3.so");
-        const fs::path built = fs::path(NQLISTVIEW_LIBRARY).parent_path();
-        for (const char* lib : {"libnqui.so", "libnqplatform.so"})
-            fs::create_symlink(built / lib, folder + "/" + lib);
-        std::ofstream(folder + "/Curvex") << "viewer";
+        nq::testing::InstallSuiteFolder(folder);
         nq::reg::Key::create(nq::reg::Hive::CurrentUser,
                              "Software\\NORVAQ CORPORATION\\KVX-844DC Manager\\Settings")
             .setDword("Sort", 1);

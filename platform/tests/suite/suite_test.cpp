@@ -1,6 +1,5 @@
-// The suite's entries at a program's start, with the real control libraries: the folder under
-// test holds copies of them (a library registers the path it was loaded from) and a stand-in
-// viewer. Each case loads the libraries from one folder only: a library loaded once stays.
+// The suite's entries at a program's start, with the real control libraries (SuiteFolder.h).
+// Each case loads the libraries from one folder only: a library loaded once stays.
 #include "nq/suite.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "nq/log.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "SuiteFolder.h"
 
 namespace fs = std::filesystem;
 using nq::reg::Hive;
@@ -48,16 +48,7 @@ protected:
     void TearDown() override { nq::log::setSink(nullptr); }
 
     // The installed suite: both controls and the viewer.
-    void Install(const std::string& folder) {
-        fs::create_directories(folder);
-        fs::copy_file(NQLISTVIEW_LIBRARY, folder + "/libNQLISTVIEW.so");
-        fs::copy_file(PLOTCTL3_LIBRARY, folder + "/libPLOTCTL3.so");
-        // What they load beside themselves.
-        const fs::path built = fs::path(NQLISTVIEW_LIBRARY).parent_path();
-        for (const char* lib : {"libnqui.so", "libnqplatform.so"})
-            fs::create_symlink(built / lib, folder + "/" + lib);
-        std::ofstream(folder + "/Curvex") << "viewer";
-    }
+    void Install(const std::string& folder) { nq::testing::InstallSuiteFolder(folder); }
 };
 
 TEST_F(SuiteRegistration, AFreshStoreGetsTheControlsAndTheViewerBesideTheProgram) {
