@@ -48,8 +48,9 @@ public:
 
     void write(Level level, const char* module, const std::string& message) {
         std::lock_guard lock(mutex_);
-        std::fprintf(stderr, "%s: %s: %s: %s\n", program_.c_str(), levelName(level), module,
-                     message.c_str());
+        if (level <= Level::Warning)
+            std::fprintf(stderr, "%s: %s: %s: %s\n", program_.c_str(), levelName(level), module,
+                         message.c_str());
         if (!open()) return;
         char stamp[32] = "";
         const std::time_t now = std::time(nullptr);
@@ -99,7 +100,11 @@ std::string logFilePath(const std::string& program) {
 }
 
 void installProgramSink(const std::string& program, Level max) {
-    auto file = std::make_shared<LogFile>(program, logFilePath(program));
+    // Not make_shared: its type tag is a unique symbol, and a unique symbol defined here first
+    // would let the data-list library, which a format library loads and closes by name, be
+    // unloaded with the desktop libraries it brought (whose load-time allocations then show as
+    // leaks of no library under the sanitizers).
+    std::shared_ptr<LogFile> file(new LogFile(program, logFilePath(program)));
     setSink([file](Level level, const char* module,
                    const std::string& message) { file->write(level, module, message); },
             max);

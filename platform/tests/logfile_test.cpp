@@ -69,20 +69,23 @@ TEST(LogFile, PathFromTheStateSettingOrTheHomeFolder) {
     }
 }
 
-TEST(LogFile, EachLineGoesToStandardErrorAndToTheProgramsFileMadeWithItsFolders) {
+TEST(LogFile, EachLineGoesToTheProgramsFileMadeWithItsFoldersWarningsToStandardErrorToo) {
     ScopedTempDir dir;
     ScopedEnv state("XDG_STATE_HOME", dir.file("state"));
     CapturedStderr err(dir.file("stderr"));
     nq::log::installProgramSink("KVX844DC");
     nq::log::write(nq::log::Level::Warning, "serial", "COM%d: permission denied", 3);
+    nq::log::write(nq::log::Level::Info, "suite", "registered");
     nq::log::write(nq::log::Level::Debug, "serial", "not at this level");
     nq::log::setSink(nullptr);
 
     const std::string text = err.Text();
     EXPECT_NE(text.find("KVX844DC: warning: serial: COM3: permission denied\n"), std::string::npos)
         << text;
+    EXPECT_EQ(text.find("registered"), std::string::npos) << text;
     const std::string file = ReadFile(dir.file("state/norvaq/KVX844DC.log"));
     EXPECT_NE(file.find("] warning serial: COM3: permission denied\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("] info suite: registered\n"), std::string::npos) << file;
     EXPECT_EQ(file.find("not at this level"), std::string::npos);
     EXPECT_EQ(fs::status(dir.file("state/norvaq")).permissions() & fs::perms::all,
               fs::perms::owner_all);

@@ -1,7 +1,8 @@
 #pragma once
-// The diagnostic log's sink of every program of the suite: each line goes to standard error
-// (the desktop's session log when the program was started from a menu) and to the program's own
-// file in the user's state folder, where a user can find why something failed afterwards.
+// The diagnostic log's sink of every program of the suite: each line goes to the program's own
+// file in the user's state folder, where a user can find why something failed afterwards, and
+// warnings and errors to standard error as well (the desktop's session log when the program was
+// started from a menu; a terminal stays quiet about what went as it should).
 #include <cstddef>
 #include <string>
 
