@@ -2,9 +2,20 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <mutex>
 
 namespace nq::language {
 namespace {
+
+struct UserLanguage {
+    std::mutex mutex;
+    bool saved = false;
+    std::optional<std::string> value;
+};
+UserLanguage& user() {
+    static UserLanguage u;
+    return u;
+}
 
 struct Language {
     const char* code;
@@ -50,8 +61,24 @@ std::string setMessageLanguage(const std::string& code) {
     std::string taken = posixLocaleOf(code);
     if (taken.empty() || !std::setlocale(LC_MESSAGES, taken.c_str()))
         taken = std::setlocale(LC_MESSAGES, "C.UTF-8") ? "C.UTF-8" : "C";
-    if (!code.empty()) ::setenv("LANGUAGE", code.c_str(), 1);
+    if (!code.empty()) {
+        UserLanguage& u = user();
+        std::lock_guard lock(u.mutex);
+        if (!u.saved) {
+            if (const char* given = std::getenv("LANGUAGE")) u.value = given;
+            u.saved = true;
+        }
+        ::setenv("LANGUAGE", code.c_str(), 1);
+    }
     return taken;
+}
+
+std::optional<std::string> userLanguage() {
+    UserLanguage& u = user();
+    std::lock_guard lock(u.mutex);
+    if (u.saved) return u.value;
+    const char* given = std::getenv("LANGUAGE");
+    return given ? std::optional<std::string>(given) : std::nullopt;
 }
 
 }  // namespace nq::language

@@ -4,6 +4,7 @@
 // numeric, time and character-type categories stay "C", which the file exports and the number
 // parsing of the programs rely on, and nothing the programs read from the environment to pick
 // their own forms (LC_ALL, LC_MESSAGES, LANG) changes.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,10 @@ std::string posixLocaleOf(std::string_view code);
 // catalogues that are installed even where no locale of the language is. Returns the locale
 // LC_MESSAGES took.
 std::string setMessageLanguage(const std::string& code);
+
+// LANGUAGE as the user's session gave it to this process (nullopt: not set), before
+// setMessageLanguage changed it: what the desktop's own programs get (nq::process::openDocument),
+// so that a browser opened from a Japanese program keeps the user's language.
+std::optional<std::string> userLanguage();
 
 }  // namespace nq::language
