@@ -11,13 +11,19 @@
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/pump.h"
+#include "nq/ui/icons.h"
+#include "nq/ui/stocktexts.h"
 
 using namespace curvex;
 
 wxIMPLEMENT_APP_NO_MAIN(CCurvexApp);
 
+// The program's picture, desktop/icons/norvaq-viewer.svg, compiled in.
+const char* CurvexIcon();
+
 bool CCurvexApp::OnInit() {
     if (!AppBase::OnInit()) return false;
+    nq::ui::useStockLanguage("ja");
     SetAppDisplayName(wxString::FromUTF8(kAppTitleUtf8));
     if (UsesJapanTime(CurvexProfile())) ApplyJapanTime();
     if (!RegisterShellFileTypes(nq::paths::programPath()))
@@ -34,6 +40,7 @@ bool CCurvexApp::OnInit() {
     }
 
     frame_ = new CMainFrame;
+    frame_->SetIcons(nq::ui::iconsFromSvg(CurvexIcon()));
     if (!file.empty() && !frame_->View()->OpenFile(file)) {
         frame_->Destroy();
         frame_ = nullptr;

@@ -7,6 +7,7 @@
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
+#include "nq/suite.h"
 
 namespace curvex {
 
@@ -20,20 +21,12 @@ void ApplyJapanTime() {
 }
 
 std::string ShellOpenCommand(const std::string& programPath) {
-    return "\"" + programPath + "\" \"%1\"";
+    return nq::suite::viewerOpenCommand(programPath);
 }
 
 bool RegisterShellFileTypes(const std::string& programPath) {
-    using nq::reg::Hive;
-    using nq::reg::Key;
     try {
-        nq::reg::Transaction tx;
-        Key type = Key::create(Hive::ClassesRoot, kDocTypeId);
-        type.setString("", kAppTitleUtf8);
-        type.createSubkey("DefaultIcon").setString("", programPath + ",0");
-        type.createSubkey("shell\\open\\command").setString("", ShellOpenCommand(programPath));
-        Key::create(Hive::ClassesRoot, kDocExtension).setString("", kDocTypeId);
-        tx.commit();
+        nq::suite::writeViewerDocumentType(programPath);
         return true;
     } catch (const nq::reg::Error&) {
         return false;

@@ -2,8 +2,10 @@
 #include <wx/init.h>
 
 #include "CurvexApp_ui.h"
+#include "nq/suite.h"
 
 int main(int argc, char** argv) {
+    nq::suite::startProgram("Curvex");
     wxApp::SetInstance(new CCurvexApp);
     if (!wxEntryStart(argc, argv)) return 1;
     int rc = 0;

@@ -18,6 +18,7 @@
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
+#include "nq/ui/stocktexts.h"
 #if HUBCFG_HAS_COLLECTOR_WAIT
 #include "WaitForDataCollector.h"
 #endif
@@ -113,7 +114,9 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
 
 bool CHubCfgTool844DCJPApp::OnInit() {
     if (!AppBase::OnInit()) return false;
-    ApplyLocaleFromText();
+    // The toolkit's own texts in the language of the program's texts, a resource library's too.
+    if (const std::string language = ApplyLocaleFromText(); !language.empty())
+        nq::ui::loadStockCatalogue(language);
     if (!ClaimSingleInstance()) {
         nq::pump::clearHook();
         return false;

@@ -2,8 +2,10 @@
 #include <wx/init.h>
 
 #include "KVX844DCApp_ui.h"
+#include "nq/suite.h"
 
 int main(int argc, char** argv) {
+    nq::suite::startProgram("KVX844DC");
     wxApp::SetInstance(new CKVX844DCApp);
     if (!wxEntryStart(argc, argv)) return 1;
     int rc = 0;

@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cwchar>
 #include <mutex>
 
 #include "LoadText.h"
 #include "nq/codepage.h"
+#include "nq/language.h"
+#include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/resources.h"
@@ -129,9 +130,21 @@ void ResetDataFolderCache() {
     c.path.clear();
 }
 
-bool ApplyLocaleFromText() {
+std::string ApplyLocaleFromText() {
     const std::string name = nq::codepage::wideToUtf8(LoadText(1016));
-    return !name.empty() && std::setlocale(LC_ALL, name.c_str()) != nullptr;
+    const std::string language = nq::language::codeOfLocaleName(name);
+    if (language.empty()) {
+        nq::log::write(nq::log::Level::Info, "HubCfgTool", "locale text \"%s\" names no language",
+                       name.c_str());
+        return {};
+    }
+    const std::string wanted = nq::language::posixLocaleOf(language);
+    if (nq::language::setMessageLanguage(language) != wanted)
+        nq::log::write(nq::log::Level::Info, "HubCfgTool",
+                       "no %s locale installed: the messages of the system's libraries come in "
+                       "%s through LANGUAGE alone",
+                       wanted.c_str(), language.c_str());
+    return language;
 }
 
 namespace {

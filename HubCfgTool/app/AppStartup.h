@@ -59,6 +59,8 @@ std::wstring GetSettingsFolder();
 // For tests: forget the cached data folder.
 void ResetDataFolderCache();
 
-// Passes string 1016 to the C run time's locale setter; true when it took the name. A name the
-// system does not know leaves the locale as it was.
-bool ApplyLocaleFromText();
+// The language string 1016 names as the Windows run time's locale ("Japanese"): the messages of
+// the system's libraries follow it, through the locale Linux names it by (ja_JP.UTF-8) where
+// that is installed (nq::language::setMessageLanguage); numbers and times stay in the "C"
+// locale. Returns its code ("ja"), empty for a name it does not know (which changes nothing).
+std::string ApplyLocaleFromText();

@@ -8,8 +8,13 @@
 #include "nq/paths.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
+#include "nq/ui/icons.h"
+#include "nq/ui/stocktexts.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CKVX844DCApp);
+
+// The program's picture, desktop/icons/norvaq-collector.svg, compiled in.
+const char* KVX844DCIcon();
 
 CKVX844DCApp::CKVX844DCApp(std::string programDir)
     : programDir_(programDir.empty() ? nq::paths::programDir() : std::move(programDir)) {
@@ -24,6 +29,7 @@ CKVX844DCApp::~CKVX844DCApp() {
 
 bool CKVX844DCApp::OnInit() {
     if (!AppBase::OnInit()) return false;
+    nq::ui::useStockLanguage("ja");
     const InstanceNames names = SingleInstanceNames();
     if (!singleInstance_.claim(names.lockName, names.windowTitle)) {
         nq::pump::clearHook();
@@ -35,6 +41,7 @@ bool CKVX844DCApp::OnInit() {
     collector_ = std::make_unique<StComm>(collectorLibrary_, linkLibrary_, CommLogLines());
 
     frame_ = new CMainFrame;
+    frame_->SetIcons(nq::ui::iconsFromSvg(KVX844DCIcon()));
     frame_->Show();
     frame_->SetTitle(LoadText(1001));
     SetTopWindow(frame_);

@@ -4,14 +4,19 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <string_view>
 #include <thread>
+
+#include "nq/language.h"
 
 extern char** environ;
 
 namespace nq::process {
 
-int start(const std::string& program, const std::vector<std::string>& args,
-          const std::string& workDir) {
+namespace {
+
+int spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::string& workDir, char** env) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -26,8 +31,8 @@ int start(const std::string& program, const std::vector<std::string>& args,
     pid_t pid = -1;
     // glibc's posix_spawn reports a failed exec (missing program, bad folder) as its result.
     int r = program.find('/') == std::string::npos
-                ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
-                : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+                ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env)
+                : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0) {
         errno = r;
@@ -43,11 +48,27 @@ int start(const std::string& program, const std::vector<std::string>& args,
     return pid;
 }
 
+}  // namespace
+
+int start(const std::string& program, const std::vector<std::string>& args,
+          const std::string& workDir) {
+    return spawn(program, args, workDir, environ);
+}
+
 bool openDocument(const std::string& pathOrUrl) {
     if (pathOrUrl.empty()) return false;
     // A relative name starting with "-" would be read as an option of the handler.
     std::string target = pathOrUrl[0] == '-' ? "./" + pathOrUrl : pathOrUrl;
-    return start("xdg-open", {target}) > 0;
+    // The desktop's handler and what it opens get the user's own message language, not the one
+    // this program chose for its toolkit's texts.
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).substr(0, 9) != "LANGUAGE=") vars.emplace_back(*e);
+    if (const auto language = nq::language::userLanguage()) vars.push_back("LANGUAGE=" + *language);
+    std::vector<char*> env;
+    for (std::string& v : vars) env.push_back(v.data());
+    env.push_back(nullptr);
+    return spawn("xdg-open", {target}, {}, env.data()) > 0;
 }
 
 }  // namespace nq::process

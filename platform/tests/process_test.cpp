@@ -11,6 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "nq/language.h"
+#include "nq/testing.h"
+
 namespace {
 
 std::string waitForFile(const std::filesystem::path& p) {
@@ -56,6 +59,26 @@ TEST(Process, AMissingProgramIsReported) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(nq::process::start("nq-no-such-program-anywhere", {}), -1);
     EXPECT_FALSE(nq::process::openDocument(""));
+}
+
+TEST(Process, TheDesktopsHandlerGetsTheUsersLanguageNotTheToolkits) {
+    char tmpl[] = "/tmp/nq-process-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    const std::filesystem::path handler = dir / "xdg-open";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s|%s|%s\\nend\\n' \"${LANGUAGE-unset}\" \"$1\" \"$LANG\" > "
+                           << (dir / "seen").string() << "\n";
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const std::string path = dir.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin");
+    nq::testing::ScopedEnv searched("PATH", path);
+    nq::testing::ScopedEnv session("LANGUAGE", "fr");
+    nq::testing::ScopedEnv lang("LANG", "fr_FR.UTF-8");
+
+    nq::language::setMessageLanguage("ja");
+    EXPECT_STREQ(::getenv("LANGUAGE"), "ja");
+    ASSERT_TRUE(nq::process::openDocument("https://example.invalid/"));
+    EXPECT_EQ(waitForFile(dir / "seen"), "fr|https://example.invalid/|fr_FR.UTF-8\nend\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

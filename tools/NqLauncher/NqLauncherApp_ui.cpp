@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+#include "nq/ui/stocktexts.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CNqLauncherApp);
 
@@ -30,6 +31,7 @@ void CNqLauncherApp::OnInitCmdLine(wxCmdLineParser& parser) {
 
 bool CNqLauncherApp::OnInit() {
     if (!AppBase::OnInit()) return false;
+    nq::ui::useStockLanguage("ja");
     dialog_ = new CNqLauncherDlg(programPath_, *starter_);
     SetTopWindow(dialog_);
     dialog_->Show();

@@ -11,6 +11,7 @@
 #include "nq/paths.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
+#include "nq/ui/stocktexts.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CNqUpdateToolApp);
 
@@ -55,7 +56,9 @@ bool CNqUpdateToolApp::StartUp() {
 }
 
 bool CNqUpdateToolApp::OnInit() {
-    if (AppBase::OnInit() && StartUp()) {
+    const bool started = AppBase::OnInit();
+    if (started) nq::ui::useStockLanguage("ja");
+    if (started && StartUp()) {
         CNqUpdateToolDlg dialog(ControlValues());
         SetTopWindow(&dialog);
         dialog.RunModal();

@@ -3,8 +3,10 @@
 
 #include "NqUpdateToolApp_ui.h"
 #include "UpdateControlValues.h"
+#include "nq/suite.h"
 
 int main(int argc, char** argv) {
+    nq::suite::startProgram("NqUpdateTool");
     const std::wstring commandLine = CommandLineOf(argc, argv);
     wxApp::SetInstance(new CNqUpdateToolApp(commandLine));
     if (!wxEntryStart(argc, argv)) return 1;

@@ -112,7 +112,9 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
          !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(fs::exists(socket));
-    EXPECT_EQ(CountPixels(*window, 0xFF, 0x00, 0xAF), 0);  // nothing shown yet
+    // Nothing shown yet: no curve, at most the channel list's number in the channel's colour.
+    const int before = CountPixels(*window, 0xFF, 0x00, 0xAF);
+    EXPECT_LT(before, 50);
 
     const std::string file = WriteKv3("handed.kv3");
     const auto second =
@@ -127,7 +129,7 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
          std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(20ms);
     EXPECT_EQ(title, file + " - " + kTitle);  // the caption shows the whole path
-    EXPECT_GT(WaitForPixels(*window, 0xFF, 0x00, 0xAF, 100), 100);
+    EXPECT_GT(WaitForPixels(*window, 0xFF, 0x00, 0xAF, before + 100), before + 100);
 
     x_.Close(*window);
     EXPECT_EQ(first.Wait(60s), 0);
