@@ -6,16 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "TFrame.h"
+
 std::array<std::uint8_t, kRdtimRequestSize> RdtimRequest() {
-    constexpr std::string_view payload = "RDTIM:";
-    std::array<std::uint8_t, kRdtimRequestSize> frame{'T', '2', static_cast<std::uint8_t>(payload.size()), 0};
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < payload.size(); ++i) {
-        frame[4 + i] = static_cast<std::uint8_t>(payload[i]);
-        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint8_t>(payload[i]));
-    }
-    frame[10] = static_cast<std::uint8_t>(sum & 0xFF);
-    frame[11] = static_cast<std::uint8_t>(sum >> 8);
+    const TFrameBytes built = BuildTFrame({}, "RDTIM");
+    std::array<std::uint8_t, kRdtimRequestSize> frame{};
+    std::copy_n(built.begin(), std::min(built.size(), frame.size()), frame.begin());
     return frame;
 }
 

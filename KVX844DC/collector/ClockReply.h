@@ -1,7 +1,7 @@
 #pragma once
 // The collector's clock, read over its T-frame side with the request "RDTIM:".
 //
-// Request (T-frame, size code '2'):
+// Request (T-frame, size code '2', as BuildTFrame lays it out):
 //   offset  size  content
 //   0       1     "T"
 //   1       1     "2"

@@ -4,12 +4,10 @@
 #include <deque>
 #include <mutex>
 
-#include "Scmd.h"
+#include "SFrame.h"
 
 namespace nqsim {
 namespace {
-
-using norvaq::com::Scmd;
 
 constexpr std::uint8_t kRefused = 0x15;
 
@@ -31,10 +29,10 @@ Reply WithStatus(const char* status, TFrameParams params = {}) {
 
 // Whether the frame is whole and its CRC (high byte first) matches.
 bool IsSoundRequest(const TFrameBytes& f) {
-    if (f.size() < Scmd::kFrameOverhead || f[Scmd::kStartAt] != Scmd::kStartByte) return false;
-    const std::size_t n = f[Scmd::kLengthAt] | (f[Scmd::kLengthAt + 1] << 8);
-    if (f.size() != n + Scmd::kFrameOverhead) return false;
-    const std::uint16_t crc = Scmd::Crc16(std::span(f).first(f.size() - 2));
+    if (f.size() < kSFrameOverhead || f[kSFrameStartAt] != kSFrameStart) return false;
+    const std::size_t n = f[kSFrameLengthAt] | (f[kSFrameLengthAt + 1] << 8);
+    if (f.size() != n + kSFrameOverhead) return false;
+    const std::uint16_t crc = SFrameCrc16(std::span(f).first(f.size() - 2));
     return f[f.size() - 2] == (crc >> 8) && f[f.size() - 1] == (crc & 0xFF);
 }
 
@@ -55,35 +53,35 @@ struct RelayBluetoothUnit::State {
                 if (data.size() < 2) return kRefused;
                 unit.inputMode = data[0];
                 unit.inputFlag = data[1];
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeInit:
                 ++unit.initialisations;
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeInitPoll:
                 ++unit.initialisationPolls;
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeGetName:
                 out.assign(unit.deviceName.begin(), unit.deviceName.end());
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeGetAdvertising:
                 unit.advertisingSub = sub;
                 out = unit.advertising;
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeSetName: {
                 if (data.size() != kNameField) return kRefused;
                 const auto nul = std::find(data.begin(), data.end(), std::uint8_t{0});
                 unit.deviceName.assign(data.begin(), nul);
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             }
             case kCodeSetPasscode:
                 if (data.size() < 4) return kRefused;
                 unit.passcode = static_cast<std::uint32_t>(data[0]) | (data[1] << 8) |
                                 (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             case kCodeEnable:
                 if (data.empty()) return kRefused;
                 unit.bluetoothEnabled = data[0] == 0x00;
-                return Scmd::kAccepted;
+                return kSFrameAccepted;
             default:
                 return kRefused;
         }
@@ -107,17 +105,17 @@ struct RelayBluetoothUnit::State {
                             : std::string(time->second.begin(), time->second.end()));
         if (!IsSoundRequest(frame)) return WithStatus(kRelayRefused);
 
-        const std::uint8_t code = frame[Scmd::kCommandAt];
-        const TFrameBytes requestData(frame.begin() + Scmd::kDataAt, frame.end() - 2);
+        const std::uint8_t code = frame[kSFrameCommandAt];
+        const TFrameBytes requestData(frame.begin() + kSFrameDataAt, frame.end() - 2);
         TFrameBytes out;
-        std::uint8_t status = carryOut(code, frame[Scmd::kSubAt], requestData, out);
+        std::uint8_t status = carryOut(code, frame[kSFrameSubAt], requestData, out);
         if (fault.refuse) status = kRefused;
-        if (status != Scmd::kAccepted) out.clear();
-        TFrameBytes reply = Scmd::BuildFrame(Scmd::kStartByte, code, status, out, Scmd::CheckCrc);
+        if (status != kSFrameAccepted) out.clear();
+        TFrameBytes reply = BuildSFrame(kSFrameStart, code, status, out, kSFrameCrc);
         if (fault.badCrc) reply.back() ^= 0x01;
         // Cut inside the data, or inside the length field when there is none.
         if (fault.truncate)
-            reply.resize(out.empty() ? Scmd::kLengthAt + 1 : Scmd::kDataAt + out.size() - 1);
+            reply.resize(out.empty() ? kSFrameLengthAt + 1 : kSFrameDataAt + out.size() - 1);
         return WithStatus(kRelayDone, {{"DATA", reply}});
     }
 };

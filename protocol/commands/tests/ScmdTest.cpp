@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "ExecResult.h"
-#include "ExecResultText.h"
 #include "NqChType/NqChType.h"
 #include "Scmd.h"
 
@@ -163,13 +162,6 @@ TEST(ScmdParse, NamesTheFaultOfARefusedOrShortAnswer) {
         EXPECT_EQ(step, c.step);
         EXPECT_EQ(cmd.answerFrame, c.frame);
         EXPECT_TRUE(cmd.answerData.empty());
-    }
-    // What the user is shown of such a fault.
-    Scmd refused(0x62, Scmd::CheckCrc);
-    try {
-        refused.parseFrame(Icmd::StateFirst, cases[0].frame);
-    } catch (const ExecResult& r) {
-        EXPECT_EQ(norvaq::com::ExecResultText(r), L"失敗(201)");
     }
     // Exactly the announced data, and no check bytes: still taken.
     Scmd cmd(0x62, Scmd::CheckCrc);

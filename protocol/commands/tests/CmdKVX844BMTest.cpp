@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AppStuff.h"
 #include "ArgException.h"
 #include "CmdKVX844BM.h"
-#include "ComTextConvert.h"
-#include "ExecResultText.h"
 #include "Executor844.h"
 #include "FakeLink.h"
 
@@ -253,19 +250,16 @@ TEST_F(RelayTest, EachAnswerIsJudgedAsTheUserNeedsIt) {
 TEST_F(RelayTest, ARefusedRelayThrownByATaskIsReportedWithItsJudgement) {
     CmdEISOH<CmdGetDeviceName> tunnel(std::make_shared<CmdGetDeviceName>());
     link_.QueueReceipts({Relayed("0005/0001")});
-    Opened();
-    const ExecResult r = AppStuff::ExecuteInOtherThread([&] {
-        if (ExecResult e = executor_.execute(tunnel); !e.isSuccess()) throw e;
-        if (!tunnel.isOk()) throw tunnel;
-    });
-    EXPECT_EQ(r.kind(), ExecResult::Error);
-    EXPECT_EQ(r.message(), norvaq::com::WStringToAnsi(L"通信エラー\n( EISOH = 50001 )"));
-    // A unit's refusal is the run's result, with its own text.
+    // The run goes well; the relay's refusal is the judgement a task throws the command with.
+    EXPECT_TRUE(Opened().execute(tunnel).isSuccess());
+    EXPECT_FALSE(tunnel.isOk());
+    EXPECT_EQ(tunnel.name(), "EISOH");
+    EXPECT_EQ(tunnel.judgement(), 50001);
+    // A unit's refusal is the run's result, with its own code.
     link_.QueueReceipts({Relayed("0005/0000", nullptr)});
-    const ExecResult f = AppStuff::ExecuteInOtherThread([&] {
-        if (ExecResult e = executor_.execute(tunnel); !e.isSuccess()) throw e;
-    });
-    EXPECT_EQ(norvaq::com::ExecResultText(f), L"失敗(201)");
+    const ExecResult f = executor_.execute(tunnel);
+    EXPECT_EQ(f.kind(), ExecResult::Error);
+    EXPECT_EQ(f.codes(), std::vector<int>{201});
 }
 
 TEST_F(RelayTest, TheInitialisationPollsOnceThroughTheTunnel) {

@@ -1,19 +1,8 @@
 #pragma once
 // A binary-frame command of the newer layer. Bluetooth remote units do not speak T frames: the
 // base unit relays a binary frame to them inside its tunnel command (EISOH, CmdKVX844BM.h) and
-// hands their answer back the same way. The frame is the logger frame of the collector and USB
-// loggers, with a choice of check:
-//
-//   offset  size  field
-//   0       1     start byte, 0x01 in requests
-//   1       1     command byte (the command's code)
-//   2       1     request: sub byte (0 unless the command sets one);
-//                 answer: status, 0x06 accepted
-//   3       2     data length n, u16 little-endian
-//   5       n     data
-//   5+n     2     check over bytes 0 .. 4+n:
-//                   mode 0: byte sum modulo 65536, low byte first
-//                   mode 1: CRC-16/XMODEM, high byte first
+// hands their answer back the same way. The frame and its checks are laid out in SFrame.h;
+// mode 0 is the byte sum, mode 1 the CRC.
 //
 // Faults of an answer are thrown as ExecResult of kind 5 whose message names the failing step
 // and whose one code tells the fault (the user sees "失敗(code)"):
@@ -30,26 +19,26 @@
 #include <span>
 
 #include "Icmd.h"
+#include "SFrame.h"
 
 namespace norvaq::com {
 
 class Scmd : public Icmd {
   public:
     enum CheckMode : int {
-        CheckByteSum = 0,
-        CheckCrc = 1,
+        CheckByteSum = kSFrameByteSum,
+        CheckCrc = kSFrameCrc,
     };
 
-    static constexpr std::uint8_t kStartByte = 0x01;
-    static constexpr std::uint8_t kAccepted = 0x06;
-    static constexpr std::size_t kStartAt = 0;
-    static constexpr std::size_t kCommandAt = 1;
-    static constexpr std::size_t kSubAt = 2;
-    static constexpr std::size_t kLengthAt = 3;
-    static constexpr std::size_t kDataAt = 5;
-    // Header and check: a frame is this plus its data.
-    static constexpr std::size_t kFrameOverhead = 7;
-    static constexpr std::size_t kMaxData = 0xFFFF;
+    static constexpr std::uint8_t kStartByte = kSFrameStart;
+    static constexpr std::uint8_t kAccepted = kSFrameAccepted;
+    static constexpr std::size_t kStartAt = kSFrameStartAt;
+    static constexpr std::size_t kCommandAt = kSFrameCommandAt;
+    static constexpr std::size_t kSubAt = kSFrameSubAt;
+    static constexpr std::size_t kLengthAt = kSFrameLengthAt;
+    static constexpr std::size_t kDataAt = kSFrameDataAt;
+    static constexpr std::size_t kFrameOverhead = kSFrameOverhead;
+    static constexpr std::size_t kMaxData = kSFrameMaxData;
 
     // The answer time-out of a command that sets no other.
     static constexpr std::uint16_t kDefaultTimeoutMs = 300;
@@ -100,12 +89,11 @@ class Scmd : public Icmd {
     // The request's data field: four 0 bytes unless the command says otherwise.
     virtual ByteVector payload(State state);
 
-    // The frame of the table above. Throws norvaq::detail::SeriousError for a mode other than
-    // 0 and 1, and for more data than the length field holds.
+    // BuildSFrame's frame. Throws norvaq::detail::SeriousError for a mode other than 0 and 1,
+    // and for more data than the length field holds.
     static ByteVector BuildFrame(std::uint8_t start, std::uint8_t command, std::uint8_t sub,
                                  std::span<const std::uint8_t> data, int mode);
-    // CRC-16/XMODEM: polynomial 0x1021, initial 0, no reflection, no final XOR.
-    static std::uint16_t Crc16(std::span<const std::uint8_t> bytes);
+    static std::uint16_t Crc16(std::span<const std::uint8_t> bytes) { return SFrameCrc16(bytes); }
 
     int checkMode;
     ByteVector requestFrame;                    // the last request built

@@ -1,7 +1,5 @@
 #include "Scmd.h"
 
-#include <array>
-
 #include "ExecResult.h"
 #include "NqChType/NqChType.h"
 
@@ -16,24 +14,6 @@ constexpr int kLineOversized = 67;
 constexpr std::size_t kCheckBytes = 2;
 // Stream receivers also take frames that start with this byte.
 constexpr std::uint8_t kOtherStartByte = 0x02;
-
-constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned crc = i << 8;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-        table[i] = static_cast<std::uint16_t>(crc);
-    }
-    return table;
-}
-
-constexpr std::array<std::uint16_t, 256> kCrcTable = MakeCrcTable();
-
-std::uint16_t ByteSum16(std::span<const std::uint8_t> bytes) {
-    std::uint16_t sum = 0;
-    for (std::uint8_t b : bytes) sum = static_cast<std::uint16_t>(sum + b);
-    return sum;
-}
 
 std::size_t LengthField(std::uint8_t low, std::uint8_t high) {
     return static_cast<std::size_t>(low) | (static_cast<std::size_t>(high) << 8);
@@ -136,31 +116,7 @@ ByteVector Scmd::BuildFrame(std::uint8_t start, std::uint8_t command, std::uint8
     // The length field would not hold it; nothing of this program sends more than 26 bytes.
     if (data.size() > kMaxData)
         throw detail::SeriousError(kSource, kLineOversized, "illegal value.");
-    ByteVector frame;
-    frame.reserve(data.size() + kFrameOverhead);
-    frame.push_back(start);
-    frame.push_back(command);
-    frame.push_back(sub);
-    frame.push_back(static_cast<std::uint8_t>(data.size()));
-    frame.push_back(static_cast<std::uint8_t>(data.size() >> 8));
-    frame.insert(frame.end(), data.begin(), data.end());
-    if (mode == CheckByteSum) {
-        const std::uint16_t sum = ByteSum16(frame);
-        frame.push_back(static_cast<std::uint8_t>(sum));
-        frame.push_back(static_cast<std::uint8_t>(sum >> 8));
-    } else {
-        const std::uint16_t crc = Crc16(frame);
-        frame.push_back(static_cast<std::uint8_t>(crc >> 8));
-        frame.push_back(static_cast<std::uint8_t>(crc));
-    }
-    return frame;
-}
-
-std::uint16_t Scmd::Crc16(std::span<const std::uint8_t> bytes) {
-    std::uint16_t crc = 0;
-    for (std::uint8_t b : bytes)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ b) & 0xFF]);
-    return crc;
+    return BuildSFrame(start, command, sub, data, mode);
 }
 
 std::size_t Scmd::GetDataLength(const ByteVector& frame) {

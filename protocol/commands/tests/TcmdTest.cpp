@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ArgException.h"
-#include "ExecResultText.h"
 #include "Tcmd.h"
 
 namespace {
@@ -396,7 +395,6 @@ TEST(TcmdCopy, AThrownCopyOfADerivedCommandIsCaughtAsTcmdWithEverything) {
         EXPECT_FALSE(failed.isOk());
         ASSERT_NE(dynamic_cast<const RelayCmd*>(&failed), nullptr);
         EXPECT_EQ(dynamic_cast<const RelayCmd&>(failed).extra, 42);
-        EXPECT_EQ(norvaq::com::TcmdFailureText(failed), L"通信エラー\n( EISCL = 20001 )");
     }
 }
 
