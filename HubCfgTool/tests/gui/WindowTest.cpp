@@ -7,6 +7,8 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 
 #include "DlgKVX844DC_ui.h"
@@ -24,6 +26,39 @@ std::shared_ptr<PrmBase> CollectorSet(const char* serialHex) {
     const std::string s = serialHex;
     prm->uinf->params["SER"] = std::vector<std::uint8_t>(s.begin(), s.end());
     return prm;
+}
+
+// Only GTK's own warnings and criticals are taken; dconf's (no D-Bus session here) and GTK's
+// lesser messages pass.
+TEST(GtkWarnings, OnlyGtksWarningsAndCriticalsAreTaken) {
+    auto& trap = xtest::GtkWarningTrap::Install();
+    ASSERT_TRUE(trap.Installed());
+    using Log = void (*)(const char*, int, const char*, ...);
+    auto log = reinterpret_cast<Log>(dlsym(RTLD_DEFAULT, "g_log"));
+    ASSERT_TRUE(log);
+    const std::vector<std::string> before = trap.Taken();
+    const struct {
+        const char* domain;
+        int level;  // glib's level bits
+        bool taken;
+    } cases[] = {
+        {"Gtk", 1 << 3, true},     // critical
+        {"Gtk", 1 << 4, true},     // warning
+        {"Gtk", 1 << 5, false},    // message
+        {"Gtk", 1 << 7, false},    // debug
+        {"dconf", 1 << 4, false},  // another domain's warning
+    };
+    std::vector<std::string> want = before;
+    for (const auto& c : cases) {
+        log(c.domain, c.level, "%s %d", "probe", c.level);
+        if (c.taken)
+            want.push_back(std::string("Gtk-") + (c.level == 1 << 3 ? "CRITICAL" : "WARNING") +
+                           ": probe " + std::to_string(c.level));
+    }
+    EXPECT_EQ(trap.Taken(), want);
+    // The probes are this test's own: they do not fail the run.
+    trap.Clear();
+    for (const std::string& line : before) ADD_FAILURE() << line;
 }
 
 TEST(MainDialog, WithACollectorAllPagesAndTheSerialInTheCaption) {

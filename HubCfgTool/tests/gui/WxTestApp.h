@@ -1,9 +1,12 @@
 #pragma once
 // What the settings utility's window tests in this process share: a wx application for the
-// whole test program, and a short spell of event handling.
+// whole test program, and a short spell of event handling. GTK's warnings are caught from the
+// start.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+
+#include "GtkWarningTrap.h"
 
 class WxEnvironment : public ::testing::Environment {
   public:
@@ -11,6 +14,7 @@ class WxEnvironment : public ::testing::Environment {
         static int argc = 1;
         static char arg0[] = "HubCfgTool";
         static char* argv[] = {arg0, nullptr};
+        xtest::GtkWarningTrap::Install();
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->CallOnInit();
