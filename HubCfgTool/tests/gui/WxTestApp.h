@@ -1,7 +1,7 @@
 #pragma once
 // What the settings utility's window tests in this process share: a wx application for the
-// whole test program, and a short spell of event handling. GTK's warnings are caught from the
-// start.
+// whole test program, and a short spell of event handling. GTK's warnings of the whole run fail
+// it: they tell of controls laid out before their windows have a size.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -19,7 +19,10 @@ class WxEnvironment : public ::testing::Environment {
         ASSERT_TRUE(wxEntryStart(argc, argv));
         wxTheApp->CallOnInit();
     }
-    void TearDown() override { wxEntryCleanup(); }
+    void TearDown() override {
+        EXPECT_EQ(xtest::GtkWarningTrap::Install().Report(), "");
+        wxEntryCleanup();
+    }
 };
 
 inline void Settle() {
