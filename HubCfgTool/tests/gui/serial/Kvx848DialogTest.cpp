@@ -29,6 +29,7 @@
 #include "PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "WaitForDataCollector.h"
+#include "UnitDialogWalk.h"
 #include "WaitUnitTestHost.h"
 #include "WxTestApp.h"
 #include "nq/codepage.h"
@@ -47,8 +48,6 @@ using Bytes = std::vector<std::uint8_t>;
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit = MakeSerial('a', false, 0x0064);
 const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 PrmRemote Registered() {
     PrmRemote r;
@@ -74,70 +73,6 @@ Bytes RegistrationWith(const PrmRemote& unit) {
     PrmBaseRegInfo codec;
     EXPECT_EQ(codec.Build(base, &out), 0);
     return out;
-}
-
-// What the user does, one step after another from the event loop (the popup's own loop
-// included); each step waits for its condition, the whole walk for a deadline.
-class Walk : public wxTimer {
-  public:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    explicit Walk(std::vector<Step> steps) : steps_(std::move(steps)) {}
-    void Notify() override {
-        if (done() || acting_) return;
-        if (std::chrono::steady_clock::now() > deadline_) {
-            // Out of time: close what is open so that the test reports instead of hanging.
-            if (DlgPopupMenu* popup = DlgPopupMenu::OpenPopup()) popup->EndPopup(wxID_CANCEL);
-            if (auto* dialog = Dialog()) dialog->EndModal(wxID_CANCEL);
-            return;
-        }
-        if (!steps_[next_].ready()) return;
-        acting_ = true;
-        steps_[next_++].act();
-        acting_ = false;
-    }
-    void Begin() {
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        Start(30);
-    }
-    bool done() const { return next_ == steps_.size(); }
-    std::size_t reached() const { return next_; }
-
-    static DlgRemoteSettingsWnd* Dialog() {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<DlgRemoteSettingsWnd*>(w); d && d->IsModal()) return d;
-        return nullptr;
-    }
-
-  private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool acting_ = false;
-    std::chrono::steady_clock::time_point deadline_;
-};
-
-// A real click in the middle of a window.
-void Press(wxWindow* w) {
-    wxUIActionSimulator input;
-    input.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
-    wxTheApp->Yield(true);
-    input.MouseClick();
-}
-
-template <class T>
-T* PopupControl(int id) {
-    DlgPopupMenu* popup = DlgPopupMenu::OpenPopup();
-    return popup && popup->IsRunning() && popup->IsShownOnScreen()
-               ? dynamic_cast<T*>(popup->FindWindow(id))
-               : nullptr;
-}
-
-PUPGPBase* ItemOf(DlgRemoteSettingsWnd* dialog, std::uintptr_t data) {
-    for (PUPGPBase* item : dialog->TopLevelItems())
-        if (item->GetData() == data) return item;
-    return nullptr;
 }
 
 TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
