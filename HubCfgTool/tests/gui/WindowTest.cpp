@@ -3,19 +3,31 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "ClockItems.h"
+#include "DisplayAtmosItems.h"
 #include "DlgKVX844DC_ui.h"
 #include "DlgMessage844DC_ui.h"
+#include "DlgPopups_ui.h"
+#include "DlgRecStart844DC_ui.h"
+#include "DlgRemoteSettings_ui.h"
+#include "DlgSignalTest_ui.h"
 #include "MessageHelpers.h"
 #include "PrmBase.h"
+#include "ScaleExprItems.h"
+#include "WaitUnitDlg_ui.h"
 #include "WxTestApp.h"
+#include "nq/paths.h"
+#include "nq/resources.h"
 
 namespace {
 
@@ -175,6 +187,78 @@ TEST(MessageDialog, QuestionsAndExplainedMessagesAnswerTheirButtons) {
     EXPECT_EQ(ShowCommError(L"題", cmd), kIdOk);
     EXPECT_TRUE(stillOpen);
     SetMessagePresenter(nullptr);
+}
+
+// Every text a window shows, its title first.
+std::vector<std::wstring> ShownTexts(wxWindow* top) {
+    std::vector<std::wstring> out{top->GetLabel().ToStdWstring()};
+    std::vector<wxWindow*> todo{top};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* child : w->GetChildren()) {
+            out.push_back(child->GetLabel().ToStdWstring());
+            todo.push_back(child);
+        }
+    }
+    return out;
+}
+
+bool Shows(wxWindow* top, const std::wstring& text) {
+    const auto texts = ShownTexts(top);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A resource library in place of the program's own table replaces the texts of the
+// pre-registration, signal-test, recording-start and wait dialogs and of the grid's popups.
+TEST(WindowTexts, ComeFromTheResourceLibraryWhenOneIsLoaded) {
+    ASSERT_TRUE(
+        nq::resources::loadResourceLibrary(nq::paths::programDir() + "/HubCfgToolTestRes.so"));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    {
+        DlgPreregisterKVX848B logic;
+        DlgPreregisterKVX848BWnd window(frame, logic);
+        EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Choose the input cable");
+        EXPECT_TRUE(Shows(&window, L"Pulse"));
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgSignalTest logic;
+        DlgSignalTestWnd window(frame, logic);
+        EXPECT_TRUE(Shows(&window, L"Start"));
+        EXPECT_TRUE(Shows(&window, L"Abort"));
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgRecStart844DC logic(std::make_shared<PrmBase>());
+        DlgRecStart844DCWnd window(frame, logic);
+        EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Recording start");
+        EXPECT_TRUE(Shows(&window, L"Start recording"));
+        EXPECT_TRUE(Shows(&window, L"Stop"));
+    }
+    {
+        WaitUnit_Dlg logic(kWaitTemplatePlain);
+        WaitUnitDialogUi window(frame, logic, 50);
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgPopupPCTimeLogic time;
+        DlgPopupPCTime popup(frame, time);
+        EXPECT_TRUE(Shows(&popup, L"Set the PC's time."));
+        DlgPopupScaleExprLogic scale;
+        DlgPopupScaleExpr expr(frame, scale);
+        EXPECT_TRUE(Shows(&expr, L"No conversion"));
+        EXPECT_TRUE(Shows(&expr, L"Before"));
+        DlgPopupKVX832DisplayLogic display;
+        DlgPopupKVX832Display channels(frame, display);
+        EXPECT_TRUE(Shows(&channels, L"Ch.1 (lux)"));
+        DlgPopupKVX835AtmosphericLogic atmos;
+        DlgPopupKVX835Atmospheric pressure(frame, atmos);
+        EXPECT_TRUE(Shows(&pressure, L"Air pressure"));
+    }
+    nq::resources::unloadResourceLibrary();
+    frame->Destroy();
+    Settle();
 }
 
 }  // namespace
