@@ -1,7 +1,7 @@
 // The unit dialogs as a user meets them, without a device: every model's dialog in every mode and
 // the repeater dialog show no stray button over the grid, a click where the template's Cancel
-// stood reaches the grid, and Esc in an edit only ends the edit while Esc outside one closes the
-// dialog without a question.
+// stood reaches the grid, Esc in an edit only ends the edit while Esc outside one closes the
+// dialog without a question, and a refused keystroke's balloon is readable and takes no keys.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
@@ -10,7 +10,14 @@
 #include <memory>
 #include <string>
 
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stattext.h>
+
+#include <cmath>
+
 #include "AppStartup.h"
+#include "BalloonWindow_ui.h"
 #include "CreateRemoteUnitDialog.h"
 #include "DlgRemoteSettings_ui.h"
 #include "DlgRepeater844DC.h"
@@ -28,6 +35,43 @@ bool Inside(wxWindow* w, wxWindow* ancestor) {
     for (; w; w = w->GetParent())
         if (w == ancestor) return true;
     return false;
+}
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(const wxColour& c) {
+    auto channel = [](unsigned char v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.Red()) + 0.7152 * channel(c.Green()) + 0.0722 * channel(c.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b) {
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// What the screen shows in a rectangle.
+wxImage Screen(const wxRect& r) {
+    wxBitmap bitmap(r.width, r.height);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+// The contrast of the text drawn in a rectangle against the background it is drawn on: the
+// colour at the rectangle's corner against the colour farthest from it.
+double TextContrast(const wxRect& r) {
+    const wxImage image = Screen(r);
+    const wxColour back(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+    double best = 1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            best = std::max(best, Contrast(back, wxColour(image.GetRed(x, y), image.GetGreen(x, y),
+                                                          image.GetBlue(x, y))));
+    return best;
 }
 
 class UnitDialogs : public ::testing::Test {
@@ -186,6 +230,84 @@ TEST_F(UnitDialogs, EscInAnEditEndsTheEditAndEscOutsideClosesWithoutAQuestion) {
     EXPECT_EQ(result, kRemoteSettingsCancelled);
     EXPECT_TRUE(messages_->shown().empty());
     EXPECT_FALSE(strategy_->registered);
+}
+
+TEST_F(UnitDialogs, ARefusedKeysBalloonIsReadableAndTheKeysAfterItAreTyped) {
+    auto logic = UnitDialog(MakeSerial('B', false, 7), 0, DlgRemoteSettings::kRegister);
+    ASSERT_TRUE(logic);
+    wxUIActionSimulator input;
+    auto edit = [] { return dynamic_cast<wxTextCtrl*>(Walk::Dialog()->Grid()->GetEditorControl()); };
+    std::wstring afterStar, afterEmpty;
+    bool balloonForStar = false, balloonForEmpty = false, editKeptFocus = false;
+    double contrast = 0;
+    auto settled = [edit](const wchar_t* want) {
+        return [edit, want, since = std::chrono::steady_clock::time_point{}]() mutable {
+            wxTextCtrl* tc = edit();
+            if (tc && tc->GetValue() == want) return true;
+            // Or what was typed is not going to come: give it a second, then look.
+            if (since == std::chrono::steady_clock::time_point{})
+                since = std::chrono::steady_clock::now();
+            return std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
+        };
+    };
+    Walk walk({
+        {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
+         [&] {
+             DlgRemoteSettingsWnd* d = Walk::Dialog();
+             d->Raise();
+             PUPropertyGridCtrl* grid = d->Grid();
+             ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, kName)), true));
+             wxTheApp->Yield(true);
+             ASSERT_TRUE(edit());
+             Press(edit());
+         }},
+        // Typed quickly, a refused "*" among them.
+        {[edit] { return edit() && edit()->HasFocus(); },
+         [&] {
+             edit()->SelectAll();
+             input.Text("RO*M1");
+         }},
+        {settled(L"ROM1"),
+         [&] {
+             afterStar = edit()->GetValue().ToStdWstring();
+             BalloonWindow* balloon = BalloonWindow::Current();
+             balloonForStar = balloon && balloon->IsShownOnScreen();
+             editKeptFocus = edit()->HasFocus();
+             if (balloonForStar) {
+                 wxWindow* body = nullptr;
+                 for (wxWindow* child : balloon->GetChildren())
+                     if (dynamic_cast<wxStaticText*>(child)) body = child;
+                 if (body) contrast = TextContrast(body->GetScreenRect());
+             }
+             // The name cleared: the empty-name balloon; five keys follow at once.
+             edit()->SelectAll();
+             input.Char(WXK_BACK);
+         }},
+        {[edit] {
+             BalloonWindow* balloon = BalloonWindow::Current();
+             return edit() && edit()->IsEmpty() && balloon && balloon->IsShownOnScreen();
+         },
+         [&] {
+             balloonForEmpty = true;
+             input.Text("ABCDE");
+         }},
+        {settled(L"ABCDE"),
+         [&] {
+             afterEmpty = edit()->GetValue().ToStdWstring();
+             Walk::Dialog()->EndModal(wxID_CANCEL);
+         }},
+    });
+    walk.Begin();
+    logic->DoModal();
+    walk.Stop();
+    Settle();
+    EXPECT_TRUE(walk.done()) << "stopped before step " << walk.reached();
+    EXPECT_EQ(afterStar, L"ROM1");
+    EXPECT_TRUE(balloonForStar);
+    EXPECT_TRUE(editKeptFocus);
+    EXPECT_GE(contrast, 4.5) << "the balloon's text is hard to read";
+    EXPECT_TRUE(balloonForEmpty);
+    EXPECT_EQ(afterEmpty, L"ABCDE");
 }
 
 }  // namespace
