@@ -189,6 +189,37 @@ TEST(MessageDialog, QuestionsAndExplainedMessagesAnswerTheirButtons) {
     SetMessagePresenter(nullptr);
 }
 
+// Leaving a page with changes asks in the program's own box: the warning icon, "はい" first.
+TEST(MessageDialog, ThePageDiscardQuestionIsTheProgramsOwnWithAWarningIcon) {
+    SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
+    auto* dlg = new DlgKVX844DC(nullptr, CollectorSet("0052A0F1"), false);
+    dlg->Show();
+    Settle();
+    bool seen = false;
+    std::wstring first, second, caption;
+    bool icon = false, firstLeft = false;
+    WhenShown([&](DlgMessage844DC* d) {
+        seen = true;
+        caption = d->GetTitle().ToStdWstring();
+        first = d->FirstButton()->GetLabel().ToStdWstring();
+        second = d->SecondButton()->GetLabel().ToStdWstring();
+        firstLeft = d->FirstButton()->GetPosition().x < d->SecondButton()->GetPosition().x;
+        wxWindow* picture = d->FindWindow(kMsgIconControl);
+        icon = picture && picture->IsShown();
+        Click(d->SecondButton());
+    });
+    EXPECT_FALSE(dlg->Sheet()->AskYesNoWarning(L"親機設定", L"親機設定の変更した項目を破棄しますか？"));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(caption, L"親機設定");
+    EXPECT_EQ(first, L"はい");
+    EXPECT_EQ(second, L"いいえ");
+    EXPECT_TRUE(firstLeft);
+    EXPECT_TRUE(icon);
+    SetMessagePresenter(nullptr);
+    dlg->Destroy();
+    Settle();
+}
+
 // Every text a window shows, its title first.
 std::vector<std::wstring> ShownTexts(wxWindow* top) {
     std::vector<std::wstring> out{top->GetLabel().ToStdWstring()};
