@@ -122,11 +122,14 @@ class AboutCloser : public wxTimer {
             if (auto* d = dynamic_cast<AboutDlg844DC*>(w); d && d->IsModal() && !seen) {
                 seen = true;
                 title = d->GetTitle().ToStdWstring();
+                width = d->GetSize().x;
+                titleWidth = d->GetTextExtent(d->GetTitle()).x;
                 d->EndModal(wxID_OK);
             }
     }
     bool seen = false;
     std::wstring title;
+    int width = 0, titleWidth = 0;
 };
 
 void ShowPage(SheetKVX844DCWnd* sheet, int index) {
@@ -181,6 +184,8 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
         about.Stop();
         EXPECT_TRUE(about.seen);
         EXPECT_EQ(about.title, L"バージョン情報 KVX-844DC 設定ユーティリティ");
+        // Room for the whole title beside the title bar's icon and buttons.
+        EXPECT_GE(about.width, about.titleWidth + 100);
     }
 
     // The base unit: clock, battery and versions.
