@@ -16,6 +16,7 @@
 
 #include "AppHelp844DC.h"
 #include "DlgProperty_ui.h"
+#include "ListColumnsFit_ui.h"
 #include "LoadText.h"
 #include "UiHelpers.h"
 
@@ -58,6 +59,7 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
         list_->AppendColumn(LoadText(kColumnTexts[i]));
     ListWidths widths(list_);
     SetColumnWidths(widths, LoadText(kTextColumnWidths));
+    WidenColumnsToTexts(list_, true);
 
     auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, LoadText(57352));
     mode_ = new wxChoice(box->GetStaticBox(), kRecStartMode);
@@ -156,6 +158,7 @@ void DlgRecStart844DCWnd::SetRows(const std::vector<RecStartRow>& rows) {
     }
     for (int row : checked)
         if (row < list_->GetItemCount()) list_->CheckItem(row, true);
+    WidenColumnsToTexts(list_, true);
     list_->Thaw();
 }
 
@@ -168,6 +171,7 @@ std::vector<int> DlgRecStart844DCWnd::CheckedRows() const {
 
 void DlgRecStart844DCWnd::SetResult(int row, const std::wstring& text) {
     if (row >= 0 && row < list_->GetItemCount()) list_->SetItem(row, 4, text);
+    WidenColumnsToTexts(list_, true);
 }
 
 wxWindow* DlgRecStart844DCWnd::Control(int id) const {
