@@ -1,6 +1,9 @@
 #include "DlgProperty_ui.h"
 
+#include <wx/display.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 #include "LoadText.h"
 
@@ -66,8 +69,15 @@ bool DlgProperty::RestorePlacement() {
         placement_.right = r.x + r.width;
         placement_.bottom = r.y + 2 * r.height;
     }
-    SetSize(placement_.left, placement_.top, placement_.right - placement_.left,
-            placement_.bottom - placement_.top);
+    // Kept on the work area of the screen the dialog opens on: the template's doubled height is
+    // taller than a small screen, and a placement saved on another screen may lie off this one.
+    wxRect wanted(placement_.left, placement_.top, placement_.right - placement_.left,
+                  placement_.bottom - placement_.top);
+    const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    wanted = FitInArea(wanted, area);
+    SetSize(wanted);
     if (manager_) {
         int row = manager_->Grid()->GetRowHeight();
         if (placement_.descrHeight >= 0) {
@@ -78,6 +88,15 @@ bool DlgProperty::RestorePlacement() {
             manager_->Grid()->SetSplitterPosition(placement_.nameColumnWidth);
     }
     return true;
+}
+
+wxRect FitInArea(wxRect r, const wxRect& area) {
+    if (area.IsEmpty()) return r;
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    r.x = std::clamp(r.x, area.x, area.GetRight() + 1 - r.width);
+    r.y = std::clamp(r.y, area.y, area.GetBottom() + 1 - r.height);
+    return r;
 }
 
 void DlgProperty::KeepPlacement() {
@@ -182,6 +201,9 @@ void DlgPropertyCommon::RecalcLayout() {
     wxSize client = GetClientSize(), button = cancel_->GetSize();
     CommonButtonLayout l =
         LayoutCommonButtons(client.x, client.y, button.x, button.y);
+    // Before the dialog has its size the grid would get a size below zero, which GTK refuses
+    // with a critical; the dialog's first size event lays it out.
+    if (l.gridWidth <= 0 || l.gridHeight <= 0) return;
     manager_->SetSize(0, 0, l.gridWidth, l.gridHeight);
     if (applyButton_) applyButton_->Move(l.applyX, l.y);
     if (closeButton_) closeButton_->Move(l.closeX, l.y);

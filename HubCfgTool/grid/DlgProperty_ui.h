@@ -19,6 +19,9 @@
 const wxFont& AppDialogFont();
 void SetAppDialogFont(const wxFont& font);
 
+// The rectangle moved and, where it is larger, cut to lie within the area.
+wxRect FitInArea(wxRect rect, const wxRect& area);
+
 class DlgProperty : public wxDialog {
 public:
     DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring profileSection = L"DlgProperty");
