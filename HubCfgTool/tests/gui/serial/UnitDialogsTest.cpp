@@ -74,26 +74,26 @@ double TextContrast(const wxRect& r) {
     return best;
 }
 
+// Once the dialog is up: the item's edit opened and clicked into, as a user gives it the keys.
+Walk::Step ClickIntoTheEditOf(std::uintptr_t data) {
+    return {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
+            [data] {
+                DlgRemoteSettingsWnd* d = Walk::Dialog();
+                d->Raise();
+                PUPropertyGridCtrl* grid = d->Grid();
+                ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, data)), true));
+                wxTheApp->Yield(true);
+                ASSERT_TRUE(grid->GetEditorControl());
+                Press(grid->GetEditorControl());
+            }};
+}
+
 class UnitDialogs : public ::testing::Test {
   protected:
     void SetUp() override { InstallRemoteSettingsWindows(); }
 
     std::shared_ptr<DlgRemoteSettings> UnitDialog(std::uint32_t serial, int inputType, int mode) {
-        PrmRemote record;
-        record.serial = serial;
-        record.inputType = inputType;
-        record.groupId = {0x11, 0x22};
-        record.groupName = L"1F";
-        record.unitNumber = 1;
-        record.name = L"ROOM";
-        record.recordingInterval = 600;
-        auto dialog = CreateRemoteUnitDialog(record);
-        if (!dialog) return nullptr;
-        dialog->SetComRemote(strategy_);
-        dialog->SetPrmBase(base_);
-        dialog->SetPrmRemote(std::make_shared<PrmRemote>(record));
-        dialog->mode = mode;
-        return dialog;
+        return UnitDialogFor(UnitRecord(serial, inputType), strategy_, base_, mode);
     }
 
     nq::testing::ScopedStore store_;
@@ -191,16 +191,7 @@ TEST_F(UnitDialogs, EscInAnEditEndsTheEditAndEscOutsideClosesWithoutAQuestion) {
     std::wstring nameAfterFirstEsc;
     Walk walk({
         // The name's edit open; the user clicks into it and types.
-        {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
-         [&] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
-             d->Raise();
-             PUPropertyGridCtrl* grid = d->Grid();
-             ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, kName)), true));
-             wxTheApp->Yield(true);
-             ASSERT_TRUE(grid->GetEditorControl());
-             Press(grid->GetEditorControl());
-         }},
+        ClickIntoTheEditOf(kName),
         {[] {
              wxWindow* editor = Walk::Dialog()->Grid()->GetEditorControl();
              return editor && editor->HasFocus();
@@ -251,16 +242,7 @@ TEST_F(UnitDialogs, ARefusedKeysBalloonIsReadableAndTheKeysAfterItAreTyped) {
         };
     };
     Walk walk({
-        {[] { return Walk::Dialog() && Walk::Dialog()->IsShownOnScreen(); },
-         [&] {
-             DlgRemoteSettingsWnd* d = Walk::Dialog();
-             d->Raise();
-             PUPropertyGridCtrl* grid = d->Grid();
-             ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, kName)), true));
-             wxTheApp->Yield(true);
-             ASSERT_TRUE(edit());
-             Press(edit());
-         }},
+        ClickIntoTheEditOf(kName),
         // Typed quickly, a refused "*" among them.
         {[edit] { return edit() && edit()->HasFocus(); },
          [&] {

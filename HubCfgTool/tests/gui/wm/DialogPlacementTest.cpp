@@ -56,18 +56,9 @@ class DialogPlacement : public ::testing::Test {
     };
     // Opens the dialog modally, lets it settle and closes it; what it showed.
     Shown OpenAndClose() {
-        PrmRemote record;
-        record.serial = MakeSerial('B', false, 7);
-        record.groupId = {0x11, 0x22};
-        record.groupName = L"1F";
-        record.unitNumber = 1;
-        record.name = L"ROOM";
-        record.recordingInterval = 600;
-        auto dialog = CreateRemoteUnitDialog(record);
-        dialog->SetComRemote(std::make_shared<RecordingStrategy>());
-        dialog->SetPrmBase(BaseWithGroup());
-        dialog->SetPrmRemote(std::make_shared<PrmRemote>(record));
-        dialog->mode = DlgRemoteSettings::kProperties;
+        auto dialog = UnitDialogFor(UnitRecord(MakeSerial('B', false, 7)),
+                                    std::make_shared<RecordingStrategy>(), BaseWithGroup(),
+                                    DlgRemoteSettings::kProperties);
         section_ = dialog->ProfileSection();
         CloseWhenSettled closer;
         closer.Start(50);
