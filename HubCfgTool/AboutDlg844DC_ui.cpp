@@ -14,6 +14,16 @@ namespace {
 constexpr unsigned kTextAbout = 101;  // "バージョン情報(&A)..."
 const wchar_t* const kProductLine = L"KVX-844DC Settings Utility Version 2.02 (JP)";
 const wchar_t* const kMakerNotice = L"Copyright (C) NORVAQ CORPORATION";
+// The title bar's icon and buttons beside the title, in pixels.
+constexpr int kTitleBarAllowance = 130;
+
+int TextWidth(const wxString& text, const wxFont& font) {
+    wxCoord width = 0, height = 0;
+    wxMemoryDC dc;
+    dc.SetFont(font);
+    dc.GetTextExtent(text, &width, &height);
+    return width;
+}
 
 wxIcon DrawIcon() {
     // A collector's face: a dark case with its display and two buttons.
@@ -72,6 +82,16 @@ AboutDlg844DC::AboutDlg844DC(wxWindow* parent) : wxDialog(parent, 100, AboutTitl
     column->Add(row);
     column->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 12);
     SetSizerAndFit(column);
+    // The window manager draws the title in its own font beside its icon and buttons, and cuts
+    // what does not fit: the box is made wide enough for the title in a bold font, with room
+    // for the title bar's icon and three buttons.
+    wxFont titleFont = GetFont().Bold();
+    titleFont.SetPointSize(titleFont.GetPointSize() + 1);
+    const int want = TextWidth(GetTitle(), titleFont) + FromDIP(kTitleBarAllowance);
+    if (GetClientSize().x < want) {
+        SetMinClientSize(wxSize(want, GetClientSize().y));
+        SetClientSize(want, GetClientSize().y);
+    }
     SetEscapeId(wxID_OK);
     CentreOnParent();
 }

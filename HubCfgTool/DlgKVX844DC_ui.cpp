@@ -3,12 +3,12 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/simplebook.h>
 #include <wx/utils.h>
 
 #include "AboutDlg844DC_ui.h"
 #include "HubCfgToolApp_ui.h"
+#include "MessageHelpers.h"
 #include "PageRemoteUnit844DC_ui.h"
 #include "PrmBase.h"
 #include "SheetKVX844DC.h"
@@ -124,8 +124,7 @@ void SheetKVX844DCWnd::SetBusyCursor(bool busy) {
 }
 
 bool SheetKVX844DCWnd::AskYesNoWarning(const std::wstring& title, const std::wstring& text) {
-    wxMessageDialog box(this, text, title, wxYES_NO | wxICON_WARNING);
-    return box.ShowModal() == wxID_YES;
+    return ::AskYesNoWarning(title, text);
 }
 
 void SheetKVX844DCWnd::PostCloseRequest() {

@@ -100,7 +100,7 @@ void DlgMessage844DC::OnSecond(wxCommandEvent&) {
     if (style_ == kDlgMessageExplained) {
         // The box stays open beside the help.
         if (const std::shared_ptr<AppHelp844DC> help = TheAppHelp()) help->ShowMessageHelp();
-    } else if (style_ == kDlgMessageQuestion) {
+    } else if (style_ == kDlgMessageQuestion || style_ == kDlgMessageWarningQuestion) {
         EndModal(kIdCancel);
     }
 }

@@ -16,6 +16,7 @@
 
 #include "AppHelp844DC.h"
 #include "DlgProperty_ui.h"
+#include "ListColumnsFit_ui.h"
 #include "LoadText.h"
 #include "UiHelpers.h"
 
@@ -47,7 +48,7 @@ class RecStartWindowHost : public RecStartHost {
 void InstallRecStartWindow() { SetRecStartHost(std::make_shared<RecStartWindowHost>()); }
 
 DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& logic)
-    : wxDialog(parent, 309, L"記録開始", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, 309, LoadText(57351), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       logic_(logic) {
     SetFont(AppDialogFont());
@@ -58,8 +59,9 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
         list_->AppendColumn(LoadText(kColumnTexts[i]));
     ListWidths widths(list_);
     SetColumnWidths(widths, LoadText(kTextColumnWidths));
+    WidenColumnsToTexts(list_, true);
 
-    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, L"記録開始設定");
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, LoadText(57352));
     mode_ = new wxChoice(box->GetStaticBox(), kRecStartMode);
     mode_->Append(LoadText(2271));
     mode_->Append(LoadText(2270));
@@ -67,23 +69,23 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
     for (const std::wstring& text : logic_.IntervalTexts()) interval_->Append(text);
     date_ = new wxDatePickerCtrl(box->GetStaticBox(), kRecStartDate);
     time_ = new wxTimePickerCtrl(box->GetStaticBox(), kRecStartTime);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, L"記録モード"), 0,
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, LoadText(57353)), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 4);
     box->Add(mode_, 0, wxALL, 4);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, L"記録間隔"), 0,
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, LoadText(57354)), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 4);
     box->Add(interval_, 0, wxALL, 4);
-    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, L"記録開始日時"), 0,
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, LoadText(57355)), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 4);
     box->Add(date_, 0, wxALL, 4);
     box->Add(time_, 0, wxALL, 4);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kRecStartRun, L"記録開始"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, kRecStartAbort, L"中断"), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, kRecStartRun, LoadText(57356)), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, kRecStartAbort, LoadText(57357)), 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, L"閉じる"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, kRecStartHelp, L"ヘルプ"), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, LoadText(2025)), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, kRecStartHelp, LoadText(2027)), 0, wxALL, 4);
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(list_, 1, wxEXPAND | wxALL, 6);
@@ -162,6 +164,7 @@ void DlgRecStart844DCWnd::SetRows(const std::vector<RecStartRow>& rows) {
     }
     for (int row : checked)
         if (row < list_->GetItemCount()) list_->CheckItem(row, true);
+    WidenColumnsToTexts(list_, true);
     list_->Thaw();
 }
 
@@ -174,6 +177,7 @@ std::vector<int> DlgRecStart844DCWnd::CheckedRows() const {
 
 void DlgRecStart844DCWnd::SetResult(int row, const std::wstring& text) {
     if (row >= 0 && row < list_->GetItemCount()) list_->SetItem(row, 4, text);
+    WidenColumnsToTexts(list_, true);
 }
 
 wxWindow* DlgRecStart844DCWnd::Control(int id) const {

@@ -44,6 +44,7 @@ bool ListCtrlBase::ConfirmReset() {
 
 void ListCtrlBase::ResetColumns() {
     ApplyColumnStates(defaultStates);
+    WidenColumnsToTexts();
 }
 
 void ListCtrlBase::SaveColumns() {
@@ -56,6 +57,7 @@ void ListCtrlBase::LoadColumns() {
     ColumnStateList states;
     if (states.FromString(AppProfile().getString(profileSection, profileKey, L"")))
         ApplyColumnStates(states);
+    WidenColumnsToTexts();
 }
 
 int ListCtrlBase::InitColumns(const std::wstring& text, int count) {
@@ -133,6 +135,7 @@ void LCRemote::Fill(const std::vector<PrmRemote>& units) {
         const auto texts = RemoteUnitRowTexts(u);
         AppendRow(std::vector<std::wstring>(texts.begin(), texts.end()), u.serial);
     }
+    WidenColumnsToTexts();
     Thaw();
 }
 
@@ -151,5 +154,6 @@ void LCRepeater::Fill(const PrmBase& prmBase) {
         AppendRow({r.ident.name, FormatWString(L"%d", r.number),
                    FormatWString(L"%d", r.ident.channel), FormatWString(L"%08X", r.serial)},
                   r.serial);
+    WidenColumnsToTexts();
     Thaw();
 }

@@ -30,9 +30,12 @@ BaseUnitPageWnd::~BaseUnitPageWnd() {
 
 void BaseUnitPageWnd::LayoutControls() {
     const wxSize client = GetClientSize();
-    manager_->SetSize(0, 4, client.x, std::max(0, client.y - 4));
+    // Until the page has its size the grid would hand its description box a width below zero,
+    // which GTK refuses with a critical; the page's first size event lays it out.
+    if (client.x <= 0 || client.y <= 4) return;
+    manager_->SetSize(0, 4, client.x, client.y - 4);
     // The names take a third of the width, as the settings dialogs lay them out.
-    if (client.x > 0) manager_->Grid()->SetSplitterPosition(std::max(100, client.x / 3));
+    manager_->Grid()->SetSplitterPosition(std::max(100, client.x / 3));
 }
 
 void BaseUnitPageWnd::AddItem(PUPGPBase* item) { manager_->Grid()->AddProperty(item); }

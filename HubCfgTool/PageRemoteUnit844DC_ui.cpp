@@ -7,6 +7,7 @@
 
 #include "DlgProperty_ui.h"
 #include "ListCtrlBase_ui.h"
+#include "DescriptionLines.h"
 #include "LoadText.h"
 #include "PageRoute844DC_ui.h"
 #include "PageBaseUnit844DC_ui.h"
@@ -49,30 +50,21 @@ void WndDescription::OnPaint(wxPaintEvent&) {
     wxFont bold = AppDialogFont().Bold();
     dc.SetFont(bold);
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    const wxString heading(title.c_str());
+    auto width = [&dc](const std::wstring& t) { return dc.GetTextExtent(wxString(t.c_str())).x; };
+    const wxString heading(EllipsizedLine(title, r.width, width).c_str());
     dc.DrawText(heading, r.x, r.y);
     const int used = dc.GetTextExtent(heading.empty() ? wxString("X") : heading).y + 2;
     r.y += used;
     r.height -= used;
     dc.SetFont(AppDialogFont());
-    // Word wrap by hand: lines of whole words that fit, "\n" breaking as well.
-    int y = r.y;
+    // Lines of whole characters that fit; where the text goes on below the pane, its last line
+    // ends in "…".
     const int lineHeight = dc.GetCharHeight();
-    for (const wxString& paragraph : wxSplit(wxString(text.c_str()), '\n', 0)) {
-        wxString line;
-        for (const wxUniChar ch : paragraph) {
-            const wxString next = line + ch;
-            if (dc.GetTextExtent(next).x > r.width && !line.empty()) {
-                if (y + lineHeight > r.GetBottom()) return;
-                dc.DrawText(line, r.x, y);
-                y += lineHeight;
-                line = wxString(ch);
-            } else {
-                line = next;
-            }
-        }
-        if (y + lineHeight > r.GetBottom() + lineHeight) return;
-        dc.DrawText(line, r.x, y);
+    const auto lines = DescriptionLines(text, r.width, lineHeight > 0 ? r.height / lineHeight : 0,
+                                        width);
+    int y = r.y;
+    for (const std::wstring& line : lines) {
+        dc.DrawText(wxString(line.c_str()), r.x, y);
         y += lineHeight;
     }
 }

@@ -331,6 +331,12 @@ wxWindow* RoutePageWnd::Control(int id) const {
 void RoutePageWnd::SetGroups(const std::vector<std::wstring>& names) {
     groups_->Clear();
     for (const auto& n : names) groups_->Append(n);
+    // The combo's width follows its longest name, beside its arrow and frame.
+    constexpr int kArrowAndFrame = 40;
+    groupsWidth_ = 0;
+    for (const auto& n : names)
+        groupsWidth_ = std::max(groupsWidth_, groups_->GetTextExtent(wxString(n)).x + kArrowAndFrame);
+    page_.Layout();
 }
 
 void RoutePageWnd::SelectGroup(int index) {
@@ -367,9 +373,10 @@ RouteLayoutInput RoutePageWnd::LayoutInput() const {
     const wxSize client = GetClientSize();
     in.width = client.x;
     in.height = client.y;
-    // The combo box has the size of a dialog's Cancel button.
+    // The combo box has at least the size of a dialog's Cancel button, and room for the
+    // longest group name beside its arrow.
     const wxSize cancel = wxButton::GetDefaultSize(const_cast<RoutePageWnd*>(this));
-    in.groupsWidth = cancel.x;
+    in.groupsWidth = std::max(cancel.x, groupsWidth_);
     in.groupsHeight = std::max(cancel.y, groups_->GetBestSize().y);
     const wxSize b = stacked_->GetBestSize();
     in.buttonWidth = b.x;

@@ -102,6 +102,7 @@ class RoutePageWnd : public wxPanel, public RoutePageView, public SignalTestForw
     std::shared_ptr<PageRoute844DC> pageRef_;
     PageRoute844DC& page_;
     wxChoice* groups_ = nullptr;
+    int groupsWidth_ = 0;  // what the group names need
     wxBitmapButton* stacked_ = nullptr;
     wxBitmapButton* sideBySide_ = nullptr;
     wxButton* signalTest_ = nullptr;

@@ -27,7 +27,8 @@ DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1,
             look.text += L"\n" + nq::text::format(LoadText(2122), {code1, code2});
             break;
         case 5:
-            look.icon = kMessageIconQuestion;
+        case 6:
+            look.icon = style == 5 ? kMessageIconQuestion : kMessageIconWarning;
             look.firstButton = LoadText(2424);   // "はい"
             look.secondButton = LoadText(2255);  // "いいえ"
             break;

@@ -15,7 +15,7 @@ struct DlgMessageLook {
     std::wstring secondButton;  // empty: the second button is hidden
     bool centreText = false;
 };
-// What the dialog shows for a style (0 to 5; others as 3): style 4 appends the code line.
+// What the dialog shows for a style (0 to 6; others as 3): style 4 appends the code line.
 DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1, int code2);
 
 // The text's lines, split at each "\n" (a last empty line included).

@@ -162,6 +162,10 @@ bool AskYesNo(const std::wstring& caption, const std::wstring& question) {
     return Present(caption, question, kDlgMessageQuestion) == kIdOk;
 }
 
+bool AskYesNoWarning(const std::wstring& caption, const std::wstring& question) {
+    return Present(caption, question, kDlgMessageWarningQuestion) == kIdOk;
+}
+
 int ShowCommError(const std::wstring& caption, const std::shared_ptr<CmdBase>& command) {
     if (!command) return 1;
     const int judgement = CmdJudgement(*command);

@@ -17,6 +17,7 @@ enum DlgMessageStyle : int {
     kDlgMessageNoIcon = 3,     // no icon, "OK"
     kDlgMessageCodes = 4,      // warning icon, the text with "( code : %d - %d )", "OK", "説明"
     kDlgMessageQuestion = 5,   // question icon, "はい" and "いいえ"
+    kDlgMessageWarningQuestion = 6,  // warning icon, "はい" and "いいえ"
 };
 
 // Dialog results: the first button, and the second button, Esc or the close box.
@@ -46,6 +47,8 @@ int ShowErrorCode(const std::wstring& caption, int code);
 int ShowErrorCode(const std::wstring& caption, int code, const std::wstring& reason);
 // Style 5; true when the user chose "はい".
 bool AskYesNo(const std::wstring& caption, const std::wstring& question);
+// Style 6, for a question whose "はい" loses something; true when the user chose "はい".
+bool AskYesNoWarning(const std::wstring& caption, const std::wstring& question);
 
 // The report of a finished base-unit command, by its judgement value (STATUS major * 10000 +
 // minor): the link failure the runner recorded (1020, 1022, 1024 to 1028) or a general

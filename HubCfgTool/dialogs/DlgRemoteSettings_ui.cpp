@@ -132,17 +132,15 @@ void DlgRemoteSettingsWnd::PostEnd(int result) {
 }
 
 DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregisterKVX848B& logic)
-    : wxDialog(parent, 597, L"入力ケーブルを選択してください"), logic_(logic) {
+    : wxDialog(parent, 597, LoadText(57345)), logic_(logic) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     struct {
         int id;
-        const wchar_t* text;
-    } radios[] = {{kPreregisterPulse, L"パルス"},
-                  {kPreregisterNoise, L"騒音振動"},
-                  {kPreregisterOther, L"その他"}};
+        unsigned text;
+    } radios[] = {{kPreregisterPulse, 57346}, {kPreregisterNoise, 57347}, {kPreregisterOther, 57348}};
     bool first = true;
     for (const auto& r : radios) {
-        auto* b = new wxRadioButton(this, r.id, r.text, wxDefaultPosition, wxDefaultSize,
+        auto* b = new wxRadioButton(this, r.id, LoadText(r.text), wxDefaultPosition, wxDefaultSize,
                                     first ? wxRB_GROUP : 0);
         first = false;
         b->Bind(wxEVT_RADIOBUTTON, [this, id = r.id](wxCommandEvent&) { logic_.choice = id; });
@@ -151,7 +149,7 @@ DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregis
     Radio(kPreregisterOther)->SetValue(true);
     logic_.choice = kPreregisterOther;
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 6);
+    buttons->Add(new wxButton(this, wxID_OK, LoadText(2257)), 0, wxALL, 6);
     buttons->Add(new wxButton(this, wxID_CANCEL, LoadText(2024)), 0, wxALL, 6);
     column->Add(buttons, 0, wxALIGN_RIGHT);
     SetSizerAndFit(column);

@@ -58,11 +58,11 @@ DlgSignalTestWnd::DlgSignalTestWnd(wxWindow* parent, DlgSignalTest& logic)
     progress_ = new wxGauge(this, kSignalTestProgress, 1);
     percent_ = new wxStaticText(this, kSignalTestPercent, L"0%", wxDefaultPosition, wxSize(50, -1),
                                 wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-    auto* start = new wxButton(this, kSignalTestStart, L"開始");
-    auto* abort = new wxButton(this, kSignalTestAbort, L"中止");
-    auto* ok = new wxButton(this, wxID_OK, L"OK");
-    auto* cancel = new wxButton(this, wxID_CANCEL, L"キャンセル");
-    auto* help = new wxButton(this, kSignalTestHelp, L"ヘルプ");
+    auto* start = new wxButton(this, kSignalTestStart, LoadText(57349));
+    auto* abort = new wxButton(this, kSignalTestAbort, LoadText(57350));
+    auto* ok = new wxButton(this, wxID_OK, LoadText(2257));
+    auto* cancel = new wxButton(this, wxID_CANCEL, LoadText(2024));
+    auto* help = new wxButton(this, kSignalTestHelp, LoadText(2027));
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "LoadText.h"
+
 namespace {
 
 constexpr int kPictureWidth = 96;
@@ -77,13 +79,15 @@ WaitUnitDialogUi::WaitUnitDialogUi(wxWindow* parent, WaitUnit_Dlg& dialog, int t
     auto* column = new wxBoxSizer(wxVERTICAL);
     message_ = new wxStaticText(this, kWaitMessageControl, layout.message, wxDefaultPosition,
                                 wxSize(FromDIP(260), -1));
+    // Wrapped here, so that the sizer makes room for every line above the progress bar.
+    message_->Wrap(FromDIP(260));
     column->Add(message_, 0, wxEXPAND | wxBOTTOM, 8);
     progress_ = new wxGauge(this, kWaitProgressControl, 100, wxDefaultPosition,
                             wxSize(FromDIP(260), FromDIP(14)));
     column->Add(progress_, 0, wxEXPAND);
     row->Add(column, 1, wxALL | wxALIGN_CENTER_VERTICAL, 8);
     top->Add(row, 1, wxEXPAND);
-    cancel_ = new wxButton(this, wxID_CANCEL, "キャンセル");
+    cancel_ = new wxButton(this, wxID_CANCEL, LoadText(2024));
     top->Add(cancel_, 0, wxALIGN_CENTER | wxBOTTOM, 8);
     SetSizerAndFit(top);
     CentreOnParent();
@@ -133,6 +137,9 @@ void WaitUnitDialogUi::SetCaption(const std::wstring& text) {
 void WaitUnitDialogUi::SetMessage(const std::wstring& text) {
     message_->SetLabel(Wx(text));
     message_->Wrap(FromDIP(260));
+    // A message of more lines makes the dialog taller, never hides a line behind the bar.
+    message_->InvalidateBestSize();
+    GetSizer()->SetSizeHints(this);
     Layout();
 }
 

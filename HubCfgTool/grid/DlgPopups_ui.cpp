@@ -14,6 +14,7 @@
 
 #include "ClockItems.h"
 #include "DisplayAtmosItems.h"
+#include "LoadText.h"
 #include "PopupHost.h"
 #include "ScaleExprItems.h"
 
@@ -47,8 +48,8 @@ void SetIfDifferent(wxTextCtrl* edit, const std::wstring& text) {
 wxSizer* OkRow(wxWindow* parent, bool cancel) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
-    row->Add(new wxButton(parent, wxID_OK, "OK"), 0, wxALL, 4);
-    if (cancel) row->Add(new wxButton(parent, wxID_CANCEL, L"キャンセル"), 0, wxALL, 4);
+    row->Add(new wxButton(parent, wxID_OK, LoadText(2257)), 0, wxALL, 4);
+    if (cancel) row->Add(new wxButton(parent, wxID_CANCEL, LoadText(2024)), 0, wxALL, 4);
     return row;
 }
 
@@ -58,11 +59,9 @@ wxSizer* OkRow(wxWindow* parent, bool cancel) {
 
 DlgPopupKVX832Display::DlgPopupKVX832Display(wxWindow* parent, DlgPopupKVX832DisplayLogic& logic)
     : DlgPopupMenu(414, parent), logic_(logic) {
-    const wchar_t* labels[6] = {L"Ch.1 (照度)", L"Ch.2 (紫外線強度)",  L"Ch.3 (温度)",
-                                L"Ch.4 (湿度)", L"Ch.5 (積算照度)", L"Ch.6 (積算紫外線量)"};
     auto* top = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < 6; ++i) {
-        boxes_[i] = new wxCheckBox(this, 530 + i, labels[i]);
+        boxes_[i] = new wxCheckBox(this, 530 + i, LoadText(57371 + i));
         boxes_[i]->SetValue(logic_.boxes[i]);
         boxes_[i]->Bind(wxEVT_CHECKBOX,
                         [this, i](wxCommandEvent& e) { logic_.boxes[i] = e.IsChecked(); });
@@ -86,14 +85,14 @@ DlgPopupKVX835Atmospheric::DlgPopupKVX835Atmospheric(wxWindow* parent,
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     pressure_ = NumberEdit(this, 1003, 4);
-    row->Add(new wxStaticText(this, wxID_ANY, L"気圧"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxStaticText(this, wxID_ANY, LoadText(57377)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     row->Add(pressure_, 0, wxALL, 3);
     row->Add(SpinFor(this, 1005, pressure_, 0, 9999), 0, wxALL, 3);
     row->Add(new wxStaticText(this, wxID_ANY, L"hPa"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     top->Add(row);
-    auto* frame = new wxStaticBoxSizer(wxHORIZONTAL, this, L"標高から気圧を計算する");
+    auto* frame = new wxStaticBoxSizer(wxHORIZONTAL, this, LoadText(57378));
     altitude_ = NumberEdit(frame->GetStaticBox(), 1004, 4);
-    frame->Add(new wxStaticText(frame->GetStaticBox(), wxID_ANY, L"標高"), 0,
+    frame->Add(new wxStaticText(frame->GetStaticBox(), wxID_ANY, LoadText(57379)), 0,
                wxALIGN_CENTER_VERTICAL | wxALL, 3);
     frame->Add(altitude_, 0, wxALL, 3);
     frame->Add(SpinFor(frame->GetStaticBox(), 1006, altitude_, 0, 9999), 0, wxALL, 3);
@@ -135,16 +134,16 @@ DlgPopupScaleExpr::DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& l
     : DlgPopupMenu(139, parent), logic_(logic) {
     using L = DlgPopupScaleExprLogic;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    radios_[0] = new wxRadioButton(this, L::kNone, L"変換しない", wxDefaultPosition,
+    radios_[0] = new wxRadioButton(this, L::kNone, LoadText(57360), wxDefaultPosition,
                                    wxDefaultSize, wxRB_GROUP);
-    radios_[1] = new wxRadioButton(this, L::kSlope, L"y=ax+b で指定");
-    radios_[2] = new wxRadioButton(this, L::kPoints, L"2点で指定");
+    radios_[1] = new wxRadioButton(this, L::kSlope, LoadText(57361));
+    radios_[2] = new wxRadioButton(this, L::kPoints, LoadText(57362));
     for (int i = 0; i < 6; ++i) edits_[i] = new wxTextCtrl(this, L::kA + i, wxEmptyString,
                                                            wxDefaultPosition, wxSize(80, -1));
     for (int i = 0; i < 8; ++i)
         statics_[i] = new wxStaticText(this, 553 + i, wxEmptyString, wxDefaultPosition,
                                        wxSize(i < 3 ? 220 : 70, -1));
-    auto label = [this](const wchar_t* text) { return new wxStaticText(this, wxID_ANY, text); };
+    auto label = [this](const wxString& text) { return new wxStaticText(this, wxID_ANY, text); };
     const int c = wxALIGN_CENTER_VERTICAL | wxALL;
 
     top->Add(radios_[0], 0, wxALL, 3);
@@ -155,16 +154,16 @@ DlgPopupScaleExpr::DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& l
     top->Add(ab, 0, wxLEFT, 20);
     top->Add(radios_[2], 0, wxALL, 3);
     auto* points = new wxFlexGridSizer(4);
-    points->Add(label(L"")), points->Add(label(L"変換前")), points->Add(label(L"")),
-        points->Add(label(L"変換後"));
+    points->Add(label(L"")), points->Add(label(LoadText(57363))), points->Add(label(L"")),
+        points->Add(label(LoadText(57364)));
     points->Add(label(L"")), points->Add(statics_[6], 0, c, 2), points->Add(label(L"")),
         points->Add(statics_[7], 0, c, 2);
-    points->Add(label(L"1点目"), 0, c, 2), points->Add(edits_[2], 0, c, 2),
+    points->Add(label(LoadText(57365)), 0, c, 2), points->Add(edits_[2], 0, c, 2),
         points->Add(label(L"->"), 0, c, 2), points->Add(edits_[3], 0, c, 2);
-    points->Add(label(L"2点目"), 0, c, 2), points->Add(edits_[4], 0, c, 2),
+    points->Add(label(LoadText(57366)), 0, c, 2), points->Add(edits_[4], 0, c, 2),
         points->Add(label(L"->"), 0, c, 2), points->Add(edits_[5], 0, c, 2);
     top->Add(points, 0, wxLEFT, 20);
-    auto* preview = new wxStaticBoxSizer(wxVERTICAL, this, L"プレビュー");
+    auto* preview = new wxStaticBoxSizer(wxVERTICAL, this, LoadText(57367));
     for (int i = 0; i < 3; ++i) statics_[i]->Reparent(preview->GetStaticBox());
     for (int i = 0; i < 3; ++i) preview->Add(statics_[i], 0, wxALL, 2);
     top->Add(preview, 0, wxEXPAND | wxALL, 3);
@@ -172,9 +171,9 @@ DlgPopupScaleExpr::DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& l
     digits_ = NumberEdit(this, 548, 1);
     digits_->SetMinSize(wxSize(30, -1));
     unit_ = new wxTextCtrl(this, 550, wxEmptyString, wxDefaultPosition, wxSize(90, -1));
-    row->Add(label(L"有効数字"), 0, c, 2), row->Add(digits_, 0, c, 2);
-    row->Add(SpinFor(this, 551, digits_, 1, 9), 0, c, 2), row->Add(label(L"桁"), 0, c, 2);
-    row->Add(label(L"単位"), 0, c, 2), row->Add(unit_, 0, c, 2);
+    row->Add(label(LoadText(57368)), 0, c, 2), row->Add(digits_, 0, c, 2);
+    row->Add(SpinFor(this, 551, digits_, 1, 9), 0, c, 2), row->Add(label(LoadText(57369)), 0, c, 2);
+    row->Add(label(LoadText(57370)), 0, c, 2), row->Add(unit_, 0, c, 2);
     top->Add(row);
     top->Add(OkRow(this, true), 0, wxEXPAND);
     SetSizer(top);
@@ -244,10 +243,10 @@ DlgPopupPCTime::DlgPopupPCTime(wxWindow* parent, DlgPopupPCTimeLogic& logic)
     : DlgPopupMenu(410, parent), logic_(logic), timer_(this, DlgPopupPCTimeLogic::kTimerId) {
     logic_.Init(SystemNow());
     auto* top = new wxBoxSizer(wxVERTICAL);
-    pcTime_ = new wxRadioButton(this, 529, L"パソコンの時刻を設定します。", wxDefaultPosition,
+    pcTime_ = new wxRadioButton(this, 529, LoadText(57358), wxDefaultPosition,
                                 wxDefaultSize, wxRB_GROUP);
     now_ = new wxStaticText(this, 536, L"pc time.");
-    chosen_ = new wxRadioButton(this, 527, L"指定した時刻を設定します。");
+    chosen_ = new wxRadioButton(this, 527, LoadText(57359));
     const LocalClock& p = logic_.picked;
     wxDateTime start(static_cast<wxDateTime::wxDateTime_t>(p.day),
                      static_cast<wxDateTime::Month>(p.month - 1), p.year,

@@ -1,6 +1,9 @@
 #include "DlgProperty_ui.h"
 
+#include <wx/display.h>
 #include <wx/settings.h>
+
+#include <algorithm>
 
 #include "LoadText.h"
 
@@ -24,8 +27,12 @@ DlgProperty::DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring pr
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       profile_(profile), profileSection_(std::move(profileSection)) {
     SetClientSize(ConvertDialogToPixels(wxSize(319, 183)));
-    cancel_ = new wxButton(this, wxID_CANCEL, "Cancel", ConvertDialogToPixels(wxPoint(262, 162)),
+    // The template's Cancel is only the size of every button: never shown, so that it neither
+    // covers the grid nor takes its clicks, and not a way out of the dialog either.
+    cancel_ = new wxButton(this, wxID_CANCEL, LoadText(2024),
+                           ConvertDialogToPixels(wxPoint(262, 162)),
                            ConvertDialogToPixels(wxSize(50, 14)));
+    cancel_->Hide();
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Start(); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();
@@ -62,8 +69,15 @@ bool DlgProperty::RestorePlacement() {
         placement_.right = r.x + r.width;
         placement_.bottom = r.y + 2 * r.height;
     }
-    SetSize(placement_.left, placement_.top, placement_.right - placement_.left,
-            placement_.bottom - placement_.top);
+    // Kept on the work area of the screen the dialog opens on: the template's doubled height is
+    // taller than a small screen, and a placement saved on another screen may lie off this one.
+    wxRect wanted(placement_.left, placement_.top, placement_.right - placement_.left,
+                  placement_.bottom - placement_.top);
+    const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect area =
+        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    wanted = FitInArea(wanted, area);
+    SetSize(wanted);
     if (manager_) {
         int row = manager_->Grid()->GetRowHeight();
         if (placement_.descrHeight >= 0) {
@@ -74,6 +88,15 @@ bool DlgProperty::RestorePlacement() {
             manager_->Grid()->SetSplitterPosition(placement_.nameColumnWidth);
     }
     return true;
+}
+
+wxRect FitInArea(wxRect r, const wxRect& area) {
+    if (area.IsEmpty()) return r;
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    r.x = std::clamp(r.x, area.x, area.GetRight() + 1 - r.width);
+    r.y = std::clamp(r.y, area.y, area.GetBottom() + 1 - r.height);
+    return r;
 }
 
 void DlgProperty::KeepPlacement() {
@@ -108,9 +131,12 @@ DlgPropertyCommon::DlgPropertyCommon(wxWindow* parent, nq::Profile& profile,
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (helpFunctor) helpFunctor->Show();
     }, kHelp);
-    // Enter neither closes the dialog nor presses a button.
-    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& e) {
-        if (e.GetKeyCode() != WXK_RETURN && e.GetKeyCode() != WXK_NUMPAD_ENTER) e.Skip();
+    // Enter neither closes the dialog nor presses a button; Esc is the dialog's own.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        const int key = e.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) return;
+        if (key == WXK_ESCAPE && !e.HasModifiers()) return OnEscape();
+        e.Skip();
     });
     // While a device operation runs (Close disabled) the whole dialog shows the busy cursor.
     Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& e) {
@@ -175,11 +201,39 @@ void DlgPropertyCommon::RecalcLayout() {
     wxSize client = GetClientSize(), button = cancel_->GetSize();
     CommonButtonLayout l =
         LayoutCommonButtons(client.x, client.y, button.x, button.y);
+    // Before the dialog has its size the grid would get a size below zero, which GTK refuses
+    // with a critical; the dialog's first size event lays it out.
+    if (l.gridWidth <= 0 || l.gridHeight <= 0) return;
     manager_->SetSize(0, 0, l.gridWidth, l.gridHeight);
     if (applyButton_) applyButton_->Move(l.applyX, l.y);
     if (closeButton_) closeButton_->Move(l.closeX, l.y);
     if (helpButton_) helpButton_->Move(l.helpX, l.y);
     Refresh();
+}
+
+bool DlgPropertyCommon::EditorHasFocus() const {
+    PUPropertyGridCtrl* grid = Grid();
+    if (!grid) return false;
+    wxWindow* editor = grid->GetEditorControl();
+    wxWindow* button = grid->GetEditorControlSecondary();
+    for (wxWindow* w = wxWindow::FindFocus(); w && w != grid; w = w->GetParent())
+        if (w == editor || w == button) return true;
+    return false;
+}
+
+void DlgPropertyCommon::OnEscape() {
+    // In an open edit Esc only ends the edit (what was typed in it goes, as in the grid); wx's
+    // own Esc would end the whole dialog and lose everything typed in every item.
+    if (EditorHasFocus()) {
+        if (!Grid()->CancelEdit()) Grid()->SetFocus();
+        return;
+    }
+    // Otherwise it is Close, as long as Close may be pressed (not while a device operation
+    // runs).
+    if (closeButton_ && !closeButton_->IsEnabled()) return;
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    cancel.SetEventObject(this);
+    wxPostEvent(this, cancel);
 }
 
 void DlgPropertyCommon::OnApply() {

@@ -19,6 +19,9 @@
 const wxFont& AppDialogFont();
 void SetAppDialogFont(const wxFont& font);
 
+// The rectangle moved and, where it is larger, cut to lie within the area.
+wxRect FitInArea(wxRect rect, const wxRect& area);
+
 class DlgProperty : public wxDialog {
 public:
     DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring profileSection = L"DlgProperty");
@@ -48,7 +51,7 @@ protected:
     std::wstring profileSection_;
     PropertyPlacement placement_;
     PUPropertyGridManager* manager_ = nullptr;
-    wxButton* cancel_;  // the template's Cancel button: the size of every button
+    wxButton* cancel_;  // the template's Cancel button, hidden: the size of every button
     bool started_ = false, kept_ = false;
 };
 
@@ -81,10 +84,13 @@ protected:
     virtual bool Apply() { return true; }
     virtual bool AfterApply() { return true; }
     void OnApply();
+    // Whether the grid's in-place edit (or its button) has the keyboard.
+    bool EditorHasFocus() const;
 
     wxButton* MakeButton(int id, unsigned textId);
 
 private:
+    void OnEscape();
     wxButton* applyButton_ = nullptr;
     wxButton* closeButton_ = nullptr;
     wxButton* helpButton_ = nullptr;

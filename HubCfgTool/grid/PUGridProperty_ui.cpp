@@ -5,13 +5,13 @@
 #include <wx/odcombo.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/renderer.h>
-#include <wx/richtooltip.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "BalloonWindow_ui.h"
 #include "DlgPopups_ui.h"
 #include "PUPropertyGridCtrl_ui.h"
 
@@ -117,10 +117,7 @@ void PUGridProperty::EndEdit() {
 void PUGridProperty::ShowTip(wxWindow* ctrl, const BalloonTip& tip) {
     lastTip_ = tip;
     if (!ctrl || !ctrl->IsShownOnScreen()) return;
-    wxRichToolTip balloon(tip.title, tip.text);
-    balloon.SetIcon(tip.icon == 3 ? wxICON_ERROR : tip.icon == 2 ? wxICON_WARNING
-                                                                 : wxICON_INFORMATION);
-    balloon.ShowFor(ctrl);
+    BalloonWindow::ShowFor(ctrl, tip.title, tip.text, tip.icon);
 }
 
 const wxPGEditor* PUGridTextEditor::Get() {

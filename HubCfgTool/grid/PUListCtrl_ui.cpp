@@ -197,6 +197,29 @@ int PUListCtrl::HeaderItemWidth(int index) const {
     return width > 0 ? width : col->GetWidth();
 }
 
+int PUListCtrl::NeededColumnWidth(int index) const {
+    wxDataViewColumn* col = ColumnAt(index);
+    if (!col) return 0;
+    // GTK's header button and text cell take their padding around the text.
+    constexpr int kHeadingPadding = 24, kCellPadding = 16;
+    int need = GetTextExtent(col->GetTitle()).x + kHeadingPadding;
+    if (col->GetRenderer() && col->GetRenderer()->GetVariantType() == "string") {
+        const unsigned model = col->GetModelColumn();
+        for (unsigned row = 0; row < static_cast<unsigned>(GetItemCount()); ++row)
+            need = std::max(need, GetTextExtent(GetTextValue(row, model)).x + kCellPadding);
+    }
+    return need;
+}
+
+void PUListCtrl::WidenColumnsToTexts() {
+    for (int i = 0; i < static_cast<int>(cols_.size()); ++i) {
+        wxDataViewColumn* col = cols_[static_cast<std::size_t>(i)];
+        if (col->IsHidden()) continue;
+        const int need = NeededColumnWidth(i);
+        if (HeaderItemWidth(i) < need) col->SetWidth(need);
+    }
+}
+
 void PUListCtrl::PlaceHeaderItem(int index, int width, bool shown) {
     wxDataViewColumn* col = ColumnAt(index);
     if (!col) return;

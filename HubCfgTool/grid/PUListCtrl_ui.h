@@ -35,6 +35,11 @@ public:
     void GetSelectedItems(std::vector<int>& rows) const;
     // The column by index (the order columns were added in), whatever its display position.
     wxDataViewColumn* ColumnAt(int index) const;
+    // Widens every shown text column that is narrower than its heading or one of its texts, so
+    // that neither ends in an ellipsis; never narrows one.
+    void WidenColumnsToTexts();
+    // The width a column needs for its heading and its texts.
+    int NeededColumnWidth(int index) const;
 
     // The menu the context menu starts from: a subclass puts its own commands into it, the
     // column menu follows them. False when no menu is to be shown.

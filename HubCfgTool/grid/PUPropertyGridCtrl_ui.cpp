@@ -85,6 +85,20 @@ bool PUPropertyGridCtrl::ActivateByTab() {
     return next ? GoTo(next) : false;
 }
 
+bool PUPropertyGridCtrl::CancelEdit() {
+    wxPGProperty* selected = GetSelection();
+    wxWindow* editor = GetEditorControl();
+    if (!selected || !editor || !IsEditorFocused()) return false;
+    if (IsEditorsValueModified()) {
+        EditorsValueWasNotModified();
+        selected->GetEditorClass()->SetControlStringValue(selected, editor,
+                                                          selected->GetDisplayedString());
+    }
+    OnValidationFailureReset(selected);
+    UnfocusEditor();
+    return true;
+}
+
 void PUPropertyGridCtrl::OnCharHook(wxKeyEvent& e) {
     if (e.GetKeyCode() == WXK_TAB && !e.HasModifiers() && ActivateByTab()) return;
     if (e.GetKeyCode() == WXK_SPACE && !e.HasModifiers() && !IsEditorFocused())

@@ -25,6 +25,9 @@ public:
 
     // Tab on the selected item: true when it moved on.
     bool ActivateByTab();
+    // Esc in the open edit: what was typed goes, the value stays, the keyboard goes back to the
+    // rows. False when no edit has the keyboard.
+    bool CancelEdit();
 
 private:
     bool GoTo(PUPGPBase* item);

@@ -31,6 +31,7 @@ TEST(DlgMessageLayout, StylesChooseIconButtonsAndTheCodeLine) {
         {3, 0, L"OK", L"", false},
         {4, kMessageIconWarning, L"OK", L"説明", false},
         {5, kMessageIconQuestion, L"はい", L"いいえ", false},
+        {6, kMessageIconWarning, L"はい", L"いいえ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);

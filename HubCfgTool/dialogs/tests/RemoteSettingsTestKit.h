@@ -107,6 +107,33 @@ inline std::shared_ptr<PrmBase> BaseWithGroup(
     return base;
 }
 
+// A registered unit of the model in group "1F" ("ROOM", number 1, every 10 minutes), and the
+// factory's dialog for it in a mode with the strategy and parameter set given; empty for a model
+// without a dialog.
+inline PrmRemote UnitRecord(std::uint32_t serial, int inputType = 0) {
+    PrmRemote record;
+    record.serial = serial;
+    record.inputType = inputType;
+    record.groupId = {0x11, 0x22};
+    record.groupName = L"1F";
+    record.unitNumber = 1;
+    record.name = L"ROOM";
+    record.recordingInterval = 600;
+    return record;
+}
+
+inline std::shared_ptr<DlgRemoteSettings> UnitDialogFor(const PrmRemote& record,
+                                                        std::shared_ptr<ComRemote> strategy,
+                                                        std::shared_ptr<PrmBase> base, int mode) {
+    auto dialog = CreateRemoteUnitDialog(record);
+    if (!dialog) return nullptr;
+    dialog->SetComRemote(std::move(strategy));
+    dialog->SetPrmBase(std::move(base));
+    dialog->SetPrmRemote(std::make_shared<PrmRemote>(record));
+    dialog->mode = mode;
+    return dialog;
+}
+
 class RemoteSettingsTest : public ::testing::Test {
   protected:
     // Opens the factory's dialog for the unit in the mode; false when it refused to open.

@@ -107,11 +107,24 @@ class RecStartCloser : public wxTimer {
                 seen = true;
                 rows = d->List()->GetItemCount();
                 runEnabled = d->FindWindow(kRecStartRun)->IsEnabled();
+                // Each column as wide as its heading (記録終了時刻...) and its texts.
+                wxListCtrl* list = d->List();
+                for (int c = 0; c < list->GetColumnCount(); ++c) {
+                    wxListItem heading;
+                    heading.SetMask(wxLIST_MASK_TEXT);
+                    list->GetColumn(c, heading);
+                    int need = list->GetTextExtent(heading.GetText()).x + 20;
+                    for (long r = 0; r < list->GetItemCount(); ++r)
+                        need = std::max(need, list->GetTextExtent(list->GetItemText(r, c)).x + 12);
+                    if (list->GetColumnWidth(c) < need)
+                        narrow.push_back(heading.GetText().ToStdWstring());
+                }
                 d->EndModal(wxID_CANCEL);
             }
     }
     bool seen = false, runEnabled = true;
     int rows = -1;
+    std::vector<std::wstring> narrow;  // columns narrower than their texts
 };
 
 // Reads the About dialog once it is up and closes it.
@@ -122,11 +135,14 @@ class AboutCloser : public wxTimer {
             if (auto* d = dynamic_cast<AboutDlg844DC*>(w); d && d->IsModal() && !seen) {
                 seen = true;
                 title = d->GetTitle().ToStdWstring();
+                width = d->GetSize().x;
+                titleWidth = d->GetTextExtent(d->GetTitle()).x;
                 d->EndModal(wxID_OK);
             }
     }
     bool seen = false;
     std::wstring title;
+    int width = 0, titleWidth = 0;
 };
 
 void ShowPage(SheetKVX844DCWnd* sheet, int index) {
@@ -181,6 +197,8 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
         about.Stop();
         EXPECT_TRUE(about.seen);
         EXPECT_EQ(about.title, L"バージョン情報 KVX-844DC 設定ユーティリティ");
+        // Room for the whole title beside the title bar's icon and buttons.
+        EXPECT_GE(about.width, about.titleWidth + 100);
     }
 
     // The base unit: clock, battery and versions.
@@ -205,6 +223,7 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     EXPECT_TRUE(closer.seen);
     EXPECT_EQ(closer.rows, 1);
     EXPECT_FALSE(closer.runEnabled);  // until a unit is checked
+    EXPECT_EQ(closer.narrow, std::vector<std::wstring>{});
 
     ShowPage(sheet, 2);
     auto* repeaters = dynamic_cast<RepeatersPageWnd*>(sheet->PageWindow(2));

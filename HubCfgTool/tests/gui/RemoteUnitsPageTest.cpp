@@ -17,6 +17,7 @@
 #include "DlgKVX844DC_ui.h"
 #include "DlgRemoteSettings_ui.h"
 #include "ListCtrlBase_ui.h"
+#include "RemoteUnitRows.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "PageRemoteUnit844DC_ui.h"
 #include "PrmBase.h"
@@ -168,6 +169,16 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
     EXPECT_EQ(list->GetTextValue(0, 4).ToStdWstring(), L"Unit01");
     EXPECT_EQ(list->GetTextValue(0, 6).ToStdWstring(), L"10 min.");
     EXPECT_EQ(list->SelectedSerials(), std::vector<std::uint32_t>{kUnit});
+    // Every shown column is wide enough for its heading (グループ名, 周波数チャンネル...) and its
+    // texts, beside GTK's padding.
+    for (int i = 0; i < kRemoteUnitColumns; ++i) {
+        wxDataViewColumn* col = list->ColumnAt(i);
+        if (col->IsHidden()) continue;
+        SCOPED_TRACE(col->GetTitle().ToStdString(wxConvUTF8));
+        EXPECT_GE(col->GetWidth(), list->GetTextExtent(col->GetTitle()).x + 20);
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            EXPECT_GE(col->GetWidth(), list->GetTextExtent(list->GetTextValue(row, i)).x + 12);
+    }
     PrmBase collector;
     ASSERT_EQ(collector.LoadRegistration(params.registration()), 0);
     ASSERT_EQ(collector.remoteUnits.size(), 1u);

@@ -215,6 +215,20 @@ TEST(RoutePage, ASignalTestColoursTheTableAndADraggedUnitIsApplied) {
     EXPECT_EQ(prm->remoteUnits[0].repeaterNumber, 2);
     EXPECT_TRUE(std::filesystem::exists(nq::codepage::wideToUtf8(SettingsBackupPath(kCollector))));
 
+    // The group list is wide enough for its longest name beside its arrow, never narrower than a
+    // dialog's Cancel button, and overlaps none of the page's other controls.
+    page->SetGroups({L"1F", L"Group12", L"倉庫の奥の棚"});
+    Settle();
+    wxChoice* groups = page->Groups();
+    for (unsigned i = 0; i < groups->GetCount(); ++i)
+        EXPECT_GE(groups->GetSize().x, groups->GetTextExtent(groups->GetString(i)).x + 24)
+            << groups->GetString(i);
+    EXPECT_GE(groups->GetSize().x, wxButton::GetDefaultSize(page).x);
+    for (wxWindow* other : page->GetChildren())
+        if (other != groups && other->IsShown())
+            EXPECT_FALSE(groups->GetRect().Intersects(other->GetRect()))
+                << other->GetClassInfo()->GetClassName();
+
     // The splitter dragged far down stops 55 pixels before the page's bottom edge.
     auto* drag = new wxCommandEvent(EVT_ROUTE_SPLITTER_DONE);
     drag->SetInt(5000);

@@ -3,17 +3,31 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <functional>
 
+#include "ClockItems.h"
+#include "DisplayAtmosItems.h"
 #include "DlgKVX844DC_ui.h"
 #include "DlgMessage844DC_ui.h"
+#include "DlgPopups_ui.h"
+#include "DlgRecStart844DC_ui.h"
+#include "DlgRemoteSettings_ui.h"
+#include "DlgSignalTest_ui.h"
 #include "MessageHelpers.h"
 #include "PrmBase.h"
+#include "ScaleExprItems.h"
+#include "WaitUnitDlg_ui.h"
 #include "WxTestApp.h"
+#include "nq/paths.h"
+#include "nq/resources.h"
 
 namespace {
 
@@ -24,6 +38,39 @@ std::shared_ptr<PrmBase> CollectorSet(const char* serialHex) {
     const std::string s = serialHex;
     prm->uinf->params["SER"] = std::vector<std::uint8_t>(s.begin(), s.end());
     return prm;
+}
+
+// Only GTK's own warnings and criticals are taken; dconf's (no D-Bus session here) and GTK's
+// lesser messages pass.
+TEST(GtkWarnings, OnlyGtksWarningsAndCriticalsAreTaken) {
+    auto& trap = xtest::GtkWarningTrap::Install();
+    ASSERT_TRUE(trap.Installed());
+    using Log = void (*)(const char*, int, const char*, ...);
+    auto log = reinterpret_cast<Log>(dlsym(RTLD_DEFAULT, "g_log"));
+    ASSERT_TRUE(log);
+    const std::vector<std::string> before = trap.Taken();
+    const struct {
+        const char* domain;
+        int level;  // glib's level bits
+        bool taken;
+    } cases[] = {
+        {"Gtk", 1 << 3, true},     // critical
+        {"Gtk", 1 << 4, true},     // warning
+        {"Gtk", 1 << 5, false},    // message
+        {"Gtk", 1 << 7, false},    // debug
+        {"dconf", 1 << 4, false},  // another domain's warning
+    };
+    std::vector<std::string> want = before;
+    for (const auto& c : cases) {
+        log(c.domain, c.level, "%s %d", "probe", c.level);
+        if (c.taken)
+            want.push_back(std::string("Gtk-") + (c.level == 1 << 3 ? "CRITICAL" : "WARNING") +
+                           ": probe " + std::to_string(c.level));
+    }
+    EXPECT_EQ(trap.Taken(), want);
+    // The probes are this test's own: they do not fail the run.
+    trap.Clear();
+    for (const std::string& line : before) ADD_FAILURE() << line;
 }
 
 TEST(MainDialog, WithACollectorAllPagesAndTheSerialInTheCaption) {
@@ -140,6 +187,109 @@ TEST(MessageDialog, QuestionsAndExplainedMessagesAnswerTheirButtons) {
     EXPECT_EQ(ShowCommError(L"題", cmd), kIdOk);
     EXPECT_TRUE(stillOpen);
     SetMessagePresenter(nullptr);
+}
+
+// Leaving a page with changes asks in the program's own box: the warning icon, "はい" first.
+TEST(MessageDialog, ThePageDiscardQuestionIsTheProgramsOwnWithAWarningIcon) {
+    SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
+    auto* dlg = new DlgKVX844DC(nullptr, CollectorSet("0052A0F1"), false);
+    dlg->Show();
+    Settle();
+    bool seen = false;
+    std::wstring first, second, caption;
+    bool icon = false, firstLeft = false;
+    WhenShown([&](DlgMessage844DC* d) {
+        seen = true;
+        caption = d->GetTitle().ToStdWstring();
+        first = d->FirstButton()->GetLabel().ToStdWstring();
+        second = d->SecondButton()->GetLabel().ToStdWstring();
+        firstLeft = d->FirstButton()->GetPosition().x < d->SecondButton()->GetPosition().x;
+        wxWindow* picture = d->FindWindow(kMsgIconControl);
+        icon = picture && picture->IsShown();
+        Click(d->SecondButton());
+    });
+    EXPECT_FALSE(dlg->Sheet()->AskYesNoWarning(L"親機設定", L"親機設定の変更した項目を破棄しますか？"));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(caption, L"親機設定");
+    EXPECT_EQ(first, L"はい");
+    EXPECT_EQ(second, L"いいえ");
+    EXPECT_TRUE(firstLeft);
+    EXPECT_TRUE(icon);
+    SetMessagePresenter(nullptr);
+    dlg->Destroy();
+    Settle();
+}
+
+// Every text a window shows, its title first.
+std::vector<std::wstring> ShownTexts(wxWindow* top) {
+    std::vector<std::wstring> out{top->GetLabel().ToStdWstring()};
+    std::vector<wxWindow*> todo{top};
+    while (!todo.empty()) {
+        wxWindow* w = todo.back();
+        todo.pop_back();
+        for (wxWindow* child : w->GetChildren()) {
+            out.push_back(child->GetLabel().ToStdWstring());
+            todo.push_back(child);
+        }
+    }
+    return out;
+}
+
+bool Shows(wxWindow* top, const std::wstring& text) {
+    const auto texts = ShownTexts(top);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// A resource library in place of the program's own table replaces the texts of the
+// pre-registration, signal-test, recording-start and wait dialogs and of the grid's popups.
+TEST(WindowTexts, ComeFromTheResourceLibraryWhenOneIsLoaded) {
+    ASSERT_TRUE(
+        nq::resources::loadResourceLibrary(nq::paths::programDir() + "/HubCfgToolTestRes.so"));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    {
+        DlgPreregisterKVX848B logic;
+        DlgPreregisterKVX848BWnd window(frame, logic);
+        EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Choose the input cable");
+        EXPECT_TRUE(Shows(&window, L"Pulse"));
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgSignalTest logic;
+        DlgSignalTestWnd window(frame, logic);
+        EXPECT_TRUE(Shows(&window, L"Start"));
+        EXPECT_TRUE(Shows(&window, L"Abort"));
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgRecStart844DC logic(std::make_shared<PrmBase>());
+        DlgRecStart844DCWnd window(frame, logic);
+        EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Recording start");
+        EXPECT_TRUE(Shows(&window, L"Start recording"));
+        EXPECT_TRUE(Shows(&window, L"Stop"));
+    }
+    {
+        WaitUnit_Dlg logic(kWaitTemplatePlain);
+        WaitUnitDialogUi window(frame, logic, 50);
+        EXPECT_TRUE(Shows(&window, L"Cancel (library)"));
+    }
+    {
+        DlgPopupPCTimeLogic time;
+        DlgPopupPCTime popup(frame, time);
+        EXPECT_TRUE(Shows(&popup, L"Set the PC's time."));
+        DlgPopupScaleExprLogic scale;
+        DlgPopupScaleExpr expr(frame, scale);
+        EXPECT_TRUE(Shows(&expr, L"No conversion"));
+        EXPECT_TRUE(Shows(&expr, L"Before"));
+        DlgPopupKVX832DisplayLogic display;
+        DlgPopupKVX832Display channels(frame, display);
+        EXPECT_TRUE(Shows(&channels, L"Ch.1 (lux)"));
+        DlgPopupKVX835AtmosphericLogic atmos;
+        DlgPopupKVX835Atmospheric pressure(frame, atmos);
+        EXPECT_TRUE(Shows(&pressure, L"Air pressure"));
+    }
+    nq::resources::unloadResourceLibrary();
+    frame->Destroy();
+    Settle();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "WaitUnitDlg_ui.h"
+#include "WindowTextsFit.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
 
@@ -60,6 +61,7 @@ TEST(WaitUnitWindow, ShowsTheRemoteUnitWaitAndEndsAtTheTickAfterCancel) {
 
         auto* cancel = dynamic_cast<wxButton*>(w->FindWindow(wxID_CANCEL));
         ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel().ToStdWstring(), L"キャンセル");
         EXPECT_TRUE(cancel->IsEnabled());
         wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
         click.SetEventObject(cancel);
@@ -73,6 +75,36 @@ TEST(WaitUnitWindow, ShowsTheRemoteUnitWaitAndEndsAtTheTickAfterCancel) {
     EXPECT_TRUE(seen);
     EXPECT_GE(watcher->checks, 2);  // before the window, and the worker it started
     EXPECT_EQ(ShownWaitWindow(), nullptr);
+    SetWaitUnitHost(nullptr);
+}
+
+// The collector's message takes two lines here: both show above the progress bar, and every
+// text of the window shows whole.
+TEST(WaitUnitWindow, ALongMessageShowsWholeAboveTheProgressBar) {
+    SetWaitUnitHost(std::make_shared<WaitUnitWindowHost>(50));
+    auto watcher = std::make_shared<NeverFound>();
+    WaitUnit_Dlg dlg(kWaitTemplatePlain);
+    dlg.AddWaitUnit(watcher);
+    dlg.caption = L"KVX-844DC 設定ユーティリティ";
+    dlg.message = L"データコレクタ (KVX-844DC)をUSB接続して下さい。";
+    std::vector<std::string> clipped, overlapping;
+    bool seen = false;
+    wxTheApp->CallAfter([&] {
+        WaitUnitDialogUi* w = ShownWaitWindow();
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        clipped = xtest::ClippedLabels(w);
+        overlapping = xtest::OverlappingSiblings(w);
+        wxWindow* message = w->FindWindow(kWaitMessageControl);
+        EXPECT_LE(message->GetRect().GetBottom(),
+                  w->FindWindow(kWaitProgressControl)->GetRect().GetTop());
+        EXPECT_GE(message->GetSize().y, 2 * message->GetCharHeight());
+        w->EndDialog(kIdCancel);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(clipped, std::vector<std::string>{});
+    EXPECT_EQ(overlapping, std::vector<std::string>{});
     SetWaitUnitHost(nullptr);
 }
 

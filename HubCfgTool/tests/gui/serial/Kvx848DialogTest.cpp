@@ -29,6 +29,7 @@
 #include "PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "WaitForDataCollector.h"
+#include "UnitDialogWalk.h"
 #include "WaitUnitTestHost.h"
 #include "UserWalk.h"
 #include "WxTestApp.h"
@@ -48,8 +49,6 @@ using Bytes = std::vector<std::uint8_t>;
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 const std::uint32_t kUnit = MakeSerial('a', false, 0x0064);
 const Bytes kFirmware = {0x01, 0x72, 0x06, 0x02, 0x00, 0x23, 0x01, 0x9F, 0x00};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 PrmRemote Registered() {
     PrmRemote r;
@@ -75,26 +74,6 @@ Bytes RegistrationWith(const PrmRemote& unit) {
     PrmBaseRegInfo codec;
     EXPECT_EQ(codec.Build(base, &out), 0);
     return out;
-}
-
-DlgRemoteSettingsWnd* OpenDialog() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<DlgRemoteSettingsWnd*>(w); d && d->IsModal()) return d;
-    return nullptr;
-}
-
-template <class T>
-T* PopupControl(int id) {
-    DlgPopupMenu* popup = DlgPopupMenu::OpenPopup();
-    return popup && popup->IsRunning() && popup->IsShownOnScreen()
-               ? dynamic_cast<T*>(popup->FindWindow(id))
-               : nullptr;
-}
-
-PUPGPBase* ItemOf(DlgRemoteSettingsWnd* dialog, std::uintptr_t data) {
-    for (PUPGPBase* item : dialog->TopLevelItems())
-        if (item->GetData() == data) return item;
-    return nullptr;
 }
 
 TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
@@ -134,9 +113,9 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
     std::wstring title;
     Walk walk({
         // The dialog is up: "mV" chosen in the range's drop-down.
-        {[] { return OpenDialog() && OpenDialog()->IsShownOnScreen(); },
+        {[] { return OpenUnitDialog() && OpenUnitDialog()->IsShownOnScreen(); },
          [&] {
-             DlgRemoteSettingsWnd* d = OpenDialog();
+             DlgRemoteSettingsWnd* d = OpenUnitDialog();
              d->Raise();
              title = d->GetLabel().ToStdWstring();
              PUPropertyGridCtrl* grid = d->Grid();
@@ -154,11 +133,11 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
          }},
         // The scale expression's button opens its popup.
         {[] {
-             DlgRemoteSettingsWnd* d = OpenDialog();
+             DlgRemoteSettingsWnd* d = OpenUnitDialog();
              return d && ItemOf(d, 2789)->GetValue().AsInt() == 1;
          },
          [] {
-             DlgRemoteSettingsWnd* d = OpenDialog();
+             DlgRemoteSettingsWnd* d = OpenUnitDialog();
              PUPropertyGridCtrl* grid = d->Grid();
              ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, 2729)), true));
              wxTheApp->Yield(true);
@@ -184,21 +163,18 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
          [] { Press(PopupControl<wxButton>(wxID_OK)); }},
         // Back in the dialog with the new expression: apply.
         {[] {
-             DlgRemoteSettingsWnd* d = OpenDialog();
+             DlgRemoteSettingsWnd* d = OpenUnitDialog();
              if (!d || DlgPopupMenu::OpenPopup()) return false;
              auto* scale = dynamic_cast<PGPScaleExpr*>(ItemOf(d, 2729));
              return scale && scale->GetScaleExpr().unit == L"kPa";
          },
          [] {
-             DlgRemoteSettingsWnd* d = OpenDialog();
+             DlgRemoteSettingsWnd* d = OpenUnitDialog();
              wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
              click.SetEventObject(d->ApplyButton());
              wxPostEvent(d, click);
          }},
-    }, [] {
-        if (DlgPopupMenu* popup = DlgPopupMenu::OpenPopup()) popup->EndPopup(wxID_CANCEL);
-        if (auto* open = OpenDialog()) open->EndModal(wxID_CANCEL);
-    });
+    }, CloseUnitDialogAndPopup);
     walk.Begin();
     const int result = dialog->DoModal();
     walk.Stop();

@@ -1,0 +1,6 @@
+// The one wx application of the unit-dialog test program, for every test file in it.
+#include "WxTestApp.h"
+
+namespace {
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+}  // namespace
