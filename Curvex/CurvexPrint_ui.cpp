@@ -170,6 +170,9 @@ void CCurvexView::PrintPage(wxDC& dc, const PaperMetrics& paper, int page, std::
         graph_.printTextHeight = printTextHeight;
         graph_.printFont = title;
         dc.SetFont(title);
+        // The scales fill the plot's background outlined with the DC's pen: the frames' pen,
+        // not the last table line's channel colour.
+        dc.SetPen(*wxBLACK_PEN);
         graph_.PrintLeftScale(dc, g);
         graph_.PrintRightScale(dc, g);
         dc.SetClippingRegion(g.left, g.top, g.width() + 1, g.height() + 1);
