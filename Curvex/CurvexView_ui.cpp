@@ -22,6 +22,7 @@
 #include "ViewDialogs_ui.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/registry.h"
 
 using namespace curvex;
 
@@ -214,7 +215,8 @@ CCurvexView::CCurvexView(wxWindow* parent)
         SetUpInfoList();
     } else {
         // The viewer works without its channel list; the log says why it is missing.
-        nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s", why.c_str());
+        nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s (settings store %s)",
+                       why.c_str(), nq::reg::storePath().c_str());
     }
 
     dataWin_ = new CDataWin(this, "Curvex_DataWinDLL", kDataListMessage, &dataWinExists_, 8, false);
@@ -559,6 +561,8 @@ void CCurvexView::OnHScroll(wxScrollEvent& e) {
         PullCursorsIntoShown(Reference(), cursors_);
         Refresh();
         Update();
+        // The cursors may have moved into the new range: the list's cursor columns follow.
+        FillInfoList();
         UpdateCursorText();
     }
 }
@@ -853,6 +857,9 @@ void CCurvexView::OnSlotsReplaced() {
     for (int row = 0; row < kSlotCount; ++row) ClearInfoRow(row);
     graph_.LeftRange() = AxisRange{};
     graph_.RightRange() = AxisRange{};
+    // The calculation range of the data before means nothing for the new data: the after-load
+    // step makes it the new data's range.
+    calc_ = CalcRange{};
 }
 
 void CCurvexView::UpdateAllViews() {

@@ -26,7 +26,9 @@ std::unique_ptr<CNQListView> CNQListView::Create(wxWindow* parent, int id, std::
     auto host =
         nq::ui::ControlHost::create(parent, lv::kClsid, id, wxDefaultPosition, wxDefaultSize, &hr);
     if (!host) {
-        if (why) *why = std::string("list control ") + lv::kClsid + ": " + nq::com::hresultText(hr);
+        if (why)
+            *why = std::string("list control ") + lv::kProgId + " class " + lv::kClsid + ": " +
+                   nq::com::hresultText(hr);
         return nullptr;
     }
     std::unique_ptr<CNQListView> list(new CNQListView(std::move(host)));

@@ -29,6 +29,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/print.h>
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -47,7 +48,8 @@ using namespace std::chrono_literals;
 struct Answers : ViewPrompter {
     std::string savePath;
     std::vector<std::string> messages;
-    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
+    LoadMode mode = LoadMode::Join;
+    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return mode; }
     void ShowMessage(wxWindow*, const std::string& text, bool) override {
         messages.push_back(text);
     }
@@ -90,11 +92,12 @@ class CurvexView : public ::testing::Test {
 #endif
     }
 
-    std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base) {
+    std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base,
+                          std::int64_t start = 1700000000) {
         curvex::testing::LkxChannel c;
         c.name = name;
         c.unit = unit;
-        c.start = 1700000000;
+        c.start = start;
         c.interval = 60;
         for (int i = 0; i < 600; ++i) c.samples.push_back(static_cast<std::uint16_t>(base + i));
         // A folder name that is not ASCII: the caption shows the path as it is.
@@ -211,6 +214,73 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     WaitFor([] { return wxTopLevelWindows.empty(); });
 }
 
+// A second file weeks after the first: replaced, the calculation range is the new data's;
+// joined, it spans both. Then a scroll-bar page that pulls the cursors into the new range
+// refreshes the channel list's cursor columns with the cursor text.
+TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) {
+    constexpr std::int64_t kFirst = 1700000000, kLater = kFirst + 30 * 86400;
+    constexpr std::int64_t kSpan = 599 * 60;  // the last sample's offset
+    const std::string first = WriteFile("early", kTypeCelsius, 1100, kFirst);
+    const std::string later = WriteFile("later", kTypeCelsius, 1300, kLater);
+    const struct {
+        LoadMode mode;
+        std::int64_t from, to;
+    } cases[] = {
+        {LoadMode::Replace, kLater - 5, kLater + kSpan + 6},
+        {LoadMode::Join, kFirst - 5, kLater + kSpan + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode == LoadMode::Replace ? "replace" : "join");
+        auto* frame = new CMainFrame;
+        frame->SetSize(900, 700);
+        frame->Show();
+        CCurvexView* view = frame->View();
+        auto prompter = std::make_unique<Answers>();
+        Answers* answers = prompter.get();
+        view->SetPrompter(std::move(prompter));
+        ASSERT_TRUE(view->OpenFile(first));
+        answers->mode = c.mode;
+        ASSERT_TRUE(view->OpenFile(later));
+        EXPECT_EQ(view->CalculationRange().start, c.from);
+        EXPECT_EQ(view->CalculationRange().end, c.to);
+        view->Document().SetModifiedFlag(false);
+        frame->Close(true);
+        WaitFor([] { return wxTopLevelWindows.empty(); });
+    }
+
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    view->SetPrompter(std::make_unique<Answers>());
+    ASSERT_TRUE(view->OpenFile(first));
+    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+    view->DoCommand(cmd::kZoomIn);
+    view->DoCommand(cmd::kZoomIn);
+    ASSERT_TRUE(view->Graph().LeftRange().Zoomed());
+    CNQListView* list = view->ChannelList();
+    ASSERT_NE(list, nullptr);
+    const ChannelSlots& slots = view->Graph().Slots();
+    const auto listed = [&] {
+        return InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
+                            view->CalculationRange().start, view->CalculationRange().end,
+                            false)[4];
+    };
+    EXPECT_EQ(list->GetItemText(4, 0), listed());
+    const std::string before = list->GetItemText(4, 0);
+    const std::uint32_t cursorBefore = view->Cursors().a;
+    auto* bar = dynamic_cast<wxScrollBar*>(view->FindWindow(1001));
+    ASSERT_NE(bar, nullptr);
+    wxScrollEvent page(wxEVT_SCROLL_PAGEDOWN, 1001);
+    page.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(page);
+    ASSERT_GT(view->Cursors().a, cursorBefore);  // pulled into the new range
+    EXPECT_EQ(list->GetItemText(4, 0), listed());
+    EXPECT_NE(list->GetItemText(4, 0), before);
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
 // ---- the dialogs, printing and the clipboard ----
 
 constexpr std::uint32_t kNewColour = 0x00FF00;  // COLORREF green
@@ -310,6 +380,17 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
     EXPECT_GT(CountColour(printed, kNewColour, 0, 0, paper.hres, paper.vres), 100);
     EXPECT_LT(CountColour(printed, 0xFFFFFF, 0, 0, paper.hres, paper.vres),
               paper.hres * paper.vres);
+    // The plot's outline carries no channel's colour: its top row, just above the first row
+    // of the plot's background.
+    int plotTop = -1;
+    for (int y = 0; y < paper.vres && plotTop < 0; ++y)
+        if (CountColour(printed, view->Graph().backgroundColour, 0, y, paper.hres, y + 1) > 100)
+            plotTop = y - 1;
+    ASSERT_GT(plotTop, 0);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(CountColour(printed, slots[n].colour, 0, plotTop, paper.hres, plotTop + 1), 0);
+    }
 
     // With every channel switched off the page stays empty.
     for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
