@@ -212,6 +212,8 @@ CCurvexView::CCurvexView(wxWindow* parent)
     list_ = CNQListView::Create(this, 1211, &why);
     if (list_) {
         list_->OnSwap = [this](int a, int b) { OnSwap(a, b); };
+        // The list is drawn in the view font, as the cursor text is.
+        list_->SetFont(ViewFont());
         SetUpInfoList();
     } else {
         // The viewer works without its channel list; the log says why it is missing.
@@ -269,6 +271,32 @@ CCurvexView::CCurvexView(wxWindow* parent)
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
         if (const int command = CommandOfWxId(e.GetId())) DoCommand(command);
     });
+    // The cursor text keeps the focus, also after a click in the graph, and GTK's text view
+    // moves its caret with the arrow keys before the menus see them: the view's arrow, Home
+    // and End keys are taken here, on their way to whichever child has the focus.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        int key = 0;
+        switch (e.GetKeyCode()) {
+            case WXK_HOME: case WXK_NUMPAD_HOME: key = kKeyHome; break;
+            case WXK_END: case WXK_NUMPAD_END: key = kKeyEnd; break;
+            case WXK_LEFT: case WXK_NUMPAD_LEFT: key = kKeyLeft; break;
+            case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = kKeyRight; break;
+            case WXK_UP: case WXK_NUMPAD_UP: key = kKeyUp; break;
+            case WXK_DOWN: case WXK_NUMPAD_DOWN: key = kKeyDown; break;
+            default: break;
+        }
+        const int mods = e.GetModifiers();
+        const int command =
+            key && !(mods & ~(wxMOD_CONTROL | wxMOD_SHIFT))
+                ? CommandOfNavigationKey(key, mods & wxMOD_CONTROL, mods & wxMOD_SHIFT)
+                : 0;
+        if (!command) return e.Skip();
+        // The menus' road, so that the frame's own handling (context help) applies.
+        wxWindow* top = wxGetTopLevelParent(this);
+        wxCommandEvent menu(wxEVT_MENU, WxIdOf(command));
+        menu.SetEventObject(this);
+        (top ? top : this)->GetEventHandler()->ProcessEvent(menu);
+    });
     LayoutView();
     UpdateCursorText();
     UpdateScrollBars();
@@ -299,7 +327,9 @@ void CCurvexView::LayoutView() {
     const wxSize client = GetClientSize();
     const int W = client.x, H = client.y;
     const int R = UsesRightAxis(graph_.Slots()) ? 52 : 18;
-    const int L = 9 * kViewFontHeight + 20;
+    // The channel list shows its header and all eight rows; the graph gives up the height.
+    const int listHeight = list_ && list_->Window() ? list_->FullHeight() : 0;
+    const int L = std::max(9 * kViewFontHeight + 20, listHeight + 6);
     graphRect_ = {36, 18, std::max(37, W - R), std::max(19, H - L - 68)};
     const int gl = graphRect_.left, gt = graphRect_.top, gr = graphRect_.right,
               gb = graphRect_.bottom;

@@ -1,5 +1,7 @@
 #include "NQListView_ui.h"
 
+#include <wx/window.h>
+
 #include "norvaq/com/NQListView.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
@@ -49,6 +51,22 @@ CNQListView::~CNQListView() = default;
 
 wxWindow* CNQListView::Window() const {
     return host_->window();
+}
+
+void CNQListView::SetFont(const wxFont& font) {
+    Check(host_->putRef(nq::com::DISPID_FONT,
+                        {nq::com::Variant(nq::com::FontRef(std::make_shared<const nq::com::FontDesc>(
+                            nq::ui::descFromFont(font))))}),
+          "Font");
+}
+
+int CNQListView::FullHeight() const {
+    wxWindow* w = host_->window();
+    return w ? w->GetBestSize().y : 0;
+}
+
+void CNQListView::DrawTo(wxDC& dc) {
+    host_->drawTo(dc);
 }
 
 void CNQListView::InsertColumnInit(short column, long width, const std::string& text) {

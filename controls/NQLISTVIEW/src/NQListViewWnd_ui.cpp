@@ -67,6 +67,8 @@ NQListViewWnd::NQListViewWnd(CNQListViewCtrl& ctrl, wxWindow* parent, wxWindowID
       ctrl_(&ctrl),
       dragCursor_(makeDragCursor()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The size the host gives at creation is no lower bound: the best size is the list's own.
+    SetMinSize(wxDefaultSize);
     SetFont(nq::ui::fontFromDesc(ctrl.font()));
     Bind(wxEVT_PAINT, &NQListViewWnd::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &NQListViewWnd::OnLeftDown, this);
@@ -83,6 +85,17 @@ NQListViewWnd::~NQListViewWnd() {
 
 int NQListViewWnd::HeaderHeight() const { return GetCharHeight() + 8; }
 int NQListViewWnd::RowHeight() const { return GetCharHeight() + 4; }
+
+wxSize NQListViewWnd::DoGetBestClientSize() const {
+    int width = 2;
+    int items = 0;
+    if (ctrl_) {
+        for (const auto& c : ctrl_->state().columns()) width += c.width;
+        items = ctrl_->state().itemCount();
+    }
+    // The border's two lines below and the header's top line are part of the count.
+    return wxSize(width, HeaderHeight() + items * RowHeight() + 2);
+}
 
 wxRect NQListViewWnd::ItemRect(int n) const {
     int width = 0;
