@@ -134,6 +134,8 @@ class CRecordCondDlg : public wxDialog {
     curvex::RecordConditions& Logic() { return logic_; }
     bool Accept();
     void Choose(int n);
+    // The date field i (0 the year .. 5 the second) of the chosen channel.
+    wxTextCtrl* DateField(int i) const { return date_[i]; }
 
   private:
     void ShowChoice();
@@ -142,6 +144,7 @@ class CRecordCondDlg : public wxDialog {
     void TakeFields();
     curvex::RecordConditions logic_;
     std::array<wxRadioButton*, 8> radios_{};
+    wxRadioButton* noChoice_ = nullptr;
     std::array<wxTextCtrl*, 8> names_{}, starts_{};
     wxTextCtrl* selected_ = nullptr;
     wxTextCtrl* name_ = nullptr;
