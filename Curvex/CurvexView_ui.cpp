@@ -1,10 +1,12 @@
 #include "CurvexView_ui.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
@@ -88,6 +90,36 @@ wxBitmap HandleBitmap(const wxString& letter, std::uint32_t face, std::uint32_t 
     return bmp;
 }
 
+// Counts the modal dialogs and message boxes open in the program, so that files dropped or
+// handed over meanwhile wait for them to close.
+class ModalCount : public wxModalDialogHook {
+  public:
+    static ModalCount& Get() {
+        static ModalCount* hook = [] {
+            auto* h = new ModalCount;
+            h->Register();
+            return h;
+        }();
+        return *hook;
+    }
+    int open = 0;
+    std::vector<wxWindow*> waiters;  // views with files waiting
+
+  protected:
+    int Enter(wxDialog*) override {
+        ++open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {
+        if (--open > 0 || waiters.empty()) return;
+        // After the dialog has gone: the waiting files may ask questions of their own.
+        wxTheApp->CallAfter([] {
+            for (wxWindow* w : std::vector<wxWindow*>(Get().waiters))
+                if (auto* view = dynamic_cast<CCurvexView*>(w)) view->OpenInTurn({});
+        });
+    }
+};
+
 class DialogPrompter : public ViewPrompter {
   public:
     LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
@@ -170,6 +202,12 @@ class DialogPrompter : public ViewPrompter {
     std::vector<std::string> AskOpenPaths(wxWindow* parent) override {
         return ::AskOpenPaths(parent, SharedLkzFile());
     }
+    void ShowCannotOpen(wxWindow* parent, const std::string& path) override {
+        wxString message = FromCp932(Text(DocText::CannotOpen));
+        message.Replace("%s", wxString::FromUTF8(path));
+        wxMessageBox(message, wxString::FromUTF8(kAppTitleUtf8), wxOK | wxICON_EXCLAMATION,
+                     parent);
+    }
     int AskToSave(wxWindow* parent, const std::string& title) override {
         wxString message = FromCp932(Text(DocText::AskToSave));
         message.Replace("%s", wxString::FromUTF8(title));
@@ -179,6 +217,13 @@ class DialogPrompter : public ViewPrompter {
 };
 
 }  // namespace
+
+void ViewPrompter::ShowCannotOpen(wxWindow* parent, const std::string& path) {
+    std::string text = Text(DocText::CannotOpen);
+    text.replace(text.find("%s"), 2,
+                 nq::codepage::convert(path, nq::codepage::kUtf8, nq::codepage::kCp932));
+    ShowMessage(parent, text, false);
+}
 
 std::unique_ptr<ViewPrompter> MakeDialogPrompter() {
     return std::make_unique<DialogPrompter>();
@@ -310,6 +355,8 @@ void CCurvexView::MakeHandleBitmaps() {
 }
 
 CCurvexView::~CCurvexView() {
+    auto& waiters = ModalCount::Get().waiters;
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), this), waiters.end());
     // The data-list window goes first; its flag stops it telling this view anything more.
     if (dataWin_) {
         dataWinExists_ = 0;
@@ -875,12 +922,39 @@ bool CCurvexView::OpenFile(const std::string& path) {
     return doc_->OnOpenDocument(path);
 }
 
+void CCurvexView::OpenInTurn(const std::string& path) {
+    if (!path.empty()) waiting_.push_back(path);
+    OpenWaiting();
+}
+
+void CCurvexView::OpenWaiting() {
+    ModalCount& modal = ModalCount::Get();
+    auto& waiters = modal.waiters;
+    // An open under way (its question in a modal loop) takes the files that come meanwhile.
+    if (openingWaiting_) return;
+    openingWaiting_ = true;
+    while (!waiting_.empty() && modal.open == 0) {
+        const std::string path = waiting_.front();
+        waiting_.pop_front();
+        OpenFile(path);
+    }
+    openingWaiting_ = false;
+    const bool waits = !waiting_.empty();
+    const auto me = std::find(waiters.begin(), waiters.end(), this);
+    if (waits && me == waiters.end()) waiters.push_back(this);
+    if (!waits && me != waiters.end()) waiters.erase(me);
+}
+
 LoadMode CCurvexView::AskLoadMode(const std::string& path) {
     return prompter_->AskLoadMode(this, path);
 }
 
 void CCurvexView::ShowMessage(const std::string& text, Icon icon) {
     prompter_->ShowMessage(this, text, icon == Icon::Information);
+}
+
+void CCurvexView::ReportCannotOpen(const std::string& path) {
+    prompter_->ShowCannotOpen(this, path);
 }
 
 void CCurvexView::OnSlotsReplaced() {

@@ -32,13 +32,18 @@ class DropTarget : public wxFileDropTarget {
   public:
     explicit DropTarget(CMainFrame* frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+        std::vector<std::string> paths;
         for (const wxString& f : files) {
             const std::string path = f.utf8_string();
             // The hand-over's limit applies to drops as well: such a path is passed by.
             if (path.size() > nq::handover::kMaxPathBytes) continue;
-            // After the drop has finished: the open may ask its question in a modal box.
-            frame_->CallAfter([frame = frame_, path] { frame->View()->OpenFile(path); });
+            paths.push_back(path);
         }
+        // After the drop has finished, in the order dropped: each open may ask its question
+        // in a modal box.
+        frame_->CallAfter([frame = frame_, paths] {
+            for (const std::string& p : paths) frame->View()->OpenInTurn(p);
+        });
         return true;
     }
 

@@ -133,4 +133,35 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
     EXPECT_EQ(first.Wait(60s), 0);
 }
 
+// A file that cannot be opened says so with its path: a start with it alone ends after the
+// message with a failure, and a running viewer handed one shows the message and goes on.
+TEST_F(CurvexProgram, AFileThatCannotBeOpenedIsReported) {
+    const std::string missing = dir_.file("nosuch.lkx");
+    {
+        Child viewer({CURVEX_PROGRAM, missing});
+        ASSERT_TRUE(viewer.Started());
+        const auto box = x_.WaitFor(viewer.Pid(), kTitle, true);
+        ASSERT_TRUE(box) << "no message";
+        x_.Close(*box);
+        EXPECT_EQ(viewer.Wait(60s), 1);
+    }
+
+    Child first({CURVEX_PROGRAM});
+    ASSERT_TRUE(first.Started());
+    const auto window = x_.WaitFor(first.Pid(), kTitle, false);
+    ASSERT_TRUE(window);
+    const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
+    for (auto end = std::chrono::steady_clock::now() + 30s;
+         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    const auto second =
+        nq::testing::runProgram({CURVEX_PROGRAM, missing}, "", nq::testing::Stdin::Closed, 60s);
+    EXPECT_EQ(second.exitCode, 0);  // handed over
+    const auto box = x_.WaitFor(first.Pid(), kTitle, true);
+    ASSERT_TRUE(box) << "the running viewer said nothing";
+    x_.Close(*box);
+    x_.Close(*window);
+    EXPECT_EQ(first.Wait(60s), 0);
+}
+
 }  // namespace

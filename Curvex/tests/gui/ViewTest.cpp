@@ -28,7 +28,10 @@
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/dialog.h>
+#include <wx/dnd.h>
 #include <wx/print.h>
+#include <wx/timer.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -277,6 +280,83 @@ TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) 
     ASSERT_GT(view->Cursors().a, cursorBefore);  // pulled into the new range
     EXPECT_EQ(list->GetItemText(4, 0), listed());
     EXPECT_NE(list->GetItemText(4, 0), before);
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+// A real modal dialog, open for a moment as a user takes to answer: the window thread's events
+// meanwhile run inside its loop. `during` runs in that loop, once.
+void ShowModalFor(wxWindow* parent, const std::function<void()>& during = {}) {
+    wxDialog dlg(parent, wxID_ANY, "question");
+    wxTimer timer;
+    int ticks = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++ticks == 1 && during) during();
+        if (ticks == 3) dlg.EndModal(wxID_OK);
+    });
+    timer.Start(60);
+    dlg.ShowModal();
+}
+
+struct QueueAnswers : Answers {
+    std::vector<std::string> asked, cannotOpen;
+    LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
+        asked.push_back(path);
+        ShowModalFor(parent);
+        return LoadMode::Join;
+    }
+    void ShowCannotOpen(wxWindow*, const std::string& path) override {
+        cannotOpen.push_back(path);
+    }
+};
+
+// Files dropped together are asked about and opened in turn, first file first; a file handed
+// over while a message box is open waits for it; a dropped file that cannot be opened says so.
+TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    auto prompter = std::make_unique<QueueAnswers>();
+    QueueAnswers* answers = prompter.get();
+    view->SetPrompter(std::move(prompter));
+    ASSERT_TRUE(view->OpenFile(WriteFile("shown", kTypeCelsius, 1000)));
+    const std::vector<std::string> dropped = {WriteFile("first", kTypeCelsius, 1100),
+                                              WriteFile("second", kTypeCelsius, 1200),
+                                              WriteFile("third", kTypeCelsius, 1300)};
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    for (const std::string& f : dropped) files.push_back(wxString::FromUTF8(f));
+    ASSERT_TRUE(target->OnDropFiles(10, 10, files));
+    const ChannelSlots& slots = view->Graph().Slots();
+    ASSERT_TRUE(WaitFor([&] { return slots[3].inUse && view->FilesWaiting() == 0; }));
+    EXPECT_EQ(answers->asked, dropped);
+    EXPECT_EQ(slots[1].name, "first");
+    EXPECT_EQ(slots[2].name, "second");
+    EXPECT_EQ(slots[3].name, "third");
+
+    // Handed over while a message box is open: nothing opens, nothing is asked, until it closes.
+    const std::string handed = WriteFile("handed", kTypeCelsius, 1400);
+    bool openedDuringBox = true;
+    answers->asked.clear();
+    ShowModalFor(frame, [&] {
+        view->OpenInTurn(handed);
+        for (int i = 0; i < 10; ++i) wxTheApp->Yield(true);
+        openedDuringBox = slots[4].inUse || !answers->asked.empty();
+    });
+    EXPECT_FALSE(openedDuringBox);
+    ASSERT_TRUE(WaitFor([&] { return slots[4].inUse; }));
+    EXPECT_EQ(answers->asked, std::vector<std::string>{handed});
+    EXPECT_EQ(slots[4].name, "handed");
+
+    // Dropped, but gone: the message names it.
+    const std::string gone = dir_.file("gone.lkx");
+    ASSERT_TRUE(target->OnDropFiles(10, 10, wxArrayString(1, wxString::FromUTF8(gone))));
+    EXPECT_TRUE(WaitFor([&] { return !answers->cannotOpen.empty(); }));
+    EXPECT_EQ(answers->cannotOpen, std::vector<std::string>{gone});
+
+    view->Document().SetModifiedFlag(false);
     frame->Close(true);
     WaitFor([] { return wxTopLevelWindows.empty(); });
 }
