@@ -164,4 +164,38 @@ TEST_F(CurvexProgram, AFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(first.Wait(60s), 0);
 }
 
+// Two viewers, the newer closed: a second start still hands its file over, to the one left.
+TEST_F(CurvexProgram, AfterTheNewerViewerClosesTheOtherTakesTheFiles) {
+    Child older({CURVEX_PROGRAM});
+    ASSERT_TRUE(older.Started());
+    const auto olderWindow = x_.WaitFor(older.Pid(), kTitle, false);
+    ASSERT_TRUE(olderWindow);
+    Child newer({CURVEX_PROGRAM});  // a start without a file opens a window of its own
+    ASSERT_TRUE(newer.Started());
+    const auto newerWindow = x_.WaitFor(newer.Pid(), kTitle, false);
+    ASSERT_TRUE(newerWindow);
+    // The newer one holds the name once its window is up.
+    const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
+    for (auto end = std::chrono::steady_clock::now() + 30s;
+         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(500ms);
+    x_.Close(*newerWindow);
+    EXPECT_EQ(newer.Wait(60s), 0);
+
+    const std::string file = WriteKv3("after.kv3");
+    const auto second =
+        nq::testing::runProgram({CURVEX_PROGRAM, file}, "", nq::testing::Stdin::Closed, 20s);
+    EXPECT_FALSE(second.timedOut) << "the file opened a window of its own";
+    EXPECT_EQ(second.exitCode, 0);
+    std::string title;
+    for (auto end = std::chrono::steady_clock::now() + 30s;
+         (title = x_.Title(*olderWindow)) != file + " - " + kTitle &&
+         std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(title, file + " - " + kTitle);
+    x_.Close(*olderWindow);
+    EXPECT_EQ(older.Wait(60s), 0);
+}
+
 }  // namespace
