@@ -6,8 +6,13 @@
 #include <wx/image.h>
 #include <wx/printdlg.h>
 #include <wx/textctrl.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#include <wx/gtk/print.h>
+#endif
 
 #include "ChannelInfo.h"
+#include "CurvexStartup.h"
 #include "CurvexView_ui.h"
 #include "GraphInteraction.h"
 #include "NQListView_ui.h"
@@ -74,6 +79,26 @@ wxPrintData& CCurvexView::PrintData() {
     return *printData_;
 }
 
+void CCurvexView::PreparePrintToFile() {
+    std::string name = doc_->m_strPath.substr(doc_->m_strPath.find_last_of('/') + 1);
+    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    if (name.empty()) name = curvex::kAppTitleUtf8;
+    const std::string file = DialogFolder() + "/" + name + ".pdf";
+    PrintData().SetFilename(wxString::FromUTF8(file));
+#ifdef __WXGTK__
+    // GTK's print dialog takes its print-to-file target from its own settings, else the
+    // working folder; wx hands it no file name.
+    PrintData().ConvertToNative();
+    if (auto* native = dynamic_cast<wxGtkPrintNativeData*>(PrintData().GetNativeData())) {
+        if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
+            gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+            g_free(uri);
+        }
+    }
+#endif
+}
+
 void CCurvexView::OnPrint(int command) {
     if (command == cmd::kPrintSetup) {
         wxPageSetupDialogData data(PrintData());
@@ -81,6 +106,7 @@ void CCurvexView::OnPrint(int command) {
         if (dlg.ShowModal() == wxID_OK) PrintData() = dlg.GetPageSetupDialogData().GetPrintData();
         return;
     }
+    PreparePrintToFile();
     wxPrintDialogData data(PrintData());
     if (command == cmd::kPrintPreview) {
         auto* preview =

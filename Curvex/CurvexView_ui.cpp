@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ChannelInfo.h"
 #include "CommandIds_ui.h"
@@ -24,6 +25,7 @@
 #include "ViewDialogs_ui.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/paths.h"
 #include "nq/registry.h"
 
 using namespace curvex;
@@ -34,6 +36,13 @@ namespace {
 constexpr unsigned kDataListMessage = 0xC0DA;
 constexpr int kViewFontHeight = 12;
 constexpr const char* kModule = "Curvex";
+
+// The folder part of a path ("/" for a file at the root).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 wxString FromCp932(const std::string& s) {
     return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
@@ -121,6 +130,11 @@ class ModalCount : public wxModalDialogHook {
 };
 
 class DialogPrompter : public ViewPrompter {
+    static wxString StartFolder(wxWindow* parent) {
+        auto* view = dynamic_cast<CCurvexView*>(parent);
+        return view ? wxString::FromUTF8(view->DialogFolder()) : wxString();
+    }
+
   public:
     LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
         CLoadConfirmDlg dlg(parent, path);
@@ -137,7 +151,7 @@ class DialogPrompter : public ViewPrompter {
     }
     std::optional<std::string> AskSavePath(wxWindow* parent,
                                            const CurvexDocUi::SaveDialog& d) override {
-        wxFileDialog dlg(parent, FromCp932(d.title), {}, {}, WxFilter(d.filter),
+        wxFileDialog dlg(parent, FromCp932(d.title), StartFolder(parent), {}, WxFilter(d.filter),
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dlg.ShowModal() != wxID_OK) return std::nullopt;
         std::string path = dlg.GetPath().utf8_string();
@@ -200,7 +214,7 @@ class DialogPrompter : public ViewPrompter {
         return true;
     }
     std::vector<std::string> AskOpenPaths(wxWindow* parent) override {
-        return ::AskOpenPaths(parent, SharedLkzFile());
+        return ::AskOpenPaths(parent, SharedLkzFile(), StartFolder(parent));
     }
     void ShowCannotOpen(wxWindow* parent, const std::string& path) override {
         wxString message = FromCp932(Text(DocText::CannotOpen));
@@ -977,7 +991,17 @@ void CCurvexView::SetTitle(const std::string& title) {
 }
 
 std::optional<std::string> CCurvexView::AskSavePath(const SaveDialog& dialog) {
-    return prompter_->AskSavePath(this, dialog);
+    auto path = prompter_->AskSavePath(this, dialog);
+    if (path) lastFolder_ = FolderOf(*path);
+    return path;
+}
+
+std::string CCurvexView::DialogFolder() const {
+    std::error_code ec;
+    for (const std::string& folder : {doc_->m_strPath.empty() ? std::string() : FolderOf(doc_->m_strPath),
+                                      lastFolder_})
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return folder;
+    return nq::paths::documentsDir();
 }
 
 bool CCurvexView::AskTextFormat(int& separator, int& range) {

@@ -122,6 +122,13 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
 
     // The open dialog's files, each opened in turn with its own replace-or-join question.
     void OpenFromDialog();
+    // Where the open, save and print-to-file dialogs start: the folder of the file shown, else
+    // the folder last used in one of them, else the user's documents; never the working folder,
+    // which for a viewer started by another program is that program's.
+    std::string DialogFolder() const;
+    // The print settings' file for printing to a file, in DialogFolder, named after the file
+    // shown.
+    void PreparePrintToFile();
     // The view as the screen shows it (graph, cursor text and channel list), in a bitmap of the
     // client size; what the copy command puts on the clipboard.
     wxBitmap RenderClient();
@@ -210,6 +217,7 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     wxBitmap captionC_, captionF_, captionP_;
     wxBitmap handleBitmapA_, handleBitmapB_, leftButton_, rightButton_;
     std::unique_ptr<wxPrintData> printData_;
+    std::string lastFolder_;
     std::deque<std::string> waiting_;
     bool openingWaiting_ = false;
 };

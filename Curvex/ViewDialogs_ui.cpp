@@ -766,10 +766,10 @@ void OpenPreviewHook::UpdateCustomControls() {
     box_->SetLabelText(Describe(path, xml_));
 }
 
-std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml) {
+std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml, const wxString& folder) {
     wxString filter = FromCp932(OpenFilter());
     while (filter.EndsWith("|")) filter.RemoveLast();
-    wxFileDialog dlg(parent, U(kOpenTitle), {}, U(kOpenInitialName), filter,
+    wxFileDialog dlg(parent, U(kOpenTitle), folder, U(kOpenInitialName), filter,
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     OpenPreviewHook hook(dlg, xml);
     dlg.SetCustomizeHook(hook);

@@ -196,4 +196,5 @@ class OpenPreviewHook : public wxFileDialogCustomizeHook {
 };
 
 // The open dialog: every chosen path (UTF-8), none when cancelled.
-std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml);
+std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml,
+                                      const wxString& folder = {});

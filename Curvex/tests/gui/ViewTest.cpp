@@ -20,6 +20,7 @@
 #include "NqDataWin/CDataWin.h"
 #include "ViewCommands.h"
 #include "nq/com.h"
+#include "nq/paths.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 
@@ -30,7 +31,11 @@
 #include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/dnd.h>
+#include <wx/filedlg.h>
+#include <wx/gtk/print.h>
+#include <wx/modalhook.h>
 #include <wx/print.h>
+#include <gtk/gtk.h>
 #include <wx/timer.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
@@ -356,6 +361,60 @@ TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
     EXPECT_TRUE(WaitFor([&] { return !answers->cannotOpen.empty(); }));
     EXPECT_EQ(answers->cannotOpen, std::vector<std::string>{gone});
 
+    view->Document().SetModifiedFlag(false);
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+// Catches the file dialogs as they open, noting the folder each starts in, and cancels them.
+struct FileDialogCatcher : wxModalDialogHook {
+    std::vector<std::string> folders;
+    FileDialogCatcher() { Register(); }
+    ~FileDialogCatcher() override { Unregister(); }
+    int Enter(wxDialog* d) override {
+        auto* f = dynamic_cast<wxFileDialog*>(d);
+        if (!f) return wxID_NONE;
+        folders.push_back(f->GetDirectory().utf8_string());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Started from another program's folder, the open, save and print-to-file dialogs start in the
+// folder of the file shown, not in the working folder.
+TEST_F(CurvexView, FileDialogsStartInTheFolderOfTheFileShown) {
+    const std::string file = WriteFile("shown", kTypeCelsius, 1100);
+    const std::string folder = dir_.file("記録");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directory(dir_.file("program"));
+    std::filesystem::current_path(dir_.file("program"));
+    auto* frame = new CMainFrame;
+    frame->SetSize(900, 700);
+    frame->Show();
+    CCurvexView* view = frame->View();
+    view->SetPrompter(MakeDialogPrompter());
+    EXPECT_EQ(view->DialogFolder(), nq::paths::documentsDir());  // nothing shown yet
+    ASSERT_TRUE(view->OpenFile(file));
+    EXPECT_EQ(view->DialogFolder(), folder);
+    {
+        FileDialogCatcher catcher;
+        view->DoCommand(cmd::kOpen);
+        view->DoCommand(cmd::kSaveAs);
+        EXPECT_EQ(catcher.folders, (std::vector<std::string>{folder, folder}));
+    }
+    view->PreparePrintToFile();
+    wxPrintData& data = view->PrintData();
+    EXPECT_EQ(data.GetFilename().utf8_string(), folder + "/shown.pdf");
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    ASSERT_NE(native, nullptr);
+    const gchar* uri = gtk_print_settings_get(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI);
+    ASSERT_NE(uri, nullptr);
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path), folder + "/shown.pdf");
+    g_free(path);
+
+    std::filesystem::current_path(before);
     view->Document().SetModifiedFlag(false);
     frame->Close(true);
     WaitFor([] { return wxTopLevelWindows.empty(); });
