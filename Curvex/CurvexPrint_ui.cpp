@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/printdlg.h>
 #include <wx/textctrl.h>
@@ -10,6 +11,8 @@
 #include <gtk/gtk.h>
 #include <wx/gtk/print.h>
 #endif
+
+#include <algorithm>
 
 #include "ChannelInfo.h"
 #include "CurvexStartup.h"
@@ -118,6 +121,16 @@ void CCurvexView::OnPrint(int command) {
         auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this),
                                          wxString::FromUTF8("印刷プレビュー"));
         frame->Initialize();
+        // The preview's own size may pass the screen's bottom: it is kept on the screen of the
+        // viewer, centred on the viewer where that fits.
+        const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+        wxRect r(frame->GetPosition(), frame->GetSize());
+        r.width = std::min(std::max(r.width, screen.width * 3 / 4), screen.width);
+        r.height = std::min(std::max(r.height, screen.height * 3 / 4), screen.height);
+        r = r.CenterIn(wxGetTopLevelParent(this)->GetScreenRect());
+        r.x = std::clamp(r.x, screen.x, screen.GetRight() + 1 - r.width);
+        r.y = std::clamp(r.y, screen.y, screen.GetBottom() + 1 - r.height);
+        frame->SetSize(r);
         frame->Show();
         return;
     }

@@ -54,8 +54,9 @@ wxButton* HelpButton(wxWindow* dialog, int id, int topic) {
     return b;
 }
 
-// OK and cancel, with an OK that runs accept first.
-wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extra = nullptr) {
+}  // namespace
+
+wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extra) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (extra) row->Add(extra, 0, wxALL, 3);
     row->AddStretchSpacer();
@@ -69,8 +70,6 @@ wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extr
     row->Add(cancel, 0, wxALL, 3);
     return row;
 }
-
-}  // namespace
 
 void ShowDialogHelp(wxWindow* dialog, int topic) {
     wxWindow* w = dialog;

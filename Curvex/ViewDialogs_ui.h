@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class CXmlLogFile;
+class wxSizer;
 
 // The help file at a topic, through the viewer's frame.
 void ShowDialogHelp(wxWindow* dialog, int topic);
@@ -196,5 +198,9 @@ class OpenPreviewHook : public wxFileDialogCustomizeHook {
 };
 
 // The open dialog: every chosen path (UTF-8), none when cancelled.
+// The OK and Cancel row of the viewer's dialogs: OK ends the dialog when accept (if any) agrees;
+// extra, if given, sits at the left.
+wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept = {}, wxButton* extra = nullptr);
+
 std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml,
                                       const wxString& folder = {});

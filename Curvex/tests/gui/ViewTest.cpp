@@ -25,11 +25,13 @@
 #include "nq/ui/testing.h"
 
 // The dialogs, printing and the clipboard.
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/gtk/print.h>
@@ -43,6 +45,7 @@
 
 #include "CurvexPrint_ui.h"
 #include "PrintLayout.h"
+#include "TextFormatDlg_ui.h"
 #include "ViewDialogs_ui.h"
 #include "nq/profile.h"
 
@@ -575,7 +578,13 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
             if (dynamic_cast<wxPreviewFrame*>(w)) previewFrame = w;
         return previewFrame != nullptr;
     }));
-    if (previewFrame) previewFrame->Close(true);
+    if (previewFrame) {
+        // Whole on the screen.
+        const wxRect screen = wxDisplay(previewFrame).GetClientArea();
+        EXPECT_TRUE(screen.Contains(previewFrame->GetRect()))
+            << previewFrame->GetRect().GetBottom() << " below " << screen.GetBottom();
+        previewFrame->Close(true);
+    }
     WaitFor([&] { return wxTopLevelWindows.size() <= 2; });
 
     // The view on the clipboard as a bitmap.
@@ -603,6 +612,11 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
         about.Hover(false);
         EXPECT_EQ(about.LinkColour(), 0xFF0000u);
         const std::string path = dir_.file("データ.lkx");
+        // The text-format dialog speaks as the viewer's other dialogs do.
+        CTextFormatDlg format(frame, 1, 0);
+        auto* cancel = dynamic_cast<wxButton*>(format.FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel(), wxString::FromUTF8("ｷｬﾝｾﾙ"));
         CLoadConfirmDlg question(frame, path);
         auto* edit = dynamic_cast<wxTextCtrl*>(question.FindWindow(1035));
         ASSERT_NE(edit, nullptr);
