@@ -387,6 +387,9 @@ CCurvexView::~CCurvexView() {
 void CCurvexView::LayoutView() {
     const wxSize client = GetClientSize();
     const int W = client.x, H = client.y;
+    // A view not yet at its real size (GTK passes a new frame through 2 x 1 pixels) keeps the
+    // layout it has: scroll bars sized below their minimum each log a GTK warning.
+    if (W < 100 || H < 100) return;
     const int R = UsesRightAxis(graph_.Slots()) ? 52 : 18;
     // The channel list shows its header and all eight rows; the graph gives up the height.
     const int listHeight = list_ && list_->Window() ? list_->FullHeight() : 0;

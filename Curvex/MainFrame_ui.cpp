@@ -105,8 +105,22 @@ CMainFrame::CMainFrame() {
     GetStatusBar()->SetStatusWidths(5, widths);
     view_ = new CCurvexView(this);
     const bool barShown = profile.getInt(kBarSection, L"Visible", 1) != 0;
-    GetToolBar()->Show(barShown);
     view_->ToolBarShown = barShown;
+    // GTK lays a first frame out at 2 x 1 pixels while its show waits for the window manager's
+    // frame extents, and the menu bar and tool bar each log a warning of that size at every
+    // start. They come in once the frame has its real size.
+    GetMenuBar()->Show(false);
+    GetToolBar()->Show(false);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (barsShown_ || GetClientSize().x < kRealWidth) return;
+        barsShown_ = true;
+        CallAfter([this] {
+            GetMenuBar()->Show(true);
+            GetToolBar()->Show(view_->ToolBarShown);
+            SendSizeEvent();
+        });
+    });
     UpdateRecentFiles();
     SetDropTarget(new DropTarget(this));
 
@@ -249,8 +263,8 @@ void CMainFrame::OnCommand(int command) {
             break;
         }
         case kToolBar: {
-            const bool show = !GetToolBar()->IsShown();
-            GetToolBar()->Show(show);
+            const bool show = !view_->ToolBarShown;
+            if (barsShown_) GetToolBar()->Show(show);
             view_->ToolBarShown = show;
             SendSizeEvent();
             break;
@@ -278,7 +292,7 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
     }
     nq::Profile profile = CurvexProfile();
     profile.writeInt(kBarSection, L"BarID", cmd::kToolBar);
-    profile.writeInt(kBarSection, L"Visible", GetToolBar()->IsShown() ? 1 : 0);
+    profile.writeInt(kBarSection, L"Visible", view_->ToolBarShown ? 1 : 0);
     // The placement as the frame goes: its rectangle on the screen.
     const wxRect r = GetRect();
     SaveFramePlacement(profile, {r.x, r.y, r.width, r.height});

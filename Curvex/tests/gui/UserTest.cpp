@@ -7,7 +7,11 @@
 #include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
+
+#include <glib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +53,25 @@ void Settle() {
         wxMilliSleep(10);
     }
 }
+
+// Collects what GTK logs as warnings and criticals (domain "Gtk") while it lives.
+class GtkWarningTrap {
+  public:
+    GtkWarningTrap() {
+        id_ = g_log_set_handler(
+            "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+            [](const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+                static_cast<GtkWarningTrap*>(self)->messages_.emplace_back(message);
+            },
+            this);
+    }
+    ~GtkWarningTrap() { g_log_remove_handler("Gtk", id_); }
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+  private:
+    guint id_ = 0;
+    std::vector<std::string> messages_;
+};
 
 struct Answers : ViewPrompter {
     std::vector<std::string> messages;
@@ -127,6 +150,18 @@ std::vector<int> RowBands(const wxImage& img, std::uint32_t background) {
         }
     }
     return bands;
+}
+
+// The first window of the program (each case runs in a process of its own) starts without a
+// GTK warning, its menu bar, tool bar and view whole.
+TEST_F(CurvexUser, StartsWithoutGtkWarnings) {
+    GtkWarningTrap trap;
+    OpenWindow(WriteEight());
+    ASSERT_TRUE(WaitFor([&] { return frame_->GetMenuBar()->IsShown(); }));
+    EXPECT_TRUE(frame_->GetToolBar()->IsShown());
+    Settle();
+    EXPECT_EQ(trap.Messages(), std::vector<std::string>{});
+    EXPECT_GT(view_->GraphRect().width(), 400);
 }
 
 TEST_F(CurvexUser, EveryRowOfTheChannelListIsInViewAtTheSmallestAndTheLargestSize) {
