@@ -26,6 +26,7 @@
 
 // The dialogs, printing and the clipboard.
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
@@ -152,8 +153,14 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     EXPECT_EQ(slots[1].chType, kTypeHumidity);
     EXPECT_TRUE(view->Document().IsModified());
 
-    // The first paint sets the scales.
-    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+    // The first paint sets the scales; the frame's bars, once in, settle the layout.
+    ASSERT_TRUE(WaitFor([&] {
+        return frame->GetMenuBar()->IsShown() && view->Graph().LeftRange().secondsPerPixel > 0;
+    }));
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
     const Rect g = view->GraphRect();
 
     // The data list: shown, checked in the menu, and the rows it shows marked on the graph.
