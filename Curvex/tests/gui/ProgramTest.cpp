@@ -72,6 +72,24 @@ protected:
         return n;
     }
 
+    // The running viewer's hand-over socket, once it is there.
+    static bool WaitForSocket() {
+        const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        return fs::exists(socket);
+    }
+
+    // The window's title once it is `want` (or the last seen after 30 s).
+    std::string WaitForTitle(Window w, const std::string& want) {
+        std::string title;
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             (title = x_.Title(w)) != want && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        return title;
+    }
+
     int WaitForPixels(Window w, unsigned r, unsigned g, unsigned b, int atLeast) {
         int n = 0;
         for (auto end = std::chrono::steady_clock::now() + 30s;
@@ -150,10 +168,7 @@ TEST_F(CurvexProgram, AFileThatCannotBeOpenedIsReported) {
     ASSERT_TRUE(first.Started());
     const auto window = x_.WaitFor(first.Pid(), kTitle, false);
     ASSERT_TRUE(window);
-    const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForSocket());
     const auto second =
         nq::testing::runProgram({CURVEX_PROGRAM, missing}, "", nq::testing::Stdin::Closed, 60s);
     EXPECT_EQ(second.exitCode, 0);  // handed over
@@ -175,10 +190,7 @@ TEST_F(CurvexProgram, AfterTheNewerViewerClosesTheOtherTakesTheFiles) {
     const auto newerWindow = x_.WaitFor(newer.Pid(), kTitle, false);
     ASSERT_TRUE(newerWindow);
     // The newer one holds the name once its window is up.
-    const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitForSocket());
     std::this_thread::sleep_for(500ms);
     x_.Close(*newerWindow);
     EXPECT_EQ(newer.Wait(60s), 0);
@@ -188,12 +200,7 @@ TEST_F(CurvexProgram, AfterTheNewerViewerClosesTheOtherTakesTheFiles) {
         nq::testing::runProgram({CURVEX_PROGRAM, file}, "", nq::testing::Stdin::Closed, 20s);
     EXPECT_FALSE(second.timedOut) << "the file opened a window of its own";
     EXPECT_EQ(second.exitCode, 0);
-    std::string title;
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         (title = x_.Title(*olderWindow)) != file + " - " + kTitle &&
-         std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(title, file + " - " + kTitle);
+    EXPECT_EQ(WaitForTitle(*olderWindow, file + " - " + kTitle), file + " - " + kTitle);
     x_.Close(*olderWindow);
     EXPECT_EQ(older.Wait(60s), 0);
 }

@@ -104,6 +104,22 @@ class CurvexView : public ::testing::Test {
 #endif
     }
 
+    // A viewer's main frame, shown, its view answering through a prompter of type P.
+    template <typename P = Answers>
+    std::pair<CMainFrame*, P*> NewFrame(std::unique_ptr<P> prompter = std::make_unique<P>()) {
+        auto* frame = new CMainFrame;
+        frame->SetSize(900, 700);
+        frame->Show();
+        P* answers = prompter.get();
+        frame->View()->SetPrompter(std::move(prompter));
+        return {frame, answers};
+    }
+    static void CloseFrame(CMainFrame* frame) {
+        frame->View()->Document().SetModifiedFlag(false);
+        frame->Close(true);
+        WaitFor([] { return wxTopLevelWindows.empty(); });
+    }
+
     std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base,
                           std::int64_t start = 1700000000) {
         curvex::testing::LkxChannel c;
@@ -249,28 +265,18 @@ TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode == LoadMode::Replace ? "replace" : "join");
-        auto* frame = new CMainFrame;
-        frame->SetSize(900, 700);
-        frame->Show();
+        const auto [frame, answers] = NewFrame();
         CCurvexView* view = frame->View();
-        auto prompter = std::make_unique<Answers>();
-        Answers* answers = prompter.get();
-        view->SetPrompter(std::move(prompter));
         ASSERT_TRUE(view->OpenFile(first));
         answers->mode = c.mode;
         ASSERT_TRUE(view->OpenFile(later));
         EXPECT_EQ(view->CalculationRange().start, c.from);
         EXPECT_EQ(view->CalculationRange().end, c.to);
-        view->Document().SetModifiedFlag(false);
-        frame->Close(true);
-        WaitFor([] { return wxTopLevelWindows.empty(); });
+        CloseFrame(frame);
     }
 
-    auto* frame = new CMainFrame;
-    frame->SetSize(900, 700);
-    frame->Show();
+    CMainFrame* frame = NewFrame().first;
     CCurvexView* view = frame->View();
-    view->SetPrompter(std::make_unique<Answers>());
     ASSERT_TRUE(view->OpenFile(first));
     ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
     view->DoCommand(cmd::kZoomIn);
@@ -295,8 +301,7 @@ TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) 
     ASSERT_GT(view->Cursors().a, cursorBefore);  // pulled into the new range
     EXPECT_EQ(list->GetItemText(4, 0), listed());
     EXPECT_NE(list->GetItemText(4, 0), before);
-    frame->Close(true);
-    WaitFor([] { return wxTopLevelWindows.empty(); });
+    CloseFrame(frame);
 }
 
 // A real modal dialog, open for a moment as a user takes to answer: the window thread's events
@@ -328,13 +333,8 @@ struct QueueAnswers : Answers {
 // Files dropped together are asked about and opened in turn, first file first; a file handed
 // over while a message box is open waits for it; a dropped file that cannot be opened says so.
 TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
-    auto* frame = new CMainFrame;
-    frame->SetSize(900, 700);
-    frame->Show();
+    const auto [frame, answers] = NewFrame<QueueAnswers>();
     CCurvexView* view = frame->View();
-    auto prompter = std::make_unique<QueueAnswers>();
-    QueueAnswers* answers = prompter.get();
-    view->SetPrompter(std::move(prompter));
     ASSERT_TRUE(view->OpenFile(WriteFile("shown", kTypeCelsius, 1000)));
     const std::vector<std::string> dropped = {WriteFile("first", kTypeCelsius, 1100),
                                               WriteFile("second", kTypeCelsius, 1200),
@@ -370,10 +370,7 @@ TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
     ASSERT_TRUE(target->OnDropFiles(10, 10, wxArrayString(1, wxString::FromUTF8(gone))));
     EXPECT_TRUE(WaitFor([&] { return !answers->cannotOpen.empty(); }));
     EXPECT_EQ(answers->cannotOpen, std::vector<std::string>{gone});
-
-    view->Document().SetModifiedFlag(false);
-    frame->Close(true);
-    WaitFor([] { return wxTopLevelWindows.empty(); });
+    CloseFrame(frame);
 }
 
 // Catches the file dialogs as they open, noting the folder each starts in, and cancels them.
@@ -398,11 +395,8 @@ TEST_F(CurvexView, FileDialogsStartInTheFolderOfTheFileShown) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::create_directory(dir_.file("program"));
     std::filesystem::current_path(dir_.file("program"));
-    auto* frame = new CMainFrame;
-    frame->SetSize(900, 700);
-    frame->Show();
+    CMainFrame* frame = NewFrame<ViewPrompter>(MakeDialogPrompter()).first;
     CCurvexView* view = frame->View();
-    view->SetPrompter(MakeDialogPrompter());
     EXPECT_EQ(view->DialogFolder(), nq::paths::documentsDir());  // nothing shown yet
     ASSERT_TRUE(view->OpenFile(file));
     EXPECT_EQ(view->DialogFolder(), folder);
@@ -425,9 +419,7 @@ TEST_F(CurvexView, FileDialogsStartInTheFolderOfTheFileShown) {
     g_free(path);
 
     std::filesystem::current_path(before);
-    view->Document().SetModifiedFlag(false);
-    frame->Close(true);
-    WaitFor([] { return wxTopLevelWindows.empty(); });
+    CloseFrame(frame);
 }
 
 // ---- the dialogs, printing and the clipboard ----
