@@ -269,6 +269,28 @@ TEST(CommandTableTest, EnablingAndChecks) {
             if (id != 0 && id != kRecentFile1) EXPECT_NE(FindCommand(id), nullptr) << id;
 }
 
+// The arrow, Home and End keys the view runs itself, with their modifiers as the menus name them.
+TEST(CommandTableTest, NavigationKeys) {
+    using namespace cmd;
+    const struct {
+        int key;
+        bool ctrl, shift;
+        int want;
+    } cases[] = {
+        {kKeyUp, true, false, kZoomIn},       {kKeyDown, true, false, kZoomOut},
+        {kKeyLeft, true, false, kCursorLeft}, {kKeyRight, true, false, kCursorRight},
+        {kKeyLeft, false, true, kGraphLeft},  {kKeyRight, false, true, kGraphRight},
+        {kKeyUp, false, true, kGraphUp},      {kKeyDown, false, true, kGraphDown},
+        {kKeyHome, false, false, kHome},      {kKeyEnd, false, false, kEnd},
+        {kKeyUp, false, false, 0},            // a plain arrow stays the control's
+        {kKeyUp, true, true, 0},              {kKeyHome, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << " ctrl " << c.ctrl << " shift " << c.shift);
+        EXPECT_EQ(CommandOfNavigationKey(c.key, c.ctrl, c.shift), c.want);
+    }
+}
+
 TEST(ViewSettingsTest, DefaultsAndKeysAsStored) {
     nq::testing::ScopedStore store;
     nq::Profile profile(L"NORVAQ CORPORATION", L"カーヴェクス");
