@@ -120,7 +120,9 @@ class ModalCount : public wxModalDialogHook {
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {
-        if (--open > 0 || waiters.empty()) return;
+        // Another hook may have kept a dialog from showing without this one seeing it enter.
+        if (open > 0) --open;
+        if (open > 0 || waiters.empty()) return;
         // After the dialog has gone: the waiting files may ask questions of their own.
         wxTheApp->CallAfter([] {
             for (wxWindow* w : std::vector<wxWindow*>(Get().waiters))
@@ -268,6 +270,7 @@ CCurvexView::CCurvexView(wxWindow* parent)
     graph_.scrollBarWidth = 14;
 
     std::string why;
+    ModalCount::Get();  // counting from the start: a message box may be open at the first drop
     list_ = CNQListView::Create(this, 1211, &why);
     if (list_) {
         list_->OnSwap = [this](int a, int b) { OnSwap(a, b); };

@@ -93,7 +93,7 @@ wxSize NQListViewWnd::DoGetBestClientSize() const {
         for (const auto& c : ctrl_->state().columns()) width += c.width;
         items = ctrl_->state().itemCount();
     }
-    // The border's two lines below and the header's top line are part of the count.
+    // Two more for the border above the header and below the last row.
     return wxSize(width, HeaderHeight() + items * RowHeight() + 2);
 }
 
