@@ -97,6 +97,9 @@ CMainFrame::CMainFrame() {
     Create(nullptr, wxID_ANY, wxString::FromUTF8(kAppTitleUtf8), wxPoint(p.x, p.y),
            wxSize(p.width, p.height), wxDEFAULT_FRAME_STYLE, kWindowClass);
 
+    // The size a start raises a smaller saved one to is also the least the user can make it:
+    // the graph and all eight rows of the channel list fit in it.
+    SetMinSize(wxSize(kMinFrameWidth, kMinFrameHeight));
     BuildMenus();
     BuildToolBar();
     // The message pane, then kana, caps lock, num lock and scroll lock.
