@@ -20,7 +20,9 @@
 #include "NqDataWin/CDataWin.h"
 #include "ViewCommands.h"
 #include "nq/com.h"
+#include "nq/log.h"
 #include "nq/paths.h"
+#include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 
@@ -371,6 +373,28 @@ TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
     EXPECT_TRUE(WaitFor([&] { return !answers->cannotOpen.empty(); }));
     EXPECT_EQ(answers->cannotOpen, std::vector<std::string>{gone});
     CloseFrame(frame);
+}
+
+// In a store where the list control is not registered the viewer works without its channel
+// list, and its log line says which class it looked for and in which store.
+TEST(CurvexViewWithoutList, TheLogNamesTheClassAndTheStore) {
+    nq::testing::ScopedStore store;  // nothing registered
+    std::vector<std::string> lines;
+    nq::log::setSink([&](nq::log::Level, const char*, const std::string& m) { lines.push_back(m); },
+                     nq::log::Level::Warning);
+    auto* frame = new CMainFrame;
+    frame->Show();
+    EXPECT_EQ(frame->View()->ChannelList(), nullptr);
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+    nq::log::setSink({});
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("no channel list") != std::string::npos;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_NE(line->find("NQLISTVIEW.NQListViewCtrl.1"), std::string::npos) << *line;
+    EXPECT_NE(line->find("{577181A8-27CA-11D5-A6D2-00010321FCD0}"), std::string::npos) << *line;
+    EXPECT_NE(line->find(nq::reg::storePath()), std::string::npos) << *line;
 }
 
 // Catches the file dialogs as they open, noting the folder each starts in, and cancels them.
