@@ -22,10 +22,15 @@ function(nq_add_gtest name)
   elseif("gui" IN_LIST T_LABELS)
     set(lock RESOURCE_LOCK x11display)
   endif()
+  # An empty ENVIRONMENT would take the lock's words as its value: it goes only when given.
+  set(env)
+  if(T_ENVIRONMENT)
+    set(env ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${T_ENVIRONMENT}" ${lock})
+    PROPERTIES LABELS "${T_LABELS}" ${env} ${lock})
 endfunction()
 
 # nq_export_all(<target>): a library whose whole interface is C++ classes shared with other

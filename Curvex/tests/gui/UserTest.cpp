@@ -176,7 +176,15 @@ TEST_F(CurvexUser, EveryRowOfTheChannelListIsInViewAtTheSmallestAndTheLargestSiz
         } else {
             frame_->SetSize(620, 460);
         }
-        WaitFor([&] { return false; }, 2s);  // the window manager's answer to the new size
+        // The window manager's answer to the new size: the view's size holds still.
+        wxSize last;
+        WaitFor([&] {
+            const wxSize now = view_->GetClientSize();
+            const bool still = now == last;
+            last = now;
+            WaitFor([] { return false; }, 1s);
+            return still;
+        }, 15s);
         if (!maximised) EXPECT_LE(frame_->GetSize().y, 470);
 
         // The list inside the view, its picture as it draws it on the screen.
