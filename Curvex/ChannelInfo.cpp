@@ -175,6 +175,11 @@ bool SwapSlots(ChannelSlots& slots, int n1, int n2) {
     ChannelSlot& a = slots[n1];
     ChannelSlot& b = slots[n2];
     std::swap(a.name, b.name);
+    // A calibration belongs to its channel's samples: one left behind would be saved with
+    // another channel's data.
+    std::swap(a.calibKind, b.calibKind);
+    std::swap(a.calibValue, b.calibValue);
+    std::swap(a.calibPoints, b.calibPoints);
     std::swap(a.status, b.status);
     std::swap(a.modelCode, b.modelCode);
     std::swap(a.interval, b.interval);

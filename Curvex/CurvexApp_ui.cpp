@@ -42,9 +42,11 @@ bool CCurvexApp::OnInit() {
     frame_ = new CMainFrame;
     frame_->SetIcons(nq::ui::iconsFromSvg(CurvexIcon()));
     if (!file.empty() && !frame_->View()->OpenFile(file)) {
+        // The open has said why, where it could; the start ends as a failure.
         frame_->Destroy();
         frame_ = nullptr;
         nq::pump::clearHook();
+        startStatus_ = 1;
         return false;
     }
     frame_->Show();
@@ -56,7 +58,7 @@ bool CCurvexApp::OnInit() {
                 CallAfter([this, path] {
                     if (!frame_) return;
                     frame_->Raise();
-                    frame_->View()->OpenFile(path);
+                    frame_->View()->OpenInTurn(path);
                 });
             });
     } catch (const std::system_error& e) {

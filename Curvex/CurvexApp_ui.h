@@ -18,11 +18,15 @@ public:
     // One optional file argument, read in OnInit.
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     CMainFrame* Frame() const { return frame_; }
+    // After OnInit has returned false: 0 when the file went to a running viewer, 1 when the
+    // start's file could not be opened.
+    int StartStatus() const { return startStatus_; }
 
 private:
     // Gone when the window is closed; a hand-over arriving after that is dropped.
     wxWeakRef<CMainFrame> frame_;
     std::unique_ptr<nq::handover::Listener> listener_;
+    int startStatus_ = 0;
 };
 
 wxDECLARE_APP(CCurvexApp);

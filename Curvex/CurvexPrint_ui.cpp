@@ -3,11 +3,19 @@
 #include <wx/clipbrd.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/printdlg.h>
 #include <wx/textctrl.h>
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#include <wx/gtk/print.h>
+#endif
+
+#include <algorithm>
 
 #include "ChannelInfo.h"
+#include "CurvexStartup.h"
 #include "CurvexView_ui.h"
 #include "GraphInteraction.h"
 #include "NQListView_ui.h"
@@ -74,6 +82,26 @@ wxPrintData& CCurvexView::PrintData() {
     return *printData_;
 }
 
+void CCurvexView::PreparePrintToFile() {
+    std::string name = doc_->m_strPath.substr(doc_->m_strPath.find_last_of('/') + 1);
+    if (const std::size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    if (name.empty()) name = curvex::kAppTitleUtf8;
+    const std::string file = DialogFolder() + "/" + name + ".pdf";
+    PrintData().SetFilename(wxString::FromUTF8(file));
+#ifdef __WXGTK__
+    // GTK's print dialog takes its print-to-file target from its own settings, else the
+    // working folder; wx hands it no file name.
+    PrintData().ConvertToNative();
+    if (auto* native = dynamic_cast<wxGtkPrintNativeData*>(PrintData().GetNativeData())) {
+        if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
+            gtk_print_settings_set(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+            g_free(uri);
+        }
+    }
+#endif
+}
+
 void CCurvexView::OnPrint(int command) {
     if (command == cmd::kPrintSetup) {
         wxPageSetupDialogData data(PrintData());
@@ -81,6 +109,7 @@ void CCurvexView::OnPrint(int command) {
         if (dlg.ShowModal() == wxID_OK) PrintData() = dlg.GetPageSetupDialogData().GetPrintData();
         return;
     }
+    PreparePrintToFile();
     wxPrintDialogData data(PrintData());
     if (command == cmd::kPrintPreview) {
         auto* preview =
@@ -92,6 +121,16 @@ void CCurvexView::OnPrint(int command) {
         auto* frame = new wxPreviewFrame(preview, wxGetTopLevelParent(this),
                                          wxString::FromUTF8("印刷プレビュー"));
         frame->Initialize();
+        // The preview's own size may pass the screen's bottom: it is kept on the screen of the
+        // viewer, centred on the viewer where that fits.
+        const wxRect screen = wxDisplay(static_cast<const wxWindow*>(this)).GetClientArea();
+        wxRect r(frame->GetPosition(), frame->GetSize());
+        r.width = std::min(std::max(r.width, screen.width * 3 / 4), screen.width);
+        r.height = std::min(std::max(r.height, screen.height * 3 / 4), screen.height);
+        r = r.CenterIn(wxGetTopLevelParent(this)->GetScreenRect());
+        r.x = std::clamp(r.x, screen.x, screen.GetRight() + 1 - r.width);
+        r.y = std::clamp(r.y, screen.y, screen.GetBottom() + 1 - r.height);
+        frame->SetSize(r);
         frame->Show();
         return;
     }
@@ -170,6 +209,9 @@ void CCurvexView::PrintPage(wxDC& dc, const PaperMetrics& paper, int page, std::
         graph_.printTextHeight = printTextHeight;
         graph_.printFont = title;
         dc.SetFont(title);
+        // The scales fill the plot's background outlined with the DC's pen: the frames' pen,
+        // not the last table line's channel colour.
+        dc.SetPen(*wxBLACK_PEN);
         graph_.PrintLeftScale(dc, g);
         graph_.PrintRightScale(dc, g);
         dc.SetClippingRegion(g.left, g.top, g.width() + 1, g.height() + 1);

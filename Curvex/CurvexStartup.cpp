@@ -56,8 +56,8 @@ FramePlacement ReadFramePlacement(const nq::Profile& profile, int desktopWidth,
     p.height = profile.getInt(L"GraphWindow", L"Height", 480);
     if (p.x < 0 || p.x > desktopWidth) p.x = 0;
     if (p.y < 0 || p.y > desktopHeight - 30) p.y = 0;
-    if (p.width < 620) p.width = 620;
-    if (p.height < 460) p.height = 460;
+    if (p.width < kMinFrameWidth) p.width = kMinFrameWidth;
+    if (p.height < kMinFrameHeight) p.height = kMinFrameHeight;
     return p;
 }
 

@@ -43,6 +43,10 @@ std::string CommandLineFile(const std::vector<std::string>& args);
 bool PassFileToRunningInstance(const std::string& file,
                                const std::function<bool(const std::string&)>& send);
 
+// The smallest frame: a saved size below it is raised to it, and the user cannot go below it.
+inline constexpr int kMinFrameWidth = 620;
+inline constexpr int kMinFrameHeight = 460;
+
 // The frame's placement, profile section "GraphWindow".
 struct FramePlacement {
     int x = 0, y = 0, width = 640, height = 480;

@@ -13,7 +13,7 @@ std::string Sjis(std::string_view utf8) {
 const std::string& Text(DocText id) {
     // Half-width katakana where the viewer always had them: other programs' texts and the
     // users' habits expect exactly these bytes.
-    static const std::array<std::string, 13> texts = {
+    static const std::array<std::string, 14> texts = {
         Sjis("ﾃﾞｰﾀﾌｧｲﾙの読み込みに失敗しました"),
         Sjis("記録データがありません"),
         Sjis("空きﾁｬﾝﾈﾙがないため、ﾃﾞｰﾀを読み込めませんでした"),
@@ -28,6 +28,7 @@ const std::string& Text(DocText id) {
         Sjis("一覧表を開けません。\n\n各チャンネルの記録開始日時が著しく離れている、\nもしくは"
              "記録間隔が違いすぎる場合、一覧表が開けない場合があります。"),
         Sjis("%s への変更を保存しますか?"),
+        Sjis("%s を開けません。"),
     };
     return texts.at(static_cast<std::size_t>(id));
 }

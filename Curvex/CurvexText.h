@@ -25,6 +25,7 @@ enum class DocText {
     TextFilter,
     DataListFailed,  // "一覧表を開けません。..."
     AskToSave,       // "%s への変更を保存しますか?"
+    CannotOpen,      // "%s を開けません。"
 };
 
 // The CP932 text of a message; the reference stays valid for the whole run.

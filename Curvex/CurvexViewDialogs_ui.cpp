@@ -1,6 +1,8 @@
 // The view's dialog commands and what follows their OK.
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 #include "ChannelInfo.h"
 #include "CurvexView_ui.h"
 #include "NQListView_ui.h"
@@ -10,6 +12,10 @@ using namespace curvex;
 
 void CCurvexView::OpenFromDialog() {
     const std::vector<std::string> paths = prompter_->AskOpenPaths(this);
+    if (!paths.empty()) {
+        const std::size_t slash = paths.front().find_last_of('/');
+        if (slash != std::string::npos) lastFolder_ = paths.front().substr(0, std::max<std::size_t>(slash, 1));
+    }
     doc_->m_bShellOpen = 0;
     // In the dialog's order, each with its own replace-or-join question.
     for (const std::string& path : paths)

@@ -1,15 +1,18 @@
 #include "CurvexView_ui.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ChannelInfo.h"
 #include "CommandIds_ui.h"
@@ -22,6 +25,8 @@
 #include "ViewDialogs_ui.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/paths.h"
+#include "nq/registry.h"
 
 using namespace curvex;
 
@@ -31,6 +36,13 @@ namespace {
 constexpr unsigned kDataListMessage = 0xC0DA;
 constexpr int kViewFontHeight = 12;
 constexpr const char* kModule = "Curvex";
+
+// The folder part of a path ("/" for a file at the root).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 wxString FromCp932(const std::string& s) {
     return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
@@ -87,7 +99,44 @@ wxBitmap HandleBitmap(const wxString& letter, std::uint32_t face, std::uint32_t 
     return bmp;
 }
 
+// Counts the modal dialogs and message boxes open in the program, so that files dropped or
+// handed over meanwhile wait for them to close.
+class ModalCount : public wxModalDialogHook {
+  public:
+    static ModalCount& Get() {
+        static ModalCount* hook = [] {
+            auto* h = new ModalCount;
+            h->Register();
+            return h;
+        }();
+        return *hook;
+    }
+    int open = 0;
+    std::vector<wxWindow*> waiters;  // views with files waiting
+
+  protected:
+    int Enter(wxDialog*) override {
+        ++open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {
+        // Another hook may have kept a dialog from showing without this one seeing it enter.
+        if (open > 0) --open;
+        if (open > 0 || waiters.empty()) return;
+        // After the dialog has gone: the waiting files may ask questions of their own.
+        wxTheApp->CallAfter([] {
+            for (wxWindow* w : std::vector<wxWindow*>(Get().waiters))
+                if (auto* view = dynamic_cast<CCurvexView*>(w)) view->OpenInTurn({});
+        });
+    }
+};
+
 class DialogPrompter : public ViewPrompter {
+    static wxString StartFolder(wxWindow* parent) {
+        auto* view = dynamic_cast<CCurvexView*>(parent);
+        return view ? wxString::FromUTF8(view->DialogFolder()) : wxString();
+    }
+
   public:
     LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
         CLoadConfirmDlg dlg(parent, path);
@@ -104,7 +153,7 @@ class DialogPrompter : public ViewPrompter {
     }
     std::optional<std::string> AskSavePath(wxWindow* parent,
                                            const CurvexDocUi::SaveDialog& d) override {
-        wxFileDialog dlg(parent, FromCp932(d.title), {}, {}, WxFilter(d.filter),
+        wxFileDialog dlg(parent, FromCp932(d.title), StartFolder(parent), {}, WxFilter(d.filter),
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dlg.ShowModal() != wxID_OK) return std::nullopt;
         std::string path = dlg.GetPath().utf8_string();
@@ -167,7 +216,13 @@ class DialogPrompter : public ViewPrompter {
         return true;
     }
     std::vector<std::string> AskOpenPaths(wxWindow* parent) override {
-        return ::AskOpenPaths(parent, SharedLkzFile());
+        return ::AskOpenPaths(parent, SharedLkzFile(), StartFolder(parent));
+    }
+    void ShowCannotOpen(wxWindow* parent, const std::string& path) override {
+        wxString message = FromCp932(Text(DocText::CannotOpen));
+        message.Replace("%s", wxString::FromUTF8(path));
+        wxMessageBox(message, wxString::FromUTF8(kAppTitleUtf8), wxOK | wxICON_EXCLAMATION,
+                     parent);
     }
     int AskToSave(wxWindow* parent, const std::string& title) override {
         wxString message = FromCp932(Text(DocText::AskToSave));
@@ -178,6 +233,13 @@ class DialogPrompter : public ViewPrompter {
 };
 
 }  // namespace
+
+void ViewPrompter::ShowCannotOpen(wxWindow* parent, const std::string& path) {
+    std::string text = Text(DocText::CannotOpen);
+    text.replace(text.find("%s"), 2,
+                 nq::codepage::convert(path, nq::codepage::kUtf8, nq::codepage::kCp932));
+    ShowMessage(parent, text, false);
+}
 
 std::unique_ptr<ViewPrompter> MakeDialogPrompter() {
     return std::make_unique<DialogPrompter>();
@@ -208,13 +270,17 @@ CCurvexView::CCurvexView(wxWindow* parent)
     graph_.scrollBarWidth = 14;
 
     std::string why;
+    ModalCount::Get();  // counting from the start: a message box may be open at the first drop
     list_ = CNQListView::Create(this, 1211, &why);
     if (list_) {
         list_->OnSwap = [this](int a, int b) { OnSwap(a, b); };
+        // The list is drawn in the view font, as the cursor text is.
+        list_->SetFont(ViewFont());
         SetUpInfoList();
     } else {
         // The viewer works without its channel list; the log says why it is missing.
-        nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s", why.c_str());
+        nq::log::write(nq::log::Level::Warning, kModule, "no channel list: %s (settings store %s)",
+                       why.c_str(), nq::reg::storePath().c_str());
     }
 
     dataWin_ = new CDataWin(this, "Curvex_DataWinDLL", kDataListMessage, &dataWinExists_, 8, false);
@@ -267,6 +333,32 @@ CCurvexView::CCurvexView(wxWindow* parent)
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
         if (const int command = CommandOfWxId(e.GetId())) DoCommand(command);
     });
+    // The cursor text keeps the focus, also after a click in the graph, and GTK's text view
+    // moves its caret with the arrow keys before the menus see them: the view's arrow, Home
+    // and End keys are taken here, on their way to whichever child has the focus.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        int key = 0;
+        switch (e.GetKeyCode()) {
+            case WXK_HOME: case WXK_NUMPAD_HOME: key = kKeyHome; break;
+            case WXK_END: case WXK_NUMPAD_END: key = kKeyEnd; break;
+            case WXK_LEFT: case WXK_NUMPAD_LEFT: key = kKeyLeft; break;
+            case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = kKeyRight; break;
+            case WXK_UP: case WXK_NUMPAD_UP: key = kKeyUp; break;
+            case WXK_DOWN: case WXK_NUMPAD_DOWN: key = kKeyDown; break;
+            default: break;
+        }
+        const int mods = e.GetModifiers();
+        const int command =
+            key && !(mods & ~(wxMOD_CONTROL | wxMOD_SHIFT))
+                ? CommandOfNavigationKey(key, mods & wxMOD_CONTROL, mods & wxMOD_SHIFT)
+                : 0;
+        if (!command) return e.Skip();
+        // The menus' road, so that the frame's own handling (context help) applies.
+        wxWindow* top = wxGetTopLevelParent(this);
+        wxCommandEvent menu(wxEVT_MENU, WxIdOf(command));
+        menu.SetEventObject(this);
+        (top ? top : this)->GetEventHandler()->ProcessEvent(menu);
+    });
     LayoutView();
     UpdateCursorText();
     UpdateScrollBars();
@@ -280,6 +372,8 @@ void CCurvexView::MakeHandleBitmaps() {
 }
 
 CCurvexView::~CCurvexView() {
+    auto& waiters = ModalCount::Get().waiters;
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), this), waiters.end());
     // The data-list window goes first; its flag stops it telling this view anything more.
     if (dataWin_) {
         dataWinExists_ = 0;
@@ -296,8 +390,13 @@ CCurvexView::~CCurvexView() {
 void CCurvexView::LayoutView() {
     const wxSize client = GetClientSize();
     const int W = client.x, H = client.y;
+    // A view not yet at its real size (GTK passes a new frame through 2 x 1 pixels) keeps the
+    // layout it has: scroll bars sized below their minimum each log a GTK warning.
+    if (W < 100 || H < 100) return;
     const int R = UsesRightAxis(graph_.Slots()) ? 52 : 18;
-    const int L = 9 * kViewFontHeight + 20;
+    // The channel list shows its header and all eight rows; the graph gives up the height.
+    const int listHeight = list_ && list_->Window() ? list_->FullHeight() : 0;
+    const int L = std::max(9 * kViewFontHeight + 20, listHeight + 6);
     graphRect_ = {36, 18, std::max(37, W - R), std::max(19, H - L - 68)};
     const int gl = graphRect_.left, gt = graphRect_.top, gr = graphRect_.right,
               gb = graphRect_.bottom;
@@ -576,6 +675,8 @@ void CCurvexView::OnHScroll(wxScrollEvent& e) {
         PullCursorsIntoShown(Reference(), cursors_);
         Refresh();
         Update();
+        // The cursors may have moved into the new range: the list's cursor columns follow.
+        FillInfoList();
         UpdateCursorText();
     }
 }
@@ -858,6 +959,29 @@ bool CCurvexView::OpenFile(const std::string& path) {
     return doc_->OnOpenDocument(path);
 }
 
+void CCurvexView::OpenInTurn(const std::string& path) {
+    if (!path.empty()) waiting_.push_back(path);
+    OpenWaiting();
+}
+
+void CCurvexView::OpenWaiting() {
+    ModalCount& modal = ModalCount::Get();
+    auto& waiters = modal.waiters;
+    // An open under way (its question in a modal loop) takes the files that come meanwhile.
+    if (openingWaiting_) return;
+    openingWaiting_ = true;
+    while (!waiting_.empty() && modal.open == 0) {
+        const std::string path = waiting_.front();
+        waiting_.pop_front();
+        OpenFile(path);
+    }
+    openingWaiting_ = false;
+    const bool waits = !waiting_.empty();
+    const auto me = std::find(waiters.begin(), waiters.end(), this);
+    if (waits && me == waiters.end()) waiters.push_back(this);
+    if (!waits && me != waiters.end()) waiters.erase(me);
+}
+
 LoadMode CCurvexView::AskLoadMode(const std::string& path) {
     return prompter_->AskLoadMode(this, path);
 }
@@ -866,10 +990,17 @@ void CCurvexView::ShowMessage(const std::string& text, Icon icon) {
     prompter_->ShowMessage(this, text, icon == Icon::Information);
 }
 
+void CCurvexView::ReportCannotOpen(const std::string& path) {
+    prompter_->ShowCannotOpen(this, path);
+}
+
 void CCurvexView::OnSlotsReplaced() {
     for (int row = 0; row < kSlotCount; ++row) ClearInfoRow(row);
     graph_.LeftRange() = AxisRange{};
     graph_.RightRange() = AxisRange{};
+    // The calculation range of the data before means nothing for the new data: the after-load
+    // step makes it the new data's range.
+    calc_ = CalcRange{};
 }
 
 void CCurvexView::UpdateAllViews() {
@@ -883,7 +1014,17 @@ void CCurvexView::SetTitle(const std::string& title) {
 }
 
 std::optional<std::string> CCurvexView::AskSavePath(const SaveDialog& dialog) {
-    return prompter_->AskSavePath(this, dialog);
+    auto path = prompter_->AskSavePath(this, dialog);
+    if (path) lastFolder_ = FolderOf(*path);
+    return path;
+}
+
+std::string CCurvexView::DialogFolder() const {
+    std::error_code ec;
+    for (const std::string& folder : {doc_->m_strPath.empty() ? std::string() : FolderOf(doc_->m_strPath),
+                                      lastFolder_})
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return folder;
+    return nq::paths::documentsDir();
 }
 
 bool CCurvexView::AskTextFormat(int& separator, int& range) {

@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ class ViewPrompter {
     virtual bool EditCalcRange(wxWindow*, curvex::CalcRangeLogic&) { return false; }
     // The open dialog's chosen paths (UTF-8), none when cancelled.
     virtual std::vector<std::string> AskOpenPaths(wxWindow*) { return {}; }
+    // The message that a file (UTF-8 path) cannot be opened.
+    virtual void ShowCannotOpen(wxWindow* parent, const std::string& path);
 };
 // The real dialogs.
 std::unique_ptr<ViewPrompter> MakeDialogPrompter();
@@ -77,6 +80,10 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
 
     // Opens a file as the document does, then shows the channels.
     bool OpenFile(const std::string& path);
+    // A dropped or handed-over file: opened after those before it, each with its own question,
+    // and not while a modal dialog or message box is open.
+    void OpenInTurn(const std::string& path);
+    std::size_t FilesWaiting() const { return waiting_.size(); }
     // A command of the menus, the tool bar, the context menu or the keys.
     void DoCommand(int command);
     curvex::CommandUi CommandState(int command) const;
@@ -97,6 +104,7 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     // CurvexDocUi
     curvex::LoadMode AskLoadMode(const std::string& path) override;
     void ShowMessage(const std::string& text, Icon icon) override;
+    void ReportCannotOpen(const std::string& path) override;
     void OnSlotsReplaced() override;
     void UpdateAllViews() override;
     void SetTitle(const std::string& title) override;
@@ -114,6 +122,13 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
 
     // The open dialog's files, each opened in turn with its own replace-or-join question.
     void OpenFromDialog();
+    // Where the open, save and print-to-file dialogs start: the folder of the file shown, else
+    // the folder last used in one of them, else the user's documents; never the working folder,
+    // which for a viewer started by another program is that program's.
+    std::string DialogFolder() const;
+    // The print settings' file for printing to a file, in DialogFolder, named after the file
+    // shown.
+    void PreparePrintToFile();
     // The view as the screen shows it (graph, cursor text and channel list), in a bitmap of the
     // client size; what the copy command puts on the clipboard.
     wxBitmap RenderClient();
@@ -138,6 +153,7 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     void OnVScroll(wxScrollEvent&);
     void OnDataListMessage(CDataWinMessageEvent&);
     void OnSwap(int n1, int n2);
+    void OpenWaiting();
 
     void SetUpInfoList();
     void FillInfoList();
@@ -207,4 +223,7 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     wxBitmap captionC_, captionF_, captionP_;
     wxBitmap handleBitmapA_, handleBitmapB_, leftButton_, rightButton_;
     std::unique_ptr<wxPrintData> printData_;
+    std::string lastFolder_;
+    std::deque<std::string> waiting_;
+    bool openingWaiting_ = false;
 };

@@ -32,13 +32,18 @@ class DropTarget : public wxFileDropTarget {
   public:
     explicit DropTarget(CMainFrame* frame) : frame_(frame) {}
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+        std::vector<std::string> paths;
         for (const wxString& f : files) {
             const std::string path = f.utf8_string();
             // The hand-over's limit applies to drops as well: such a path is passed by.
             if (path.size() > nq::handover::kMaxPathBytes) continue;
-            // After the drop has finished: the open may ask its question in a modal box.
-            frame_->CallAfter([frame = frame_, path] { frame->View()->OpenFile(path); });
+            paths.push_back(path);
         }
+        // After the drop has finished, in the order dropped: each open may ask its question
+        // in a modal box.
+        frame_->CallAfter([frame = frame_, paths] {
+            for (const std::string& p : paths) frame->View()->OpenInTurn(p);
+        });
         return true;
     }
 
@@ -92,6 +97,9 @@ CMainFrame::CMainFrame() {
     Create(nullptr, wxID_ANY, wxString::FromUTF8(kAppTitleUtf8), wxPoint(p.x, p.y),
            wxSize(p.width, p.height), wxDEFAULT_FRAME_STYLE, kWindowClass);
 
+    // The size a start raises a smaller saved one to is also the least the user can make it:
+    // the graph and all eight rows of the channel list fit in it.
+    SetMinSize(wxSize(kMinFrameWidth, kMinFrameHeight));
     BuildMenus();
     BuildToolBar();
     // The message pane, then kana, caps lock, num lock and scroll lock.
@@ -100,8 +108,22 @@ CMainFrame::CMainFrame() {
     GetStatusBar()->SetStatusWidths(5, widths);
     view_ = new CCurvexView(this);
     const bool barShown = profile.getInt(kBarSection, L"Visible", 1) != 0;
-    GetToolBar()->Show(barShown);
     view_->ToolBarShown = barShown;
+    // GTK lays a first frame out at 2 x 1 pixels while its show waits for the window manager's
+    // frame extents, and the menu bar and tool bar each log a warning of that size at every
+    // start. They come in once the frame has its real size.
+    GetMenuBar()->Show(false);
+    GetToolBar()->Show(false);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (barsShown_ || GetClientSize().x < kRealWidth) return;
+        barsShown_ = true;
+        CallAfter([this] {
+            GetMenuBar()->Show(true);
+            GetToolBar()->Show(view_->ToolBarShown);
+            SendSizeEvent();
+        });
+    });
     UpdateRecentFiles();
     SetDropTarget(new DropTarget(this));
 
@@ -244,8 +266,8 @@ void CMainFrame::OnCommand(int command) {
             break;
         }
         case kToolBar: {
-            const bool show = !GetToolBar()->IsShown();
-            GetToolBar()->Show(show);
+            const bool show = !view_->ToolBarShown;
+            if (barsShown_) GetToolBar()->Show(show);
             view_->ToolBarShown = show;
             SendSizeEvent();
             break;
@@ -273,7 +295,7 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
     }
     nq::Profile profile = CurvexProfile();
     profile.writeInt(kBarSection, L"BarID", cmd::kToolBar);
-    profile.writeInt(kBarSection, L"Visible", GetToolBar()->IsShown() ? 1 : 0);
+    profile.writeInt(kBarSection, L"Visible", view_->ToolBarShown ? 1 : 0);
     // The placement as the frame goes: its rectangle on the screen.
     const wxRect r = GetRect();
     SaveFramePlacement(profile, {r.x, r.y, r.width, r.height});

@@ -37,4 +37,7 @@ class CMainFrame : public wxFrame {
     int recentPosition_ = 0;  // where the recent files sit in the file menu
     int recentShown_ = 0;
     bool helpMode_ = false;
+    // The menu bar and tool bar are shown once the client is at least this wide.
+    static constexpr int kRealWidth = 100;
+    bool barsShown_ = false;
 };

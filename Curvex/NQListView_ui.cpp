@@ -1,5 +1,7 @@
 #include "NQListView_ui.h"
 
+#include <wx/window.h>
+
 #include "norvaq/com/NQListView.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
@@ -26,7 +28,9 @@ std::unique_ptr<CNQListView> CNQListView::Create(wxWindow* parent, int id, std::
     auto host =
         nq::ui::ControlHost::create(parent, lv::kClsid, id, wxDefaultPosition, wxDefaultSize, &hr);
     if (!host) {
-        if (why) *why = std::string("list control ") + lv::kClsid + ": " + nq::com::hresultText(hr);
+        if (why)
+            *why = std::string("list control ") + lv::kProgId + " class " + lv::kClsid + ": " +
+                   nq::com::hresultText(hr);
         return nullptr;
     }
     std::unique_ptr<CNQListView> list(new CNQListView(std::move(host)));
@@ -47,6 +51,22 @@ CNQListView::~CNQListView() = default;
 
 wxWindow* CNQListView::Window() const {
     return host_->window();
+}
+
+void CNQListView::SetFont(const wxFont& font) {
+    Check(host_->putRef(nq::com::DISPID_FONT,
+                        {nq::com::Variant(nq::com::FontRef(std::make_shared<const nq::com::FontDesc>(
+                            nq::ui::descFromFont(font))))}),
+          "Font");
+}
+
+int CNQListView::FullHeight() const {
+    wxWindow* w = host_->window();
+    return w ? w->GetBestSize().y : 0;
+}
+
+void CNQListView::DrawTo(wxDC& dc) {
+    host_->drawTo(dc);
 }
 
 void CNQListView::InsertColumnInit(short column, long width, const std::string& text) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class wxDC;
+class wxFont;
 class wxWindow;
 namespace nq::ui {
 class ControlHost;
@@ -20,6 +22,12 @@ class CNQListView {
     ~CNQListView();
 
     wxWindow* Window() const;
+    // The control's stock Font: its header and rows are drawn in it.
+    void SetFont(const wxFont& font);
+    // The control's height that shows its header and every row in its font.
+    int FullHeight() const;
+    // The control as it draws itself, into any DC.
+    void DrawTo(wxDC& dc);
 
     void InsertColumnInit(short column, long width, const std::string& text);
     void InsertItemInit(short row);

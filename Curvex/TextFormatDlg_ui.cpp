@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include "ViewDialogs_ui.h"
+
 namespace {
 wxString U(const char* utf8) {
     return wxString::FromUTF8(utf8);
@@ -33,7 +35,7 @@ CTextFormatDlg::CTextFormatDlg(wxWindow* parent, int separator, int range)
     row->Add(sepBox, 1, wxEXPAND | wxALL, 5);
     row->Add(rangeBox, 1, wxEXPAND | wxALL, 5);
     top->Add(row, 1, wxEXPAND);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
+    top->Add(OkCancel(this), 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
     separators_[separator >= 0 && separator < 4 ? separator : 0]->SetValue(true);
     ranges_[range == 1 ? 1 : 0]->SetValue(true);

@@ -1,5 +1,7 @@
 #include "ViewCommands.h"
 
+#include <string_view>
+
 #include <algorithm>
 
 namespace curvex {
@@ -129,6 +131,36 @@ const std::vector<KeyBinding>& ExtraKeys() {
         {kEnd, kKeyEnd, false, false},
     };
     return keys;
+}
+
+int CommandOfNavigationKey(int key, bool ctrl, bool shift) {
+    for (const KeyBinding& k : ExtraKeys())
+        if (k.key == key && k.ctrl == ctrl && k.shift == shift) return k.id;
+    static const struct {
+        Key key;
+        const char* utf8;
+    } arrows[] = {{kKeyUp, "↑"}, {kKeyDown, "↓"}, {kKeyLeft, "←"}, {kKeyRight, "→"}};
+    for (const ViewCommand& c : ViewCommands()) {
+        const std::string_view text = c.text;
+        const std::size_t tab = text.find('\t');
+        if (tab == std::string_view::npos) continue;
+        std::string_view accel = text.substr(tab + 1);
+        bool wantCtrl = false, wantShift = false;
+        for (bool more = true; more;) {
+            more = false;
+            if (accel.starts_with("Ctrl+")) {
+                wantCtrl = more = true;
+                accel.remove_prefix(5);
+            } else if (accel.starts_with("Shift+")) {
+                wantShift = more = true;
+                accel.remove_prefix(6);
+            }
+        }
+        if (wantCtrl != ctrl || wantShift != shift) continue;
+        for (const auto& a : arrows)
+            if (a.key == key && accel == a.utf8) return c.id;
+    }
+    return 0;
 }
 
 }  // namespace curvex

@@ -115,5 +115,9 @@ struct KeyBinding {
 };
 enum Key : int { kKeyHome = 1, kKeyEnd, kKeyLeft, kKeyRight, kKeyUp, kKeyDown };
 const std::vector<KeyBinding>& ExtraKeys();
+// The view command bound to an arrow key, Home or End with these modifiers (its menu text's
+// accelerator or one of ExtraKeys), 0 when none is. The view's child controls would take these
+// keys for their own caret, so the view runs them itself wherever its focus is.
+int CommandOfNavigationKey(int key, bool ctrl, bool shift);
 
 }  // namespace curvex

@@ -334,16 +334,11 @@ void ChannelSortLogic::Apply(ChannelSlots& slots) const {
     for (int p = 0; p < 8; ++p) {
         const ChannelSlot& from = before[order_[p] - 1];
         ChannelSlot& to = slots[p];
-        // Everything but what belongs to the position: its colour and calibration.
+        // Everything but the position's colour; the calibration travels with the samples it
+        // belongs to, or a save would attach it to another channel's data.
         const auto colour = to.colour;
-        const auto calibKind = to.calibKind;
-        const auto calibValue = to.calibValue;
-        const auto calibPoints = to.calibPoints;
         to = from;
         to.colour = colour;
-        to.calibKind = calibKind;
-        to.calibValue = calibValue;
-        to.calibPoints = calibPoints;
     }
 }
 

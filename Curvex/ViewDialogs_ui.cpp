@@ -54,8 +54,9 @@ wxButton* HelpButton(wxWindow* dialog, int id, int topic) {
     return b;
 }
 
-// OK and cancel, with an OK that runs accept first.
-wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extra = nullptr) {
+}  // namespace
+
+wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extra) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     if (extra) row->Add(extra, 0, wxALL, 3);
     row->AddStretchSpacer();
@@ -69,8 +70,6 @@ wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extr
     row->Add(cancel, 0, wxALL, 3);
     return row;
 }
-
-}  // namespace
 
 void ShowDialogHelp(wxWindow* dialog, int topic) {
     wxWindow* w = dialog;
@@ -541,12 +540,17 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
     auto* rows = new wxFlexGridSizer(3, 3, 6);
     constexpr const char* digits[8] = {"１", "２", "３", "４", "５", "６", "７", "８"};
     constexpr int nameIds[8] = {1089, 1119, 1120, 1121, 1122, 1123, 1124, 1125};
+    // One group of buttons, made one after the other (GTK ends a group at any other control).
+    // A lone GTK radio button is always on, and a group always has one on: a hidden ninth
+    // button is the one on before a channel is chosen.
     for (int i = 0; i < 8; ++i) {
-        // Single buttons kept exclusive here: at first no channel is chosen, which a group of
-        // buttons cannot show.
         radios_[i] = new wxRadioButton(this, i == 0 ? 1088 : 1103 + i, U(digits[i]),
-                                       wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+                                       wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         radios_[i]->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { Choose(i + 1); });
+    }
+    noChoice_ = new wxRadioButton(this, wxID_ANY, {});
+    noChoice_->Hide();
+    for (int i = 0; i < 8; ++i) {
         names_[i] =
             new wxTextCtrl(this, nameIds[i], {}, wxDefaultPosition, wxSize(240, -1), wxTE_READONLY);
         starts_[i] =
@@ -589,7 +593,8 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
 }
 
 void CRecordCondDlg::ShowChoice() {
-    for (int i = 0; i < 8; ++i) radios_[i]->SetValue(logic_.Selected() == i + 1);
+    const int n = logic_.Selected();
+    (n >= 1 && n <= 8 ? radios_[n - 1] : noChoice_)->SetValue(true);
 }
 
 void CRecordCondDlg::ShowRows() {
@@ -760,10 +765,10 @@ void OpenPreviewHook::UpdateCustomControls() {
     box_->SetLabelText(Describe(path, xml_));
 }
 
-std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml) {
+std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml, const wxString& folder) {
     wxString filter = FromCp932(OpenFilter());
     while (filter.EndsWith("|")) filter.RemoveLast();
-    wxFileDialog dlg(parent, U(kOpenTitle), {}, U(kOpenInitialName), filter,
+    wxFileDialog dlg(parent, U(kOpenTitle), folder, U(kOpenInitialName), filter,
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
     OpenPreviewHook hook(dlg, xml);
     dlg.SetCustomizeHook(hook);

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class CXmlLogFile;
+class wxSizer;
 
 // The help file at a topic, through the viewer's frame.
 void ShowDialogHelp(wxWindow* dialog, int topic);
@@ -134,6 +136,8 @@ class CRecordCondDlg : public wxDialog {
     curvex::RecordConditions& Logic() { return logic_; }
     bool Accept();
     void Choose(int n);
+    // The date field i (0 the year .. 5 the second) of the chosen channel.
+    wxTextCtrl* DateField(int i) const { return date_[i]; }
 
   private:
     void ShowChoice();
@@ -142,6 +146,7 @@ class CRecordCondDlg : public wxDialog {
     void TakeFields();
     curvex::RecordConditions logic_;
     std::array<wxRadioButton*, 8> radios_{};
+    wxRadioButton* noChoice_ = nullptr;
     std::array<wxTextCtrl*, 8> names_{}, starts_{};
     wxTextCtrl* selected_ = nullptr;
     wxTextCtrl* name_ = nullptr;
@@ -193,4 +198,9 @@ class OpenPreviewHook : public wxFileDialogCustomizeHook {
 };
 
 // The open dialog: every chosen path (UTF-8), none when cancelled.
-std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml);
+// The OK and Cancel row of the viewer's dialogs: OK ends the dialog when accept (if any) agrees;
+// extra, if given, sits at the left.
+wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept = {}, wxButton* extra = nullptr);
+
+std::vector<std::string> AskOpenPaths(wxWindow* parent, CXmlLogFile& xml,
+                                      const wxString& folder = {});

@@ -120,7 +120,7 @@ TEST(InfoRowTest, CellsOfEachKind) {
     for (int c = 1; c < kInfoColumns; ++c) EXPECT_EQ(row[c], "");
 }
 
-TEST(SwapTest, ChannelsMoveAndColoursStay) {
+TEST(SwapTest, ChannelsMoveWithTheirCalibrationAndColoursStay) {
     ChannelSlots slots;
     slots[0] = Channel(kTypeCelsius, {1100}, 1000);
     slots[0].colour = 0x111111;
@@ -128,14 +128,22 @@ TEST(SwapTest, ChannelsMoveAndColoursStay) {
     slots[2] = Channel(kTypePressure, {10000, 10001}, 2000);
     slots[2].colour = 0x333333;
     slots[2].name = "air";
+    slots[2].calibKind = 1;
+    slots[2].calibValue = -40;
+    slots[2].calibPoints = {5, 6, 7, 8, 0, 0, 0, 0};
     ASSERT_TRUE(SwapSlots(slots, 0, 2));
     EXPECT_EQ(slots[0].name, "air");
     EXPECT_EQ(slots[0].chType, kTypePressure);
     EXPECT_EQ(slots[0].samples.size(), 2u);
     EXPECT_EQ(slots[0].colour, 0x111111u);
-    EXPECT_EQ(slots[0].calibKind, 3);
+    EXPECT_EQ(slots[2].colour, 0x333333u);
+    // The calibration goes with its channel's samples.
+    EXPECT_EQ(slots[0].calibKind, 1);
+    EXPECT_EQ(slots[0].calibValue, -40);
+    EXPECT_EQ(slots[0].calibPoints[3], 8);
     EXPECT_EQ(slots[2].startTime, 1000);
-    EXPECT_EQ(slots[2].calibKind, 0);
+    EXPECT_EQ(slots[2].calibKind, 3);
+    EXPECT_EQ(slots[2].calibValue, 0);
 
     const ChannelSlots before = slots;
     EXPECT_TRUE(SwapSlots(slots, 4, 4));  // onto itself: nothing moves
@@ -259,6 +267,28 @@ TEST(CommandTableTest, EnablingAndChecks) {
     for (const auto& menu : MainMenus())
         for (int id : menu.items)
             if (id != 0 && id != kRecentFile1) EXPECT_NE(FindCommand(id), nullptr) << id;
+}
+
+// The arrow, Home and End keys the view runs itself, with their modifiers as the menus name them.
+TEST(CommandTableTest, NavigationKeys) {
+    using namespace cmd;
+    const struct {
+        int key;
+        bool ctrl, shift;
+        int want;
+    } cases[] = {
+        {kKeyUp, true, false, kZoomIn},       {kKeyDown, true, false, kZoomOut},
+        {kKeyLeft, true, false, kCursorLeft}, {kKeyRight, true, false, kCursorRight},
+        {kKeyLeft, false, true, kGraphLeft},  {kKeyRight, false, true, kGraphRight},
+        {kKeyUp, false, true, kGraphUp},      {kKeyDown, false, true, kGraphDown},
+        {kKeyHome, false, false, kHome},      {kKeyEnd, false, false, kEnd},
+        {kKeyUp, false, false, 0},            // a plain arrow stays the control's
+        {kKeyUp, true, true, 0},              {kKeyHome, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.key << " ctrl " << c.ctrl << " shift " << c.shift);
+        EXPECT_EQ(CommandOfNavigationKey(c.key, c.ctrl, c.shift), c.want);
+    }
 }
 
 TEST(ViewSettingsTest, DefaultsAndKeysAsStored) {

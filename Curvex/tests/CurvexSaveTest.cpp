@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 #include "CurvexText.h"
 #include "DataFiles.h"
 #include "DataWinTarget.h"
+#include "ViewDialogs.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 
@@ -121,6 +124,60 @@ TEST_F(CurvexSave, LkxReadsBackEveryField) {
     EXPECT_EQ(a.samples, (SampleList{1000, 1100, kNoData, 1200}));
     EXPECT_EQ(data.channels[1].number, 4);
     EXPECT_EQ(data.channels[1].samples, slots_[3].samples);
+}
+
+// Channels rearranged by the sort dialog or by rows dragged in the channel list, then saved:
+// each channel reads back with its own calibration, each position keeps its colour.
+TEST_F(CurvexSave, RearrangedChannelsKeepTheirOwnCalibration) {
+    const struct {
+        const char* how;
+        std::function<void(ChannelSlots&)> rearrange;
+    } cases[] = {
+        {"swap", [](ChannelSlots& s) { SwapSlots(s, 0, 3); }},
+        {"sort", [](ChannelSlots& s) {
+             ChannelSortLogic sort(s);
+             sort.Swap(1, 4);
+             sort.Apply(s);
+         }},
+        {"swap twice", [](ChannelSlots& s) {
+             SwapSlots(s, 0, 3);
+             SwapSlots(s, 3, 5);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        SetUp();
+        slots_[0].name = "one";
+        slots_[3].calibKind = 5;
+        slots_[3].calibValue = 123;
+        slots_[3].calibPoints = {9, 8, 7, 6, 0, 0, 0, 0};
+        slots_[5] = Channel(kTypeCelsius, {1300}, "six");
+        slots_[5].calibKind = 1;
+        slots_[5].calibValue = 0;
+        slots_[5].calibPoints = {};
+        std::map<std::string, ChannelSlot> byName;
+        for (const ChannelSlot& s : slots_)
+            if (s.inUse) byName[s.name] = s;
+        std::array<std::uint32_t, kSlotCount> colours;
+        for (int i = 0; i < kSlotCount; ++i) colours[i] = slots_[i].colour = 0x10101 * (i + 1);
+
+        c.rearrange(slots_);
+        for (int i = 0; i < kSlotCount; ++i) EXPECT_EQ(slots_[i].colour, colours[i]);
+        const std::string path = file("moved.lkx");
+        ASSERT_TRUE(doc_.WriteLkx(path));
+        FileData data;
+        ASSERT_EQ(LoadLkxData(path.c_str(), data), kReadOk);
+        ASSERT_EQ(data.channels.size(), 3u);
+        for (const FileChannel& got : data.channels) {
+            SCOPED_TRACE(got.name);
+            ASSERT_EQ(byName.count(got.name), 1u);
+            const ChannelSlot& want = byName[got.name];
+            EXPECT_EQ(got.samples, want.samples);
+            EXPECT_EQ(got.calibKind, want.calibKind);
+            EXPECT_EQ(got.calibValue, want.calibValue);
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(got.calibPoints[k], want.calibPoints[k]);
+        }
+    }
 }
 
 TEST_F(CurvexSave, Lk3AndLk8DropWhatTheyCannotCarry) {

@@ -211,7 +211,7 @@ ChannelSlots SortSlots() {
     return slots;
 }
 
-TEST(CurvexChannelSort, DragOneOntoEightKeepsEachPositionsColour) {
+TEST(CurvexChannelSort, DragOneOntoEightKeepsEachPositionsColourAndMovesTheCalibration) {
     ChannelSlots slots = SortSlots();
     ChannelSortLogic sort(slots);
     // The number column of position 1 and of position 8 at base units 8 x 18.
@@ -229,7 +229,8 @@ TEST(CurvexChannelSort, DragOneOntoEightKeepsEachPositionsColour) {
     EXPECT_EQ(slots[0].samples.size(), 8u);
     EXPECT_EQ(slots[0].colour, 0x100u);
     EXPECT_EQ(slots[7].colour, 0x800u);
-    EXPECT_EQ(slots[0].calibKind, 0);
+    EXPECT_EQ(slots[0].calibKind, 7);  // channel 8's calibration came with it
+    EXPECT_EQ(slots[7].calibKind, 0);
     EXPECT_EQ(slots[3].name, "ch4");
 }
 

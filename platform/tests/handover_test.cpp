@@ -92,4 +92,33 @@ TEST_F(Handover, ANewerListenerTakesOverAndTheOlderLeavesItsSocket) {
     EXPECT_TRUE(nq::handover::sendFile(kClass, "/tmp/b.kv3"));
 }
 
+// Several viewers: when the newest closes, one still running takes the hand-overs, and so on
+// until the last has gone.
+TEST_F(Handover, WhenTheNewestClosesAViewerStillRunningTakesTheFiles) {
+    std::vector<std::string> first, second;
+    auto collect = [this](std::vector<std::string>& into) {
+        return [this, &into](const std::string& p) {
+            std::lock_guard<std::mutex> g(m_);
+            into.push_back(p);
+        };
+    };
+    auto oldest = std::make_unique<nq::handover::Listener>(kClass, collect(first));
+    auto middle = std::make_unique<nq::handover::Listener>(kClass, collect(second));
+    auto newest = std::make_unique<nq::handover::Listener>(kClass, Collect());
+    EXPECT_TRUE(nq::handover::sendFile(kClass, "/tmp/1.kv3"));
+    newest.reset();
+    EXPECT_TRUE(nq::handover::sendFile(kClass, "/tmp/2.kv3"));
+    EXPECT_TRUE(nq::handover::sendFile(kClass, "/tmp/3.kv3"));
+    // Whichever took the name, the last one running gets the next file.
+    const bool middleHasIt = !second.empty();
+    (middleHasIt ? middle : oldest).reset();
+    EXPECT_TRUE(nq::handover::sendFile(kClass, "/tmp/4.kv3"));
+    std::lock_guard<std::mutex> g(m_);
+    EXPECT_EQ(got_, std::vector<std::string>{"/tmp/1.kv3"});
+    const auto& took = middleHasIt ? second : first;
+    const auto& last = middleHasIt ? first : second;
+    EXPECT_EQ(took, (std::vector<std::string>{"/tmp/2.kv3", "/tmp/3.kv3"}));
+    EXPECT_EQ(last, std::vector<std::string>{"/tmp/4.kv3"});
+}
+
 }  // namespace

@@ -72,6 +72,24 @@ protected:
         return n;
     }
 
+    // The running viewer's hand-over socket, once it is there.
+    static bool WaitForSocket() {
+        const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        return fs::exists(socket);
+    }
+
+    // The window's title once it is `want` (or the last seen after 30 s).
+    std::string WaitForTitle(Window w, const std::string& want) {
+        std::string title;
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             (title = x_.Title(w)) != want && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(20ms);
+        return title;
+    }
+
     int WaitForPixels(Window w, unsigned r, unsigned g, unsigned b, int atLeast) {
         int n = 0;
         for (auto end = std::chrono::steady_clock::now() + 30s;
@@ -133,6 +151,60 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
 
     x_.Close(*window);
     EXPECT_EQ(first.Wait(60s), 0);
+}
+
+// A file that cannot be opened says so with its path: a start with it alone ends after the
+// message with a failure, and a running viewer handed one shows the message and goes on.
+TEST_F(CurvexProgram, AFileThatCannotBeOpenedIsReported) {
+    const std::string missing = dir_.file("nosuch.lkx");
+    {
+        Child viewer({CURVEX_PROGRAM, missing});
+        ASSERT_TRUE(viewer.Started());
+        const auto box = x_.WaitFor(viewer.Pid(), kTitle, true);
+        ASSERT_TRUE(box) << "no message";
+        x_.Close(*box);
+        EXPECT_EQ(viewer.Wait(60s), 1);
+    }
+
+    Child first({CURVEX_PROGRAM});
+    ASSERT_TRUE(first.Started());
+    const auto window = x_.WaitFor(first.Pid(), kTitle, false);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitForSocket());
+    const auto second =
+        nq::testing::runProgram({CURVEX_PROGRAM, missing}, "", nq::testing::Stdin::Closed, 60s);
+    EXPECT_EQ(second.exitCode, 0);  // handed over
+    const auto box = x_.WaitFor(first.Pid(), kTitle, true);
+    ASSERT_TRUE(box) << "the running viewer said nothing";
+    x_.Close(*box);
+    x_.Close(*window);
+    EXPECT_EQ(first.Wait(60s), 0);
+}
+
+// Two viewers, the newer closed: a second start still hands its file over, to the one left.
+TEST_F(CurvexProgram, AfterTheNewerViewerClosesTheOtherTakesTheFiles) {
+    Child older({CURVEX_PROGRAM});
+    ASSERT_TRUE(older.Started());
+    const auto olderWindow = x_.WaitFor(older.Pid(), kTitle, false);
+    ASSERT_TRUE(olderWindow);
+    Child newer({CURVEX_PROGRAM});  // a start without a file opens a window of its own
+    ASSERT_TRUE(newer.Started());
+    const auto newerWindow = x_.WaitFor(newer.Pid(), kTitle, false);
+    ASSERT_TRUE(newerWindow);
+    // The newer one holds the name once its window is up.
+    ASSERT_TRUE(WaitForSocket());
+    std::this_thread::sleep_for(500ms);
+    x_.Close(*newerWindow);
+    EXPECT_EQ(newer.Wait(60s), 0);
+
+    const std::string file = WriteKv3("after.kv3");
+    const auto second =
+        nq::testing::runProgram({CURVEX_PROGRAM, file}, "", nq::testing::Stdin::Closed, 20s);
+    EXPECT_FALSE(second.timedOut) << "the file opened a window of its own";
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(WaitForTitle(*olderWindow, file + " - " + kTitle), file + " - " + kTitle);
+    x_.Close(*olderWindow);
+    EXPECT_EQ(older.Wait(60s), 0);
 }
 
 }  // namespace

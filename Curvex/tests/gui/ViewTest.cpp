@@ -20,20 +20,35 @@
 #include "NqDataWin/CDataWin.h"
 #include "ViewCommands.h"
 #include "nq/com.h"
+#include "nq/log.h"
+#include "nq/paths.h"
+#include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 
 // The dialogs, printing and the clipboard.
+#include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/dnd.h>
+#include <wx/filedlg.h>
+#include <wx/gtk/print.h>
+#include <wx/modalhook.h>
 #include <wx/print.h>
+#include <gtk/gtk.h>
+#include <wx/timer.h>
+#include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "CurvexPrint_ui.h"
 #include "PrintLayout.h"
+#include "TextFormatDlg_ui.h"
 #include "ViewDialogs_ui.h"
 #include "nq/profile.h"
 
@@ -47,7 +62,8 @@ using namespace std::chrono_literals;
 struct Answers : ViewPrompter {
     std::string savePath;
     std::vector<std::string> messages;
-    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
+    LoadMode mode = LoadMode::Join;
+    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return mode; }
     void ShowMessage(wxWindow*, const std::string& text, bool) override {
         messages.push_back(text);
     }
@@ -90,11 +106,28 @@ class CurvexView : public ::testing::Test {
 #endif
     }
 
-    std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base) {
+    // A viewer's main frame, shown, its view answering through a prompter of type P.
+    template <typename P = Answers>
+    std::pair<CMainFrame*, P*> NewFrame(std::unique_ptr<P> prompter = std::make_unique<P>()) {
+        auto* frame = new CMainFrame;
+        frame->SetSize(900, 700);
+        frame->Show();
+        P* answers = prompter.get();
+        frame->View()->SetPrompter(std::move(prompter));
+        return {frame, answers};
+    }
+    static void CloseFrame(CMainFrame* frame) {
+        frame->View()->Document().SetModifiedFlag(false);
+        frame->Close(true);
+        WaitFor([] { return wxTopLevelWindows.empty(); });
+    }
+
+    std::string WriteFile(const std::string& name, unsigned char unit, std::uint16_t base,
+                          std::int64_t start = 1700000000) {
         curvex::testing::LkxChannel c;
         c.name = name;
         c.unit = unit;
-        c.start = 1700000000;
+        c.start = start;
         c.interval = 60;
         for (int i = 0; i < 600; ++i) c.samples.push_back(static_cast<std::uint16_t>(base + i));
         // A folder name that is not ASCII: the caption shows the path as it is.
@@ -138,8 +171,14 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     EXPECT_EQ(slots[1].chType, kTypeHumidity);
     EXPECT_TRUE(view->Document().IsModified());
 
-    // The first paint sets the scales.
-    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+    // The first paint sets the scales; the frame's bars, once in, settle the layout.
+    ASSERT_TRUE(WaitFor([&] {
+        return frame->GetMenuBar()->IsShown() && view->Graph().LeftRange().secondsPerPixel > 0;
+    }));
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
     const Rect g = view->GraphRect();
 
     // The data list: shown, checked in the menu, and the rows it shows marked on the graph.
@@ -209,6 +248,202 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
 
     frame->Close(true);
     WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+// A second file weeks after the first: replaced, the calculation range is the new data's;
+// joined, it spans both. Then a scroll-bar page that pulls the cursors into the new range
+// refreshes the channel list's cursor columns with the cursor text.
+TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) {
+    constexpr std::int64_t kFirst = 1700000000, kLater = kFirst + 30 * 86400;
+    constexpr std::int64_t kSpan = 599 * 60;  // the last sample's offset
+    const std::string first = WriteFile("early", kTypeCelsius, 1100, kFirst);
+    const std::string later = WriteFile("later", kTypeCelsius, 1300, kLater);
+    const struct {
+        LoadMode mode;
+        std::int64_t from, to;
+    } cases[] = {
+        {LoadMode::Replace, kLater - 5, kLater + kSpan + 6},
+        {LoadMode::Join, kFirst - 5, kLater + kSpan + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode == LoadMode::Replace ? "replace" : "join");
+        const auto [frame, answers] = NewFrame();
+        CCurvexView* view = frame->View();
+        ASSERT_TRUE(view->OpenFile(first));
+        answers->mode = c.mode;
+        ASSERT_TRUE(view->OpenFile(later));
+        EXPECT_EQ(view->CalculationRange().start, c.from);
+        EXPECT_EQ(view->CalculationRange().end, c.to);
+        CloseFrame(frame);
+    }
+
+    CMainFrame* frame = NewFrame().first;
+    CCurvexView* view = frame->View();
+    ASSERT_TRUE(view->OpenFile(first));
+    ASSERT_TRUE(WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel > 0; }));
+    view->DoCommand(cmd::kZoomIn);
+    view->DoCommand(cmd::kZoomIn);
+    ASSERT_TRUE(view->Graph().LeftRange().Zoomed());
+    CNQListView* list = view->ChannelList();
+    ASSERT_NE(list, nullptr);
+    const ChannelSlots& slots = view->Graph().Slots();
+    const auto listed = [&] {
+        return InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
+                            view->CalculationRange().start, view->CalculationRange().end,
+                            false)[4];
+    };
+    EXPECT_EQ(list->GetItemText(4, 0), listed());
+    const std::string before = list->GetItemText(4, 0);
+    const std::uint32_t cursorBefore = view->Cursors().a;
+    auto* bar = dynamic_cast<wxScrollBar*>(view->FindWindow(1001));
+    ASSERT_NE(bar, nullptr);
+    wxScrollEvent page(wxEVT_SCROLL_PAGEDOWN, 1001);
+    page.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(page);
+    ASSERT_GT(view->Cursors().a, cursorBefore);  // pulled into the new range
+    EXPECT_EQ(list->GetItemText(4, 0), listed());
+    EXPECT_NE(list->GetItemText(4, 0), before);
+    CloseFrame(frame);
+}
+
+// A real modal dialog, open for a moment as a user takes to answer: the window thread's events
+// meanwhile run inside its loop. `during` runs in that loop, once.
+void ShowModalFor(wxWindow* parent, const std::function<void()>& during = {}) {
+    wxDialog dlg(parent, wxID_ANY, "question");
+    wxTimer timer;
+    int ticks = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (++ticks == 1 && during) during();
+        if (ticks == 3) dlg.EndModal(wxID_OK);
+    });
+    timer.Start(60);
+    dlg.ShowModal();
+}
+
+struct QueueAnswers : Answers {
+    std::vector<std::string> asked, cannotOpen;
+    LoadMode AskLoadMode(wxWindow* parent, const std::string& path) override {
+        asked.push_back(path);
+        ShowModalFor(parent);
+        return LoadMode::Join;
+    }
+    void ShowCannotOpen(wxWindow*, const std::string& path) override {
+        cannotOpen.push_back(path);
+    }
+};
+
+// Files dropped together are asked about and opened in turn, first file first; a file handed
+// over while a message box is open waits for it; a dropped file that cannot be opened says so.
+TEST_F(CurvexView, DroppedAndHandedOverFilesOpenInTurn) {
+    const auto [frame, answers] = NewFrame<QueueAnswers>();
+    CCurvexView* view = frame->View();
+    ASSERT_TRUE(view->OpenFile(WriteFile("shown", kTypeCelsius, 1000)));
+    const std::vector<std::string> dropped = {WriteFile("first", kTypeCelsius, 1100),
+                                              WriteFile("second", kTypeCelsius, 1200),
+                                              WriteFile("third", kTypeCelsius, 1300)};
+    auto* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    wxArrayString files;
+    for (const std::string& f : dropped) files.push_back(wxString::FromUTF8(f));
+    ASSERT_TRUE(target->OnDropFiles(10, 10, files));
+    const ChannelSlots& slots = view->Graph().Slots();
+    ASSERT_TRUE(WaitFor([&] { return slots[3].inUse && view->FilesWaiting() == 0; }));
+    EXPECT_EQ(answers->asked, dropped);
+    EXPECT_EQ(slots[1].name, "first");
+    EXPECT_EQ(slots[2].name, "second");
+    EXPECT_EQ(slots[3].name, "third");
+
+    // Handed over while a message box is open: nothing opens, nothing is asked, until it closes.
+    const std::string handed = WriteFile("handed", kTypeCelsius, 1400);
+    bool openedDuringBox = true;
+    answers->asked.clear();
+    ShowModalFor(frame, [&] {
+        view->OpenInTurn(handed);
+        for (int i = 0; i < 10; ++i) wxTheApp->Yield(true);
+        openedDuringBox = slots[4].inUse || !answers->asked.empty();
+    });
+    EXPECT_FALSE(openedDuringBox);
+    ASSERT_TRUE(WaitFor([&] { return slots[4].inUse; }));
+    EXPECT_EQ(answers->asked, std::vector<std::string>{handed});
+    EXPECT_EQ(slots[4].name, "handed");
+
+    // Dropped, but gone: the message names it.
+    const std::string gone = dir_.file("gone.lkx");
+    ASSERT_TRUE(target->OnDropFiles(10, 10, wxArrayString(1, wxString::FromUTF8(gone))));
+    EXPECT_TRUE(WaitFor([&] { return !answers->cannotOpen.empty(); }));
+    EXPECT_EQ(answers->cannotOpen, std::vector<std::string>{gone});
+    CloseFrame(frame);
+}
+
+// In a store where the list control is not registered the viewer works without its channel
+// list, and its log line says which class it looked for and in which store.
+TEST(CurvexViewWithoutList, TheLogNamesTheClassAndTheStore) {
+    nq::testing::ScopedStore store;  // nothing registered
+    std::vector<std::string> lines;
+    nq::log::setSink([&](nq::log::Level, const char*, const std::string& m) { lines.push_back(m); },
+                     nq::log::Level::Warning);
+    auto* frame = new CMainFrame;
+    frame->Show();
+    EXPECT_EQ(frame->View()->ChannelList(), nullptr);
+    frame->Close(true);
+    WaitFor([] { return wxTopLevelWindows.empty(); });
+    nq::log::setSink({});
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("no channel list") != std::string::npos;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_NE(line->find("NQLISTVIEW.NQListViewCtrl.1"), std::string::npos) << *line;
+    EXPECT_NE(line->find("{577181A8-27CA-11D5-A6D2-00010321FCD0}"), std::string::npos) << *line;
+    EXPECT_NE(line->find(nq::reg::storePath()), std::string::npos) << *line;
+}
+
+// Catches the file dialogs as they open, noting the folder each starts in, and cancels them.
+struct FileDialogCatcher : wxModalDialogHook {
+    std::vector<std::string> folders;
+    FileDialogCatcher() { Register(); }
+    ~FileDialogCatcher() override { Unregister(); }
+    int Enter(wxDialog* d) override {
+        auto* f = dynamic_cast<wxFileDialog*>(d);
+        if (!f) return wxID_NONE;
+        folders.push_back(f->GetDirectory().utf8_string());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Started from another program's folder, the open, save and print-to-file dialogs start in the
+// folder of the file shown, not in the working folder.
+TEST_F(CurvexView, FileDialogsStartInTheFolderOfTheFileShown) {
+    const std::string file = WriteFile("shown", kTypeCelsius, 1100);
+    const std::string folder = dir_.file("記録");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directory(dir_.file("program"));
+    std::filesystem::current_path(dir_.file("program"));
+    CMainFrame* frame = NewFrame<ViewPrompter>(MakeDialogPrompter()).first;
+    CCurvexView* view = frame->View();
+    EXPECT_EQ(view->DialogFolder(), nq::paths::documentsDir());  // nothing shown yet
+    ASSERT_TRUE(view->OpenFile(file));
+    EXPECT_EQ(view->DialogFolder(), folder);
+    {
+        FileDialogCatcher catcher;
+        view->DoCommand(cmd::kOpen);
+        view->DoCommand(cmd::kSaveAs);
+        EXPECT_EQ(catcher.folders, (std::vector<std::string>{folder, folder}));
+    }
+    view->PreparePrintToFile();
+    wxPrintData& data = view->PrintData();
+    EXPECT_EQ(data.GetFilename().utf8_string(), folder + "/shown.pdf");
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    ASSERT_NE(native, nullptr);
+    const gchar* uri = gtk_print_settings_get(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI);
+    ASSERT_NE(uri, nullptr);
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path), folder + "/shown.pdf");
+    g_free(path);
+
+    std::filesystem::current_path(before);
+    CloseFrame(frame);
 }
 
 // ---- the dialogs, printing and the clipboard ----
@@ -310,6 +545,17 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
     EXPECT_GT(CountColour(printed, kNewColour, 0, 0, paper.hres, paper.vres), 100);
     EXPECT_LT(CountColour(printed, 0xFFFFFF, 0, 0, paper.hres, paper.vres),
               paper.hres * paper.vres);
+    // The plot's outline carries no channel's colour: its top row, just above the first row
+    // of the plot's background.
+    int plotTop = -1;
+    for (int y = 0; y < paper.vres && plotTop < 0; ++y)
+        if (CountColour(printed, view->Graph().backgroundColour, 0, y, paper.hres, y + 1) > 100)
+            plotTop = y - 1;
+    ASSERT_GT(plotTop, 0);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(CountColour(printed, slots[n].colour, 0, plotTop, paper.hres, plotTop + 1), 0);
+    }
 
     // With every channel switched off the page stays empty.
     for (int n = 0; n < 3; ++n) view->DoCommand(cmd::kChannel1 + n);
@@ -355,7 +601,13 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
             if (dynamic_cast<wxPreviewFrame*>(w)) previewFrame = w;
         return previewFrame != nullptr;
     }));
-    if (previewFrame) previewFrame->Close(true);
+    if (previewFrame) {
+        // Whole on the screen.
+        const wxRect screen = wxDisplay(previewFrame).GetClientArea();
+        EXPECT_TRUE(screen.Contains(previewFrame->GetRect()))
+            << previewFrame->GetRect().GetBottom() << " below " << screen.GetBottom();
+        previewFrame->Close(true);
+    }
     WaitFor([&] { return wxTopLevelWindows.size() <= 2; });
 
     // The view on the clipboard as a bitmap.
@@ -383,6 +635,11 @@ TEST_F(CurvexView, OpenColourPrintPreviewCopySortAndDelete) {
         about.Hover(false);
         EXPECT_EQ(about.LinkColour(), 0xFF0000u);
         const std::string path = dir_.file("データ.lkx");
+        // The text-format dialog speaks as the viewer's other dialogs do.
+        CTextFormatDlg format(frame, 1, 0);
+        auto* cancel = dynamic_cast<wxButton*>(format.FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->GetLabel(), wxString::FromUTF8("ｷｬﾝｾﾙ"));
         CLoadConfirmDlg question(frame, path);
         auto* edit = dynamic_cast<wxTextCtrl*>(question.FindWindow(1035));
         ASSERT_NE(edit, nullptr);

@@ -108,7 +108,10 @@ std::uint32_t CNQListViewCtrl::ambientForeColor() const {
 }
 
 void CNQListViewCtrl::repaint() {
-    if (window_) window_->Refresh();
+    if (!window_) return;
+    // Items and columns come and go with repaints: the size that shows them all with them.
+    window_->InvalidateBestSize();
+    window_->Refresh();
 }
 
 void CNQListViewCtrl::setDragCursor(bool drag) {

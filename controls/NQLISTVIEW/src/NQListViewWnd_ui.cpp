@@ -37,6 +37,28 @@ wxCursor makeDragCursor() {
 Rect toRect(const wxRect& r) { return Rect{r.x, r.y, r.x + r.width, r.y + r.height}; }
 wxRect toWx(const Rect& r) { return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
+// Cell texts are drawn with prefix processing, as the list's hosts expect of a Windows list:
+// "&&" shows one "&", a single "&" underlines the character after it and is not shown itself
+// (nor is one at the very end). Hosts double a "&" that must show.
+struct PrefixedText {
+    wxString text;
+    int underlined = -1;  // index into text, or -1
+};
+
+PrefixedText processPrefixes(const wxString& raw) {
+    PrefixedText out;
+    for (auto it = raw.begin(); it != raw.end(); ++it) {
+        if (*it != '&') {
+            out.text += *it;
+            continue;
+        }
+        if (++it == raw.end()) break;
+        if (*it != '&' && out.underlined < 0) out.underlined = static_cast<int>(out.text.length());
+        out.text += *it;
+    }
+    return out;
+}
+
 }  // namespace
 
 NQListViewWnd::NQListViewWnd(CNQListViewCtrl& ctrl, wxWindow* parent, wxWindowID id,
@@ -45,6 +67,8 @@ NQListViewWnd::NQListViewWnd(CNQListViewCtrl& ctrl, wxWindow* parent, wxWindowID
       ctrl_(&ctrl),
       dragCursor_(makeDragCursor()) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The size the host gives at creation is no lower bound: the best size is the list's own.
+    SetMinSize(wxDefaultSize);
     SetFont(nq::ui::fontFromDesc(ctrl.font()));
     Bind(wxEVT_PAINT, &NQListViewWnd::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &NQListViewWnd::OnLeftDown, this);
@@ -61,6 +85,17 @@ NQListViewWnd::~NQListViewWnd() {
 
 int NQListViewWnd::HeaderHeight() const { return GetCharHeight() + 8; }
 int NQListViewWnd::RowHeight() const { return GetCharHeight() + 4; }
+
+wxSize NQListViewWnd::DoGetBestClientSize() const {
+    int width = 2;
+    int items = 0;
+    if (ctrl_) {
+        for (const auto& c : ctrl_->state().columns()) width += c.width;
+        items = ctrl_->state().itemCount();
+    }
+    // Two more for the border above the header and below the last row.
+    return wxSize(width, HeaderHeight() + items * RowHeight() + 2);
+}
 
 wxRect NQListViewWnd::ItemRect(int n) const {
     int width = 0;
@@ -137,11 +172,15 @@ void NQListViewWnd::Draw(wxDC& dc) {
             dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
             if (!cp.text.empty() && r.width > 0) {
                 wxDCClipper clip(dc, r);
-                wxString text = wxControl::Ellipsize(
-                    wxString(nq::codepage::toWide(cp.text, nq::codepage::kCp932).c_str()), dc,
-                    wxELLIPSIZE_END, r.width);
-                dc.DrawLabel(text, r, (cp.centred ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT) |
-                                          wxALIGN_TOP);
+                const PrefixedText shown = processPrefixes(
+                    wxString(nq::codepage::toWide(cp.text, nq::codepage::kCp932).c_str()));
+                const wxString text =
+                    wxControl::Ellipsize(shown.text, dc, wxELLIPSIZE_END, r.width,
+                                         wxELLIPSIZE_FLAGS_EXPAND_TABS);
+                const int underlined = text == shown.text ? shown.underlined : -1;
+                dc.DrawLabel(text, r,
+                             (cp.centred ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT) | wxALIGN_TOP,
+                             underlined);
             }
         }
         if (p.frame) {

@@ -27,6 +27,10 @@ public:
     void Capture(bool on);
     void Detach() { ctrl_ = nullptr; }
 
+protected:
+    // The header and every list item in the list's font: what the host needs to show them all.
+    wxSize DoGetBestClientSize() const override;
+
 private:
     void OnPaint(wxPaintEvent&);
     void OnLeftDown(wxMouseEvent& e);

@@ -11,6 +11,8 @@
 #include "nq/ui/comhost.h"
 #include "nq/ui/testing.h"
 
+#include <wx/dcclient.h>
+
 namespace {
 
 const auto* const env = nq::ui::testing::addWxApplication("NQListView_gui_tests");
@@ -100,6 +102,44 @@ TEST_F(NQListViewWindow, DrawsFramedLabelsOnTheirColoursAndSwapsRowsDraggedByMou
     Variant got;
     EXPECT_EQ(host->get(nq::com::DISPID_FONT, {}, &got), nq::com::S_OK);
     EXPECT_EQ(got.font()->points, 14);
+}
+
+// Cell texts are drawn as a Windows list draws them, with prefix processing: the ink of each
+// name cell is as wide as the text a user should read, drawn in the list's font.
+TEST_F(NQListViewWindow, CellTextsShowWithPrefixProcessing) {
+    fill();
+    const struct {
+        const wchar_t* set;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"A&&B", L"A&B"},        // the host's doubled "&" shows once
+        {L"A&B", L"AB"},          // a single one underlines the B and is not shown
+        {L"AB&", L"AB"},          // one at the end shows nothing
+        {L"x&&&&y", L"x&&y"},
+    };
+    lv::Client c(host->dispatch());
+    for (short r = 0; r < 4; ++r) c.SetItemText(1, r, cases[r].set);
+    const wxImage img = picture();
+    const int cellLeft = 1 + 26 + 5, cellRight = cellLeft + 76;
+    for (short r = 0; r < 4; ++r) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(cases[r].set)));
+        EXPECT_EQ(c.GetItemText(1, r), cases[r].set);  // stored as given
+        const int top = headerHeight() + r * rowHeight();
+        const wxColour back(img.GetRed(cellRight - 2, top + 2), img.GetGreen(cellRight - 2, top + 2),
+                            img.GetBlue(cellRight - 2, top + 2));
+        int first = -1, last = -1;
+        for (int x = cellLeft; x < cellRight; ++x)
+            for (int y = top; y < top + rowHeight(); ++y)
+                if (wxColour(img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)) != back) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "nothing drawn";
+        wxClientDC dc(host->window());
+        dc.SetFont(host->window()->GetFont());
+        const int want = dc.GetTextExtent(cases[r].shown).x;
+        EXPECT_NEAR(last - first + 1, want, 2);
+    }
 }
 
 TEST_F(NQListViewWindow, AClassThatIsNoControlOrNotRegisteredGivesTheHostAnError) {
