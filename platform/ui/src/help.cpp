@@ -44,11 +44,6 @@ std::wstring helpBookFor(const std::wstring& helpFile) {
     return p;
 }
 
-std::wstring helpFileName(const std::wstring& helpFile) {
-    const size_t slash = helpFile.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? helpFile : helpFile.substr(slash + 1);
-}
-
 namespace {
 
 // The help window as wx makes it, with two changes. It gets a window group of its own: under

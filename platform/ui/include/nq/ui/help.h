@@ -17,8 +17,6 @@ namespace nq::ui {
 // The help book a help-file path names: ".chm" replaced by ".htb", "\" read as "/".
 std::wstring helpBookFor(const std::wstring& helpFile);
 
-// The name a message gives the book: the help file's name without its folder.
-std::wstring helpFileName(const std::wstring& helpFile);
 
 // Shows the book at the topic, in front. False, with nothing shown, when the book is missing,
 // cannot be read or does not map the topic.
