@@ -77,13 +77,13 @@ bool isPage(const std::string& name) {
 }  // namespace
 
 HelpBook::HelpBook(const std::string& path) {
+    wxLogNull quiet;  // what is wrong is reported by error() and faults()
     {
         wxFFileInputStream file(wxString::FromUTF8(path));
         if (!file.IsOk()) {
             error_ = "cannot open " + path;
             return;
         }
-        wxLogNull quiet;
         wxZipInputStream zip(file);
         while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
             if (entry->IsDir()) continue;
@@ -98,7 +98,6 @@ HelpBook::HelpBook(const std::string& path) {
         }
     }
     ensureArchiveHandler();
-    wxLogNull quiet;
     wxHtmlHelpData data;
     if (!data.AddBook(wxString::FromUTF8(path))) {
         error_ = path + " has no project file the help window can read";
@@ -106,23 +105,44 @@ HelpBook::HelpBook(const std::string& path) {
     }
     if (!data.GetBookRecArray().empty())
         defaultPage_ = inArchive(data.GetBookRecArray()[0].GetStart());
+    // What the help window maps: the first entry with the id, as wx looks it up. wx gives an
+    // entry without an id, or with one it cannot read, the id of the entry before it; harmless
+    // while the first entry wins, so only the ids written out are checked for doubles below.
     const wxHtmlHelpDataItems& contents = data.GetContentsArray();
     for (size_t i = 0; i < contents.size(); ++i) {
         const wxHtmlHelpDataItem& item = contents[i];
         if (item.level == 0) continue;  // the book itself: id 0 and the default topic
         contentsPages_.push_back(inArchive(item.page));
-        if (item.id < 0) continue;
-        // An id wx cannot read leaves the entry with the one before it: a second mapping.
-        if (topics_.count(item.id))
-            duplicateIds_.push_back("topic " + std::to_string(item.id) + " is mapped again by " +
-                                    inArchive(item.page));
-        else
-            topics_[item.id] = inArchive(item.page);
+        if (item.id >= 0 && !topics_.count(item.id)) topics_[item.id] = inArchive(item.page);
     }
+    checkWrittenIds();
     const wxHtmlHelpDataItems& index = data.GetIndexArray();
     for (size_t i = 0; i < index.size(); ++i) indexPages_.push_back(inArchive(index[i].page));
     // The help window's own answer, which is what counts: 0 gives the default topic.
     topics_[0] = inArchive(data.FindPageById(0));
+}
+
+void HelpBook::checkWrittenIds() {
+    static const std::regex object("<object[\\s\\S]*?</object>", std::regex::icase);
+    static const std::regex local("name=\"Local\"\\s+value=\"([^\"]*)\"", std::regex::icase);
+    static const std::regex id("name=\"ID\"\\s+value=\"([^\"]*)\"", std::regex::icase);
+    static const std::regex decimal("[0-9]+");
+    std::set<std::string> written;
+    for (const auto& [name, content] : files_) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".hhc") continue;
+        for (std::sregex_iterator o(content.begin(), content.end(), object), end; o != end; ++o) {
+            const std::string entry = (*o)[0];
+            std::smatch page, value;
+            if (!std::regex_search(entry, value, id)) continue;
+            std::regex_search(entry, page, local);
+            const std::string where = page.empty() ? std::string("?") : page[1].str();
+            if (!std::regex_match(value[1].str(), decimal))
+                faults_.push_back("the entry for " + where + " has an id wx cannot read: " +
+                                  value[1].str());
+            else if (!written.insert(value[1].str()).second)
+                faults_.push_back("topic " + value[1].str() + " is mapped again by " + where);
+        }
+    }
 }
 
 std::string HelpBook::pageOf(int topic) const {
@@ -159,7 +179,7 @@ bool HelpBook::pageIsAbout(const std::string& page, const std::wstring& text) co
 std::vector<std::string> HelpBook::faults() const {
     std::vector<std::string> out;
     if (!ok()) return {error_};
-    out.insert(out.end(), duplicateIds_.begin(), duplicateIds_.end());
+    out.insert(out.end(), faults_.begin(), faults_.end());
     auto check = [&](const std::vector<std::string>& pages, const char* where) {
         for (const std::string& p : pages)
             if (!files_.count(p)) out.push_back(std::string(where) + " entry for missing page " + p);

@@ -152,7 +152,7 @@ TEST(UiHelp, ABookCheckFindsUnmappedIdsUnreachedPagesAndDanglingLinks) {
     EXPECT_TRUE(book.pageIsAbout("settings.html", L"ヘルプ & 設定"));
     EXPECT_FALSE(book.pageIsAbout("settings.html", L"プロパティ"));
     const std::vector<std::string> expected = {
-        "topic 30740 is mapped again by hex.html",  // wx reads no hex id: the last one stays
+        "the entry for hex.html has an id wx cannot read: 0x2819",
         "topic 30740 is mapped again by start.html",
         "contents entry for missing page gone.html",
         "settings.html links to missing images/missing.png",

@@ -29,16 +29,17 @@ public:
 
     // What is wrong with the book, one line each: a page the contents and its links do not
     // reach, a link or picture to a file the book lacks, a contents or index entry without its
-    // page, a page without a title, a topic mapped twice (an id wx cannot read repeats the one
-    // before it).
+    // page, a page without a title, a topic id written twice or in a form wx cannot read (hex).
     std::vector<std::string> faults() const;
 
 private:
+    void checkWrittenIds();
+
     std::map<std::string, std::string> files_;  // name in the archive -> content
     std::map<int, std::string> topics_;
     std::string defaultPage_;
     std::vector<std::string> contentsPages_, indexPages_;
-    std::vector<std::string> duplicateIds_;
+    std::vector<std::string> faults_;  // of the ids written in the contents
     std::string error_;
 };
 
