@@ -113,11 +113,15 @@ HelpBook::HelpBook(const std::string& path) {
         const wxHtmlHelpDataItem& item = contents[i];
         if (item.level == 0) continue;  // the book itself: id 0 and the default topic
         contentsPages_.push_back(inArchive(item.page));
+        if (item.name.empty()) namelessEntries_.push_back("contents entry for " + inArchive(item.page));
         if (item.id >= 0 && !topics_.count(item.id)) topics_[item.id] = inArchive(item.page);
     }
     checkWrittenIds();
     const wxHtmlHelpDataItems& index = data.GetIndexArray();
-    for (size_t i = 0; i < index.size(); ++i) indexPages_.push_back(inArchive(index[i].page));
+    for (size_t i = 0; i < index.size(); ++i) {
+        indexPages_.push_back(inArchive(index[i].page));
+        if (index[i].name.empty()) namelessEntries_.push_back("index entry for " + inArchive(index[i].page));
+    }
     // The help window's own answer, which is what counts: 0 gives the default topic.
     topics_[0] = inArchive(data.FindPageById(0));
 }
@@ -180,6 +184,9 @@ std::vector<std::string> HelpBook::faults() const {
     std::vector<std::string> out;
     if (!ok()) return {error_};
     out.insert(out.end(), faults_.begin(), faults_.end());
+    // wx decodes the names with the project's charset, from the file's bytes as Latin-1: a
+    // contents file that declares its own charset has its names decoded twice, into nothing.
+    for (const std::string& e : namelessEntries_) out.push_back(e + " has no name");
     auto check = [&](const std::vector<std::string>& pages, const char* where) {
         for (const std::string& p : pages)
             if (!files_.count(p)) out.push_back(std::string(where) + " entry for missing page " + p);

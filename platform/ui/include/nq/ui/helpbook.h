@@ -29,7 +29,8 @@ public:
 
     // What is wrong with the book, one line each: a page the contents and its links do not
     // reach, a link or picture to a file the book lacks, a contents or index entry without its
-    // page, a page without a title, a topic id written twice or in a form wx cannot read (hex).
+    // page, a page without a title, a topic id written twice or in a form wx cannot read (hex),
+    // a contents or index entry whose name wx could not read.
     std::vector<std::string> faults() const;
 
 private:
@@ -40,6 +41,7 @@ private:
     std::string defaultPage_;
     std::vector<std::string> contentsPages_, indexPages_;
     std::vector<std::string> faults_;  // of the ids written in the contents
+    std::vector<std::string> namelessEntries_;
     std::string error_;
 };
 
