@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "CurvexText.h"
+#include "ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
@@ -69,6 +70,11 @@ void SaveFramePlacement(nq::Profile& profile, const FramePlacement& p) {
 }
 
 std::string HelpFilePath(const std::string& programDir) { return programDir + "/CurvexAlt.chm"; }
+
+unsigned HelpContextOfCommand(int command) {
+    const bool recentFile = command > cmd::kRecentFile1 && command < cmd::kRecentFile1 + 8;
+    return 0x10000 + static_cast<unsigned>(recentFile ? cmd::kRecentFile1 : command);
+}
 
 int HelpTopicFor(unsigned contextId) {
     if (contextId == 0x20000 + 128) return 1500;

@@ -62,6 +62,22 @@ std::string HelpFilePath(const std::string& programDir);
 // The topic of a framework help context id (0x10000 + command, 0x20000 + resource); 2000 for
 // anything the help file has no topic of its own for.
 int HelpTopicFor(unsigned contextId);
+// The context of a command's help: its framework id, every recent-file entry the first one's.
+unsigned HelpContextOfCommand(int command);
+
+// The topics the dialogs' help buttons open.
+namespace help_topic {
+enum : int {
+    kGraphColours = 1046,      // グラフカラー変更
+    kPenWidth = 1201,          // ペン幅設定
+    kFullScale = 1070,         // 縦軸フルスケール設定
+    kOversea = 1101,           // 国外で使用する場合
+    kDeleteChannels = 1044,    // 指定チャンネル削除
+    kSort = 1043,              // Ch. データの並び替え
+    kRecordConditions = 1042,  // 記録条件の編集
+    kCalcRange = 1041,         // Max.Min.Avg. 計算範囲設定
+};
+}  // namespace help_topic
 
 // Texts of the start-up and the frame (CP932).
 enum class StartText {

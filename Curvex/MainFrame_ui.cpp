@@ -144,8 +144,10 @@ CMainFrame::CMainFrame() {
         e.Enable(ui.enabled || helpMode_);
         if (e.IsCheckable()) e.Check(ui.checked);
     });
-    // F1 over the frame: the main window's topic.
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { WinHelp(0x20000 + 128); });
+    // F1: the main window's topic, or in an open menu the highlighted entry's.
+    nq::ui::bindHelpKey(
+        this, [this] { WinHelp(0x20000 + 128); },
+        [this](int wxId) { WinHelp(HelpContextOfCommand(CommandOfWxId(wxId))); });
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     // A file opened by a drop or a second start has entered the list meanwhile.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
@@ -241,9 +243,7 @@ void CMainFrame::OnCommand(int command) {
         // Context help: the chosen command's topic instead of the command.
         helpMode_ = false;
         SetCursor(wxNullCursor);
-        WinHelp(0x10000 + static_cast<unsigned>(command > kRecentFile1 && command < kRecentFile1 + 8
-                                                    ? kRecentFile1
-                                                    : command));
+        WinHelp(HelpContextOfCommand(command));
         return;
     }
     switch (command) {
@@ -299,6 +299,7 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
     // The placement as the frame goes: its rectangle on the screen.
     const wxRect r = GetRect();
     SaveFramePlacement(profile, {r.x, r.y, r.width, r.height});
+    nq::ui::closeHelpWindows();  // help lives in the program, as HTML Help's window did
     e.Skip();
 }
 

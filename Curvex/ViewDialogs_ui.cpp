@@ -173,7 +173,7 @@ CGraphColorDlg::CGraphColorDlg(wxWindow* parent, const ViewColours& colours)
     more->Add(reset, 0, wxALL, 2);
     more->Add(pens, 0, wxALL, 2);
     top->Add(more);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 1015, 1046)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 1015, help_topic::kGraphColours)), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -277,7 +277,7 @@ CPenWidthDlg::CPenWidthDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, U("ペ
     });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(reset, 0, wxALL, 3);
-    row->Add(HelpButton(this, 4, 1201), 0, wxALL, 3);
+    row->Add(HelpButton(this, 4, help_topic::kPenWidth), 0, wxALL, 3);
     top->Add(row);
     top->Add(OkCancel(this, [this] { return Accept(); }), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
@@ -345,7 +345,7 @@ CFullScaleDlg::CFullScaleDlg(wxWindow* parent, const FullScaleGroup& temperature
     });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(defaults, 0, wxALL, 3);
-    row->Add(HelpButton(this, 224, 1070), 0, wxALL, 3);
+    row->Add(HelpButton(this, 224, help_topic::kFullScale), 0, wxALL, 3);
     top->Add(row);
     top->Add(OkCancel(this, [this] { return Accept(); }), 0, wxEXPAND | wxALL, 3);
     for (auto& g : groups_) {
@@ -394,7 +394,7 @@ COverseaDlg::COverseaDlg(wxWindow* parent, bool notJapan)
     top->Add(check_, 0, wxALL, 8);
     top->Add(new wxStaticText(this, wxID_ANY, U("設定は次回の起動時から有効になります。")), 0,
              wxLEFT | wxRIGHT, 8);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 4, 1101)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 4, help_topic::kOversea)), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -420,7 +420,7 @@ CChannelDeleteDlg::CChannelDeleteDlg(wxWindow* parent, const ChannelSlots& slots
     }
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 6);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 3, 1044)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 3, help_topic::kDeleteChannels)), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -499,7 +499,7 @@ CChannelSortDlg::CChannelSortDlg(wxWindow* parent, const ChannelSlots& slots)
     row->Add(swap, 0, wxALL, 3);
     row->Add(undo, 0, wxALL, 3);
     top->Add(row);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, 1043)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, help_topic::kSort)), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
     from_->SetSelection(0);
     to_->SetSelection(0);
@@ -583,7 +583,7 @@ CRecordCondDlg::CRecordCondDlg(wxWindow* parent, const RecordConditions& conditi
     });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(undo, 0, wxALL, 3);
-    row->Add(HelpButton(this, 1145, 1042), 0, wxALL, 3);
+    row->Add(HelpButton(this, 1145, help_topic::kRecordConditions), 0, wxALL, 3);
     top->Add(row);
     top->Add(OkCancel(this, [this] { return Accept(); }), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
@@ -676,7 +676,7 @@ CCalcRangeDlg::CCalcRangeDlg(wxWindow* parent, const CalcRangeLogic& logic)
     });
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(whole, 0, wxALL, 3);
-    row->Add(HelpButton(this, 1040, 1041), 0, wxALL, 3);
+    row->Add(HelpButton(this, 1040, help_topic::kCalcRange), 0, wxALL, 3);
     top->Add(row);
     top->Add(OkCancel(this, [this] { return Accept(); }), 0, wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);

@@ -4,7 +4,9 @@
 
 #include "AppStartup.h"
 #include "LoadText.h"
+#include "MessageHelpers.h"
 #include "nq/codepage.h"
+#include "nq/resources.h"
 
 namespace {
 
@@ -29,6 +31,15 @@ bool AppHelp844DC_JP::Init() {
 void AppHelp844DC_JP::Show(int topic) {
     if (!viewer_) return;
     windowShown_ = viewer_->ShowTopic(helpFile_, topic);
+    // HTML Help said so itself; our viewer leaves the words to the program.
+    if (!windowShown_)
+        ShowInfoMessage(GetAppTitle(), nq::resources::fillTexts(LoadText(kTextHelpUnopened),
+                                                                {HelpFileName()}));
+}
+
+std::wstring AppHelp844DC_JP::HelpFileName() const {
+    const size_t slash = helpFile_.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? helpFile_ : helpFile_.substr(slash + 1);
 }
 
 void AppHelp844DC_JP::CloseHelpWindow() {

@@ -18,6 +18,9 @@ enum AppHelpTopic : int {
     kHelpMessage = 0x2819,
 };
 
+// "ヘルプファイル <%s> が起動できません。", with the help file's name: a topic that did not open.
+inline constexpr unsigned kTextHelpUnopened = 57700;
+
 class AppHelp844DC {
   public:
     virtual ~AppHelp844DC() = default;
@@ -73,7 +76,9 @@ class AppHelp844DC_JP : public AppHelp844DC {
     bool HasHelpWindow() const { return windowShown_; }
 
   private:
+    // Opens the topic; a book that does not open is reported to the user, naming it.
     void Show(int topic);
+    std::wstring HelpFileName() const;
 
     std::shared_ptr<HelpViewer> viewer_;
     std::wstring helpFile_;

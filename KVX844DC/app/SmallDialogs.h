@@ -8,6 +8,7 @@
 
 #include "AppSettings.h"
 #include "DspItemTable.h"
+#include "HelpTopics.h"
 #include "nq/profile.h"
 
 // The progress window's top left corner: its centre on the centre of the view's window
@@ -55,7 +56,7 @@ public:
     static constexpr int kTimeCheckBox = 1025;
     static constexpr int kAlreadyExistBox = 1027;
     static constexpr int kHelpButton = 1017;
-    static constexpr int kHelpContext = 30740;
+    static constexpr int kHelpContext = kHelpTopicSettings;
 
 private:
     nq::Profile& profile_;

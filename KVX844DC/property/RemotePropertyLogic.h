@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "DataSetRow.h"
+#include "HelpTopics.h"
 #include "PropertyItems.h"
 
 class RemotePropertyLogic {
 public:
     // Help topic of the dialog in the program's help book (string 2303).
-    static constexpr int kHelpContext = 170414090;
+    static constexpr int kHelpContext = kHelpTopicProperty;
     static constexpr int kOrderCount = 6;
 
     // japanese: the system's default language is Japanese (the date part of default names).

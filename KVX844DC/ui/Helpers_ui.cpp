@@ -8,10 +8,12 @@
 #include <new>
 
 #include "GraphLaunch.h"
+#include "HelpTopics.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
 #include "ModelTexts.h"
 #include "nq/ui/dialogs.h"
+#include "nq/resources.h"
 #include "nq/ui/help.h"
 
 namespace {
@@ -32,7 +34,12 @@ std::wstring ChooseSaveFileForKind(int kind, const std::wstring& initialFolder) 
 }
 
 void ShowHelpContext(const std::wstring& helpFile, int contextId) {
-    nq::ui::showHelpContext(helpFile, contextId);
+    if (nq::ui::showHelpContext(helpFile, contextId)) return;
+    // In place of HTML Help's own message: the book did not open.
+    const size_t slash = helpFile.find_last_of(L"/\\");
+    const std::wstring name = slash == std::wstring::npos ? helpFile : helpFile.substr(slash + 1);
+    DoMessageBox(nq::resources::fillTexts(LoadText(kTextHelpUnopened), {name}),
+                 wxOK | wxICON_EXCLAMATION);
 }
 
 bool StartProgram(const std::string& path) {

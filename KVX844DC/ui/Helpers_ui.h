@@ -15,7 +15,8 @@ class wxWindow;
 std::wstring ChooseSaveFileForModel(std::uint16_t model, const std::wstring& initialFolder);
 std::wstring ChooseSaveFileForKind(int kind, const std::wstring& initialFolder);
 
-// Opens the help book of helpFile at the context; a missing book or topic shows nothing.
+// Opens the help book of helpFile at the context; a book that does not open (missing,
+// unreadable, without the topic) gives a message naming it.
 void ShowHelpContext(const std::wstring& helpFile, int contextId);
 
 // Starts a program without arguments; when it cannot be started, says so (string 5022).

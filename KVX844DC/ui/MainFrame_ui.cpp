@@ -12,6 +12,7 @@
 #include "AboutDlg_ui.h"
 #include "AppSettings.h"
 #include "Helpers_ui.h"
+#include "HelpTopics.h"
 #include "KVX844DCApp_ui.h"
 #include "KVX844DCView_ui.h"
 #include "LoadText.h"
@@ -19,6 +20,7 @@
 #include "SettingsDlg_ui.h"
 #include "Startup.h"
 #include "nq/codepage.h"
+#include "nq/ui/help.h"
 
 namespace {
 
@@ -165,8 +167,8 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSettings(); }, kCmdSettings);
     Bind(wxEVT_MENU, [](wxCommandEvent&) { StartProgram(wxGetApp().ProgramDir() + "/HubCfgTool"); },
          kCmdRegisterUnits);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(2303); }, kCmdHelp);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(2304); }, kCmdGuide);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookManager); }, kCmdHelp);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookGuide); }, kCmdGuide);
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, kLookFirst, kLookLast);
 
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
@@ -206,7 +208,7 @@ void CMainFrame::OnSettings() {
 
 void CMainFrame::OpenHelpFile(unsigned fileNameId) {
     ShowHelpContext(nq::codepage::utf8ToWide(wxGetApp().ProgramDir()) + L"/" + LoadText(fileNameId),
-                    0);
+                    kHelpTopicStart);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -243,6 +245,7 @@ void CMainFrame::FinishClose() {
     view_->SaveColumnLayout();
     StorePlacement();
     view_->SaveOwnFiles();
+    nq::ui::closeHelpWindows();  // help lives in the program, as HTML Help's window did
     Destroy();
 }
 

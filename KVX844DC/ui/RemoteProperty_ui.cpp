@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "HelpTopics.h"
 #include "Helpers_ui.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
@@ -112,7 +113,7 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
          kComma, kSemicolon);
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { logic_.SetLkz(lkz_->GetValue()); }, kLkzCheck);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(2303),
+        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(kHelpBookManager),
                         RemotePropertyLogic::kHelpContext);
     }, kHelpButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);

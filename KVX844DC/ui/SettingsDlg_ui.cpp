@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include "Helpers_ui.h"
+#include "HelpTopics.h"
 #include "LoadText.h"
 #include "Startup.h"
 #include "nq/codepage.h"
@@ -39,7 +40,7 @@ CSettings::CSettings(wxWindow* parent, std::string programDir)
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, &CSettings::OnOk, this, wxID_OK);
     help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(2303),
+        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(kHelpBookManager),
                         SettingsLogic::kHelpContext);
     });
 }

@@ -162,4 +162,25 @@ std::wstring loadString(const StringTable& own, unsigned id) {
     return text ? *text : std::wstring();
 }
 
+std::wstring fillTexts(const std::wstring& text, std::initializer_list<std::wstring> texts) {
+    std::wstring out;
+    auto next = texts.begin();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 1 < text.size()) {
+            if (text[i + 1] == L'%') {
+                out += L'%';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == L's' && next != texts.end()) {
+                out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 }  // namespace nq::resources

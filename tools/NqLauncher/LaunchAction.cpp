@@ -5,7 +5,10 @@
 
 #include <cctype>
 
+#include "LoadResString.h"
+#include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/resources.h"
 
 namespace {
 
@@ -60,4 +63,12 @@ bool LaunchItemWith(const LaunchItem& item, LaunchStarter& starter) {
     if (!started)
         nq::log::write(nq::log::Level::Warning, kModule, "could not open %s", item.target.c_str());
     return started;
+}
+
+std::wstring UnopenedHelpBookMessage(const LaunchItem& item, bool started) {
+    if (started || !EndsWithChm(item.target)) return {};
+    const size_t slash = item.target.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
+    return nq::resources::fillTexts(LoadResString(kHelpBookUnopenedText),
+                                    {nq::codepage::utf8ToWide(name)});
 }

@@ -2,7 +2,8 @@
 // What a launcher button does with its item. Help books open in the help viewer; programs start
 // from their argument vector and documents and web addresses go to the desktop's handler, never
 // through a shell. A target that is not there opens nothing and shows nothing: the launcher
-// only notes it in the diagnostic log.
+// only notes it in the diagnostic log. A help book that does not open is told to the user, as
+// the help viewer of the system would.
 #include <string>
 #include <vector>
 
@@ -34,3 +35,9 @@ LaunchKind ClassifyTarget(const std::string& target);
 
 // Carries the item out. True when the starter took it (not whether the program then ran well).
 bool LaunchItemWith(const LaunchItem& item, LaunchStarter& starter);
+
+// String 202: the message for a help book that did not open.
+inline constexpr unsigned kHelpBookUnopenedText = 202;
+// What the user is told when the item is a help book that did not open (string 202 naming the
+// book's file); empty for anything else.
+std::wstring UnopenedHelpBookMessage(const LaunchItem& item, bool started);

@@ -1,6 +1,7 @@
 #include "NqLauncherDlg_ui.h"
 
 #include <wx/fontenum.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "Pictures_ui.h"
 #include "Startup.h"
 #include "nq/log.h"
+#include "nq/ui/help.h"
 
 namespace {
 
@@ -57,7 +59,10 @@ CNqLauncherDlg::CNqLauncherDlg(const std::string& modulePath, LaunchStarter& sta
     Bind(wxEVT_MOTION, &CNqLauncherDlg::OnMouseMove, this);
     picture_->Bind(wxEVT_MOTION, &CNqLauncherDlg::OnMouseMove, this);
     // A modeless window: closing it ends the program instead of only hiding it.
-    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        nq::ui::closeHelpWindows();  // the books it opened end with it
+        Destroy();
+    });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_ESCAPE)
             Close();
@@ -158,7 +163,9 @@ void CNqLauncherDlg::OnLaunchItem(wxCommandEvent& event) {
     const int index = event.GetId() - kFirstItemCommand;
     if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
     try {
-        LaunchItemWith(items_[static_cast<std::size_t>(index)], starter_);
+        const LaunchItem& item = items_[static_cast<std::size_t>(index)];
+        const std::wstring unopened = UnopenedHelpBookMessage(item, LaunchItemWith(item, starter_));
+        if (!unopened.empty()) wxMessageBox(unopened, GetTitle(), wxOK | wxICON_EXCLAMATION, this);
     } catch (const std::exception& e) {
         // Nothing is shown for a target that does not open; the log keeps why.
         nq::log::write(nq::log::Level::Error, "NqLauncher", "launch %d: %s", index, e.what());

@@ -291,10 +291,16 @@ TEST(AppHelp, PagesAndDialogsOpenTheirTopicsAndTheEndClosesAnOpenWindow) {
     viewer->open = false;
     help->CloseHelpWindow();
     EXPECT_EQ(viewer->closed, 1);
-    // No window when the book is missing.
+    // No window when the book is missing, and a message that names it.
+    auto recorder = std::make_shared<Recorder>();
+    auto before = SetMessagePresenter(recorder);
     viewer->opens = false;
     help->ShowToolsHelp();
     EXPECT_FALSE(help->HasHelpWindow());
+    EXPECT_EQ(recorder->shown, std::vector<std::wstring>{
+                                   L"KVX-844DC 設定ユーティリティ|ヘルプファイル <KVX844DCSetUty.chm> "
+                                   L"が起動できません。|1"});
+    SetMessagePresenter(before);
     SetAppHelp(nullptr);
 }
 

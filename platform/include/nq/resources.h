@@ -21,6 +21,7 @@
 //
 // All functions may be called from several threads at once.
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,5 +88,10 @@ std::wstring loadString(const StringTable& own, unsigned id);
 // bytes and their count.
 inline constexpr const char* kLibraryEntryPoint = "NqResourceStringTable";
 using LibraryEntryPoint = const char* (*)(std::size_t* size);
+
+// A table text with its "%s" conversions filled in order from texts, and "%%" as "%". Any other
+// conversion, and a "%s" beyond the texts given, stays as it is written: a text from a resource
+// library is data and cannot make this read what it was not given.
+std::wstring fillTexts(const std::wstring& text, std::initializer_list<std::wstring> texts);
 
 }  // namespace nq::resources

@@ -1,5 +1,7 @@
 #include "nq/ui/app.h"
 
+#include <dlfcn.h>
+
 #include <system_error>
 
 #include "nq/log.h"
@@ -20,6 +22,21 @@ void raiseWindow(wxTopLevelWindow* window) {
     if (window->IsIconized()) window->Iconize(false);
     window->Show();
     window->Raise();
+}
+
+void ownWindowGroup(wxWindow* window) {
+    using New = void* (*)();
+    using Add = void (*)(void*, void*);
+    using Unref = void (*)(void*);
+    // The toolkit is reached at run time: its headers are not part of the build.
+    static const auto make = reinterpret_cast<New>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
+    static const auto add =
+        reinterpret_cast<Add>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
+    static const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!window || !make || !add || !unref || !window->GetHandle()) return;
+    void* group = make();
+    add(group, window->GetHandle());
+    unref(group);  // the window keeps it
 }
 
 bool AppBase::OnInit() {

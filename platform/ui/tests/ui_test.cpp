@@ -14,6 +14,7 @@
 #include "nq/ui/testing.h"
 #include "nq/ui/dialogs.h"
 #include "nq/ui/help.h"
+#include "nq/ui/helpbook.h"
 
 namespace {
 
@@ -102,6 +103,64 @@ TEST(UiHelp, OpensMappedContextsAndIgnoresMissingBooksAndIds) {
     std::wstring chm = nq::codepage::utf8ToWide(dir.file("Manual.chm"));
     EXPECT_FALSE(nq::ui::showHelpContext(chm, 4242));
     EXPECT_TRUE(nq::ui::showHelpContext(chm, 1001));
+}
+
+TEST(UiHelp, ABookCheckFindsUnmappedIdsUnreachedPagesAndDanglingLinks) {
+    nq::testing::ScopedTempDir dir("nqhelpbook");
+    const std::string path = dir.file("Check.htb");
+    {
+        wxFFileOutputStream file(path);
+        wxZipOutputStream zip(file);
+        auto put = [&](const char* name, const std::string& text) {
+            zip.PutNextEntry(name);
+            zip.Write(text.data(), text.size());
+        };
+        auto entry = [](const char* name, const char* page, const char* id) {
+            return std::string("<li><object type=\"text/sitemap\"><param name=\"Name\" value=\"") +
+                   name + "\"><param name=\"Local\" value=\"" + page + "\">" +
+                   (id ? std::string("<param name=\"ID\" value=\"") + id + "\">" : "") +
+                   "</object>";
+        };
+        put("Check.hhp",
+            "[OPTIONS]\nContents file=Check.hhc\nTitle=Check\nDefault topic=start.html\n"
+            "Charset=UTF-8\n\n[MAP]\n#define IDH_MAPONLY 3000\n");
+        put("Check.hhc", "<ul>" + entry("Start", "start.html", nullptr) +
+                             entry("Settings", "settings.html", "30740") +
+                             entry("Hex", "hex.html", "0x2819") +
+                             entry("Twice", "start.html", "30740") +
+                             entry("Gone", "gone.html", "5") + "</ul>");
+        const std::string head =
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+        put("start.html", head + "<title>はじめに</title></head><body>"
+                                 "<a href=\"sub/more.html#top\">more</a>"
+                                 "<a href=\"https://example.org/\">web</a></body></html>");
+        put("settings.html", head + "<title>詳細設定</title></head><body><h2>ヘルプ &amp; 設定</h2>"
+                                    "<img src=\"images/missing.png\"></body></html>");
+        put("hex.html", head + "<title>Hex</title></head><body></body></html>");
+        put("sub/more.html", head + "<title>More</title></head><body>"
+                                    "<a href=\"../settings.html\">back</a></body></html>");
+        put("lost.html", head + "</head><body>nothing leads here</body></html>");
+        zip.Close();
+    }
+    nq::ui::HelpBook book(path);
+    ASSERT_TRUE(book.ok()) << book.error();
+    EXPECT_EQ(book.pageOf(0), "start.html");
+    EXPECT_EQ(book.pageOf(30740), "settings.html");
+    EXPECT_EQ(book.pageOf(0x2819), "");  // a hex id maps nothing
+    EXPECT_EQ(book.pageOf(3000), "");    // nor does [MAP] alone
+    EXPECT_EQ(book.titleOf("settings.html"), L"詳細設定");
+    EXPECT_TRUE(book.pageIsAbout("settings.html", L"ヘルプ & 設定"));
+    EXPECT_FALSE(book.pageIsAbout("settings.html", L"プロパティ"));
+    const std::vector<std::string> expected = {
+        "the entry for hex.html has an id wx cannot read: 0x2819",
+        "topic 30740 is mapped again by start.html",
+        "contents entry for missing page gone.html",
+        "settings.html links to missing images/missing.png",
+        "lost.html is not reached from the contents",
+        "lost.html has no title",
+    };
+    EXPECT_EQ(book.faults(), expected);
+    EXPECT_FALSE(nq::ui::HelpBook(dir.file("none.htb")).ok());
 }
 
 }  // namespace

@@ -238,6 +238,16 @@ TEST_F(LaunchTargets, ReportsWhetherTheDesktopTookIt) {
     EXPECT_FALSE(LaunchItemWith(item, starter_));
 }
 
+TEST(LaunchMessages, OnlyAHelpBookThatDidNotOpenIsToldNamingTheBook) {
+    LaunchItem book;
+    book.target = "/opt/nq/Driver.chm";
+    EXPECT_EQ(UnopenedHelpBookMessage(book, false), L"ヘルプファイル <Driver.chm> が起動できません。");
+    EXPECT_EQ(UnopenedHelpBookMessage(book, true), L"");
+    LaunchItem program;
+    program.target = "/opt/nq/HubCfgTool";
+    EXPECT_EQ(UnopenedHelpBookMessage(program, false), L"");
+}
+
 TEST(LauncherLayoutTest, ButtonsTouchInOneColumnBesideThePicture) {
     const LayoutRect tmpl{3, 4, 75, 28};
     std::vector<LayoutButton> buttons = {

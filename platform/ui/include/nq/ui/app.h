@@ -53,4 +53,8 @@ void installPumpHook();
 // Brings a top-level window to the front, restored when it was minimised.
 void raiseWindow(wxTopLevelWindow* window);
 
+// Gives a top-level window a window group of its own, so that a modal dialog running elsewhere
+// in the program leaves it usable (GTK's modal grab holds every window of the dialog's group).
+void ownWindowGroup(wxWindow* window);
+
 }  // namespace nq::ui

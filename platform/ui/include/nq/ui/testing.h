@@ -12,8 +12,11 @@
 #include <wx/panel.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -117,6 +120,92 @@ private:
     wxFrame* frame_ = nullptr;
     std::unique_ptr<nq::ui::ControlHost> host_;
     std::string error_;
+};
+
+// Keys and clicks through the X server (XTest), arriving as a person's do: to the window that
+// has the keyboard or lies under the pointer, open menus included. The X libraries are reached
+// at run time, as the toolkit itself loads them.
+class XInput {
+public:
+    // Key symbols of the keys the tests press.
+    enum : unsigned {
+        kF1 = 0xffbe, kF10 = 0xffc7, kDown = 0xff54, kEscape = 0xff1b, kReturn = 0xff0d,
+        kShift = 0xffe1, kControl = 0xffe3, kAlt = 0xffe9,
+    };
+
+    XInput() {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_) return;
+        open_ = reinterpret_cast<Open>(dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<Close>(dlsym(x11_, "XCloseDisplay"));
+        flush_ = reinterpret_cast<Close>(dlsym(x11_, "XFlush"));
+        keycode_ = reinterpret_cast<Keycode>(dlsym(x11_, "XKeysymToKeycode"));
+        key_ = reinterpret_cast<FakeKey>(dlsym(xtst_, "XTestFakeKeyEvent"));
+        button_ = reinterpret_cast<FakeKey>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        motion_ = reinterpret_cast<FakeMotion>(dlsym(xtst_, "XTestFakeMotionEvent"));
+        if (open_ && close_ && flush_ && keycode_ && key_ && button_ && motion_)
+            display_ = open_(nullptr);
+    }
+    ~XInput() {
+        if (display_) close_(display_);
+        if (xtst_) dlclose(xtst_);
+        if (x11_) dlclose(x11_);
+    }
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+
+    // Presses and releases a key with modifiers held, then lets the windows take it.
+    void tap(unsigned keysym, std::initializer_list<unsigned> modifiers = {}) {
+        if (!ok()) return;
+        for (unsigned m : modifiers) key_(display_, keycode_(display_, m), 1, 0);
+        key_(display_, keycode_(display_, keysym), 1, 0);
+        key_(display_, keycode_(display_, keysym), 0, 0);
+        for (unsigned m : modifiers) key_(display_, keycode_(display_, m), 0, 0);
+        flush_(display_);
+        settle();
+    }
+    // A left click at a point on the screen.
+    void click(wxPoint screen) {
+        if (!ok()) return;
+        motion_(display_, -1, screen.x, screen.y, 0);
+        button_(display_, 1, 1, 0);
+        button_(display_, 1, 0, 0);
+        flush_(display_);
+        settle();
+    }
+    // A left click in the middle of a window.
+    void click(wxWindow* window) {
+        const wxRect r = window->GetScreenRect();
+        click(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    }
+
+private:
+    static void settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < end) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            wxMilliSleep(5);
+        }
+    }
+    using Open = void* (*)(const char*);
+    using Close = int (*)(void*);
+    using Keycode = unsigned char (*)(void*, unsigned long);
+    using FakeKey = int (*)(void*, unsigned, int, unsigned long);
+    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    Open open_ = nullptr;
+    Close close_ = nullptr;
+    Close flush_ = nullptr;
+    Keycode keycode_ = nullptr;
+    FakeKey key_ = nullptr;
+    FakeKey button_ = nullptr;
+    FakeMotion motion_ = nullptr;
 };
 
 }  // namespace nq::ui::testing
