@@ -9,6 +9,7 @@
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 
@@ -25,6 +26,8 @@ namespace nq::ui {
 void ensureArchiveHandler() {
     static const bool added = [] {
         wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        // The books' pictures are PNGs; without the handler the page shows empty boxes.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         return true;
     }();
     (void)added;
