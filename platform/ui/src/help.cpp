@@ -66,8 +66,10 @@ public:
         bringForward();
         return shown;
     }
+    // The frame around the help window; wx forgets the window when the user closes it. (wx's
+    // FindTopLevelWindow can name another window of the program.)
     wxTopLevelWindow* window() {
-        auto* w = dynamic_cast<wxTopLevelWindow*>(FindTopLevelWindow());
+        auto* w = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(GetHelpWindow()));
         return w && !w->IsBeingDeleted() ? w : nullptr;
     }
 
@@ -81,10 +83,7 @@ protected:
 private:
     void bringForward() {
         wxTopLevelWindow* w = window();
-        if (!w) return;
-        // A modal dialog opened after the help window disabled it with the rest of the program.
-        w->Enable();
-        raiseWindow(w);
+        if (w) raiseWindow(w);
     }
 };
 
