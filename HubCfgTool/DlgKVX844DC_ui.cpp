@@ -192,7 +192,8 @@ void DlgKVX844DC::RequestClose() {
     if (!logic.NavigationEnabled()) return;
     if (!logic.QueryClose()) return;
     // The help window the application's help object opened ends with the program.
-    if (auto help = std::dynamic_pointer_cast<AppHelp844DC_JP>(TheAppHelp())) help->CloseHelpWindow();
+    if (auto help = std::dynamic_pointer_cast<AppHelp844DC_JP>(TheAppHelp()))
+        help->CloseHelpWindow();
     if (IsModal())
         EndModal(wxID_CANCEL);
     else

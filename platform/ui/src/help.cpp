@@ -169,9 +169,11 @@ int onMenuKey(void* widget, void* event, void* data) {
     using KeyVal = int (*)(const void*, unsigned*);
     using State = int (*)(const void*, unsigned*);
     using Cancel = void (*)(void*);
-    static const auto keyval = reinterpret_cast<KeyVal>(dlsym(RTLD_DEFAULT, "gdk_event_get_keyval"));
+    static const auto keyval =
+        reinterpret_cast<KeyVal>(dlsym(RTLD_DEFAULT, "gdk_event_get_keyval"));
     static const auto state = reinterpret_cast<State>(dlsym(RTLD_DEFAULT, "gdk_event_get_state"));
-    static const auto cancel = reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_cancel"));
+    static const auto cancel =
+        reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_cancel"));
     unsigned key = 0, mods = 0;
     if (!keyval || !state || !keyval(event, &key) || key != kKeyF1) return 0;
     state(event, &mods);
