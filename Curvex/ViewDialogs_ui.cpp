@@ -173,7 +173,8 @@ CGraphColorDlg::CGraphColorDlg(wxWindow* parent, const ViewColours& colours)
     more->Add(reset, 0, wxALL, 2);
     more->Add(pens, 0, wxALL, 2);
     top->Add(more);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 1015, help_topic::kGraphColours)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 1015, help_topic::kGraphColours)), 0,
+             wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -394,7 +395,8 @@ COverseaDlg::COverseaDlg(wxWindow* parent, bool notJapan)
     top->Add(check_, 0, wxALL, 8);
     top->Add(new wxStaticText(this, wxID_ANY, U("設定は次回の起動時から有効になります。")), 0,
              wxLEFT | wxRIGHT, 8);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 4, help_topic::kOversea)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 4, help_topic::kOversea)), 0,
+             wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -420,7 +422,8 @@ CChannelDeleteDlg::CChannelDeleteDlg(wxWindow* parent, const ChannelSlots& slots
     }
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 6);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 3, help_topic::kDeleteChannels)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 3, help_topic::kDeleteChannels)), 0,
+             wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
 }
 
@@ -499,7 +502,8 @@ CChannelSortDlg::CChannelSortDlg(wxWindow* parent, const ChannelSlots& slots)
     row->Add(swap, 0, wxALL, 3);
     row->Add(undo, 0, wxALL, 3);
     top->Add(row);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, help_topic::kSort)), 0, wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, help_topic::kSort)), 0,
+             wxEXPAND | wxALL, 3);
     SetSizerAndFit(top);
     from_->SetSelection(0);
     to_->SetSelection(0);

@@ -190,7 +190,9 @@ void DlgKVX844DC::RequestClose() {
     SheetSettings& logic = sheet_->Logic();
     if (!logic.NavigationEnabled()) return;
     if (!logic.QueryClose()) return;
-    if (CHubCfgTool844DCJPApp* app = App(); app && app->Help()) app->Help()->CloseHelpWindow();
+    // The help window the application's help object opened ends with the program.
+    if (auto help = std::dynamic_pointer_cast<AppHelp844DC_JP>(TheAppHelp()))
+        help->CloseHelpWindow();
     if (IsModal())
         EndModal(wxID_CANCEL);
     else

@@ -5,29 +5,11 @@
 #include <wx/frame.h>
 #include <wx/popupwin.h>
 
-#include <dlfcn.h>
-
 #include "PopupHost.h"
+#include "nq/ui/app.h"
 
 namespace {
 
-// Under GTK the grab of a running modal dialog keeps every other window of its window group
-// from input, a popup opened from that dialog too: the popup gets a group of its own, and the
-// dialog's clicks still reach the watch for clicks outside. The toolkit is reached at run time,
-// as elsewhere.
-void OwnWindowGroup(wxWindow* window) {
-    using New = void* (*)();
-    using Add = void (*)(void*, void*);
-    using Unref = void (*)(void*);
-    static const auto make = reinterpret_cast<New>(dlsym(RTLD_DEFAULT, "gtk_window_group_new"));
-    static const auto add =
-        reinterpret_cast<Add>(dlsym(RTLD_DEFAULT, "gtk_window_group_add_window"));
-    static const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-    if (!make || !add || !unref || !window->GetHandle()) return;
-    void* group = make();
-    add(group, window->GetHandle());
-    unref(group);  // the window keeps it
-}
 DlgPopupMenu* openPopup = nullptr;
 
 bool IsButtonDown(wxEventType t) {
@@ -117,7 +99,8 @@ bool DlgPopupMenu::OnInitDialog() {
 int DlgPopupMenu::DoModal() {
     result_ = wxID_CANCEL;
     if (!OnInitDialog()) return wxID_CANCEL;
-    OwnWindowGroup(this);
+    // A running modal dialog's grab would keep the popup, opened from it, from input.
+    nq::ui::ownWindowGroup(this);
     Show();
     Raise();
     wxGUIEventLoop loop;

@@ -1,5 +1,8 @@
 #include "DesktopStarter_ui.h"
 
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/ui/help.h"
@@ -14,4 +17,10 @@ int DesktopStarter::startProgram(const std::string& program, const std::vector<s
 
 bool DesktopStarter::openDocument(const std::string& pathOrUrl) {
     return nq::process::openDocument(pathOrUrl);
+}
+
+void DesktopStarter::tellUser(const std::wstring& message) {
+    // Over the launcher's window, under its title.
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxMessageBox(message, top ? top->GetLabel() : wxString(), wxOK | wxICON_EXCLAMATION, top);
 }

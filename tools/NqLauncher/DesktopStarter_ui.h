@@ -8,4 +8,5 @@ class DesktopStarter : public LaunchStarter {
     bool showHelpBook(const std::string& helpFile) override;
     int startProgram(const std::string& program, const std::vector<std::string>& args) override;
     bool openDocument(const std::string& pathOrUrl) override;
+    void tellUser(const std::wstring& message) override;
 };

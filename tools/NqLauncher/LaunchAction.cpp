@@ -62,6 +62,8 @@ bool LaunchItemWith(const LaunchItem& item, LaunchStarter& starter) {
     }
     if (!started)
         nq::log::write(nq::log::Level::Warning, kModule, "could not open %s", item.target.c_str());
+    if (const std::wstring message = UnopenedHelpBookMessage(item, started); !message.empty())
+        starter.tellUser(message);
     return started;
 }
 

@@ -20,6 +20,8 @@ class LaunchStarter {
     virtual int startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
     // A document, a folder or a web address with the desktop's handler.
     virtual bool openDocument(const std::string& pathOrUrl) = 0;
+    // A message for the user, in a message box; returns once it has been read.
+    virtual void tellUser(const std::wstring& message) = 0;
 };
 
 enum class LaunchKind {
@@ -34,6 +36,7 @@ enum class LaunchKind {
 LaunchKind ClassifyTarget(const std::string& target);
 
 // Carries the item out. True when the starter took it (not whether the program then ran well).
+// A help book that did not open is told to the user.
 bool LaunchItemWith(const LaunchItem& item, LaunchStarter& starter);
 
 // String 202: the message for a help book that did not open.

@@ -1,7 +1,6 @@
 #include "NqLauncherDlg_ui.h"
 
 #include <wx/fontenum.h>
-#include <wx/msgdlg.h>
 
 #include <algorithm>
 
@@ -163,9 +162,7 @@ void CNqLauncherDlg::OnLaunchItem(wxCommandEvent& event) {
     const int index = event.GetId() - kFirstItemCommand;
     if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return;
     try {
-        const LaunchItem& item = items_[static_cast<std::size_t>(index)];
-        const std::wstring unopened = UnopenedHelpBookMessage(item, LaunchItemWith(item, starter_));
-        if (!unopened.empty()) wxMessageBox(unopened, GetTitle(), wxOK | wxICON_EXCLAMATION, this);
+        LaunchItemWith(items_[static_cast<std::size_t>(index)], starter_);
     } catch (const std::exception& e) {
         // Nothing is shown for a target that does not open; the log keeps why.
         nq::log::write(nq::log::Level::Error, "NqLauncher", "launch %d: %s", index, e.what());

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <wx/toplevel.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,13 +19,17 @@
 #include "nq/paths.h"
 #include "nq/ui/help.h"
 #include "nq/ui/testing.h"
+// After the suite's headers: Xlib's macros would spoil them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
-// Copies a built book (its help file name, as the program's table has it) beside the test
-// program for the test's life.
+// Copies a built book (its help file name, as the program's table has it) into the program's
+// folder (the test program's own by default) for the test's life.
 class BookBesideProgram {
 public:
-    explicit BookBesideProgram(const std::wstring& helpFileName)
-        : helpFile_(nq::codepage::utf8ToWide(nq::paths::programDir()) + L"/" + helpFileName),
+    explicit BookBesideProgram(const std::wstring& helpFileName,
+                               const std::string& programDir = nq::paths::programDir())
+        : helpFile_(nq::codepage::utf8ToWide(programDir) + L"/" + helpFileName),
           placed_(nq::codepage::wideToUtf8(nq::ui::helpBookFor(helpFile_))) {
         const std::string built = std::string(NQ_PROGRAM_DIR) + "/" +
                                   std::filesystem::path(placed_).filename().string();

@@ -52,6 +52,16 @@ TEST_F(ViewerHelp, F1AndADialogsHelpOpenTheirPagesAndTheDialogStaysUsable) {
     input_.tap(XInput::kF1);
     EXPECT_EQ(book_.ShownTitle(), L"カーヴェクスのメイン ウィンドウ");
     book_.MoveAside();
+    // F1 on a highlighted menu entry of 表示(V), which opens at ツール バー.
+    input_.click(frame_->View());  // back to the viewer, as a user would
+    pumpUntil([this] { return frame_->IsActive(); });
+    input_.tap('v', {XInput::kAlt});
+    input_.tap(XInput::kDown);
+    input_.tap(XInput::kDown);  // past the data list's entry, disabled without data
+    input_.tap(XInput::kF1);
+    EXPECT_TRUE(pumpUntil([this] { return book_.ShownTitle() == L"データ表示部の色を切り替え"; }))
+        << nq::codepage::wideToUtf8(book_.ShownTitle());
+    book_.MoveAside();
 
     // The option dialog's help, while the dialog runs: its page, and the dialog takes clicks.
     COverseaDlg dialog(frame_, false);

@@ -69,8 +69,10 @@ public:
         bringForward();
         return shown;
     }
+    // The frame around the help window; wx forgets the window when the user closes it. (wx's
+    // FindTopLevelWindow can name another window of the program.)
     wxTopLevelWindow* window() {
-        auto* w = dynamic_cast<wxTopLevelWindow*>(FindTopLevelWindow());
+        auto* w = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(GetHelpWindow()));
         return w && !w->IsBeingDeleted() ? w : nullptr;
     }
 
@@ -84,10 +86,7 @@ protected:
 private:
     void bringForward() {
         wxTopLevelWindow* w = window();
-        if (!w) return;
-        // A modal dialog opened after the help window disabled it with the rest of the program.
-        w->Enable();
-        raiseWindow(w);
+        if (w) raiseWindow(w);
     }
 };
 
@@ -173,9 +172,11 @@ int onMenuKey(void* widget, void* event, void* data) {
     using KeyVal = int (*)(const void*, unsigned*);
     using State = int (*)(const void*, unsigned*);
     using Cancel = void (*)(void*);
-    static const auto keyval = reinterpret_cast<KeyVal>(dlsym(RTLD_DEFAULT, "gdk_event_get_keyval"));
+    static const auto keyval =
+        reinterpret_cast<KeyVal>(dlsym(RTLD_DEFAULT, "gdk_event_get_keyval"));
     static const auto state = reinterpret_cast<State>(dlsym(RTLD_DEFAULT, "gdk_event_get_state"));
-    static const auto cancel = reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_cancel"));
+    static const auto cancel =
+        reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_menu_shell_cancel"));
     unsigned key = 0, mods = 0;
     if (!keyval || !state || !keyval(event, &key) || key != kKeyF1) return 0;
     state(event, &mods);

@@ -1,11 +1,12 @@
 #pragma once
 // A launch starter that notes what the launcher asked of the desktop, one line per call
-// ("start <program> [arg]...", "open <target>", "help <file>"), and then passes the call on to
+// ("start <program> [arg]...", "open <target>", "help <file>", "tell <message>"), and then passes the call on to
 // `next` when one is set, else answers with `succeed`.
 #include <string>
 #include <vector>
 
 #include "LaunchAction.h"
+#include "nq/codepage.h"
 
 class RecordingStarter : public LaunchStarter {
   public:
@@ -26,5 +27,9 @@ class RecordingStarter : public LaunchStarter {
     bool openDocument(const std::string& t) override {
         calls.push_back("open " + t);
         return next ? next->openDocument(t) : succeed;
+    }
+    // Noted, never passed on: a message box would wait for a reader.
+    void tellUser(const std::wstring& message) override {
+        calls.push_back("tell " + nq::codepage::wideToUtf8(message));
     }
 };

@@ -65,9 +65,10 @@ protected:
         nq::ui::closeHelpWindows();
         pumpUntil([] { return !nq::ui::anyHelpWindowOpen(); });
     }
-    // Puts the help window where it covers nothing the test clicks.
-    static void moveAside(wxTopLevelWindow* help) {
-        help->SetSize(0, 0, 500, 400);
+    // Waits for the help window to show where the window manager puts it: away from the
+    // test's windows in the far corner (moved by the program, a window manager may take its
+    // neighbours along).
+    static void waitShown(wxTopLevelWindow* help) {
         pumpUntil([help] { return help->IsShownOnScreen(); });
     }
 
@@ -82,13 +83,13 @@ protected:
 void HelpWindow::helpFromModalDialog(bool alreadyOpen) {
     XInput input;
     ASSERT_TRUE(input.ok());
-    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(700, 100), wxSize(300, 200));
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(1250, 100), wxSize(300, 200));
     owner->Show();
     if (alreadyOpen) {
         ASSERT_TRUE(nq::ui::showHelpContext(chm_, 1001));
-        moveAside(nq::ui::helpWindowOf(chm_));
+        waitShown(nq::ui::helpWindowOf(chm_));
     }
-    wxDialog dialog(owner, wxID_ANY, "modal", wxPoint(800, 500), wxSize(300, 200));
+    wxDialog dialog(owner, wxID_ANY, "modal", wxPoint(1250, 700), wxSize(300, 200));
     auto* button = new wxButton(&dialog, wxID_ANY, "press", wxPoint(20, 20), wxSize(160, 60));
     int clicks = 0, helpClicks = 0;
     button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
@@ -103,14 +104,14 @@ void HelpWindow::helpFromModalDialog(bool alreadyOpen) {
     dialog.CallAfter([&] {
         // Where the window manager put the dialog, away from where the help window goes.
         pumpUntil([button] {
-            return button->IsShownOnScreen() && button->GetScreenPosition().x >= 700;
+            return button->IsShownOnScreen() && button->GetScreenPosition().x >= 1200;
         });
         shown = nq::ui::showHelpContext(chm_, 1002);
         openOnReturn = nq::ui::anyHelpWindowOpen();
         watchdog.Stop();
         wxTopLevelWindow* help = nq::ui::helpWindowOf(chm_);
         if (help) {
-            moveAside(help);
+            waitShown(help);
             firstTitle = nq::ui::shownHelpTitle(chm_);
             input.click(button);
             pumpUntil([&] { return clicks > 0; }, std::chrono::seconds(2));

@@ -41,6 +41,7 @@ const std::vector<std::string> kCaptions = {
 const std::string kGraphArgument = "lang=eng";
 const std::string kSupportPage = "https://example.test/support/";
 const std::string kBasicGuide = "Guide.pdf";
+const std::string kDriverUnopened = "試験 <Driver.chm> opens not";
 #else
 #define NQLAUNCHER_WINDOW_SUITE NqLauncherWindow
 const bool kTestTexts = false;
@@ -57,6 +58,7 @@ const std::vector<std::string> kCaptions = {"KVX-844DC 設定ユーティリテ�
 const std::string kGraphArgument = "lang=jpn";
 const std::string kSupportPage = "https://www.norvaq.example/support/";
 const std::string kBasicGuide = "基本ガイド.pdf";
+const std::string kDriverUnopened = "ヘルプファイル <Driver.chm> が起動できません。";
 #endif
 
 // A program that notes its arguments, one a line, in "<itself>.args" once it has them all.
@@ -317,8 +319,9 @@ TEST_F(NQLAUNCHER_WINDOW_SUITE, TheRealStarterRunsProgramsWithTheirArgumentsAndT
     EXPECT_EQ(WaitForFile(d + "/NqUpdateTool.args"), "\n");  // no argument: manual mode
     ClickItem(8);
     EXPECT_EQ(WaitForFile(ProgramStart::Bin() + "/xdg-open.args"), kSupportPage + "\n");
-    // A help book that is not there opens nothing.
-    EXPECT_EQ(ClickItem(6), std::vector<std::string>{"help " + d + "/Driver.chm"});
+    // A help book that is not there opens nothing, and says so.
+    EXPECT_EQ(ClickItem(6), (std::vector<std::string>{"help " + d + "/Driver.chm",
+                                                      "tell " + kDriverUnopened}));
 }
 
 TEST_F(NQLAUNCHER_WINDOW_SUITE, EscapeClosesTheWindowAndSoEndsTheProgram) {

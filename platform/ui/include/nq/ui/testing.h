@@ -170,8 +170,13 @@ public:
     // A left click at a point on the screen.
     void click(wxPoint screen) {
         if (!ok()) return;
+        // The pointer enters first: a button takes a click only once it knows the pointer is in.
         motion_(display_, -1, screen.x, screen.y, 0);
+        flush_(display_);
+        settle();
         button_(display_, 1, 1, 0);
+        flush_(display_);
+        settle();
         button_(display_, 1, 0, 0);
         flush_(display_);
         settle();
