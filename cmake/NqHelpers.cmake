@@ -1,11 +1,13 @@
 # nq_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS unit|e2e|gui] [ENVIRONMENT K=V ...]
-#              [WINDOW_MANAGER])
+#              [WINDOW_MANAGER] [LOCK <name>])
 # One test executable; every GoogleTest case becomes its own CTest test so that ctest -j spreads
 # them over the cores. Discovery runs when the tests run, not after each build.
 # WINDOW_MANAGER: each case runs on an X server of its own with openbox (scripts/with-desktop),
 # for faults that only show where a window manager places and frames the windows.
+# LOCK (with WINDOW_MANAGER): the cases take turns with every test of the same lock, for a file
+# they share.
 function(nq_add_gtest name)
-  cmake_parse_arguments(T "WINDOW_MANAGER" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_MANAGER" "LOCK" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
@@ -21,6 +23,13 @@ function(nq_add_gtest name)
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-desktop)
   elseif("gui" IN_LIST T_LABELS)
     set(lock RESOURCE_LOCK x11display)
+  endif()
+  if(T_LOCK)
+    if(NOT T_WINDOW_MANAGER)
+      # gtest_discover_tests gives each property a single value: one lock a test.
+      message(FATAL_ERROR "${name}: LOCK goes with WINDOW_MANAGER only")
+    endif()
+    set(lock RESOURCE_LOCK ${T_LOCK})
   endif()
   # An empty ENVIRONMENT would vanish from the property list and take the lock's name as its
   # value, so it is passed only when there is one.

@@ -185,7 +185,9 @@ TEST_F(CurvexUser, EveryRowOfTheChannelListIsInViewAtTheSmallestAndTheLargestSiz
             WaitFor([] { return false; }, 1s);
             return still;
         }, 15s);
-        if (!maximised) EXPECT_LE(frame_->GetSize().y, 470);
+        // Near its least height: a window manager may still add a bar's height it had not
+        // counted when the size was asked for.
+        if (!maximised) EXPECT_LE(frame_->GetSize().y, 490);
 
         // The list inside the view, its picture as it draws it on the screen.
         wxWindow* w = list->Window();
