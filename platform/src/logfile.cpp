@@ -93,7 +93,7 @@ private:
 
 std::string logFilePath(const std::string& program) {
     const char* state = std::getenv("XDG_STATE_HOME");
-    // The specification of these folders asks for an absolute path; a relative one is ignored.
+    // Only an absolute path counts here; a relative one is ignored, as the desktop does.
     const std::string base =
         state && state[0] == '/' ? std::string(state) : paths::homeDir() + "/.local/state";
     return base + "/norvaq/" + program + ".log";
