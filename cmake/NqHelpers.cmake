@@ -59,3 +59,13 @@ function(nq_register_component target)
             ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:nqregsvr> /s $<TARGET_FILE:${target}>
     VERBATIM)
 endfunction()
+
+# The program's include lines name their folders and its job folders form no cycle
+# (scripts/check-includes). Called from a program's own CMakeLists.txt.
+function(nq_check_includes)
+  file(RELATIVE_PATH name ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "${name}")
+  add_test(NAME ${name}_includes
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name}_includes PROPERTIES LABELS unit)
+endfunction()

@@ -1,5 +1,7 @@
 #include "nq/log.h"
 
+#include "nq/strformat.h"
+
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -31,16 +33,7 @@ void write(Level level, const char* module, const char* fmt, ...) {
     }
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text;
-    if (n > 0) {
-        std::vector<char> buf(static_cast<size_t>(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), fmt, ap);
-        text.assign(buf.data(), static_cast<size_t>(n));
-    }
+    std::string text = text::vprintfText(fmt, ap);
     va_end(ap);
     sink(level, module, text);
 }
