@@ -1,8 +1,8 @@
-#include "DlgMessageLayout.h"
+#include "app/DlgMessageLayout.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 

@@ -1,6 +1,6 @@
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "Tcmd.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"

@@ -1,9 +1,9 @@
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 
 #include <mutex>
 
 #include "CmdBase.h"
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/log.h"

@@ -1,19 +1,19 @@
-#include "WaitUnitKVX847.h"
+#include "dialogs/WaitUnitKVX847.h"
 
 #include <algorithm>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistrationFactory.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "WaitUnitCmds.h"
-#include "WaitUnitDlg.h"
+#include "dialogs/WaitUnitCmds.h"
+#include "dialogs/WaitUnitDlg.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "AlarmItems.h"
+#include "grid/AlarmItems.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
 
 namespace {
 

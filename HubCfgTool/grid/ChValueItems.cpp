@@ -1,11 +1,11 @@
-#include "ChValueItems.h"
+#include "grid/ChValueItems.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ChValueText.h"
-#include "InPlaceEdit.h"
-#include "LoadText.h"
+#include "grid/ChValueText.h"
+#include "grid/InPlaceEdit.h"
+#include "text/LoadText.h"
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
 

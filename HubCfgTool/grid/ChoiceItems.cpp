@@ -1,10 +1,10 @@
-#include "ChoiceItems.h"
+#include "grid/ChoiceItems.h"
 
 #include <cstdint>
 
-#include "LoadText.h"
-#include "PUPGPBase.h"
-#include "SplitString.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPBase.h"
+#include "grid/SplitString.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 

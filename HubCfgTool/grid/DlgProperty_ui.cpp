@@ -1,11 +1,11 @@
-#include "DlgProperty_ui.h"
+#include "grid/DlgProperty_ui.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 
 namespace {
 wxFont& DialogFontSlot() {

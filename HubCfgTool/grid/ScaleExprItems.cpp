@@ -1,10 +1,10 @@
-#include "ScaleExprItems.h"
+#include "grid/ScaleExprItems.h"
 
 #include <algorithm>
 
-#include "ChValueText.h"
-#include "LoadText.h"
-#include "PopupHost.h"
+#include "grid/ChValueText.h"
+#include "text/LoadText.h"
+#include "grid/PopupHost.h"
 #include "TextHelpers.h"
 
 namespace {

@@ -1,31 +1,31 @@
-#include "HubCfgToolApp_ui.h"
+#include "main/HubCfgToolApp_ui.h"
 
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include <system_error>
 
-#include "DlgKVX844DC_ui.h"
-#include "DlgRecStart844DC_ui.h"
-#include "DlgMessage844DC_ui.h"
-#include "DlgProperty_ui.h"
-#include "HelpViewer_ui.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PageTools844DC_ui.h"
-#include "PrmBase.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "app/HelpViewer_ui.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageTools844DC_ui.h"
+#include "params/PrmBase.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/stocktexts.h"
 #if HUBCFG_HAS_COLLECTOR_WAIT
-#include "WaitForDataCollector.h"
+#include "dialogs/WaitForDataCollector.h"
 #endif
 #if HUBCFG_HAS_WAIT_WINDOW
-#include "DlgRemoteSettings_ui.h"
-#include "DlgSignalTest_ui.h"
-#include "WaitUnitDlg_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "dialogs/WaitUnitDlg_ui.h"
 #endif
 
 wxIMPLEMENT_APP_NO_MAIN(CHubCfgTool844DCJPApp);

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CmdSETF.h"
-#include "PageSettings.h"
-#include "PrmRemote.h"
+#include "app/PageSettings.h"
+#include "params/PrmRemote.h"
 
 class PrmBase;
 class SheetSettings;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "CmdSETF.h"
-#include "PageSettings.h"
-#include "PrmBase.h"
+#include "app/PageSettings.h"
+#include "params/PrmBase.h"
 
 enum RepeatersButton : int {
     kRepeatersRegister = 1000,

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "PageRepeater844DC.h"
+#include "pages/PageRepeater844DC.h"
 
 class LCRepeater;
 class WndDescription;

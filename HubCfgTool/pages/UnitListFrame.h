@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "SheetSettings.h"
+#include "app/SheetSettings.h"
 
 template <class View, std::size_t N>
 class UnitListFrame {

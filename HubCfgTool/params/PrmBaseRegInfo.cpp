@@ -1,11 +1,11 @@
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
 
-#include "RegRecords.h"
+#include "params/RegRecords.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/codepage.h"
 #include "nq/log.h"

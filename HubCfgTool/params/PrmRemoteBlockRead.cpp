@@ -1,9 +1,9 @@
 // Readers of the remote-unit settings block and of the USB loggers' settings table.
 #include <string>
 
-#include "PrmRemoteBlock.h"
-#include "RegRecords.h"
-#include "RemoteBlockLayout.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/RegRecords.h"
+#include "params/RemoteBlockLayout.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/codepage.h"
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
 #include "ExecutorTestCommands.h"
 #include "FakeLink.h"

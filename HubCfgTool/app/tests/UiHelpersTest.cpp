@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
 

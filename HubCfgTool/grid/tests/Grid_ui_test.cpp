@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "ChoiceItems.h"
-#include "DlgProperty_ui.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PUPGPNumber.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPNumber.h"
 #include "nq/testing.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"

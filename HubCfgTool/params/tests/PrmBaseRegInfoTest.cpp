@@ -2,7 +2,7 @@
 // be refused without reading beyond it.
 #include <gtest/gtest.h>
 
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

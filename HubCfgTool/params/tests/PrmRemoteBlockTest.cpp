@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "PrmBase.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

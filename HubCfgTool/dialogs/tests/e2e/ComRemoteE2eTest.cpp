@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "ComRemote.h"
+#include "app/AppStartup.h"
+#include "dialogs/ComRemote.h"
 #include "NqCryptFunc/NqCryptFunc.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "app/SettingsBackup.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/LoggerDevice.h"

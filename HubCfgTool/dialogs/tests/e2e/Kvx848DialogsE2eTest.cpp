@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "DlgRemoteKVX848.h"
+#include "app/AppStartup.h"
+#include "dialogs/DlgRemoteKVX848.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBaseRegInfo.h"
-#include "RemoteSettingsTestKit.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "params/PrmBaseRegInfo.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/Kvx848Module.h"

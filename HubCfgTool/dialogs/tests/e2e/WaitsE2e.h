@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "WaitUnitTestHost.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
 #include "nq/testing.h"
 #include "nqsim/TFrameUnit.h"
 

@@ -19,13 +19,13 @@
 #include <functional>
 #include <vector>
 
-#include "ChValueItems.h"
-#include "ClockItems.h"
-#include "DisplayAtmosItems.h"
-#include "DlgPopupMenu_ui.h"
-#include "DlgProperty_ui.h"
-#include "ItemFactories.h"
-#include "ScaleExprItems.h"
+#include "grid/ChValueItems.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/ItemFactories.h"
+#include "grid/ScaleExprItems.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
 

@@ -8,16 +8,16 @@
 #include <map>
 #include <memory>
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "DateTimeFormat.h"
-#include "DlgRecStart844DC.h"
+#include "pages/DlgRecStart844DC.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UiHelpers.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nq/pump.h"
 #include "nqsim/BaseUnit.h"

@@ -8,7 +8,7 @@
 
 #include "CmdEWSTWValid.h"
 #include "CmdRunner.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/testing.h"
