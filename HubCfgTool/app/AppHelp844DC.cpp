@@ -8,6 +8,8 @@
 #include "nq/codepage.h"
 #include "nq/resources.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 struct HelpSlot {

@@ -15,6 +15,8 @@
 #include "nq/registry.h"
 #include "nq/resources.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 // As the C run time's wide-text-to-int: leading blanks, a sign, digits; anything else ends it.

@@ -6,6 +6,8 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1, int code2) {
     DlgMessageLook look;
     look.text = text;

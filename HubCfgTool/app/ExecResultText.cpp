@@ -6,6 +6,8 @@
 #include "nq/codepage.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace norvaq::com {
 namespace {
 

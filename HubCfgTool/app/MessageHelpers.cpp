@@ -9,6 +9,8 @@
 #include "nq/log.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 // String ids of the texts the helpers use.

@@ -9,6 +9,8 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 constexpr unsigned kTextDiscardChanges = 2199;  // "%sの変更した項目を破棄しますか？"
 constexpr int kStepEbsts = 3000;

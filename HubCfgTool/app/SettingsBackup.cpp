@@ -15,6 +15,8 @@
 #include "nq/paths.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned {

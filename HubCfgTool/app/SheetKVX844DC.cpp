@@ -11,6 +11,8 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 template <void (AppHelp844DC::*Topic)()>

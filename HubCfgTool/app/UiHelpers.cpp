@@ -2,6 +2,8 @@
 
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 std::wstring GetModelName(std::uint32_t serial, int moduleType) {
     const int id = norvaq::serial::ModelNameStringId(serial, moduleType);
     return id ? LoadText(static_cast<unsigned>(id)) : std::wstring();

@@ -12,7 +12,7 @@
 #include "app/ConnectionCommands.h"
 #include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmBaseRegInfo.h"
 #include "params/PrmRemoteBlock.h"

@@ -13,6 +13,8 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 using norvaq::com::ConnectionInfo;

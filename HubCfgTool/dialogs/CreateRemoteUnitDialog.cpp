@@ -2,7 +2,7 @@
 
 #include "dialogs/DlgRemoteKVX848.h"
 #include "dialogs/DlgRemoteUnits.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"

@@ -12,6 +12,8 @@
 #include "params/ScaleExpr.h"
 #include "dialogs/WaitForDataCollector.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned { kTextConnectSensor = 2941 };  // "センサを接続してから子機登録して下さい。"

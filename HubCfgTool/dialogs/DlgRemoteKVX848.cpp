@@ -4,7 +4,7 @@
 
 #include "dialogs/DlgRemoteUnits.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "SerialNumber/SerialNumber.h"
 #include "app/UiHelpers.h"

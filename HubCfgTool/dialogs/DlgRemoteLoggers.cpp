@@ -5,6 +5,8 @@
 #include "grid/ItemFactories.h"
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned {

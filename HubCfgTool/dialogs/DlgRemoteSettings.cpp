@@ -17,6 +17,8 @@
 #include "app/UiHelpers.h"
 #include "dialogs/UnitConnection.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 using norvaq::serial::IsBluetoothModel;

@@ -9,6 +9,8 @@
 #include "text/LoadText.h"
 #include "grid/PUGridProperty_ui.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 nq::Profile& AppProfile() {

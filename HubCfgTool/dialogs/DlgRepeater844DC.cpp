@@ -25,6 +25,8 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 using norvaq::serial::IsBluetoothModel;

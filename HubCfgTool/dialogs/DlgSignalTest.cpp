@@ -7,7 +7,7 @@
 
 #include "app/AppHelp844DC.h"
 #include "app/ConnectionCommands.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"

@@ -11,6 +11,8 @@
 #include "grid/PUListCtrl_ui.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned {

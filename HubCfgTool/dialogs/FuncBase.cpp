@@ -11,7 +11,7 @@
 #include "dialogs/DlgInitKVX848.h"
 #include "Executor844.h"
 #include "app/ExecResultText.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmRemoteBlock.h"
 #include "params/PrmRemoteLoggerInfo.h"

@@ -6,6 +6,8 @@
 #include "dialogs/WaitUnitDlg.h"
 #include "dialogs/WaitUnitKVX844DC.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr unsigned kTextConnectCollector = 2610;

@@ -9,6 +9,8 @@
 #include "text/LoadText.h"
 #include "nq/log.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr const char* kModule = "WaitUnit";

@@ -12,6 +12,8 @@
 
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr int kPictureWidth = 96;

@@ -5,6 +5,8 @@
 #include "text/LoadText.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 const std::vector<int> kTwentyOne = {1,   2,   3,   4,    5,    6,    7,   8,  9,  10, 15,

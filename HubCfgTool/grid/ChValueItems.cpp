@@ -9,6 +9,8 @@
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
 
+using hubcfgtool::LoadText;
+
 using norvaq::detail::GetNqChType;
 using norvaq::detail::NqChTypeBase;
 

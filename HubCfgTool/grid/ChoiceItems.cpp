@@ -8,6 +8,8 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 PGPFixedChoice::PGPFixedChoice(std::wstring name, std::wstring description, std::uintptr_t data,
                                const std::vector<Choice>& choices)
     : PUPGPDropDownList(std::move(name), std::move(description), data) {

@@ -11,6 +11,8 @@
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 std::int64_t SystemNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // ---- PGPTime

@@ -18,6 +18,8 @@
 #include "grid/PopupHost.h"
 #include "grid/ScaleExprItems.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 wxTextCtrl* NumberEdit(wxWindow* parent, int id, int maxLength) {

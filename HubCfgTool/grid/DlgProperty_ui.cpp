@@ -7,6 +7,8 @@
 
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 wxFont& DialogFontSlot() {
     static wxFont font;

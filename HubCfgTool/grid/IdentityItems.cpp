@@ -11,6 +11,8 @@
 #include "app/UiHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 // ---- PGPGroup
 
 PGPGroup::PGPGroup(std::wstring name, std::wstring description, std::uintptr_t data,

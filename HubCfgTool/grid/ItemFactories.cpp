@@ -14,6 +14,8 @@
 #include "app/UiHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 void Load(PUPGPBase* item, const PropValue& v, bool redraw) {

@@ -11,6 +11,8 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 // Description ids by mode 0, 1, 2.

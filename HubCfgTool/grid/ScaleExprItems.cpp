@@ -7,6 +7,8 @@
 #include "grid/PopupHost.h"
 #include "TextHelpers.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 int DigitCount(const std::wstring& text) {

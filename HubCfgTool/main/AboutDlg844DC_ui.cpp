@@ -9,6 +9,8 @@
 #include "app/AppStartup.h"
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr unsigned kTextAbout = 101;  // "バージョン情報(&A)..."

@@ -9,7 +9,7 @@
 #include "CmdUnitInfo.h"
 #include "app/ConnectionCommands.h"
 #include "DateTimeFormat.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "pages/PageRemoteUnit844DC.h"
 #include "params/PrmBaseRegInfo.h"

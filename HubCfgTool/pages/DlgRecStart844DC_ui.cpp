@@ -20,6 +20,8 @@
 #include "text/LoadText.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr unsigned kColumnTexts[] = {2393, 2135, 2288, 5011, 5012};

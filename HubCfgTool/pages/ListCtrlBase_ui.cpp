@@ -9,6 +9,8 @@
 #include "TextHelpers.h"
 #include "nq/profile.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 nq::Profile AppProfile() {

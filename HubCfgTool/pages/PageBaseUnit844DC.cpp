@@ -23,6 +23,8 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/timezone.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned {

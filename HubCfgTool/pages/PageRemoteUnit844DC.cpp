@@ -11,7 +11,7 @@
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgPreregisterKVX848B.h"
 #include "pages/DlgRecStart844DC.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmBase.h"
 #include "params/PrmBaseRegInfo.h"

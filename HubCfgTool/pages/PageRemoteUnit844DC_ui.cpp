@@ -8,7 +8,7 @@
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListCtrlBase_ui.h"
 #include "pages/DescriptionLines.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "pages/PageRoute844DC_ui.h"
 #include "pages/PageBaseUnit844DC_ui.h"
 #include "pages/PageRepeater844DC_ui.h"

@@ -8,7 +8,7 @@
 #include "CmdRunner.h"
 #include "app/ConnectionCommands.h"
 #include "dialogs/DlgRepeater844DC.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "app/MessageHelpers.h"
 #include "pages/PageRemoteUnit844DC.h"
 #include "app/SheetKVX844DC.h"

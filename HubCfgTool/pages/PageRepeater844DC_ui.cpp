@@ -5,7 +5,7 @@
 
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListCtrlBase_ui.h"
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "pages/PageRemoteUnit844DC_ui.h"
 
 namespace {

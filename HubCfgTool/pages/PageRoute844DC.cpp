@@ -15,6 +15,8 @@
 #include "app/SheetSettings.h"
 #include "dialogs/WaitForDataCollector.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr int kEdgeNear = 50;

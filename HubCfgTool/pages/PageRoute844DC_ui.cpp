@@ -13,6 +13,8 @@
 #include "text/LoadText.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 wxDEFINE_EVENT(EVT_ROUTE_SPLITTER_MOVE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_ROUTE_SPLITTER_DONE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_ROUTE_DROPPED, wxCommandEvent);

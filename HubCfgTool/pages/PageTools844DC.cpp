@@ -25,6 +25,8 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : unsigned {

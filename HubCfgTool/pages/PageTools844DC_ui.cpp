@@ -15,6 +15,8 @@
 #include "dialogs/FuncSerialize.h"
 #include "text/LoadText.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 struct ButtonText {

@@ -6,6 +6,8 @@
 #include "app/UiHelpers.h"
 #include "nq/textformat.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 enum : int { kCelsius = 13, kFahrenheit = 14, kLxType = 154 };

@@ -8,6 +8,8 @@
 #include "pages/TCRoute.h"
 #include "app/UiHelpers.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 constexpr unsigned kTextBaseUnit = 2015;  // "親機"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "app/UiHelpers.h"
 

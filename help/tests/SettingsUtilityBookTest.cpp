@@ -7,6 +7,8 @@
 #include "text/LoadText.h"
 #include "app/SheetKVX844DC.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 const auto* const env = ::testing::AddGlobalTestEnvironment(new WxBase);

@@ -9,6 +9,8 @@
 #include "nq/paths.h"
 #include "nq/resources.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 struct Shown {

@@ -5,6 +5,8 @@
 #include "nq/paths.h"
 #include "nq/resources.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 using norvaq::serial::MakeSerial;

@@ -19,6 +19,8 @@
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 const auto* const env = nq::ui::testing::addWxApplication("HubCfgGrid_gui_tests");

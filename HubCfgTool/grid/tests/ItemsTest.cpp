@@ -12,6 +12,8 @@
 #include "grid/SplitString.h"
 #include "nq/testing.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 // What the in-place edit would show after the user's change.

@@ -16,6 +16,8 @@
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
+using hubcfgtool::LoadText;
+
 namespace {
 
 using nq::ui::testing::pumpUntil;
