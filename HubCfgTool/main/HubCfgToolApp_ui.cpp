@@ -5,6 +5,10 @@
 
 #include <system_error>
 
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
 #include "main/DlgKVX844DC_ui.h"
 #include "pages/DlgRecStart844DC_ui.h"
 #include "main/DlgMessage844DC_ui.h"
@@ -19,14 +23,6 @@
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/stocktexts.h"
-#if HUBCFG_HAS_COLLECTOR_WAIT
-#include "dialogs/WaitForDataCollector.h"
-#endif
-#if HUBCFG_HAS_WAIT_WINDOW
-#include "dialogs/DlgRemoteSettings_ui.h"
-#include "dialogs/DlgSignalTest_ui.h"
-#include "dialogs/WaitUnitDlg_ui.h"
-#endif
 
 wxIMPLEMENT_APP_NO_MAIN(CHubCfgTool844DCJPApp);
 
@@ -99,11 +95,9 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
     InstallFileDialogs();
     InstallRecStartWindow();
-#if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();
     InstallSignalTestWindow();
-#endif
     SetAppName(GetAppTitle());
     SetVendorName(GetCompanyKey());
 
@@ -124,10 +118,7 @@ bool CHubCfgTool844DCJPApp::OnInit() {
     PrepareProcess();
 
     auto prmBase = std::make_shared<PrmBase>();
-    unsigned serial = 0;
-#if HUBCFG_HAS_COLLECTOR_WAIT
-    serial = WaitForDataCollector(nullptr, 0, prmBase.get());
-#endif
+    const unsigned serial = WaitForDataCollector(nullptr, 0, prmBase.get());
     RunMainDialog(prmBase, serial == 0);
 
     SetMessagePresenter(nullptr);
