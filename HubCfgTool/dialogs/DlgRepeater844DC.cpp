@@ -23,6 +23,7 @@
 #include "app/UiHelpers.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 using hubcfgtool::LoadText;
@@ -72,8 +73,7 @@ constexpr int kWaitCancelled = 0;
 
 std::array<std::uint8_t, 8> IdBytes(const GroupId& id) {
     std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t w = 0; w < 2; ++w)
-        for (std::size_t i = 0; i < 4; ++i) bytes[w * 4 + i] = static_cast<std::uint8_t>(id[w] >> (8 * i));
+    for (std::size_t w = 0; w < 2; ++w) nq::le::put32(bytes, w * 4, id[w]);
     return bytes;
 }
 
