@@ -44,6 +44,7 @@
 #include "nq/paths.h"
 #include "nq/resources.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
@@ -93,14 +94,15 @@ class Operations : public ::testing::Test {
         }));
         return dialog_->Sheet();
     }
+    // The events are handled between the asks.
     static bool WaitUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            wxTheApp->Yield(true);
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+        return nq::waitUntil(
+            [&] {
+                if (condition()) return true;
+                wxTheApp->Yield(true);
+                return false;
+            },
+            10s);
     }
     BaseUnitPageWnd* BaseUnitPage() const {
         return dynamic_cast<BaseUnitPageWnd*>(dialog_->Sheet()->PageWindow(0));
@@ -115,11 +117,13 @@ class Operations : public ::testing::Test {
     // Runs the event loop until the walk is done or out of time.
     static void RunWalk(Walk& walk) {
         walk.Begin();
-        const auto end = std::chrono::steady_clock::now() + 70s;
-        while (!walk.done() && std::chrono::steady_clock::now() < end) {
-            wxTheApp->Yield(true);
-            std::this_thread::sleep_for(10ms);
-        }
+        nq::waitUntil(
+            [&] {
+                if (walk.done()) return true;
+                wxTheApp->Yield(true);
+                return false;
+            },
+            70s);
         walk.Stop();
         Settle();
     }
@@ -330,9 +334,7 @@ TEST_F(Operations, ARepeaterRegistrationRunsToItsEndWhateverCloseIsTried) {
             if (auto* d = OpenUnitDialog()) d->EndModal(wxID_CANCEL);
         });
     walk.Begin();
-    wxCommandEvent click(wxEVT_BUTTON, kRepeatersRegister);
-    click.SetEventObject(page->Button(kRepeatersRegister));
-    page->Button(kRepeatersRegister)->GetEventHandler()->ProcessEvent(click);
+    Click(page->Button(kRepeatersRegister));
     walk.Stop();
     if (closer.joinable()) closer.join();
     unit.setDefaultFault({});

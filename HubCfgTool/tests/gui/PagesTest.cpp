@@ -32,6 +32,7 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/ProgramFolders.h"
 #include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
@@ -154,21 +155,8 @@ void ShowPage(SheetKVX844DCWnd* sheet, int index) {
     Settle();
 }
 
-void Click(wxWindow* page, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(page->FindWindow(id));
-    page->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
-}
-
 TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("pages");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
-    nq::testing::ScopedTempDir profile("pages-profile");
-    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+    ProgramFolders folders("pages");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.groups = {{"UINF", {{"FWV", nqsim::Text("2.01")}, {"RFV", nqsim::Text("1.10")}}}},
@@ -240,7 +228,7 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     EXPECT_EQ(tools->Button(kToolsInitBaseUnit)->GetLabel(), L"親機の初期化...");
 
     // The registration to a file.
-    const std::string saved = std::string(docs.path()) + "/reg.dat";
+    const std::string saved = folders.docs() + "/reg.dat";
     auto previous = SetFileDialogPresenter(std::make_shared<SaveTo>(nq::codepage::utf8ToWide(saved)));
     Click(tools, kToolsSaveRegistration);
     SetFileDialogPresenter(previous);
@@ -269,7 +257,6 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
 
     dlg->Destroy();
     Settle();
-    ResetDataFolderCache();
 }
 
 }  // namespace

@@ -27,7 +27,9 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/ProgramFolders.h"
 #include "tests/gui/WxTestApp.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -47,9 +49,8 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 Bytes UnitBlock() {
     Bytes b(64, 0);
-    b[0] = 0x58;
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(kUnit >> (8 * i));
+    nq::le::put16(b, 0, 600);
+    nq::le::put32(b, 36, kUnit);
     return b;
 }
 
@@ -95,21 +96,8 @@ class DialogDriver : public wxTimer {
     std::wstring title;
 };
 
-void Click(wxWindow* page, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(page->FindWindow(id));
-    page->GetEventHandler()->ProcessEvent(click);
-}
-
 TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("remotepage");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
-    nq::testing::ScopedTempDir profile("remotepage-profile");
-    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+    ProgramFolders folders("remotepage");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.registration = EmptyRegistration()});
@@ -212,7 +200,6 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
 
     dlg->Destroy();
     Settle();
-    ResetDataFolderCache();
 }
 
 }  // namespace

@@ -124,9 +124,7 @@ TEST(MainDialog, WithoutACollectorOnlyToolsAndCloseIsRefusedWhileBusy) {
         EXPECT_TRUE(dlg->IsShown());
     }
     EXPECT_TRUE(sheet->Navigation()->IsEnabled());
-    wxCommandEvent click(wxEVT_BUTTON, kSheetClose);
-    click.SetEventObject(sheet->Button(kSheetClose));
-    sheet->Button(kSheetClose)->GetEventHandler()->ProcessEvent(click);
+    Click(sheet->Button(kSheetClose));
     Settle();
     EXPECT_FALSE(dlg->IsShown());
     dlg->Destroy();
@@ -160,12 +158,6 @@ void WhenShown(std::function<void(DlgMessage844DC*)> fn) {
                 return;
             }
     });
-}
-
-void Click(wxButton* button) {
-    wxCommandEvent e(wxEVT_BUTTON, button->GetId());
-    e.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(e);
 }
 
 TEST(MessageDialog, QuestionsAndExplainedMessagesAnswerTheirButtons) {

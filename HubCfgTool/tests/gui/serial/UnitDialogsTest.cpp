@@ -26,6 +26,7 @@
 #include "dialogs/tests/RemoteSettingsTestKit.h"
 #include "tests/gui/serial/UnitDialogWalk.h"
 #include "tests/gui/WxTestApp.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -174,10 +175,12 @@ TEST_F(UnitDialogs, NoDialogShowsTheTemplatesCancelAndItsPlaceBelongsToTheGrid) 
     input.MouseMove(middle);
     Settle();
     input.MouseClick();
-    for (int i = 0; i < 50 && clicks == 0; ++i) {
-        wxMilliSleep(10);
-        Settle();
-    }
+    nq::waitUntil(
+        [&clicks] {
+            Settle();
+            return clicks != 0;
+        },
+        std::chrono::milliseconds(500));
     EXPECT_EQ(clicks, 1);
     window->Destroy();
     Settle();
