@@ -1,5 +1,6 @@
-// The real program under the X server: it makes its data folders, runs once per desktop, and a
-// second start brings the first one's window to the front and ends.
+// The real program under the X server: it makes its data folders, waits for the collector before
+// its main dialog opens, runs once per desktop, and a second start brings the first one's window
+// to the front and ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,9 +12,12 @@
 #include <thread>
 
 #include "XWindows.h"
+#include "nq/bytes.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
 #include "nq/wait.h"
+#include "nqsim/BaseUnit.h"
+#include "nqsim/ParamUnit.h"
 
 extern char** environ;
 
@@ -69,6 +73,23 @@ TEST_F(HubCfgToolProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
         },
         60s, 100ms);
     EXPECT_EQ(rc, 0);
+}
+
+TEST_F(HubCfgToolProgram, WaitsForTheCollectorFirstAndItsMainDialogCarriesItsSerial) {
+    // A collector with an empty registration: its header record alone.
+    nqsim::BaseUnit collector({.serial = 0x005412AB});
+    TFrameBytes header(16, 0);
+    header[0] = 16;
+    header[2] = 0xFB;
+    nq::le::put32(header, 4, collector.serial());
+    nqsim::ParamUnit params(collector, {.registration = header});
+
+    Child program({HUBCFGTOOL_PROGRAM});
+    ASSERT_TRUE(program.Started());
+    const auto window = x_.WaitFor(program.Pid(), "005412AB - " + kTitle, true);
+    ASSERT_TRUE(window) << "no main dialog over the collector";
+    x_.Close(*window);
+    EXPECT_EQ(program.Wait(60s), 0);
 }
 
 }  // namespace
