@@ -1,13 +1,14 @@
-#include "CurvexApp_ui.h"
+#include "app/CurvexApp_ui.h"
 
 #include <wx/cmdline.h>
 
 #include <system_error>
 
-#include "CurvexDoc.h"
-#include "CurvexStartup.h"
-#include "CurvexView_ui.h"
-#include "MainFrame_ui.h"
+#include "doc/CurvexDoc.h"
+#include "app/CurvexStartup.h"
+#include "text/CurvexText.h"
+#include "view/CurvexView_ui.h"
+#include "app/MainFrame_ui.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/pump.h"

@@ -8,7 +8,7 @@
 
 #include <wx/weakref.h>
 
-#include "MainFrame_ui.h"
+#include "app/MainFrame_ui.h"
 
 class CCurvexApp : public nq::ui::AppBase {
 public:

@@ -1,10 +1,10 @@
-#include "CurvexStartup.h"
+#include "app/CurvexStartup.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "CurvexText.h"
-#include "ViewCommands.h"
+#include "text/CurvexText.h"
+#include "view/ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"

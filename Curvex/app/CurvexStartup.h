@@ -18,8 +18,6 @@ inline constexpr const char* kOpenFileMessage = "__Norvaq_Curvex_Open_DataFile_"
 // The registered document type and its extension.
 inline constexpr const char* kDocTypeId = "NqCurvex.Document";
 inline constexpr const char* kDocExtension = ".kv3";
-// The application title (string 57344), in UTF-8: the document type's name and the profile key.
-inline constexpr const char* kAppTitleUtf8 = "カーヴェクス";
 
 // "OverseaSettings" / "NotJpnTZone" is 0 (the default): times are read as Japan time.
 bool UsesJapanTime(const nq::Profile& profile);
@@ -65,19 +63,6 @@ int HelpTopicFor(unsigned contextId);
 // The context of a command's help: its framework id, every recent-file entry the first one's.
 unsigned HelpContextOfCommand(int command);
 
-// The topics the dialogs' help buttons open.
-namespace help_topic {
-enum : int {
-    kGraphColours = 1046,      // グラフカラー変更
-    kPenWidth = 1201,          // ペン幅設定
-    kFullScale = 1070,         // 縦軸フルスケール設定
-    kOversea = 1101,           // 国外で使用する場合
-    kDeleteChannels = 1044,    // 指定チャンネル削除
-    kSort = 1043,              // Ch. データの並び替え
-    kRecordConditions = 1042,  // 記録条件の編集
-    kCalcRange = 1041,         // Max.Min.Avg. 計算範囲設定
-};
-}  // namespace help_topic
 
 // Texts of the start-up and the frame (CP932).
 enum class StartText {

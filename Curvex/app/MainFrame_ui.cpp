@@ -1,4 +1,4 @@
-#include "MainFrame_ui.h"
+#include "app/MainFrame_ui.h"
 
 #include <wx/artprov.h>
 #include <wx/display.h>
@@ -10,11 +10,12 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "CommandIds_ui.h"
-#include "CurvexStartup.h"
-#include "CurvexView_ui.h"
-#include "ViewDialogs_ui.h"
-#include "ViewCommands.h"
+#include "view/CommandIds_ui.h"
+#include "app/CurvexStartup.h"
+#include "text/CurvexText.h"
+#include "view/CurvexView_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
+#include "view/ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/handover.h"
 #include "nq/paths.h"

@@ -6,15 +6,17 @@
 
 #include <string>
 
+#include "dialogs/ViewDialogs_ui.h"
+
 class CCurvexView;
 class wxMenu;
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public wxFrame, public DialogHelpHost {
   public:
     CMainFrame();
     CCurvexView* View() const { return view_; }
     // Opens the help file at a topic; the message when it cannot be shown.
-    void ShowHelpTopic(int topic);
+    void ShowHelpTopic(int topic) override;
     // The help file at its contents.
     void OnHelpFinder();
     // The framework's context help: a context id mapped to its topic.

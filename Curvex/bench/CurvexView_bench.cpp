@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "CurvexDoc.h"
-#include "CurvexView_ui.h"
-#include "MainFrame_ui.h"
-#include "ViewDriving.h"
-#include "DataFiles.h"
-#include "DataWinTarget.h"
-#include "GraphInteraction.h"
-#include "GraphWnd_ui.h"
-#include "Kv3Fixture.h"
+#include "doc/CurvexDoc.h"
+#include "view/CurvexView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "tests/ViewDriving.h"
+#include "doc/DataFiles.h"
+#include "view/DataWinTarget.h"
+#include "graph/GraphInteraction.h"
+#include "graph/GraphWnd_ui.h"
+#include "tests/Kv3Fixture.h"
 #include "nq/profile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "OpenPreview.h"
+#include "dialogs/OpenPreview.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "CurvexText.h"
-#include "DataFiles.h"
-#include "Kv3Reader.h"
-#include "TextHelpers.h"
+#include "text/CurvexText.h"
+#include "doc/DataFiles.h"
+#include "doc/Kv3Reader.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

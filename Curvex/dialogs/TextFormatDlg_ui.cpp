@@ -1,11 +1,11 @@
-#include "TextFormatDlg_ui.h"
+#include "dialogs/TextFormatDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
-#include "ViewDialogs_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
 
 namespace {
 wxString U(const char* utf8) {

@@ -1,10 +1,10 @@
-#include "ViewDialogs.h"
+#include "dialogs/ViewDialogs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "TextHelpers.h"
+#include "text/TextHelpers.h"
 #include "nq/profile.h"
 
 namespace curvex {

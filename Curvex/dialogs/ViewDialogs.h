@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelSlot.h"
-#include "ViewSettings.h"
+#include "graph/ChannelSlot.h"
+#include "settings/ViewSettings.h"
 
 namespace curvex {
 

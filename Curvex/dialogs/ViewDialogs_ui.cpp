@@ -1,4 +1,4 @@
-#include "ViewDialogs_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -20,11 +20,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "CurvexDoc.h"
-#include "CurvexStartup.h"
-#include "GraphWnd_ui.h"
-#include "MainFrame_ui.h"
-#include "OpenPreview.h"
+#include "dialogs/OpenPreview.h"
+#include "doc/CurvexDoc.h"
+#include "graph/GraphWnd_ui.h"
+#include "text/CurvexText.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/profile.h"
@@ -73,8 +72,8 @@ wxSizer* OkCancel(wxDialog* dialog, std::function<bool()> accept, wxButton* extr
 
 void ShowDialogHelp(wxWindow* dialog, int topic) {
     wxWindow* w = dialog;
-    while (w && !dynamic_cast<CMainFrame*>(w)) w = w->GetParent();
-    if (auto* frame = dynamic_cast<CMainFrame*>(w)) frame->ShowHelpTopic(topic);
+    while (w && !dynamic_cast<DialogHelpHost*>(w)) w = w->GetParent();
+    if (auto* frame = dynamic_cast<DialogHelpHost*>(w)) frame->ShowHelpTopic(topic);
 }
 
 void FocusAndSelect(wxTextCtrl* edit) {

@@ -1,4 +1,4 @@
-#include "CurvexDoc.h"
+#include "doc/CurvexDoc.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "CurvexText.h"
+#include "text/CurvexText.h"
 #include "nq/log.h"
 #include "nq/profile.h"
 

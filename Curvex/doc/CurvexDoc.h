@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "ChannelSlot.h"
-#include "DataFiles.h"
-#include "RecentFileList.h"
+#include "graph/ChannelSlot.h"
+#include "doc/DataFiles.h"
+#include "doc/RecentFileList.h"
 
 class CXmlLogFile;
 

@@ -10,11 +10,11 @@
 
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "GraphScale.h"
-#include "TextHelpers.h"
-#include "ViewSettings.h"
+#include "doc/CurvexDoc.h"
+#include "text/CurvexText.h"
+#include "graph/GraphScale.h"
+#include "text/TextHelpers.h"
+#include "settings/ViewSettings.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 

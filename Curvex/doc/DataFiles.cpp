@@ -1,4 +1,4 @@
-#include "DataFiles.h"
+#include "doc/DataFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "Kv3Reader.h"
-#include "TextHelpers.h"
+#include "doc/Kv3Reader.h"
+#include "text/TextHelpers.h"
 #include "nq/log.h"
 
 namespace curvex {

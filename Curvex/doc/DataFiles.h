@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ChannelSlot.h"
+#include "graph/ChannelSlot.h"
 
 class CXmlLogFile;
 

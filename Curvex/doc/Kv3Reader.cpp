@@ -1,4 +1,4 @@
-#include "Kv3Reader.h"
+#include "doc/Kv3Reader.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "RecentFileList.h"
+#include "doc/RecentFileList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ChannelInfo.h"
+#include "graph/ChannelInfo.h"
 
 #include <cfloat>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "GraphScale.h"
-#include "RawValue.h"
-#include "TextHelpers.h"
+#include "graph/GraphScale.h"
+#include "graph/RawValue.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

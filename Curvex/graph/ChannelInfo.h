@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "ChannelSlot.h"
+#include "graph/ChannelSlot.h"
 
 namespace curvex {
 

@@ -1,4 +1,4 @@
-#include "ChannelSlot.h"
+#include "graph/ChannelSlot.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RawValue.h"
+#include "graph/RawValue.h"
 
 namespace curvex {
 

@@ -1,4 +1,4 @@
-#include "GraphInteraction.h"
+#include "graph/GraphInteraction.h"
 
 #include <algorithm>
 #include <cmath>

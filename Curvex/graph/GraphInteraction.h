@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ChannelSlot.h"
-#include "GraphScale.h"
-#include "TextHelpers.h"
+#include "graph/ChannelSlot.h"
+#include "graph/GraphScale.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

@@ -1,4 +1,4 @@
-#include "GraphScale.h"
+#include "graph/GraphScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "RawValue.h"
+#include "graph/RawValue.h"
 
 namespace curvex {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ChannelSlot.h"
-#include "TextHelpers.h"
+#include "graph/ChannelSlot.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

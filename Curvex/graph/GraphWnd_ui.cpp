@@ -1,4 +1,4 @@
-#include "GraphWnd_ui.h"
+#include "graph/GraphWnd_ui.h"
 
 #include <wx/graphics.h>
 #include <wx/pen.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "CurvexText.h"
-#include "RawValue.h"
+#include "text/CurvexText.h"
+#include "graph/RawValue.h"
 
 using namespace curvex;
 

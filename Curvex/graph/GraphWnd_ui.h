@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "ChannelSlot.h"
-#include "GraphScale.h"
+#include "graph/ChannelSlot.h"
+#include "graph/GraphScale.h"
 
 class CGraphWnd {
 public:

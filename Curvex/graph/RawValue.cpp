@@ -1,4 +1,4 @@
-#include "RawValue.h"
+#include "graph/RawValue.h"
 
 #include <cmath>
 

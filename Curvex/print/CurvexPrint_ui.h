@@ -5,17 +5,30 @@
 
 #include <ctime>
 
-class CCurvexView;
+#include "print/PrintLayout.h"
+
+namespace curvex {
+
+// What draws the printed page: the view.
+class PagePrinter {
+  public:
+    virtual ~PagePrinter() = default;
+    // The page into a DC whose logical units are the page's pixels.
+    virtual void PrintPage(wxDC& dc, const PaperMetrics& paper, int page,
+                           std::time_t printTime) = 0;
+};
+
+}  // namespace curvex
 
 class CCurvexPrintout : public wxPrintout {
   public:
-    explicit CCurvexPrintout(CCurvexView& view);
+    explicit CCurvexPrintout(curvex::PagePrinter& page);
     void OnBeginPrinting() override;
     bool OnPrintPage(int page) override;
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) override;
 
   private:
-    CCurvexView& view_;
+    curvex::PagePrinter& page_;
     std::time_t printTime_ = 0;
 };

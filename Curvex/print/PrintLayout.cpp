@@ -1,10 +1,10 @@
-#include "PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "CurvexText.h"
+#include "text/CurvexText.h"
 
 namespace curvex {
 

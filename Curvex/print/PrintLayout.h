@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TextHelpers.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

@@ -1,9 +1,9 @@
-#include "ViewSettings.h"
+#include "settings/ViewSettings.h"
 
 #include <cstdio>
 #include <string>
 
-#include "ChannelInfo.h"
+#include "graph/ChannelInfo.h"
 #include "nq/profile.h"
 
 namespace curvex {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "GraphScale.h"
+#include "graph/GraphScale.h"
 
 namespace nq {
 class Profile;

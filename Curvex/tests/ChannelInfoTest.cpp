@@ -2,10 +2,10 @@
 
 #include <cfloat>
 
-#include "ChannelInfo.h"
-#include "CurvexText.h"
-#include "ViewCommands.h"
-#include "ViewSettings.h"
+#include "graph/ChannelInfo.h"
+#include "text/CurvexText.h"
+#include "view/ViewCommands.h"
+#include "settings/ViewSettings.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <memory>
 
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFileWriters.h"
-#include "Kv3Fixture.h"
+#include "doc/CurvexDoc.h"
+#include "text/CurvexText.h"
+#include "tests/DataFileWriters.h"
+#include "tests/Kv3Fixture.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/testing.h"

@@ -8,11 +8,11 @@
 
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFiles.h"
-#include "DataWinTarget.h"
-#include "ViewDialogs.h"
+#include "doc/CurvexDoc.h"
+#include "text/CurvexText.h"
+#include "doc/DataFiles.h"
+#include "view/DataWinTarget.h"
+#include "dialogs/ViewDialogs.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 

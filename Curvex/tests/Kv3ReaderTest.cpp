@@ -3,8 +3,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "Kv3Fixture.h"
-#include "Kv3Reader.h"
+#include "tests/Kv3Fixture.h"
+#include "doc/Kv3Reader.h"
 #include "nq/testing.h"
 
 namespace curvex {

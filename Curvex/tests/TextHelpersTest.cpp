@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CurvexText.h"
-#include "TextHelpers.h"
+#include "text/CurvexText.h"
+#include "text/TextHelpers.h"
 #include "nq/paths.h"
 
 namespace curvex {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFileWriters.h"
-#include "Kv3Fixture.h"
-#include "OpenPreview.h"
-#include "PrintLayout.h"
-#include "ViewDialogs.h"
+#include "doc/CurvexDoc.h"
+#include "text/CurvexText.h"
+#include "tests/DataFileWriters.h"
+#include "tests/Kv3Fixture.h"
+#include "dialogs/OpenPreview.h"
+#include "print/PrintLayout.h"
+#include "dialogs/ViewDialogs.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "CurvexView_ui.h"
+#include "view/CurvexView_ui.h"
 
 namespace curvex::testing {
 

@@ -1,4 +1,4 @@
-#include "CurvexText.h"
+#include "text/CurvexText.h"
 
 #include <array>
 

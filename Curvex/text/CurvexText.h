@@ -7,6 +7,9 @@
 
 namespace curvex {
 
+// The application title (string 57344), in UTF-8: the document type's name and the profile key.
+inline constexpr const char* kAppTitleUtf8 = "カーヴェクス";
+
 // Bytes of a UTF-8 literal in code page 932 (a character CP932 lacks becomes '?').
 std::string Sjis(std::string_view utf8);
 

@@ -1,11 +1,11 @@
-#include "CommandIds_ui.h"
+#include "view/CommandIds_ui.h"
 
 #include <wx/defs.h>
 
 #include <array>
 #include <utility>
 
-#include "ViewCommands.h"
+#include "view/ViewCommands.h"
 
 using namespace curvex::cmd;
 

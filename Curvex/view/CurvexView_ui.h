@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "CurvexDoc.h"
-#include "GraphInteraction.h"
-#include "GraphWnd_ui.h"
-#include "PrintLayout.h"
-#include "ViewCommands.h"
-#include "ViewDialogs.h"
-#include "ViewSettings.h"
+#include "doc/CurvexDoc.h"
+#include "graph/GraphInteraction.h"
+#include "graph/GraphWnd_ui.h"
+#include "print/CurvexPrint_ui.h"
+#include "print/PrintLayout.h"
+#include "view/ViewCommands.h"
+#include "dialogs/ViewDialogs.h"
+#include "settings/ViewSettings.h"
+#include "view/ViewPrompter_ui.h"
 #include "nq/profile.h"
 
 class wxPrintData;
@@ -31,45 +33,8 @@ class CDataWin;
 class CDataWinMessageEvent;
 class CNQListView;
 
-// The questions and messages of the view and its document. The view asks through this, so that
-// a test can answer in place of the user.
-class ViewPrompter {
-  public:
-    virtual ~ViewPrompter() = default;
-    virtual curvex::LoadMode AskLoadMode(wxWindow* parent, const std::string& path) = 0;
-    virtual void ShowMessage(wxWindow* parent, const std::string& cp932, bool information) = 0;
-    virtual std::optional<std::string> AskSavePath(wxWindow* parent,
-                                                   const curvex::CurvexDocUi::SaveDialog& d) = 0;
-    virtual bool AskTextFormat(wxWindow* parent, int& separator, int& range) = 0;
-    // The close-time question of a modified document: wxYES, wxNO or wxCANCEL.
-    virtual int AskToSave(wxWindow* parent, const std::string& title) = 0;
 
-    // The option and editing dialogs: true after OK, with the values changed in place. Unless
-    // answered otherwise, every one is cancelled.
-    virtual bool EditColours(wxWindow*, curvex::ViewColours&, curvex::PenWidths&) { return false; }
-    virtual bool EditFullScale(wxWindow*, curvex::FullScaleGroup&, curvex::FullScaleGroup&) {
-        return false;
-    }
-    virtual bool EditOversea(wxWindow*, bool&) { return false; }
-    virtual bool ChooseChannelsToDelete(wxWindow*, const curvex::ChannelSlots&,
-                                        std::array<bool, 8>&) {
-        return false;
-    }
-    // The sort dialog rearranges the slots itself on OK.
-    virtual bool SortChannels(wxWindow*, curvex::ChannelSlots&, bool& /*changed*/) {
-        return false;
-    }
-    virtual bool EditRecordConditions(wxWindow*, curvex::RecordConditions&) { return false; }
-    virtual bool EditCalcRange(wxWindow*, curvex::CalcRangeLogic&) { return false; }
-    // The open dialog's chosen paths (UTF-8), none when cancelled.
-    virtual std::vector<std::string> AskOpenPaths(wxWindow*) { return {}; }
-    // The message that a file (UTF-8 path) cannot be opened.
-    virtual void ShowCannotOpen(wxWindow* parent, const std::string& path);
-};
-// The real dialogs.
-std::unique_ptr<ViewPrompter> MakeDialogPrompter();
-
-class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
+class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::PagePrinter {
   public:
     explicit CCurvexView(wxWindow* parent);
     ~CCurvexView() override;
@@ -135,7 +100,8 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi {
     // The graph area's paint into any DC.
     void PaintTo(wxDC& dc);
     // The printed page into a DC whose logical units are the page's pixels.
-    void PrintPage(wxDC& dc, const curvex::PaperMetrics& paper, int page, std::time_t printTime);
+    void PrintPage(wxDC& dc, const curvex::PaperMetrics& paper, int page,
+                   std::time_t printTime) override;
     // The printer's settings, kept for the run (print set-up changes them).
     wxPrintData& PrintData();
     const curvex::ViewSettings& Settings() const { return settings_; }

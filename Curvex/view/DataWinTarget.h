@@ -1,6 +1,6 @@
 #pragma once
 // The data-list library's window as the target of the view's fill.
-#include "ChannelInfo.h"
+#include "graph/ChannelInfo.h"
 #include "NqDataWin/CDataWin.h"
 
 namespace curvex {

@@ -1,4 +1,4 @@
-#include "NQListView_ui.h"
+#include "view/NQListView_ui.h"
 
 #include <wx/window.h>
 

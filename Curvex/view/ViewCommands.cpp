@@ -1,4 +1,4 @@
-#include "ViewCommands.h"
+#include "view/ViewCommands.h"
 
 #include <string_view>
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "ChannelInfo.h"
-#include "CurvexView_ui.h"
-#include "NQListView_ui.h"
+#include "graph/ChannelInfo.h"
+#include "view/CurvexView_ui.h"
+#include "view/NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
 
 using namespace curvex;

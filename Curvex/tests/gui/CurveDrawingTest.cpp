@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "CurvexView_ui.h"
-#include "GraphInteraction.h"
-#include "GraphWnd_ui.h"
-#include "Kv3Fixture.h"
-#include "MainFrame_ui.h"
-#include "RawValue.h"
-#include "ViewCommands.h"
-#include "ViewDriving.h"
+#include "view/CurvexView_ui.h"
+#include "graph/GraphInteraction.h"
+#include "graph/GraphWnd_ui.h"
+#include "tests/Kv3Fixture.h"
+#include "app/MainFrame_ui.h"
+#include "graph/RawValue.h"
+#include "view/ViewCommands.h"
+#include "tests/ViewDriving.h"
 #include "nq/testing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "Kv3Fixture.h"
+#include "tests/Kv3Fixture.h"
 #include "XWindows.h"
 #include "nq/instance.h"
 #include "nq/registry.h"

@@ -17,14 +17,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "ChannelSlot.h"
-#include "CommandIds_ui.h"
-#include "CurvexView_ui.h"
-#include "DataFileWriters.h"
-#include "MainFrame_ui.h"
-#include "NQListView_ui.h"
-#include "ViewCommands.h"
-#include "ViewDialogs_ui.h"
+#include "graph/ChannelSlot.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "tests/DataFileWriters.h"
+#include "app/MainFrame_ui.h"
+#include "view/NQListView_ui.h"
+#include "view/ViewCommands.h"
+#include "dialogs/ViewDialogs_ui.h"
 #include "nq/com.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"

@@ -9,16 +9,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "ChannelInfo.h"
-#include "CommandIds_ui.h"
-#include "CurvexDoc.h"
-#include "CurvexView_ui.h"
-#include "DataFileWriters.h"
-#include "DataFiles.h"
-#include "MainFrame_ui.h"
-#include "NQListView_ui.h"
+#include "graph/ChannelInfo.h"
+#include "view/CommandIds_ui.h"
+#include "doc/CurvexDoc.h"
+#include "view/CurvexView_ui.h"
+#include "tests/DataFileWriters.h"
+#include "doc/DataFiles.h"
+#include "app/MainFrame_ui.h"
+#include "view/NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
-#include "ViewCommands.h"
+#include "view/ViewCommands.h"
 #include "nq/com.h"
 #include "nq/log.h"
 #include "nq/paths.h"
@@ -46,10 +46,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "CurvexPrint_ui.h"
-#include "PrintLayout.h"
-#include "TextFormatDlg_ui.h"
-#include "ViewDialogs_ui.h"
+#include "print/CurvexPrint_ui.h"
+#include "print/PrintLayout.h"
+#include "dialogs/TextFormatDlg_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
 #include "nq/profile.h"
 
 namespace {
