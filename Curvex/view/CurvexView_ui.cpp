@@ -43,10 +43,6 @@ wxString FromCp932(const std::string& s) {
     return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
 }
 
-bool Inside(const Rect& r, wxPoint p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 wxFont ViewFont() {
     wxFont f(wxFontInfo(wxSize(0, kViewFontHeight))
                  .Family(wxFONTFAMILY_MODERN)
@@ -182,11 +178,7 @@ CCurvexView::CCurvexView(wxWindow* parent)
     Bind(wxEVT_LEFT_DOWN, &CCurvexView::OnLeftDown, this);
     Bind(wxEVT_MOTION, &CCurvexView::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &CCurvexView::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-        zooming_ = false;
-        dragMode_ = 0;
-        Refresh();
-    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { controller_.Cancel(); });
     Bind(wxEVT_CONTEXT_MENU, &CCurvexView::OnContextMenu, this);
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
         // GTK raises no context-menu event for a click on a plain panel.
@@ -273,37 +265,26 @@ void CCurvexView::LayoutView() {
     // The channel list shows its header and all eight rows; the graph gives up the height.
     const int listHeight = list_ && list_->Window() ? list_->FullHeight() : 0;
     const int L = std::max(9 * kViewFontHeight + 20, listHeight + 6);
-    graphRect_ = {36, 18, std::max(37, W - R), std::max(19, H - L - 68)};
-    const int gl = graphRect_.left, gt = graphRect_.top, gr = graphRect_.right,
-              gb = graphRect_.bottom;
+    geometry_.graph = {36, 18, std::max(37, W - R), std::max(19, H - L - 68)};
+    const int gl = geometry_.graph.left, gt = geometry_.graph.top, gr = geometry_.graph.right,
+              gb = geometry_.graph.bottom;
     hbar_->SetSize(36, 4, std::max(1, W - 36 - R), 14);
     vbar_->SetSize(W - R + 1, 18, 14, std::max(1, H - L - 86));
     graph_.scrollBarWidth = 14;
     strip_ = {36, gb + 1, gr, gb + 12};
-    handleA_ = {36, gb + 1, 47, gb + 12};
-    handleB_ = {gr - 11, gb + 1, gr, gb + 12};
-    buttonLeft_ = {21, gb + 1, 36, gb + 12};
-    buttonRight_ = {gr, gb + 1, gr + 15, gb + 12};
-    leftAxis_ = {8, gt + 2, gl - 4, gb - 2};
-    rightAxis_ = {gr + 14 + 8, gt + 2, gr + 14 + 32, gb - 2};
+    geometry_.handleA = {36, gb + 1, 47, gb + 12};
+    geometry_.handleB = {gr - 11, gb + 1, gr, gb + 12};
+    geometry_.buttonLeft = {21, gb + 1, 36, gb + 12};
+    geometry_.buttonRight = {gr, gb + 1, gr + 15, gb + 12};
+    geometry_.leftAxis = {8, gt + 2, gl - 4, gb - 2};
+    geometry_.rightAxis = {gr + 14 + 8, gt + 2, gr + 14 + 32, gb - 2};
     cursorText_->SetSize(36, H - L - 28, std::max(1, W - 2 - 36), 28);
     if (list_ && list_->Window())
         list_->Window()->SetSize(36, H - L, std::max(1, W - 36 - R + 14), L - 6);
 }
 
 Rect CCurvexView::HandleRect(bool b) const {
-    return b ? handleB_ : handleA_;
-}
-
-const AxisRange& CCurvexView::Reference() const {
-    return ReferenceAxis(graph_.Slots(), graph_.LeftRange(), graph_.RightRange());
-}
-
-AxisRange& CCurvexView::Reference() {
-    return &ReferenceAxis(graph_.Slots(), graph_.LeftRange(), graph_.RightRange()) ==
-                   &graph_.LeftRange()
-               ? graph_.LeftRange()
-               : graph_.RightRange();
+    return b ? geometry_.handleB : geometry_.handleA;
 }
 
 void CCurvexView::OnSize(wxSizeEvent& e) {
@@ -313,12 +294,10 @@ void CCurvexView::OnSize(wxSizeEvent& e) {
 }
 
 void CCurvexView::DrawCursor(wxDC& dc, bool b) {
-    const std::uint32_t t = b ? cursors_.b : cursors_.a;
-    int x = CursorX(t, Reference(), graphRect_.left, graphRect_.right);
-    if (dragMode_ == (b ? 5 : 4)) x = dragX_;
+    const int x = controller_.CursorDrawX(b);
     dc.SetPen(wxPen(ColourOf(settings_.colours.cursor), 1));
-    dc.DrawLine(x, graphRect_.top, x, graphRect_.bottom);
-    Rect& h = b ? handleB_ : handleA_;
+    dc.DrawLine(x, geometry_.graph.top, x, geometry_.graph.bottom);
+    Rect& h = b ? geometry_.handleB : geometry_.handleA;
     const int left = std::clamp(x - 5, strip_.left, std::max(strip_.left, strip_.right - 11));
     h = {left, strip_.top, left + 11, strip_.top + 11};
 }
@@ -336,22 +315,22 @@ void CCurvexView::PaintPicture(wxDC& dc) {
     dc.Clear();
     const ChannelSlots& slots = graph_.Slots();
     if (UsesLeftAxis(slots))
-        dc.DrawBitmap(graph_.UnitFlag() == 1 ? captionF_ : captionC_, graphRect_.left - 32, 4,
+        dc.DrawBitmap(graph_.UnitFlag() == 1 ? captionF_ : captionC_, geometry_.graph.left - 32, 4,
                       true);
-    if (UsesRightAxis(slots)) dc.DrawBitmap(captionP_, rightAxis_.left - 4, 4, true);
+    if (UsesRightAxis(slots)) dc.DrawBitmap(captionP_, geometry_.rightAxis.left - 4, 4, true);
 
-    graph_.PaintLeftScale(dc, graphRect_);
-    graph_.PaintRightScale(dc, graphRect_);
-    dc.SetClippingRegion(graphRect_.left, graphRect_.top, graphRect_.width() + 1,
-                         graphRect_.height() + 1);
-    graph_.PaintCurves(dc, graphRect_);
+    graph_.PaintLeftScale(dc, geometry_.graph);
+    graph_.PaintRightScale(dc, geometry_.graph);
+    dc.SetClippingRegion(geometry_.graph.left, geometry_.graph.top, geometry_.graph.width() + 1,
+                         geometry_.graph.height() + 1);
+    graph_.PaintCurves(dc, geometry_.graph);
     dc.DestroyClippingRegion();
 
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBrush(wxBrush(ColourOf(graph_.backgroundColour)));
     dc.DrawRectangle(strip_.left, strip_.top, strip_.width(), strip_.height());
-    dc.DrawBitmap(leftButton_, buttonLeft_.left, buttonLeft_.top);
-    dc.DrawBitmap(rightButton_, buttonRight_.left, buttonRight_.top);
+    dc.DrawBitmap(leftButton_, geometry_.buttonLeft.left, geometry_.buttonLeft.top);
+    dc.DrawBitmap(rightButton_, geometry_.buttonRight.left, geometry_.buttonRight.top);
 }
 
 // The scales, curves and the cursors' strip are kept as a picture until anything they show
@@ -360,13 +339,13 @@ void CCurvexView::PaintPicture(wxDC& dc) {
 void CCurvexView::PaintTo(wxDC& dc) {
     const wxSize size(std::max(1, GetClientSize().x), std::max(1, GetClientSize().y));
     if (!picture_.IsOk() || picture_.GetSize() != size ||
-        pictureBackground_ != GetBackgroundColour() || !graph_.ScreenPictureCurrent(graphRect_)) {
+        pictureBackground_ != GetBackgroundColour() || !graph_.ScreenPictureCurrent(geometry_.graph)) {
         if (!picture_.IsOk() || picture_.GetSize() != size) picture_ = wxBitmap(size, 24);
         wxMemoryDC picture(picture_);
         PaintPicture(picture);
         picture.SelectObject(wxNullBitmap);
         pictureBackground_ = GetBackgroundColour();
-        graph_.ScreenPictureDrawn(graphRect_);
+        graph_.ScreenPictureDrawn(geometry_.graph);
     }
     dc.DrawBitmap(picture_, 0, 0);
 
@@ -376,21 +355,22 @@ void CCurvexView::PaintTo(wxDC& dc) {
         DrawCursor(dc, true);
         // The cursor grabbed last lies on top.
         const bool bTop = cursors_.bOnTop;
-        dc.DrawBitmap(bTop ? handleBitmapA_ : handleBitmapB_, (bTop ? handleA_ : handleB_).left,
+        dc.DrawBitmap(bTop ? handleBitmapA_ : handleBitmapB_, (bTop ? geometry_.handleA : geometry_.handleB).left,
                       strip_.top);
-        dc.DrawBitmap(bTop ? handleBitmapB_ : handleBitmapA_, (bTop ? handleB_ : handleA_).left,
+        dc.DrawBitmap(bTop ? handleBitmapB_ : handleBitmapA_, (bTop ? geometry_.handleB : geometry_.handleA).left,
                       strip_.top);
     }
-    if (zooming_) {
+    if (controller_.DragState() == ViewController::Drag::ZoomBox) {
+        const Point press = controller_.BoxPress(), current = controller_.BoxCurrent();
         dc.SetPen(wxPen(ColourOf(graph_.zoomColour), 1));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        const int l = std::min(press_.x, current_.x), t = std::min(press_.y, current_.y);
-        dc.DrawRectangle(l, t, std::abs(current_.x - press_.x) + 1,
-                         std::abs(current_.y - press_.y) + 1);
+        const int l = std::min(press.x, current.x), t = std::min(press.y, current.y);
+        dc.DrawRectangle(l, t, std::abs(current.x - press.x) + 1,
+                         std::abs(current.y - press.y) + 1);
     }
     dc.SetPen(wxPen(*wxWHITE, 2));
     for (int x : markers_)
-        if (x) dc.DrawLine(x, graphRect_.top, x, graphRect_.bottom);
+        if (x) dc.DrawLine(x, geometry_.graph.top, x, geometry_.graph.bottom);
     UpdateScrollBars();
     UpdateCursorText();
 }
@@ -430,84 +410,27 @@ void CCurvexView::UpdateCursorText() {
 // ---- mouse ----
 
 void CCurvexView::OnLeftDown(wxMouseEvent& e) {
-    SetFocus();
-    const wxPoint p = e.GetPosition();
-    const ChannelSlots& slots = graph_.Slots();
-    if (!AnyInUse()) return;
-    const bool bFirst = cursors_.bOnTop;
-    for (bool b : {bFirst, !bFirst}) {
-        if (Inside(b ? handleB_ : handleA_, p)) {
-            dragMode_ = b ? 5 : 4;
-            cursors_.bOnTop = b;
-            dragX_ = std::clamp(p.x, graphRect_.left, graphRect_.right);
-            CaptureMouse();
-            return;
-        }
-    }
-    if (Inside(buttonLeft_, p)) return StepCursors(false);
-    if (Inside(buttonRight_, p)) return StepCursors(true);
-    if (UsesLeftAxis(slots) && UsesRightAxis(slots)) {
-        if (Inside(leftAxis_, p) || Inside(rightAxis_, p)) {
-            graph_.activeAxis = Inside(leftAxis_, p) ? 1 : 2;
-            Refresh();
-            return;
-        }
-    }
-    if (p.x >= graphRect_.left && p.x <= graphRect_.right && p.y >= graphRect_.top &&
-        p.y <= graphRect_.bottom) {
-        zooming_ = true;
-        press_ = current_ = {p.x, p.y};
-        SetCursor(wxCursor(wxCURSOR_CROSS));
-        CaptureMouse();
-    }
+    controller_.Press({e.GetPosition().x, e.GetPosition().y});
 }
 
 void CCurvexView::OnMotion(wxMouseEvent& e) {
-    const wxPoint p = e.GetPosition();
-    if (zooming_) {
-        const bool inPlot = p.x >= graphRect_.left && p.x <= graphRect_.right &&
-                            p.y >= graphRect_.top && p.y <= graphRect_.bottom;
-        if (inPlot && p.x != press_.x && p.y != press_.y) {
-            current_ = {p.x, p.y};
-            Refresh(false);
-        }
-        return;
-    }
-    if (dragMode_) {
-        dragX_ = std::clamp(p.x, graphRect_.left, graphRect_.right);
-        Refresh(false);
-        return;
-    }
-    const ChannelSlots& slots = graph_.Slots();
-    if (UsesLeftAxis(slots) && UsesRightAxis(slots) &&
-        (Inside(leftAxis_, p) || Inside(rightAxis_, p)))
-        SetCursor(wxCursor(Inside(leftAxis_, p) ? wxCURSOR_POINT_LEFT : wxCURSOR_POINT_RIGHT));
-    else
-        SetCursor(wxNullCursor);
+    controller_.Move({e.GetPosition().x, e.GetPosition().y});
 }
 
 void CCurvexView::OnLeftUp(wxMouseEvent& e) {
-    const wxPoint p = e.GetPosition();
-    if (zooming_) {
-        zooming_ = false;
-        if (HasCapture()) ReleaseMouse();
-        SetCursor(wxNullCursor);
-        if (ZoomWithBox(graph_.Slots(), graphRect_, press_, {p.x, p.y}, graph_.LeftRange(),
-                        graph_.RightRange(), cursors_))
-            Redraw();
-        else
-            Refresh();
-        return;
-    }
-    if (dragMode_) {
-        const std::uint32_t t =
-            SnapCursorTime(graph_.Slots(), Reference(), graphRect_.left, graphRect_.right, p.x);
-        (dragMode_ == 5 ? cursors_.b : cursors_.a) = t;
-        dragMode_ = 0;
-        if (HasCapture()) ReleaseMouse();
-        FillInfoList();
-        UpdateCursorText();
-        Refresh();
+    controller_.Release({e.GetPosition().x, e.GetPosition().y});
+}
+
+void CCurvexView::ReleaseMouseHold() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+void CCurvexView::SetPointer(Pointer pointer) {
+    switch (pointer) {
+        case Pointer::Normal: SetCursor(wxNullCursor); break;
+        case Pointer::Cross: SetCursor(wxCursor(wxCURSOR_CROSS)); break;
+        case Pointer::PointLeft: SetCursor(wxCursor(wxCURSOR_POINT_LEFT)); break;
+        case Pointer::PointRight: SetCursor(wxCursor(wxCURSOR_POINT_RIGHT)); break;
     }
 }
 
@@ -534,7 +457,7 @@ void CCurvexView::OnContextMenu(wxContextMenuEvent& e) {
 // ---- scrolling ----
 
 void CCurvexView::OnHScroll(wxScrollEvent& e) {
-    const int W = graphRect_.width();
+    const int W = geometry_.graph.width();
     const wxEventType type = e.GetEventType();
     double pixels = 0;
     if (type == wxEVT_SCROLL_LINEUP)
@@ -558,7 +481,7 @@ void CCurvexView::OnHScroll(wxScrollEvent& e) {
 }
 
 void CCurvexView::OnVScroll(wxScrollEvent& e) {
-    const int H = graphRect_.height();
+    const int H = geometry_.graph.height();
     const wxEventType type = e.GetEventType();
     double pixels = 0;
     if (type == wxEVT_SCROLL_LINEUP)
@@ -623,8 +546,8 @@ void CCurvexView::ToggleDataList() {
 }
 
 void CCurvexView::OnDataListMessage(CDataWinMessageEvent& e) {
-    markers_ = {MarkerX(e.WParam(), Reference(), graphRect_),
-                MarkerX(e.LParam(), Reference(), graphRect_)};
+    markers_ = {MarkerX(e.WParam(), Reference(), geometry_.graph),
+                MarkerX(e.LParam(), Reference(), geometry_.graph)};
     markersFromMessage_ = true;
     Refresh(false);
 }
@@ -688,16 +611,16 @@ void CCurvexView::OnSwap(int n1, int n2) {
 
 // ---- commands ----
 
-void CCurvexView::StepCursors(bool right) {
-    if (!curvex::StepCursors(graph_.Slots(), Reference(), right, cursors_)) return;
+void CCurvexView::CursorsMoved() {
     Refresh();
     FillInfoList();
     UpdateCursorText();
 }
 
-void CCurvexView::ApplyUnit(int flag) {
+void CCurvexView::ToggleUnit() {
+    const int flag = graph_.UnitFlag() == 1 ? 0 : 1;
     graph_.SetUnitFahrenheit(flag);
-    ApplyFullRanges(graph_.Slots(), settings_.scale, flag == 1, graphRect_.width(),
+    ApplyFullRanges(graph_.Slots(), settings_.scale, flag == 1, geometry_.graph.width(),
                     graph_.LeftRange(), graph_.RightRange(), nullptr, &cursors_);
     MarkDataListStale();
     FillInfoList();
@@ -706,114 +629,37 @@ void CCurvexView::ApplyUnit(int flag) {
     UpdateCursorText();
 }
 
-CommandUi CCurvexView::CommandState(int command) const {
-    ViewState s;
-    const ChannelSlots& slots = graph_.Slots();
-    s.anyInUse = AnySlotInUse(slots);
-    s.zoomed = graph_.LeftRange().Zoomed() || graph_.RightRange().Zoomed();
-    s.dataListWindow = dataWinExists_ && dataWin_ && dataWin_->GetSafeHwnd();
-    s.dataListVisible = DataListVisible();
-    for (int i = 0; i < kSlotCount; ++i) {
-        s.inUse[i] = slots[i].inUse != 0;
-        s.shown[i] = slots[i].shown != 0;
-    }
-    s.toolBarShown = ToolBarShown;
-    s.statusBarShown = StatusBarShown;
-    return CommandStateOf(command, s);
+WindowParts CCurvexView::Parts() const {
+    return {dataWinExists_ && dataWin_ && dataWin_->GetSafeHwnd(), DataListVisible(), ToolBarShown,
+            StatusBarShown};
 }
 
 void CCurvexView::DoCommand(int command) {
-    using namespace cmd;
-    // Print without the dialog has no menu entry; it goes where print goes.
-    if (command == kPrintDirect) {
-        if (CommandState(kPrint).enabled) OnPrint(command);
-        return;
-    }
-    // A command that is not enabled (its key pressed anyway) does nothing.
-    if (!CommandState(command).enabled) return;
-    AxisRange& left = graph_.LeftRange();
-    AxisRange& right = graph_.RightRange();
-    const int W = graphRect_.width(), H = graphRect_.height();
-    if (command >= kRecentFile1 && command < kRecentFile1 + 8) {
-        doc_->OpenRecentFile(static_cast<std::size_t>(command - kRecentFile1));
-        return;
-    }
-    if (command >= kChannel1 && command < kChannel1 + kSlotCount) {
-        ChannelSlot& s = graph_.Slots()[command - kChannel1];
-        s.shown = s.shown ? 0 : 1;
-        Refresh();
-        return;
-    }
-    switch (command) {
-        case kOpen: OpenFromDialog(); return;
-        case kColours: OnColours(); return;
-        case kCalcRange: OnCalcRange(); return;
-        case kRecordConditions: OnRecordConditions(); return;
-        case kDeleteChannels: OnDeleteChannels(); return;
-        case kSort: OnSort(); return;
-        case kFullScale: OnFullScale(); return;
-        case kOversea: OnOversea(); return;
-        case kCopy: OnCopy(); return;
-        case kPrint:
-        case kPrintPreview:
-        case kPrintSetup: OnPrint(command); return;
-        case kSaveAll:
-            doc_->OnSaveAll();
-            break;
-        case kSaveAs:
-            doc_->OnSaveAs();
-            break;
-        case kSaveShownRange:
-            doc_->OnSaveShownRange();
-            break;
-        case kTextExport:
-            doc_->OnTextExport();
-            break;
-        case kPrintDataList:
-            doc_->OnPrintDataList();
-            break;
-        case kDataList:
-            ToggleDataList();
-            break;
-        case kZoomIn:
-            if (ZoomIn(graph_.Slots(), left, right)) Redraw();
-            break;
-        case kZoomOut:
-            if (ZoomOut(graph_.Slots(), left, right)) Redraw();
-            break;
-        case kUndoZoom:
-            UndoZoom(graph_.Slots(), left, right, cursors_);
-            Redraw();
-            break;
-        case kCursorLeft:
-            StepCursors(false);
-            break;
-        case kCursorRight:
-            StepCursors(true);
-            break;
-        case kGraphLeft:
-        case kGraphRight:
-            if (ShiftTimeZoomed(left, right, command == kGraphLeft ? 1 - W : W - 1)) Redraw();
-            break;
-        case kGraphUp:
-        case kGraphDown:
-            if (ShiftValueZoomed(left, right, command == kGraphUp ? H - 1 : 1 - H)) Redraw();
-            break;
-        case kHome:
-        case kEnd:
-            if (ShiftTimeZoomed(left, right, command == kHome ? -kHomeEndPixels : kHomeEndPixels))
-                Redraw();
-            break;
-        case kUnitSwitch:
-            ApplyUnit(graph_.UnitFlag() == 1 ? 0 : 1);
-            break;
-        case kColourView:
-            switches_.colourView = switches_.colourView == 1 ? 0 : 1;
-            ColourInfoList();
-            break;
-        default:
-            break;
-    }
+    controller_.DoCommand(command);
+}
+
+void CCurvexView::OpenRecentFile(std::size_t index) {
+    doc_->OpenRecentFile(index);
+}
+
+void CCurvexView::SaveAll() {
+    doc_->OnSaveAll();
+}
+
+void CCurvexView::SaveAs() {
+    doc_->OnSaveAs();
+}
+
+void CCurvexView::SaveShownRange() {
+    doc_->OnSaveShownRange();
+}
+
+void CCurvexView::ExportText() {
+    doc_->OnTextExport();
+}
+
+void CCurvexView::PrintDataList() {
+    doc_->OnPrintDataList();
 }
 
 bool CCurvexView::CanClose() {
@@ -924,7 +770,7 @@ void CCurvexView::AfterLoad() {
     graph_.SetUnitFahrenheit(graph_.UnitFlag());
     LayoutView();
     if (!doc_->m_strPath.empty()) {
-        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
                         graph_.LeftRange(), graph_.RightRange(), &calc_, &cursors_);
         if (AnyInUse()) {
             MarkDataListStale();

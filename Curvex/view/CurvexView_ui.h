@@ -20,6 +20,7 @@
 #include "print/CurvexPrint_ui.h"
 #include "print/PrintLayout.h"
 #include "view/ViewCommands.h"
+#include "view/ViewController.h"
 #include "dialogs/ViewDialogs.h"
 #include "settings/ViewSettings.h"
 #include "view/ViewPrompter_ui.h"
@@ -34,7 +35,10 @@ class CDataWinMessageEvent;
 class CNQListView;
 
 
-class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::PagePrinter {
+class CCurvexView : public wxPanel,
+                    public curvex::CurvexDocUi,
+                    public curvex::PagePrinter,
+                    private curvex::ViewHost {
   public:
     explicit CCurvexView(wxWindow* parent);
     ~CCurvexView() override;
@@ -51,12 +55,12 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::P
     std::size_t FilesWaiting() const { return waiting_.size(); }
     // A command of the menus, the tool bar, the context menu or the keys.
     void DoCommand(int command);
-    curvex::CommandUi CommandState(int command) const;
+    curvex::CommandUi CommandState(int command) const { return controller_.CommandState(command); }
     // The close-time question of a modified document; false keeps the window open.
     bool CanClose();
 
     // Geometry and state the frame and tests look at.
-    const curvex::Rect& GraphRect() const { return graphRect_; }
+    const curvex::Rect& GraphRect() const { return geometry_.graph; }
     const curvex::CursorTimes& Cursors() const { return cursors_; }
     const curvex::CalcRange& CalculationRange() const { return calc_; }
     curvex::Rect HandleRect(bool b) const;
@@ -86,7 +90,7 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::P
     void SetModified() { doc_->SetModifiedFlag(true); }
 
     // The open dialog's files, each opened in turn with its own replace-or-join question.
-    void OpenFromDialog();
+    void OpenFromDialog() override;
     // Where the open, save and print-to-file dialogs start: the folder of the file shown, else
     // the folder last used in one of them, else the user's documents; never the working folder,
     // which for a viewer started by another program is that program's.
@@ -124,30 +128,44 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::P
     void SetUpInfoList();
     void FillInfoList();
     void ClearInfoRow(int row);
-    void ColourInfoList();
+    void ColourInfoList() override;
     void UpdateCursorText();
     void UpdateScrollBars();
-    void ToggleDataList();
-    void StepCursors(bool right);
-    void ApplyUnit(int flag);
-    void Redraw();  // the graph area at once
-    const curvex::AxisRange& Reference() const;
-    curvex::AxisRange& Reference();
+    void Redraw() override;  // the graph area at once
+    const curvex::AxisRange& Reference() const { return controller_.Reference(); }
     bool AnyInUse() const { return curvex::AnySlotInUse(graph_.Slots()); }
     void DrawCursor(wxDC& dc, bool b);
     // What the cursors and the zoom box are drawn over.
     void PaintPicture(wxDC& dc);
-    // The dialogs' commands and what follows their OK.
-    void OnColours();
-    void OnCalcRange();
-    void OnRecordConditions();
-    void OnDeleteChannels();
-    void OnSort();
-    void OnFullScale();
-    void OnOversea();
-    void OnCopy();
-    void OnPrint(int command);
     void RefreshAfterDataChange();
+
+    // curvex::ViewHost: what the controller has the window do.
+    curvex::WindowParts Parts() const override;
+    void RepaintView() override { Refresh(); }
+    void RepaintDrag() override { Refresh(false); }
+    void CursorsMoved() override;
+    void TakeFocus() override { SetFocus(); }
+    void HoldMouse() override { CaptureMouse(); }
+    void ReleaseMouseHold() override;
+    void SetPointer(curvex::Pointer pointer) override;
+    void OpenRecentFile(std::size_t index) override;
+    void SaveAll() override;
+    void SaveAs() override;
+    void SaveShownRange() override;
+    void ExportText() override;
+    void PrintDataList() override;
+    void Print(int command) override;
+    void CopyView() override;
+    void ToggleDataList() override;
+    void ToggleUnit() override;
+    // The dialogs' commands and what follows their OK.
+    void EditColours() override;
+    void EditCalcRange() override;
+    void EditRecordConditions() override;
+    void DeleteChannels() override;
+    void SortChannels() override;
+    void EditFullScale() override;
+    void EditOversea() override;
     // The cursors' handles in the cursor colours.
     void MakeHandleBitmaps();
 
@@ -168,16 +186,17 @@ class CCurvexView : public wxPanel, public curvex::CurvexDocUi, public curvex::P
     int dataWinExists_ = 0;
     bool dataListStale_ = true;
 
-    curvex::Rect graphRect_{36, 18, 37, 19};
-    curvex::Rect strip_, handleA_, handleB_, buttonLeft_, buttonRight_, leftAxis_, rightAxis_;
+    curvex::ViewGeometry geometry_;
+    curvex::Rect strip_;
     curvex::ScrollBarState bars_;
     int hPos_ = 0, vPos_ = 0;
 
-    // Zoom box and cursor drag.
-    bool zooming_ = false;
-    curvex::Point press_, current_;
-    int dragMode_ = 0;  // 4 cursor A, 5 cursor B
-    int dragX_ = 0;
+    // The commands and the drag over the graph (zoom box, cursor A or B).
+    curvex::ViewController controller_{
+        {graph_.Slots(), graph_.LeftRange(), graph_.RightRange(), cursors_, switches_,
+         graph_.activeAxis},
+        geometry_,
+        *this};
 
     std::array<int, 2> markers_{};
     bool markersFromMessage_ = false;

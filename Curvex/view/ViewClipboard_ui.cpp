@@ -68,7 +68,7 @@ wxBitmap CCurvexView::RenderClient() {
     return bmp;
 }
 
-void CCurvexView::OnCopy() {
+void CCurvexView::CopyView() {
     const wxBitmap bmp = RenderClient();
     // A clipboard that cannot be opened stays as it was.
     if (!bmp.IsOk()) return;

@@ -30,7 +30,7 @@ void CCurvexView::RefreshAfterDataChange() {
     UpdateCursorText();
 }
 
-void CCurvexView::OnColours() {
+void CCurvexView::EditColours() {
     ViewColours colours = settings_.colours;
     PenWidths pens = settings_.pens;
     if (!prompter_->EditColours(this, colours, pens)) return;
@@ -52,7 +52,7 @@ void CCurvexView::OnColours() {
     WriteColours(profile_, colours);
 }
 
-void CCurvexView::OnCalcRange() {
+void CCurvexView::EditCalcRange() {
     const AxisRange& ref = Reference();
     CalcRangeLogic range(calc_.start, calc_.end, cursors_.a, cursors_.b, ref.dataStart,
                          ref.dataEnd);
@@ -71,7 +71,7 @@ void CCurvexView::OnCalcRange() {
     Redraw();
 }
 
-void CCurvexView::OnRecordConditions() {
+void CCurvexView::EditRecordConditions() {
     RecordConditions conditions;
     ChannelSlots& slots = graph_.Slots();
     for (int i = 0; i < kSlotCount; ++i)
@@ -91,20 +91,20 @@ void CCurvexView::OnRecordConditions() {
         }
     }
     if (timeChanged)
-        ApplyFullRanges(slots, settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+        ApplyFullRanges(slots, settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
                         graph_.LeftRange(), graph_.RightRange(), nullptr, nullptr);
     if (!changed) return;
     SetModified();
     RefreshAfterDataChange();
 }
 
-void CCurvexView::OnDeleteChannels() {
+void CCurvexView::DeleteChannels() {
     std::array<bool, 8> ticked{};
     ChannelSlots& slots = graph_.Slots();
     if (!prompter_->ChooseChannelsToDelete(this, slots, ticked)) return;
     for (int i = 0; i < kSlotCount; ++i)
         if (ticked[i] && slots[i].inUse) ClearInfoRow(i);
-    if (!DeleteChannels(slots, ticked)) return;
+    if (!curvex::DeleteChannels(slots, ticked)) return;
     if (!AnySlotInUse(slots)) {
         graph_.LeftRange() = AxisRange{};
         graph_.RightRange() = AxisRange{};
@@ -112,32 +112,32 @@ void CCurvexView::OnDeleteChannels() {
     if (!UsesLeftAxis(slots)) graph_.LeftRange() = AxisRange{};
     if (!UsesRightAxis(slots)) graph_.RightRange() = AxisRange{};
     LayoutView();
-    ApplyFullRanges(slots, settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+    ApplyFullRanges(slots, settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
                     graph_.LeftRange(), graph_.RightRange(), nullptr, nullptr);
     SetModified();
     RefreshAfterDataChange();
 }
 
-void CCurvexView::OnSort() {
+void CCurvexView::SortChannels() {
     bool changed = false;
     if (!prompter_->SortChannels(this, graph_.Slots(), changed) || !changed) return;
     SetModified();
     RefreshAfterDataChange();
 }
 
-void CCurvexView::OnFullScale() {
+void CCurvexView::EditFullScale() {
     const ScaleSettings& s = settings_.scale;
     FullScaleGroup t{
         s.fixedTemperature, {}, {}, double(s.temperatureUpper), double(s.temperatureLower)};
     FullScaleGroup p{s.fixedPressure, {}, {}, double(s.pressureUpper), double(s.pressureLower)};
     if (!prompter_->EditFullScale(this, t, p)) return;
     ApplyFullScale(t, p, settings_.scale, profile_);
-    ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, graphRect_.width(),
+    ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
                     graph_.LeftRange(), graph_.RightRange(), nullptr, nullptr);
     Redraw();
 }
 
-void CCurvexView::OnOversea() {
+void CCurvexView::EditOversea() {
     bool notJapan = ReadNotJapanZone(profile_);
     if (prompter_->EditOversea(this, notJapan)) WriteNotJapanZone(profile_, notJapan);
 }

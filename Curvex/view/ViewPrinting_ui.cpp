@@ -68,7 +68,7 @@ void CCurvexView::PreparePrintToFile() {
 #endif
 }
 
-void CCurvexView::OnPrint(int command) {
+void CCurvexView::Print(int command) {
     if (command == cmd::kPrintSetup) {
         wxPageSetupDialogData data(PrintData());
         wxPageSetupDialog dlg(this, &data);
@@ -131,8 +131,8 @@ void CCurvexView::PrintPage(wxDC& dc, const PaperMetrics& paper, int page, std::
     in.printTextHeight = printTextHeight;
     in.page = page;
     in.printTime = printTime;
-    in.screenGraphWidth = graphRect_.width();
-    in.screenGraphHeight = graphRect_.height();
+    in.screenGraphWidth = geometry_.graph.width();
+    in.screenGraphHeight = geometry_.graph.height();
     for (int i = 0; i < kSlotCount; ++i) {
         const ChannelSlot& s = slots[i];
         if (!s.inUse) continue;
