@@ -9,6 +9,7 @@
 #include "CXmlLogFile/CXmlLogFile.h"
 #include "doc/Kv3Reader.h"
 #include "text/TextHelpers.h"
+#include "nq/bytes.h"
 #include "nq/log.h"
 
 namespace curvex {
@@ -188,7 +189,7 @@ int LoadLkzData(const char* path, CXmlLogFile& xml, FileData& out) {
             }
             ch.samples.resize(static_cast<std::size_t>(count));
             for (std::size_t k = 0; k < ch.samples.size(); ++k)
-                ch.samples[k] = static_cast<std::uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+                ch.samples[k] = nq::le::get16(bytes, 2 * k);
         }
         data.channels.push_back(std::move(ch));
     }

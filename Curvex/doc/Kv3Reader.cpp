@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "nq/bytes.h"
+#include "nq/fd.h"
 #include "nq/log.h"
 
 namespace curvex {
@@ -24,34 +26,8 @@ constexpr std::size_t kName[2] = {343, 375};
 constexpr std::size_t kNameSize = 32;
 static_assert(kName[1] + kNameSize <= kKv3HeaderSize);
 
-std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
+using nq::le::get16;
+using nq::le::get32;
 
 // Reads exactly out.size() bytes; false on an error or an early end of the file.
 bool readExactly(int fd, std::span<std::uint8_t> out) {
@@ -107,7 +83,7 @@ int ParseKv3(std::span<const std::uint8_t> bytes, Kv3File& out) {
 int ReadKv3(const char* path, Kv3File* out) {
     if (out == nullptr) return kKv3NoOutput;
     if (path == nullptr) return kKv3CannotOpen;
-    Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    nq::UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
     // Shared with nobody: a file another of our programs is writing is not read half-made.
     if (fd.get() < 0 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         nq::log::write(nq::log::Level::Warning, kModule, "%s: cannot open (%s)", path,
@@ -128,7 +104,8 @@ int ReadKv3(const char* path, Kv3File* out) {
         return kKv3ReadFailed;
     }
     parseRecords(records, f);
-    if (!fd.close()) return kKv3CloseFailed;
+    // The owner closes without a word; the reader reports a close that fails.
+    if (::close(fd.release()) != 0) return kKv3CloseFailed;
     *out = std::move(f);
     return kKv3Ok;
 }
