@@ -9,20 +9,16 @@
 #include "text/CurvexText.h"
 #include "doc/DataFiles.h"
 #include "doc/Kv3Reader.h"
+#include "nq/strformat.h"
 #include "text/TextHelpers.h"
 
 namespace curvex {
 
+using nq::text::printfText;
+
 namespace {
 
 constexpr std::size_t kPreviewNameBytes = 24;
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    char text[256];
-    const int n = std::snprintf(text, sizeof text, format, args...);
-    return n < 0 ? std::string() : std::string(text, std::min<std::size_t>(n, sizeof text - 1));
-}
 
 std::vector<PreviewChannel> FromFileData(const FileData& data) {
     std::vector<PreviewChannel> out;
@@ -43,24 +39,24 @@ std::string PreviewText(const std::vector<PreviewChannel>& channels, PreviewStyl
     for (const PreviewChannel& c : channels) {
         const std::string name = CutToBytes(c.name, kPreviewNameBytes);
         if (style == PreviewStyle::Lkz)
-            text += Format("%s%d %s:%-s  ", "Ch.", c.number, nameLabel.c_str(), name.c_str());
+            text += printfText("%s%d %s:%-s  ", "Ch.", c.number, nameLabel.c_str(), name.c_str());
         else
-            text += Format("CH.%d %s:%-s  ", c.number, nameLabel.c_str(), name.c_str());
+            text += printfText("CH.%d %s:%-s  ", c.number, nameLabel.c_str(), name.c_str());
         if (c.interval > 59)
-            text += Format("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval / 60),
+            text += printfText("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval / 60),
                            "min ");
         else
             text +=
-                Format("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval), "sec ");
-        text += Format("%s:%4d ", countLabel.c_str(), static_cast<int>(c.count));
+                printfText("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval), "sec ");
+        text += printfText("%s:%4d ", countLabel.c_str(), static_cast<int>(c.count));
         text += "\r\n";
         std::string date;
         if (style == PreviewStyle::Lkz) {
             FormatDateMdy(c.start, 0, false, date);
-            text += Format("     %s %s ", date.c_str(), startLabel.c_str());
+            text += printfText("     %s %s ", date.c_str(), startLabel.c_str());
         } else {
             FormatDateYmd(c.start, '/', date);
-            text += Format("        %s %s ", date.c_str(), startLabel.c_str());
+            text += printfText("        %s %s ", date.c_str(), startLabel.c_str());
         }
         text += "\r\n";
     }

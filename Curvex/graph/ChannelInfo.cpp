@@ -8,9 +8,12 @@
 
 #include "graph/GraphScale.h"
 #include "graph/RawValue.h"
+#include "nq/strformat.h"
 #include "text/TextHelpers.h"
 
 namespace curvex {
+
+using nq::text::printfText;
 
 const std::array<InfoColumn, kInfoColumns> kInfoColumnsTable = {{
     {"ch", 26},
@@ -28,21 +31,9 @@ const std::array<InfoColumn, kInfoColumns> kInfoColumnsTable = {{
 
 namespace {
 
-std::string Printf(const char* format, double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
-
-std::string PrintfInt(const char* format, int v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
-
 std::string ValueText(double v, int type) {
-    if (type == kTypeHumidity) return PrintfInt(" %2d", static_cast<int>(v));
-    return Printf(type == kTypePressure ? "%6.1f" : "%5.1f", v);
+    if (type == kTypeHumidity) return printfText(" %2d", static_cast<int>(v));
+    return printfText(type == kTypePressure ? "%6.1f" : "%5.1f", v);
 }
 
 std::string DoubledAmpersands(const std::string& name) {
@@ -119,7 +110,7 @@ InfoRow InfoRowTexts(const ChannelSlot& slot, int index, std::uint32_t cursorA,
                      std::uint32_t cursorB, std::uint32_t calcStart, std::uint32_t calcEnd,
                      bool fahrenheit) {
     InfoRow row;
-    row[0] = PrintfInt("%d", index + 1);
+    row[0] = printfText("%d", index + 1);
     if (!slot.inUse) return row;
     const int type = GraphType(slot);
     const bool round = type != kTypeHumidityWide;
@@ -127,7 +118,7 @@ InfoRow InfoRowTexts(const ChannelSlot& slot, int index, std::uint32_t cursorA,
     std::string interval;
     if (FormatInterval(static_cast<std::uint16_t>(slot.interval), interval, 16, false))
         row[2] = interval;
-    row[3] = PrintfInt("%5d", slot.count());
+    row[3] = printfText("%5d", slot.count());
 
     ChannelSlots one;
     one[0] = slot;  // SampleAt works by channel number
@@ -142,9 +133,9 @@ InfoRow InfoRowTexts(const ChannelSlot& slot, int index, std::uint32_t cursorA,
     }
     if (valid[0] && valid[1]) {
         if (type == kTypeHumidity)
-            row[6] = PrintfInt(" %2d", std::abs(int(values[1]) - int(values[0])));
+            row[6] = printfText(" %2d", std::abs(int(values[1]) - int(values[0])));
         else
-            row[6] = Printf("%5.1f", std::fabs(values[1] - values[0]));
+            row[6] = printfText("%5.1f", std::fabs(values[1] - values[0]));
     } else {
         row[6] = "-----";
     }
@@ -152,18 +143,18 @@ InfoRow InfoRowTexts(const ChannelSlot& slot, int index, std::uint32_t cursorA,
     if (!st.valid) {
         row[7] = row[8] = row[9] = "-----";
     } else if (type == kTypeHumidityWide) {
-        row[7] = Printf(" %2.1f", st.max);
-        row[8] = Printf(" %2.1f", st.min);
-        row[9] = Printf("%5.1f", st.average);
+        row[7] = printfText(" %2.1f", st.max);
+        row[8] = printfText(" %2.1f", st.min);
+        row[9] = printfText("%5.1f", st.average);
     } else if (type == kTypeHumidity) {
-        row[7] = PrintfInt(" %2d", static_cast<int>(st.max));
-        row[8] = PrintfInt(" %2d", static_cast<int>(st.min));
-        row[9] = Printf("%5.1f", st.average);
+        row[7] = printfText(" %2d", static_cast<int>(st.max));
+        row[8] = printfText(" %2d", static_cast<int>(st.min));
+        row[9] = printfText("%5.1f", st.average);
     } else {
         const char* f = type == kTypePressure ? "%6.1f" : "%5.1f";
-        row[7] = Printf(f, st.max);
-        row[8] = Printf(f, st.min);
-        row[9] = Printf(f, st.average);
+        row[7] = printfText(f, st.max);
+        row[8] = printfText(f, st.min);
+        row[9] = printfText(f, st.average);
     }
     row[10] = UnitText(static_cast<std::int16_t>(slot.chType));
     return row;

@@ -6,21 +6,12 @@
 #include <limits>
 
 #include "nq/paths.h"
+#include "nq/strformat.h"
 
 namespace curvex {
 namespace {
 
-template <typename... Args>
-std::string printf(const char* format, Args... args) {
-    char buffer[128];
-    int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof buffer) return std::string(buffer, n);
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), format, args...);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
-}
+using nq::text::printfText;
 
 int truncToInt(double d) {
     if (!std::isfinite(d)) return 0;
@@ -36,7 +27,7 @@ int truncToInt(double d) {
 // conversion with three decimals rounds them (12.3456 gives 346, 0.9996 gives 0).
 int milliseconds(double seconds) {
     if (!std::isfinite(seconds)) return 0;
-    std::string digits = printf("%.3f", std::fabs(seconds));
+    std::string digits = printfText("%.3f", std::fabs(seconds));
     if (digits.size() < 3) return 0;
     return std::atoi(digits.c_str() + digits.size() - 3);
 }
@@ -53,7 +44,7 @@ void FormatDateYmd(std::time_t t, char separator, std::string& out) {
         out = "?";
         return;
     }
-    out = printf("%4d%c%02d%c%02d %2d:%02d'%02d", tm.tm_year + 1900, separator, tm.tm_mon + 1,
+    out = printfText("%4d%c%02d%c%02d %2d:%02d'%02d", tm.tm_year + 1900, separator, tm.tm_mon + 1,
                  separator, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
@@ -63,9 +54,9 @@ void FormatDateMdy(std::time_t t, std::uint16_t ms, bool withMilliseconds, std::
         out = "?";
         return;
     }
-    std::string time = printf("%02d:%02d'%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+    std::string time = printfText("%02d:%02d'%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
     if (!withMilliseconds) time.resize(8);
-    out = printf("%02d/%02d/%04d ", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900) + time;
+    out = printfText("%02d/%02d/%04d ", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900) + time;
 }
 
 void FormatElapsed(double seconds, std::string& out, int mode) {
@@ -80,11 +71,11 @@ void FormatElapsed(double seconds, std::string& out, int mode) {
     int secs = truncToInt(rest - minutes * 60.0);
     long long days = hours / 24, hour = hours % 24;
     if (mode == 0)
-        out = printf("%lld %02lld:%02d'%02d", days, hour, minutes, secs);
+        out = printfText("%lld %02lld:%02d'%02d", days, hour, minutes, secs);
     else if (mode == 2)
-        out = printf("%lldday %02lld:%02d'%02d", days, hour, minutes, secs);
+        out = printfText("%lldday %02lld:%02d'%02d", days, hour, minutes, secs);
     else
-        out = printf("%lld %02lld:%02d'%02d.%03d", days, hour, minutes, secs, ms);
+        out = printfText("%lld %02lld:%02d'%02d.%03d", days, hour, minutes, secs, ms);
 }
 
 bool FormatInterval(std::uint16_t interval, std::string& out, std::size_t maxLength,
@@ -95,11 +86,11 @@ bool FormatInterval(std::uint16_t interval, std::string& out, std::size_t maxLen
     int m = interval / 60, s = interval % 60;
     std::string text;
     if (m == 0)
-        text = printf("%d%s", s, secLabel);
+        text = printfText("%d%s", s, secLabel);
     else if (s != 0)
-        text = printf("%d%s %d%s", m, minLabel, s, secLabel);
+        text = printfText("%d%s %d%s", m, minLabel, s, secLabel);
     else
-        text = printf("%d%s", m, minLabel);
+        text = printfText("%d%s", m, minLabel);
     if (text.size() > maxLength) return false;
     out = std::move(text);
     return true;
