@@ -169,10 +169,8 @@ TEST(CurvexViewPicture, ACursorDragDrawsOverTheKeptCurvesAndAChangedViewIsDrawnA
     CCurvexView* view = frame->View();
     view->SetPrompter(std::make_unique<PictureAnswers>());
     for (const auto& p : paths) ASSERT_TRUE(view->OpenFile(p));
-    for (int i = 0; i < 50 && view->Graph().LeftRange().secondsPerPixel == 0; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    // The first paint sets the scales.
+    curvex::testing::WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel != 0; });
     const Rect g = view->GraphRect();
     ASSERT_GT(g.width(), 400);
     const wxImage before = view->RenderClient().ConvertToImage();
