@@ -27,6 +27,7 @@
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/profile.h"
+#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 
@@ -34,9 +35,6 @@ namespace {
 
 wxString U(const char* utf8) {
     return wxString::FromUTF8(utf8);
-}
-wxString FromCp932(const std::string& s) {
-    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
 }
 std::string ToCp932(const wxString& s) {
     return nq::codepage::fromWide(s.ToStdWstring(), nq::codepage::kCp932);

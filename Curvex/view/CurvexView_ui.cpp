@@ -18,10 +18,10 @@
 #include "view/DataWinTarget.h"
 #include "view/NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
-#include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
+#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 
@@ -37,10 +37,6 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return {};
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-wxString FromCp932(const std::string& s) {
-    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
 }
 
 wxFont ViewFont() {

@@ -7,19 +7,11 @@
 #include <algorithm>
 
 #include "graph/ChannelInfo.h"
-#include "nq/codepage.h"
 #include "view/CurvexView_ui.h"
 #include "view/NQListView_ui.h"
+#include "text/CurvexText_ui.h"
 
 using namespace curvex;
-
-namespace {
-
-wxString FromCp932(const std::string& s) {
-    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
-}
-
-}  // namespace
 
 wxBitmap CCurvexView::RenderClient() {
     const wxSize size = GetClientSize();

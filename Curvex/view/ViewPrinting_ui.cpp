@@ -11,19 +11,15 @@
 
 #include "graph/ChannelInfo.h"
 #include "graph/GraphInteraction.h"
-#include "nq/codepage.h"
 #include "print/CurvexPrint_ui.h"
 #include "text/CurvexText.h"
 #include "view/CurvexView_ui.h"
 #include "view/NQListView_ui.h"
+#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 
 namespace {
-
-wxString FromCp932(const std::string& s) {
-    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
-}
 
 bool AnyShown(const ChannelSlots& slots) {
     for (const ChannelSlot& s : slots)

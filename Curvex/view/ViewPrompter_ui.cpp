@@ -8,14 +8,11 @@
 #include "nq/codepage.h"
 #include "text/CurvexText.h"
 #include "view/CurvexView_ui.h"
+#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 
 namespace {
-
-wxString FromCp932(const std::string& s) {
-    return wxString(nq::codepage::toWide(s, nq::codepage::kCp932));
-}
 
 // An MFC filter ("text|pattern|...||") as wx takes it.
 wxString WxFilter(const std::string& cp932) {
