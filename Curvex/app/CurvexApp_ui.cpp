@@ -4,16 +4,16 @@
 
 #include <system_error>
 
-#include "doc/CurvexDoc.h"
 #include "app/CurvexStartup.h"
-#include "text/CurvexText.h"
-#include "view/CurvexView_ui.h"
 #include "app/MainFrame_ui.h"
+#include "doc/CurvexDoc.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/pump.h"
 #include "nq/ui/icons.h"
 #include "nq/ui/stocktexts.h"
+#include "text/CurvexText.h"
+#include "view/CurvexView_ui.h"
 
 using namespace curvex;
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "text/CurvexText.h"
-#include "view/ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
 #include "nq/suite.h"
+#include "text/CurvexText.h"
+#include "view/ViewCommands.h"
 
 namespace curvex {
 

@@ -10,16 +10,16 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include "view/CommandIds_ui.h"
 #include "app/CurvexStartup.h"
-#include "text/CurvexText.h"
-#include "view/CurvexView_ui.h"
 #include "dialogs/ViewDialogs_ui.h"
-#include "view/ViewCommands.h"
 #include "nq/codepage.h"
 #include "nq/handover.h"
 #include "nq/paths.h"
 #include "nq/ui/help.h"
+#include "text/CurvexText.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "view/ViewCommands.h"
 
 using namespace curvex;
 

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "doc/CurvexDoc.h"
-#include "view/CurvexView_ui.h"
 #include "app/MainFrame_ui.h"
-#include "tests/ViewDriving.h"
+#include "doc/CurvexDoc.h"
 #include "doc/DataFiles.h"
-#include "view/DataWinTarget.h"
 #include "graph/GraphInteraction.h"
 #include "graph/GraphWnd_ui.h"
-#include "tests/Kv3Fixture.h"
 #include "nq/profile.h"
+#include "tests/Kv3Fixture.h"
+#include "tests/ViewDriving.h"
+#include "view/CurvexView_ui.h"
+#include "view/DataWinTarget.h"
 
 namespace {
 

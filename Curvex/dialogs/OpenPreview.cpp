@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "text/CurvexText.h"
 #include "doc/DataFiles.h"
 #include "doc/Kv3Reader.h"
 #include "nq/strformat.h"
+#include "text/CurvexText.h"
 #include "text/TextHelpers.h"
 
 namespace curvex {

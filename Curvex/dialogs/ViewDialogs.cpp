@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/TextHelpers.h"
 #include "nq/profile.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 

@@ -23,10 +23,10 @@
 #include "dialogs/OpenPreview.h"
 #include "doc/CurvexDoc.h"
 #include "graph/GraphWnd_ui.h"
-#include "text/CurvexText.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/profile.h"
+#include "text/CurvexText.h"
 #include "text/CurvexText_ui.h"
 
 using namespace curvex;

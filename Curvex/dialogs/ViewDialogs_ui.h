@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "graph/ChannelSlot.h"
 #include "dialogs/ViewDialogs.h"
+#include "graph/ChannelSlot.h"
 #include "settings/ViewSettings.h"
 
 class wxButton;

@@ -8,9 +8,9 @@
 #include <exception>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "text/CurvexText.h"
 #include "nq/log.h"
 #include "nq/profile.h"
+#include "text/CurvexText.h"
 
 namespace curvex {
 namespace {

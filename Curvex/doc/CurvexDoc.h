@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "graph/ChannelSlot.h"
 #include "doc/DataFiles.h"
 #include "doc/RecentFileList.h"
+#include "graph/ChannelSlot.h"
 
 class CXmlLogFile;
 

@@ -11,12 +11,12 @@
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
 #include "doc/CurvexDoc.h"
-#include "text/CurvexText.h"
 #include "graph/GraphScale.h"
-#include "text/TextHelpers.h"
-#include "settings/ViewSettings.h"
 #include "nq/log.h"
 #include "nq/paths.h"
+#include "settings/ViewSettings.h"
+#include "text/CurvexText.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 namespace {

@@ -8,9 +8,9 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CXmlLogFile/CXmlLogFile.h"
 #include "doc/Kv3Reader.h"
-#include "text/TextHelpers.h"
 #include "nq/bytes.h"
 #include "nq/log.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/CurvexText.h"
 #include "graph/RawValue.h"
+#include "text/CurvexText.h"
 
 using namespace curvex;
 

@@ -3,11 +3,11 @@
 #include <cfloat>
 
 #include "graph/ChannelInfo.h"
-#include "text/CurvexText.h"
-#include "view/ViewCommands.h"
-#include "settings/ViewSettings.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "settings/ViewSettings.h"
+#include "text/CurvexText.h"
+#include "view/ViewCommands.h"
 
 namespace curvex {
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "doc/CurvexDoc.h"
-#include "text/CurvexText.h"
-#include "tests/DataFileWriters.h"
-#include "tests/Kv3Fixture.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/Kv3Fixture.h"
+#include "text/CurvexText.h"
 
 namespace curvex {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
-#include "doc/CurvexDoc.h"
-#include "text/CurvexText.h"
-#include "doc/DataFiles.h"
-#include "view/DataWinTarget.h"
 #include "dialogs/ViewDialogs.h"
+#include "doc/CurvexDoc.h"
+#include "doc/DataFiles.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "text/CurvexText.h"
+#include "view/DataWinTarget.h"
 
 namespace curvex {
 namespace {

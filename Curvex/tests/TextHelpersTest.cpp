@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "nq/paths.h"
 #include "text/CurvexText.h"
 #include "text/TextHelpers.h"
-#include "nq/paths.h"
 
 namespace curvex {
 namespace {

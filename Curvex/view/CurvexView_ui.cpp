@@ -12,16 +12,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "graph/ChannelInfo.h"
-#include "view/CommandIds_ui.h"
-#include "text/CurvexText.h"
-#include "view/DataWinTarget.h"
-#include "view/NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
+#include "graph/ChannelInfo.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
+#include "text/CurvexText.h"
 #include "text/CurvexText_ui.h"
+#include "view/CommandIds_ui.h"
+#include "view/DataWinTarget.h"
+#include "view/NQListView_ui.h"
 
 using namespace curvex;
 

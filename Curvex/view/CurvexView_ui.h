@@ -1,9 +1,10 @@
 #pragma once
 // CCurvexView: the viewer's only view. It owns the document, the graph (slots, axes, drawing),
 // the two scroll bars, the cursor text, the channel list and the data-list window; it lays them
-// out, paints the graph with its cursors, zoom box and data-list markers, turns mouse, scroll
-// and key input into the interaction arithmetic, carries out the view's and the document's
-// commands and keeps the display settings in the profile.
+// out, paints the graph with its cursors, zoom box and data-list markers, turns scroll and key
+// input into the interaction arithmetic, hands commands and the mouse's drags to its
+// ViewController and does what that asks of it (ViewHost), and keeps the display settings in the
+// profile.
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
@@ -14,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ViewDialogs.h"
 #include "doc/CurvexDoc.h"
 #include "graph/GraphInteraction.h"
 #include "graph/GraphWnd_ui.h"
+#include "nq/profile.h"
 #include "print/CurvexPrint_ui.h"
 #include "print/PrintLayout.h"
+#include "settings/ViewSettings.h"
 #include "view/ViewCommands.h"
 #include "view/ViewController.h"
-#include "dialogs/ViewDialogs.h"
-#include "settings/ViewSettings.h"
 #include "view/ViewPrompter_ui.h"
-#include "nq/profile.h"
 
 class wxPrintData;
 class wxScrollBar;
@@ -33,7 +34,6 @@ class wxScrollEvent;
 class CDataWin;
 class CDataWinMessageEvent;
 class CNQListView;
-
 
 class CCurvexView : public wxPanel,
                     public curvex::CurvexDocUi,

@@ -1,7 +1,7 @@
 #pragma once
 // The data-list library's window as the target of the view's fill.
-#include "graph/ChannelInfo.h"
 #include "NqDataWin/CDataWin.h"
+#include "graph/ChannelInfo.h"
 
 namespace curvex {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "graph/ChannelInfo.h"
+#include "text/CurvexText_ui.h"
 #include "view/CurvexView_ui.h"
 #include "view/NQListView_ui.h"
-#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 

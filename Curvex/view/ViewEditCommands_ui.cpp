@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "NqDataWin/CDataWin.h"
 #include "graph/ChannelInfo.h"
 #include "view/CurvexView_ui.h"
 #include "view/NQListView_ui.h"
-#include "NqDataWin/CDataWin.h"
 
 using namespace curvex;
 

@@ -13,9 +13,9 @@
 #include "graph/GraphInteraction.h"
 #include "print/CurvexPrint_ui.h"
 #include "text/CurvexText.h"
+#include "text/CurvexText_ui.h"
 #include "view/CurvexView_ui.h"
 #include "view/NQListView_ui.h"
-#include "text/CurvexText_ui.h"
 
 using namespace curvex;
 

@@ -7,8 +7,8 @@
 #include "dialogs/ViewDialogs_ui.h"
 #include "nq/codepage.h"
 #include "text/CurvexText.h"
-#include "view/CurvexView_ui.h"
 #include "text/CurvexText_ui.h"
+#include "view/CurvexView_ui.h"
 
 using namespace curvex;
 

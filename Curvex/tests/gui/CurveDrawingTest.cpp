@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "view/CurvexView_ui.h"
+#include "app/MainFrame_ui.h"
 #include "graph/GraphInteraction.h"
 #include "graph/GraphWnd_ui.h"
-#include "tests/Kv3Fixture.h"
-#include "app/MainFrame_ui.h"
 #include "graph/RawValue.h"
-#include "view/ViewCommands.h"
-#include "tests/ViewDriving.h"
 #include "nq/testing.h"
+#include "tests/Kv3Fixture.h"
+#include "tests/ViewDriving.h"
+#include "view/CurvexView_ui.h"
+#include "view/ViewCommands.h"
 
 namespace {
 

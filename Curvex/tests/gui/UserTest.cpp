@@ -17,18 +17,18 @@
 #include <filesystem>
 #include <functional>
 
-#include "graph/ChannelSlot.h"
-#include "view/CommandIds_ui.h"
-#include "view/CurvexView_ui.h"
-#include "tests/DataFileWriters.h"
-#include "tests/ViewDriving.h"
 #include "app/MainFrame_ui.h"
-#include "view/NQListView_ui.h"
-#include "view/ViewCommands.h"
 #include "dialogs/ViewDialogs_ui.h"
+#include "graph/ChannelSlot.h"
 #include "nq/com.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/ViewDriving.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "view/NQListView_ui.h"
+#include "view/ViewCommands.h"
 
 namespace {
 

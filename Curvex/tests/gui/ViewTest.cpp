@@ -9,23 +9,23 @@
 #include <filesystem>
 #include <functional>
 
-#include "graph/ChannelInfo.h"
-#include "view/CommandIds_ui.h"
-#include "doc/CurvexDoc.h"
-#include "view/CurvexView_ui.h"
-#include "tests/DataFileWriters.h"
-#include "tests/ViewDriving.h"
-#include "doc/DataFiles.h"
-#include "app/MainFrame_ui.h"
-#include "view/NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
-#include "view/ViewCommands.h"
+#include "app/MainFrame_ui.h"
+#include "doc/CurvexDoc.h"
+#include "doc/DataFiles.h"
+#include "graph/ChannelInfo.h"
 #include "nq/com.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/ViewDriving.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "view/NQListView_ui.h"
+#include "view/ViewCommands.h"
 
 // The dialogs, printing and the clipboard.
 #include <wx/button.h>
@@ -47,11 +47,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "print/CurvexPrint_ui.h"
-#include "print/PrintLayout.h"
 #include "dialogs/TextFormatDlg_ui.h"
 #include "dialogs/ViewDialogs_ui.h"
 #include "nq/profile.h"
+#include "print/CurvexPrint_ui.h"
+#include "print/PrintLayout.h"
 
 namespace {
 
