@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "graph/RawValue.h"
+#include "nq/strformat.h"
 
 namespace curvex {
 
@@ -151,12 +152,6 @@ int ClampToInt(double v) {
         return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
-
-std::string Format(const char* format, double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, decimals, v);
-    return buf;
-}
 }  // namespace
 
 ValueScale LayoutValueScale(AxisRange& r, int plotTop, int plotBottom) {
@@ -170,7 +165,7 @@ ValueScale LayoutValueScale(AxisRange& r, int plotTop, int plotBottom) {
         if (values.size() > 10000) break;  // a step far too small for the span
     }
     for (double v : values)
-        s.length = std::max(s.length, static_cast<int>(Format("%.*f", v, s.step.decimals).size()));
+        s.length = std::max(s.length, static_cast<int>(nq::text::printfText("%.*f", s.step.decimals, v).size()));
     char format[16];
     std::snprintf(format, sizeof format, "%%%d.%df", s.length, s.step.decimals);
     s.format = format;
