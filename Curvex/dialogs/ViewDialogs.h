@@ -184,3 +184,17 @@ int SortHitTest(int x, int y, int bx, int by);
 bool DeleteChannels(ChannelSlots& slots, const std::array<bool, 8>& ticked);
 
 }  // namespace curvex
+
+// The topics the dialogs' help buttons open.
+namespace curvex::help_topic {
+enum : int {
+    kGraphColours = 1046,      // グラフカラー変更
+    kPenWidth = 1201,          // ペン幅設定
+    kFullScale = 1070,         // 縦軸フルスケール設定
+    kOversea = 1101,           // 国外で使用する場合
+    kDeleteChannels = 1044,    // 指定チャンネル削除
+    kSort = 1043,              // Ch. データの並び替え
+    kRecordConditions = 1042,  // 記録条件の編集
+    kCalcRange = 1041,         // Max.Min.Avg. 計算範囲設定
+};
+}  // namespace curvex::help_topic

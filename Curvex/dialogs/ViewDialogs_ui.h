@@ -25,19 +25,6 @@ class wxTextCtrl;
 class CXmlLogFile;
 class wxSizer;
 
-namespace curvex::help_topic {
-enum : int {
-    kGraphColours = 1046,      // グラフカラー変更
-    kPenWidth = 1201,          // ペン幅設定
-    kFullScale = 1070,         // 縦軸フルスケール設定
-    kOversea = 1101,           // 国外で使用する場合
-    kDeleteChannels = 1044,    // 指定チャンネル削除
-    kSort = 1043,              // Ch. データの並び替え
-    kRecordConditions = 1042,  // 記録条件の編集
-    kCalcRange = 1041,         // Max.Min.Avg. 計算範囲設定
-};
-}  // namespace curvex::help_topic
-
 // The window that shows the help file at a topic: the viewer's frame. A dialog's help button asks
 // the first of its parents that is one.
 class DialogHelpHost {
