@@ -18,6 +18,7 @@
 #include "DspMessage_ui.h"
 #include "DownloadDlg_ui.h"
 #include "GraphLaunch.h"
+#include "DropFiles_ui.h"
 #include "Helpers_ui.h"
 #include "KVX844DCApp_ui.h"
 #include "ListCommands.h"

@@ -11,6 +11,7 @@
 
 #include "AboutDlg_ui.h"
 #include "AppSettings.h"
+#include "GraphLaunch_ui.h"
 #include "Helpers_ui.h"
 #include "HelpTopics.h"
 #include "KVX844DCApp_ui.h"

@@ -1,13 +1,7 @@
 #include "Helpers_ui.h"
 
-#include <wx/dataobj.h>
-#include <wx/dataview.h>
 #include <wx/defs.h>
-#include <wx/dnd.h>
 
-#include <new>
-
-#include "GraphLaunch.h"
 #include "HelpTopics.h"
 #include "LoadText.h"
 #include "MessageBox_ui.h"
@@ -40,26 +34,4 @@ void ShowHelpContext(const std::wstring& helpFile, int contextId) {
     const std::wstring name = slash == std::wstring::npos ? helpFile : helpFile.substr(slash + 1);
     DoMessageBox(nq::resources::fillTexts(LoadText(kTextHelpUnopened), {name}),
                  wxOK | wxICON_EXCLAMATION);
-}
-
-bool StartProgram(const std::string& path) {
-    PlatformProcessStarter starter;
-    return StartProgram(starter, [](const std::wstring& text) { DoMessageBox(text, wxOK); }, path);
-}
-
-void BeginFileDrag(wxDataViewEvent& drag, std::span<const PathSlot> paths) {
-    try {
-        // The drag offers what the block holds, as a data source offers its CF_HDROP block.
-        const std::vector<std::wstring> files = DropFilesPaths(BuildDropFilesBlock(paths));
-        if (files.empty()) {
-            drag.Veto();
-            return;
-        }
-        auto* data = new wxFileDataObject;
-        for (const std::wstring& f : files) data->AddFile(f);
-        drag.SetDataObject(data);  // the list's drag owns it
-        drag.SetDragFlags(wxDrag_AllowMove);
-    } catch (const std::bad_alloc&) {
-        drag.Veto();  // no block, no drag
-    }
 }

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "SmallDialogs.h"
+#include "SetDspItem.h"
 
 class wxCheckBox;
 

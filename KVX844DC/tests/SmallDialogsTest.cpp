@@ -1,6 +1,7 @@
 // The logic of the progress, display-item and detailed-settings dialogs.
 #include <gtest/gtest.h>
 
+#include "SetDspItem.h"
 #include "SmallDialogs.h"
 #include "nq/testing.h"
 
