@@ -24,7 +24,7 @@
 #include "MainFrame_ui.h"
 #include "MessageBox_ui.h"
 #include "ProgramInTest.h"
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

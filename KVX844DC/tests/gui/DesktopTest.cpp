@@ -38,7 +38,7 @@
 #include "nq/registry.h"
 #include "nqsim/CollectorDataSets.h"
 // Last: Xlib defines names that others use.
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 
 using namespace std::chrono_literals;
 

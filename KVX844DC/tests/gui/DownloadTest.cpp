@@ -22,7 +22,7 @@
 #include "OutputFiles.h"
 #include "CollectorProgram.h"
 #include "ProgramInTest.h"
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/profile.h"
 #include "nqsim/CollectorDevice.h"
 

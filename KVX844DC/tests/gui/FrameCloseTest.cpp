@@ -19,7 +19,7 @@
 #include "CollectorProgram.h"
 #include "ProgramInTest.h"
 #include "SmallDialogs.h"
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
 

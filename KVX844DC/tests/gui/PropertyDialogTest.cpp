@@ -34,7 +34,7 @@
 #include "OutputFiles.h"
 #include "RemoteProperty_ui.h"
 #include "TimeText.h"
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"

@@ -10,7 +10,7 @@
 #include "KVX844DCApp_ui.h"
 #include "LoadText.h"
 #include "MainFrame_ui.h"
-#include "ProgramInTest.h"
+#include "tests/gui/ProgramInTest.h"
 #include "SettingsDlg_ui.h"
 #include "SmallDialogs.h"
 // Last: it brings Xlib and its macros.
