@@ -1,10 +1,10 @@
-#include "AboutDlg_ui.h"
+#include "app/AboutDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "MessageBox_ui.h"
+#include "helpers/MessageBox_ui.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, 100, wxString::FromUTF8("バージョン情報 KVX-844DC Manager")) {

@@ -1,10 +1,10 @@
-#include "DspMessage_ui.h"
+#include "app/DspMessage_ui.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "SmallDialogs.h"
+#include "app/SmallDialogs.h"
 
 namespace {
 constexpr int kTextId = 1023;

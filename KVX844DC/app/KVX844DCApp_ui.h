@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "AppFlags.h"
-#include "CollectorLibrary.h"
-#include "Kvx83cCollector.h"
-#include "MainFrame_ui.h"
-#include "StComm.h"
+#include "helpers/AppFlags.h"
+#include "collector/CollectorLibrary.h"
+#include "collector/Kvx83cCollector.h"
+#include "app/MainFrame_ui.h"
+#include "collector/StComm.h"
 #include "nq/ui/app.h"
 
 class CKVX844DCView;

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "AppFlags.h"
-#include "ColumnLayout.h"
-#include "CommLogFile.h"
-#include "DataInfo.h"
-#include "DataSetCommands.h"
-#include "FileNameHistory.h"
+#include "helpers/AppFlags.h"
+#include "list/ColumnLayout.h"
+#include "collector/CommLogFile.h"
+#include "list/DataInfo.h"
+#include "list/DataSetCommands.h"
+#include "list/FileNameHistory.h"
 
 class wxButton;
 class wxDataViewListCtrl;

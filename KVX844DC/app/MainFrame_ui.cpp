@@ -1,4 +1,4 @@
-#include "MainFrame_ui.h"
+#include "app/MainFrame_ui.h"
 
 #include <dlfcn.h>
 #include <wx/display.h>
@@ -9,17 +9,17 @@
 
 #include <vector>
 
-#include "AboutDlg_ui.h"
-#include "AppSettings.h"
-#include "GraphLaunch_ui.h"
-#include "Helpers_ui.h"
-#include "HelpTopics.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "LoadText.h"
-#include "MessageBox_ui.h"
-#include "SettingsDlg_ui.h"
-#include "Startup.h"
+#include "app/AboutDlg_ui.h"
+#include "helpers/AppSettings.h"
+#include "graph/GraphLaunch_ui.h"
+#include "helpers/Helpers_ui.h"
+#include "helpers/HelpTopics.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "text/LoadText.h"
+#include "helpers/MessageBox_ui.h"
+#include "app/SettingsDlg_ui.h"
+#include "app/Startup.h"
 #include "nq/codepage.h"
 #include "nq/ui/help.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "MainFrameLogic.h"
+#include "app/MainFrameLogic.h"
 
 class CKVX844DCView;
 

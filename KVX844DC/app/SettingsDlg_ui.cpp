@@ -1,13 +1,13 @@
-#include "SettingsDlg_ui.h"
+#include "app/SettingsDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 
-#include "Helpers_ui.h"
-#include "HelpTopics.h"
-#include "LoadText.h"
-#include "Startup.h"
+#include "helpers/Helpers_ui.h"
+#include "helpers/HelpTopics.h"
+#include "text/LoadText.h"
+#include "app/Startup.h"
 #include "nq/codepage.h"
 
 CSettings::CSettings(wxWindow* parent, std::string programDir)

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "SmallDialogs.h"
+#include "app/SmallDialogs.h"
 
 class wxCheckBox;
 

@@ -1,4 +1,4 @@
-#include "SmallDialogs.h"
+#include "app/SmallDialogs.h"
 
 ScreenPoint CentredOn(int viewLeft, int viewTop, int viewWidth, int viewHeight, int ownWidth,
                       int ownHeight) {

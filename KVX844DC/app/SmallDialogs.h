@@ -3,8 +3,8 @@
 // detailed-settings dialog reads and writes.
 #include <string>
 
-#include "AppSettings.h"
-#include "HelpTopics.h"
+#include "helpers/AppSettings.h"
+#include "helpers/HelpTopics.h"
 #include "nq/profile.h"
 
 // The progress window's top left corner: its centre on the centre of the view's window

@@ -1,10 +1,10 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/resources.h"

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "ModelTexts.h"
-#include "RecvRecord.h"
+#include "list/DataInfo.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/ModelTexts.h"
+#include "collector/RecvRecord.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"

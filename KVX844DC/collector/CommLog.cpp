@@ -1,4 +1,4 @@
-#include "CommLog.h"
+#include "collector/CommLog.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "CommLogFile.h"
+#include "collector/CommLogFile.h"
 
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 

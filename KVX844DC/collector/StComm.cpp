@@ -1,13 +1,13 @@
-#include "StComm.h"
+#include "collector/StComm.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 
-#include "ClockReply.h"
-#include "LoadText.h"
-#include "RecvRecord.h"
+#include "collector/ClockReply.h"
+#include "text/LoadText.h"
+#include "collector/RecvRecord.h"
 #include "nq/pump.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "TimeText.h"
+#include "list/DataInfo.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/TimeText.h"
 #include "nq/codepage.h"
 
 namespace fs = std::filesystem;

@@ -1,12 +1,12 @@
-#include "DownloadDlg_ui.h"
+#include "download/DownloadDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
-#include "LoadText.h"
-#include "MessageBox_ui.h"
+#include "text/LoadText.h"
+#include "helpers/MessageBox_ui.h"
 
 namespace {
 constexpr int kListId = 1018, kStartId = 1019, kCancelId = 1025, kProgressId = 1026;

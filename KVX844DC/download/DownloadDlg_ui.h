@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "DownloadRun.h"
+#include "download/DownloadRun.h"
 
 class wxButton;
 class wxGauge;

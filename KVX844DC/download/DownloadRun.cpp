@@ -1,12 +1,12 @@
-#include "DownloadRun.h"
+#include "download/DownloadRun.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "RecvRecord.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "collector/RecvRecord.h"
+#include "text/TextFormat.h"
 
 DownloadRun::DownloadRun(StComm& comm, std::uint32_t collectorSerial, int timeZoneMinutes)
     : comm_(comm), collectorSerial_(collectorSerial), timeZoneMinutes_(timeZoneMinutes) {}

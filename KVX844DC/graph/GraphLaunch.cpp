@@ -1,4 +1,4 @@
-#include "GraphLaunch.h"
+#include "graph/GraphLaunch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 

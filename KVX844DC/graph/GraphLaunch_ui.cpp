@@ -1,9 +1,9 @@
-#include "GraphLaunch_ui.h"
+#include "graph/GraphLaunch_ui.h"
 
 #include <wx/defs.h>
 
-#include "GraphLaunch.h"
-#include "MessageBox_ui.h"
+#include "graph/GraphLaunch.h"
+#include "helpers/MessageBox_ui.h"
 
 bool StartProgram(const std::string& path) {
     PlatformProcessStarter starter;

@@ -1,4 +1,4 @@
-#include "AppSettings.h"
+#include "helpers/AppSettings.h"
 
 namespace settings {
 

@@ -1,11 +1,11 @@
-#include "Helpers_ui.h"
+#include "helpers/Helpers_ui.h"
 
 #include <wx/defs.h>
 
-#include "HelpTopics.h"
-#include "LoadText.h"
-#include "MessageBox_ui.h"
-#include "ModelTexts.h"
+#include "helpers/HelpTopics.h"
+#include "text/LoadText.h"
+#include "helpers/MessageBox_ui.h"
+#include "helpers/ModelTexts.h"
 #include "nq/ui/dialogs.h"
 #include "nq/resources.h"
 #include "nq/ui/help.h"

@@ -1,4 +1,4 @@
-#include "MessageBox_ui.h"
+#include "helpers/MessageBox_ui.h"
 
 #include <dlfcn.h>
 #include <wx/dcscreen.h>
@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 
 namespace {
 

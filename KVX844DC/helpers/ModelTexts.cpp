@@ -1,9 +1,9 @@
-#include "ModelTexts.h"
+#include "helpers/ModelTexts.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/codepage.h"
 
 namespace {

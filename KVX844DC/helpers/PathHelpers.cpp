@@ -1,4 +1,4 @@
-#include "PathHelpers.h"
+#include "helpers/PathHelpers.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 

@@ -1,9 +1,9 @@
-#include "ColumnLayout.h"
+#include "list/ColumnLayout.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 

@@ -1,13 +1,13 @@
-#include "DataInfo.h"
+#include "list/DataInfo.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "AppSettings.h"
-#include "LoadText.h"
-#include "RecvRecord.h"
-#include "RowBuilder.h"
-#include "TextFormat.h"
+#include "helpers/AppSettings.h"
+#include "text/LoadText.h"
+#include "collector/RecvRecord.h"
+#include "list/RowBuilder.h"
+#include "text/TextFormat.h"
 
 namespace {
 

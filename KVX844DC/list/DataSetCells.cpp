@@ -1,10 +1,10 @@
-#include "DataSetCells.h"
+#include "list/DataSetCells.h"
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
-#include "TimeText.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
+#include "helpers/TimeText.h"
 
 namespace {
 

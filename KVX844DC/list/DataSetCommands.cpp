@@ -1,12 +1,12 @@
-#include "DataSetCommands.h"
+#include "list/DataSetCommands.h"
 
 #include <filesystem>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DropFiles.h"
+#include "list/DropFiles.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "DropFiles_ui.h"
+#include "list/DropFiles_ui.h"
 
 #include <wx/dataobj.h>
 #include <wx/dataview.h>

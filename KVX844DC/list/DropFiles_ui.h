@@ -2,7 +2,7 @@
 // Dragging downloaded files out of the list, as the drop-files block offers them.
 #include <span>
 
-#include "DropFiles.h"
+#include "list/DropFiles.h"
 
 class wxDataViewEvent;
 

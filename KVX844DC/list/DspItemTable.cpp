@@ -1,9 +1,9 @@
-#include "DspItemTable.h"
+#include "list/DspItemTable.h"
 
 #include <algorithm>
 
-#include "DataSetCells.h"
-#include "LoadText.h"
+#include "list/DataSetCells.h"
+#include "text/LoadText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FileNameHistory.h"
+#include "list/FileNameHistory.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DataSetRow.h"
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "list/DataSetRow.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 

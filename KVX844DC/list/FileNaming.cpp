@@ -1,8 +1,8 @@
-#include "FileNaming.h"
+#include "list/FileNaming.h"
 
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "TimeText.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/TimeText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // in two parts apart.
 #include <string>
 
-#include "DataSetRow.h"
+#include "list/DataSetRow.h"
 
 // Naming rules 1 to 6: the orders of the three parts. Rule 20 is a free name.
 inline constexpr int kFirstNamingOrder = 1;

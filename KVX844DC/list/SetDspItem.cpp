@@ -1,4 +1,4 @@
-#include "SetDspItem.h"
+#include "list/SetDspItem.h"
 
 #include <algorithm>
 

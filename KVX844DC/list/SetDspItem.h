@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "DspItemTable.h"
+#include "list/DspItemTable.h"
 
 // The display-item dialog for the first `count` rows of the table.
 class SetDspItemLogic {

@@ -1,10 +1,10 @@
-#include "SetDspItem_ui.h"
+#include "list/SetDspItem_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 
 CSetDspItem::CSetDspItem(int count, wxWindow* parent)
     : wxDialog(parent, 311, wxString::FromUTF8("表示項目")), logic_(DspItemTable(), count) {

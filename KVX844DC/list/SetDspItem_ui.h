@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "SetDspItem.h"
+#include "list/SetDspItem.h"
 
 class wxCheckBox;
 

@@ -1,12 +1,12 @@
-#include "LkxFiles.h"
+#include "output/LkxFiles.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CFileLkx/CFileLkx.h"
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "LkzFiles.h"
+#include "output/LkzFiles.h"
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 
 namespace {
 

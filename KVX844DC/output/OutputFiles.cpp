@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "PathHelpers.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 
 bool TargetWritable(const std::string& path) {

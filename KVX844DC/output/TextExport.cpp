@@ -1,4 +1,4 @@
-#include "TextExport.h"
+#include "output/TextExport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "ScaleText.h"
-#include "TimeText.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/ScaleText.h"
+#include "helpers/TimeText.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 

@@ -1,11 +1,11 @@
-#include "XmlFiles.h"
+#include "output/XmlFiles.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "XmxFiles.h"
+#include "output/XmxFiles.h"
 
 #include <ctime>
 #include <functional>
 #include <vector>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CFileXM8/CFileXM8.h"
-#include "ChannelRoom.h"
-#include "LoadText.h"
-#include "OutputFiles.h"
+#include "output/ChannelRoom.h"
+#include "text/LoadText.h"
+#include "output/OutputFiles.h"
 #include "nq/codepage.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "PropertyItems.h"
+#include "property/PropertyItems.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "ChannelTypes.h"
-#include "DataSetCells.h"
-#include "LoadText.h"
-#include "TextFormat.h"
+#include "helpers/ChannelTypes.h"
+#include "list/DataSetCells.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "RemotePropertyLogic.h"
+#include "property/RemotePropertyLogic.h"
 
 #include <utility>
 
-#include "FileNameHistory.h"
-#include "FileNaming.h"
-#include "LoadText.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "list/FileNameHistory.h"
+#include "list/FileNaming.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RemoteProperty_ui.h"
+#include "property/RemoteProperty_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,12 +9,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "HelpTopics.h"
-#include "Helpers_ui.h"
-#include "LoadText.h"
-#include "MessageBox_ui.h"
-#include "PathHelpers.h"
-#include "TimeText.h"
+#include "helpers/HelpTopics.h"
+#include "helpers/Helpers_ui.h"
+#include "text/LoadText.h"
+#include "helpers/MessageBox_ui.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/TimeText.h"
 #include "nq/codepage.h"
 #include "nq/ui/dialogs.h"
 

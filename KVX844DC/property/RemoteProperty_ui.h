@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "RemotePropertyLogic.h"
+#include "property/RemotePropertyLogic.h"
 
 class wxButton;
 class wxCheckBox;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ColumnLayout.h"
+#include "list/ColumnLayout.h"
 #include "nq/testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "CommLogFile.h"
+#include "collector/CommLogFile.h"
 #include "nq/testing.h"
 
 namespace {

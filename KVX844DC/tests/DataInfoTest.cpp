@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "DataInfo.h"
-#include "FakeCollector.h"
+#include "list/DataInfo.h"
+#include "tests/FakeCollector.h"
 #include "nq/testing.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DataSetCommands.h"
-#include "LoadText.h"
-#include "TextFormat.h"
+#include "list/DataSetCommands.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 #include "nq/testing.h"
 
 namespace {

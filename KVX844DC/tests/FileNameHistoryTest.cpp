@@ -7,8 +7,8 @@
 #include <iterator>
 #include <limits>
 
-#include "DataSetRow.h"
-#include "FileNameHistory.h"
+#include "list/DataSetRow.h"
+#include "list/FileNameHistory.h"
 #include "nq/testing.h"
 
 namespace fs = std::filesystem;

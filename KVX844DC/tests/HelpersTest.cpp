@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "ChannelTypes.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "ScaleText.h"
+#include "helpers/ChannelTypes.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/ScaleText.h"
 
 namespace {
 

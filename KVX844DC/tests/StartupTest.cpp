@@ -9,9 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
-#include "Startup.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "app/Startup.h"
 #include "nq/codepage.h"
 #include "nq/instance.h"
 #include "nq/paths.h"

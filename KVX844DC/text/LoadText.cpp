@@ -1,4 +1,4 @@
-#include "LoadText.h"
+#include "text/LoadText.h"
 
 std::wstring LoadText(unsigned id) {
     return nq::resources::loadString(KVX844DCStrings(), id);

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "BookTest.h"
-#include "HelpTopics.h"
-#include "LoadText.h"
-#include "RemotePropertyLogic.h"
-#include "SmallDialogs.h"
+#include "helpers/HelpTopics.h"
+#include "text/LoadText.h"
+#include "property/RemotePropertyLogic.h"
+#include "app/SmallDialogs.h"
 
 namespace {
 

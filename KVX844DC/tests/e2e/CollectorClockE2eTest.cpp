@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "TextFormat.h"
+#include "list/DataInfo.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "text/TextFormat.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorProcess.h"

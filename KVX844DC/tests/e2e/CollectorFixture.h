@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DataInfo.h"
-#include "Kvx83cCollector.h"
+#include "list/DataInfo.h"
+#include "collector/Kvx83cCollector.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
 

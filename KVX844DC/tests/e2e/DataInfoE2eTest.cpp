@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "DataInfo.h"
-#include "Kvx83cCollector.h"
-#include "TimeText.h"
+#include "list/DataInfo.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/TimeText.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
 

@@ -3,9 +3,9 @@
 // request during a delete.
 #include <gtest/gtest.h>
 
-#include "CollectorFixture.h"
-#include "DataSetCommands.h"
-#include "LoadText.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "list/DataSetCommands.h"
+#include "text/LoadText.h"
 #include "nqsim/CollectorDataSets.h"
 
 namespace {

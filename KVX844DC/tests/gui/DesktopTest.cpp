@@ -26,15 +26,15 @@
 #include <thread>
 #include <vector>
 
-#include "CollectorProgram.h"
-#include "ColumnLayout.h"
-#include "DspItemTable.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "MainFrame_ui.h"
-#include "MessageBox_ui.h"
-#include "ProgramInTest.h"
-#include "SetDspItem_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "list/ColumnLayout.h"
+#include "list/DspItemTable.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "helpers/MessageBox_ui.h"
+#include "tests/gui/ProgramInTest.h"
+#include "list/SetDspItem_ui.h"
 #include "nq/registry.h"
 #include "nqsim/CollectorDataSets.h"
 // Last: Xlib defines names that others use.

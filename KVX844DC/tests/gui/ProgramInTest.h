@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "KVX844DCApp_ui.h"
+#include "app/KVX844DCApp_ui.h"
 #include "nq/testing.h"
 
 namespace guitest {

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "HelpTopics.h"
-#include "KVX844DCApp_ui.h"
-#include "LoadText.h"
-#include "MainFrame_ui.h"
+#include "helpers/HelpTopics.h"
+#include "app/KVX844DCApp_ui.h"
+#include "text/LoadText.h"
+#include "app/MainFrame_ui.h"
 #include "tests/gui/ProgramInTest.h"
-#include "SettingsDlg_ui.h"
-#include "SmallDialogs.h"
+#include "app/SettingsDlg_ui.h"
+#include "app/SmallDialogs.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
