@@ -43,7 +43,7 @@ bool CKVX844DCApp::OnInit() {
     frame_ = new CMainFrame;
     frame_->SetIcons(nq::ui::iconsFromSvg(KVX844DCIcon()));
     frame_->Show();
-    frame_->SetTitle(LoadText(1001));
+    frame_->SetTitle(kvx844dc::LoadText(1001));
     SetTopWindow(frame_);
     singleInstance_.answerRaiseRequests(frame_);
     return true;

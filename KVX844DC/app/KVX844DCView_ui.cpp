@@ -48,7 +48,7 @@ std::int64_t Now() {
 CollectorDataInfo::Options InfoOptions() {
     CollectorDataInfo::Options o;
     o.japanese = SystemLanguageIsJapanese();
-    o.dataFolder = DataFolderPath(LoadText(2302));
+    o.dataFolder = DataFolderPath(kvx844dc::LoadText(2302));
     return o;
 }
 
@@ -300,7 +300,7 @@ void CKVX844DCView::DestroyProgress() {
 
 void CKVX844DCView::OnGetDataInfo() {
     if (busy_) {
-        DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+        DoMessageBox(kvx844dc::LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
         return;
     }
     busy_ = 1;
@@ -317,7 +317,7 @@ void CKVX844DCView::OnGetDataInfo() {
 
 bool CKVX844DCView::RefusedWhileBusy() {
     if (!busy_) return false;
-    DoMessageBox(LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+    DoMessageBox(kvx844dc::LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
     return true;
 }
 
@@ -403,12 +403,12 @@ void CKVX844DCView::OnProperties() {
     wxWindow* top = wxGetTopLevelParent(this);
     const std::vector<int> selected = SelectedNumbers();
     if (selected.size() != 1) {
-        DoMessageBox(LoadText(5004), wxOK, top);
+        DoMessageBox(kvx844dc::LoadText(5004), wxOK, top);
         return;
     }
     const DataSetRow* found = RecordOf(selected.front());
     if (!found) {
-        DoMessageBox(FormatText(L"%s(OnLm1Property)", {LoadText(5003)}), wxOK, top);
+        DoMessageBox(FormatText(L"%s(OnLm1Property)", {kvx844dc::LoadText(5003)}), wxOK, top);
         return;
     }
     const int number = found->number;
@@ -667,14 +667,14 @@ void CKVX844DCView::OnKeyUp(wxKeyEvent& event) {
 void CKVX844DCView::SaveColumnLayout() {
     const std::string path = ColumnLayoutPath();
     if (!SaveColumnLayoutFile(path, CaptureColumnLayout(ShownColumns(), DspItemTable())))
-        DoMessageBox(FormatText(L"%s(%s)", {LoadText(5002), nq::codepage::utf8ToWide(path)}), wxOK,
+        DoMessageBox(FormatText(L"%s(%s)", {kvx844dc::LoadText(5002), nq::codepage::utf8ToWide(path)}), wxOK,
                      wxGetTopLevelParent(this));
 }
 
 void CKVX844DCView::SaveOwnFiles() {
     const std::string path = FileNameHistoryPath();
     if (SaveFileNameHistory(path, history_, info_.Records(), Now()) != 0)
-        DoMessageBox(FormatText(L"%s(%s)", {LoadText(5006), nq::codepage::utf8ToWide(path)}), wxOK,
+        DoMessageBox(FormatText(L"%s(%s)", {kvx844dc::LoadText(5006), nq::codepage::utf8ToWide(path)}), wxOK,
                      wxGetTopLevelParent(this));
     CommLog& log = CommLogLines();
     if (log.IsOn()) WriteCommLogFile(CommLogPath(), log.Lines());

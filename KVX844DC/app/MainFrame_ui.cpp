@@ -38,11 +38,11 @@ constexpr LookItem kLooks[] = {{215, "ブルー スタイル"},
 }  // namespace
 
 CMainFrame::CMainFrame()
-    : wxFrame(nullptr, wxID_ANY, LoadText(1001), wxDefaultPosition,
+    : wxFrame(nullptr, wxID_ANY, kvx844dc::LoadText(1001), wxDefaultPosition,
               wxSize(kDefaultWidth, kDefaultHeight)),
       close_(wxGetApp().flags) {
     confirmClose = [this] {
-        return DoMessageBox(LoadText(5016), wxYES_NO | wxICON_INFORMATION, this) == wxID_YES;
+        return DoMessageBox(kvx844dc::LoadText(5016), wxYES_NO | wxICON_INFORMATION, this) == wxID_YES;
     };
     SetMinSize(wxSize(kDefaultWidth / 2, kDefaultHeight));
     ApplyLook(ReadApplicationLook(AppProfile()));
@@ -208,7 +208,7 @@ void CMainFrame::OnSettings() {
 }
 
 void CMainFrame::OpenHelpFile(unsigned fileNameId) {
-    ShowHelpContext(nq::codepage::utf8ToWide(wxGetApp().ProgramDir()) + L"/" + LoadText(fileNameId),
+    ShowHelpContext(nq::codepage::utf8ToWide(wxGetApp().ProgramDir()) + L"/" + kvx844dc::LoadText(fileNameId),
                     kHelpTopicStart);
 }
 

@@ -40,7 +40,7 @@ CSettings::CSettings(wxWindow* parent, std::string programDir)
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, &CSettings::OnOk, this, wxID_OK);
     help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(kHelpBookManager),
+        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
                         SettingsLogic::kHelpContext);
     });
 }

@@ -411,6 +411,6 @@ int St_GetErrorText(int code, std::wstring& text) {
         case -116: id = 6006; result = 1; break;
         default: return -1;
     }
-    text = LoadText(id);
+    text = kvx844dc::LoadText(id);
     return result;
 }

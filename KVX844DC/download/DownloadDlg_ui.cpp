@@ -25,7 +25,7 @@ CDownloadDlg::CDownloadDlg(wxWindow* parent, StComm& comm, std::uint32_t collect
     progress_ = new wxGauge(this, kProgressId, 100);
     sizer->Add(progress_, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    start_ = new wxButton(this, kStartId, LoadText(2105));
+    start_ = new wxButton(this, kStartId, kvx844dc::LoadText(2105));
     cancel_ = new wxButton(this, kCancelId, wxString::FromUTF8("中止"));
     close_ = new wxButton(this, wxID_OK, wxString::FromUTF8("閉じる"));
     cancel_->Hide();
@@ -39,10 +39,10 @@ CDownloadDlg::CDownloadDlg(wxWindow* parent, StComm& comm, std::uint32_t collect
 
     // The columns share the list's width as the dialog template did.
     const int w = list_->GetSize().x;
-    list_->AppendColumn(LoadText(1002), wxLIST_FORMAT_LEFT, static_cast<int>(0.1 * w) - 1);
-    list_->AppendColumn(LoadText(1003), wxLIST_FORMAT_LEFT, static_cast<int>(0.22 * w) - 1);
-    list_->AppendColumn(LoadText(1005), wxLIST_FORMAT_LEFT, static_cast<int>(0.33 * w) - 1);
-    list_->AppendColumn(LoadText(1022), wxLIST_FORMAT_LEFT, static_cast<int>(0.32 * w) - 10);
+    list_->AppendColumn(kvx844dc::LoadText(1002), wxLIST_FORMAT_LEFT, static_cast<int>(0.1 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1003), wxLIST_FORMAT_LEFT, static_cast<int>(0.22 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1005), wxLIST_FORMAT_LEFT, static_cast<int>(0.33 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1022), wxLIST_FORMAT_LEFT, static_cast<int>(0.32 * w) - 10);
 
     start_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); });
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { run_.Cancel(); });

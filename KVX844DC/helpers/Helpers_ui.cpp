@@ -32,6 +32,6 @@ void ShowHelpContext(const std::wstring& helpFile, int contextId) {
     // In place of HTML Help's own message: the book did not open.
     const size_t slash = helpFile.find_last_of(L"/\\");
     const std::wstring name = slash == std::wstring::npos ? helpFile : helpFile.substr(slash + 1);
-    DoMessageBox(nq::resources::fillTexts(LoadText(kTextHelpUnopened), {name}),
+    DoMessageBox(nq::resources::fillTexts(kvx844dc::LoadText(kTextHelpUnopened), {name}),
                  wxOK | wxICON_EXCLAMATION);
 }

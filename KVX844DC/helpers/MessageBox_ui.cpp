@@ -81,7 +81,7 @@ int TitleBarWidth(const std::wstring& title) {
 }
 
 int DoMessageBox(const std::wstring& prompt, long style, wxWindow* parent) {
-    const std::wstring caption = LoadText(57344);
+    const std::wstring caption = kvx844dc::LoadText(57344);
     wxMessageDialog box(parent, prompt, caption, style);
     ShowHook widen(TitleBarWidth(caption));
     return box.ShowModal();

@@ -60,7 +60,7 @@ std::optional<ColumnLayout> DecodeColumnLayout(std::span<const std::uint8_t> byt
 }
 
 std::string ColumnLayoutPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(LoadText(2301)) + L"/Data_Column.dat");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/Data_Column.dat");
 }
 
 std::optional<ColumnLayout> LoadColumnLayoutFile(const std::string& path) {
@@ -100,7 +100,7 @@ std::vector<NewColumn> ColumnsOfLayout(const ColumnLayout& layout) {
     std::vector<NewColumn> columns;
     for (const ColumnLayoutEntry& e : layout.InUse())
         if (e.captionId != 0)
-            columns.push_back({static_cast<int>(e.captionId), LoadText(e.captionId), e.width});
+            columns.push_back({static_cast<int>(e.captionId), kvx844dc::LoadText(e.captionId), e.width});
     return columns;
 }
 
@@ -121,7 +121,7 @@ std::vector<NewColumn> ColumnsAtStart(const std::optional<ColumnLayout>& file,
     }
     for (const DspItemColumn& c : table)
         if (c.defaultVisible == 1)
-            columns.push_back({c.captionId, LoadText(static_cast<unsigned>(c.captionId)),
+            columns.push_back({c.captionId, kvx844dc::LoadText(static_cast<unsigned>(c.captionId)),
                                c.defaultWidth});
     return columns;
 }
@@ -133,7 +133,7 @@ std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
     for (const ColumnLayoutEntry& e : inUse) {
         const DspItemColumn* row = RowById(table, e.captionId);
         if (row && row->visible)
-            columns.push_back({row->captionId, LoadText(e.captionId),
+            columns.push_back({row->captionId, kvx844dc::LoadText(e.captionId),
                                UsableColumnWidth(table, row->captionId, e.width)});
     }
     for (const DspItemColumn& c : table) {
@@ -142,7 +142,7 @@ std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
             return e.captionId == static_cast<std::uint32_t>(c.captionId);
         });
         if (!inLayout)
-            columns.push_back({c.captionId, LoadText(static_cast<unsigned>(c.captionId)),
+            columns.push_back({c.captionId, kvx844dc::LoadText(static_cast<unsigned>(c.captionId)),
                                c.defaultWidth});
     }
     return columns;

@@ -88,7 +88,7 @@ bool HistoryRecord::Matches(std::uint16_t model, const std::wstring& unitName) c
 }
 
 std::string FileNameHistoryPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(LoadText(2301)) + L"/Data_FnameHist.dat");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/Data_FnameHist.dat");
 }
 
 FileNameHistory ParseFileNameHistory(std::span<const std::uint8_t> bytes) {

@@ -127,12 +127,12 @@ int WriteTable(const std::wstring& path, int separatorKind, int dateOrder, std::
 }
 
 std::string Ch(int n) {
-    return Ansi(LoadText(2019)) + "." + std::to_string(n);
+    return Ansi(kvx844dc::LoadText(2019)) + "." + std::to_string(n);
 }
 
 std::vector<std::string> Heading(int channels, bool elapsed) {
-    std::vector<std::string> h{Ansi(LoadText(2018))};
-    if (elapsed) h.push_back(Ansi(LoadText(2020)));
+    std::vector<std::string> h{Ansi(kvx844dc::LoadText(2018))};
+    if (elapsed) h.push_back(Ansi(kvx844dc::LoadText(2020)));
     h.push_back("@date()");
     for (int n = 1; n <= channels; ++n) h.push_back(Ch(n));
     return h;

@@ -21,7 +21,7 @@ constexpr std::uint16_t kClimateNone = 0xEEEE;
 constexpr std::size_t kChannelCapacity = 16000;
 
 std::string Ansi(unsigned id) {
-    return nq::codepage::wideToAnsi(LoadText(id));
+    return nq::codepage::wideToAnsi(kvx844dc::LoadText(id));
 }
 
 // The common frame: header, then per channel the caller's setters and the samples; the running

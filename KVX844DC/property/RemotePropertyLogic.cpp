@@ -90,8 +90,8 @@ int RemotePropertyLogic::ChooseFile(const std::wstring& path) {
 }
 
 std::wstring RemotePropertyLogic::RefusalText(int id) {
-    if (id == 5034) return FormatText(LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
-    return LoadText(static_cast<unsigned>(id));
+    if (id == 5034) return FormatText(kvx844dc::LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
+    return kvx844dc::LoadText(static_cast<unsigned>(id));
 }
 
 int RemotePropertyLogic::Commit() {

@@ -36,7 +36,7 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
                                  wxWindow* parent)
     : wxDialog(parent, 312, U("プロパティ"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      logic_(row, SystemLanguageIsJapanese(), LoadText(2109)),
+      logic_(row, SystemLanguageIsJapanese(), kvx844dc::LoadText(2109)),
       programDir_(std::move(programDir)),
       apply_(std::move(apply)) {
     const int gap = FromDIP(6);
@@ -45,8 +45,8 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
     items_ = new wxListCtrl(this, kItemList, wxDefaultPosition, FromDIP(wxSize(720, 220)),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     const int width = items_->GetSize().x;
-    items_->AppendColumn(LoadText(2101), wxLIST_FORMAT_LEFT, static_cast<int>(0.45 * width) - 1);
-    items_->AppendColumn(LoadText(2102), wxLIST_FORMAT_LEFT, static_cast<int>(0.5 * width) - 5);
+    items_->AppendColumn(kvx844dc::LoadText(2101), wxLIST_FORMAT_LEFT, static_cast<int>(0.45 * width) - 1);
+    items_->AppendColumn(kvx844dc::LoadText(2102), wxLIST_FORMAT_LEFT, static_cast<int>(0.5 * width) - 5);
     long index = 0;
     for (const PropertyItem& item : logic_.Items()) {
         items_->InsertItem(index, item.title);
@@ -113,7 +113,7 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
          kComma, kSemicolon);
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { logic_.SetLkz(lkz_->GetValue()); }, kLkzCheck);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + LoadText(kHelpBookManager),
+        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
                         RemotePropertyLogic::kHelpContext);
     }, kHelpButton);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
@@ -142,10 +142,10 @@ void CRemoteProperty::ShowState() {
 void CRemoteProperty::OnFolder() {
     const std::wstring current = logic_.Folder();
     const std::wstring chosen =
-        nq::ui::chooseFolder(this, LoadText(2104), FolderItemIdList(current).value_or(L""));
+        nq::ui::chooseFolder(this, kvx844dc::LoadText(2104), FolderItemIdList(current).value_or(L""));
     if (chosen.empty()) return;  // cancelled
     if (!logic_.ChooseFolder(chosen)) {
-        DoMessageBox(LoadText(5005), wxOK, this);
+        DoMessageBox(kvx844dc::LoadText(5005), wxOK, this);
         return;
     }
     ShowState();

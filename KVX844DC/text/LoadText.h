@@ -6,11 +6,17 @@
 
 #include "nq/resources.h"
 
+// In the program's own namespace: another program's text table may be linked into the same
+// process (a test of both), and each program must still read its own.
+namespace kvx844dc {
+
 std::wstring LoadText(unsigned id);
 
 // A text of the program's own table, whatever resource library is loaded: the profile's key is
 // named from it, as the framework names it before any resource library takes over.
 std::wstring OwnText(unsigned id);
+
+}  // namespace kvx844dc
 
 // The program's own table, compiled in from KVX844DC.strings.
 const nq::resources::StringTable& KVX844DCStrings();

@@ -179,7 +179,7 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
 }
 
 TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASecondLess) {
-    const std::wstring warning = FormatText(LoadText(5007), {10});
+    const std::wstring warning = FormatText(kvx844dc::LoadText(5007), {10});
     for (const int skew : {600, -600, 599, -599}) {
         SCOPED_TRACE(skew);
         nqsim::CollectorProcess sim(NQSIM_PROGRAM,
