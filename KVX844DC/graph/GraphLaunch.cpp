@@ -11,6 +11,7 @@
 #include "helpers/PathHelpers.h"
 #include "text/TextFormat.h"
 #include "nq/codepage.h"
+#include "nq/fd.h"
 #include "nq/process.h"
 
 namespace {
@@ -24,10 +25,8 @@ bool Is1127Quad(const DataSetRow& row) {
 }
 
 bool Readable(const std::wstring& path) {
-    const int fd = ::open(nq::codepage::wideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return static_cast<bool>(
+        nq::UniqueFd(::open(nq::codepage::wideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
 std::wstring WithPath(int messageId, const std::wstring& path) {

@@ -4,6 +4,7 @@
 
 #include "text/LoadText.h"
 #include "helpers/PathHelpers.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 
@@ -11,16 +12,6 @@ namespace {
 
 constexpr std::size_t kEntriesAt = 4;
 constexpr std::size_t kEntrySize = 16;
-
-void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(std::span<const std::uint8_t> b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + i];
-    return v;
-}
 
 const DspItemColumn* RowById(const DspItemColumns& table, std::uint32_t id) {
     for (const DspItemColumn& c : table)
@@ -38,10 +29,10 @@ std::span<const ColumnLayoutEntry> ColumnLayout::InUse() const {
 
 std::array<std::uint8_t, kColumnLayoutSize> EncodeColumnLayout(const ColumnLayout& layout) {
     std::array<std::uint8_t, kColumnLayoutSize> b{};
-    PutU32(b, 0, static_cast<std::uint32_t>(layout.count));
+    nq::le::put32(b, 0, static_cast<std::uint32_t>(layout.count));
     for (std::size_t i = 0; i < kColumnLayoutEntries; ++i) {
-        PutU32(b, kEntriesAt + i * kEntrySize, layout.entries[i].captionId);
-        PutU32(b, kEntriesAt + i * kEntrySize + 4,
+        nq::le::put32(b, kEntriesAt + i * kEntrySize, layout.entries[i].captionId);
+        nq::le::put32(b, kEntriesAt + i * kEntrySize + 4,
                static_cast<std::uint32_t>(layout.entries[i].width));
     }
     return b;
@@ -50,11 +41,10 @@ std::array<std::uint8_t, kColumnLayoutSize> EncodeColumnLayout(const ColumnLayou
 std::optional<ColumnLayout> DecodeColumnLayout(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kColumnLayoutSize) return std::nullopt;
     ColumnLayout layout;
-    layout.count = static_cast<std::int32_t>(GetU32(bytes, 0));
+    layout.count = nq::le::getI32(bytes, 0);
     for (std::size_t i = 0; i < kColumnLayoutEntries; ++i) {
-        layout.entries[i].captionId = GetU32(bytes, kEntriesAt + i * kEntrySize);
-        layout.entries[i].width =
-            static_cast<std::int32_t>(GetU32(bytes, kEntriesAt + i * kEntrySize + 4));
+        layout.entries[i].captionId = nq::le::get32(bytes, kEntriesAt + i * kEntrySize);
+        layout.entries[i].width = nq::le::getI32(bytes, kEntriesAt + i * kEntrySize + 4);
     }
     return layout;
 }

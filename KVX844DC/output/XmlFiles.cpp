@@ -1,11 +1,11 @@
 #include "output/XmlFiles.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "helpers/ByteFields.h"
 #include "CXmlLogFile/CXmlLogFile.h"
 #include "output/OutputFiles.h"
+#include "nq/strformat.h"
 
 namespace {
 
@@ -13,9 +13,7 @@ constexpr std::uint16_t kDeviceLightNone = 0xEEEE;
 constexpr std::uint16_t kFileLightNone = 0xFFFE;
 
 std::string Hex(std::uint32_t v, bool upper) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, upper ? "%X" : "%x", v);
-    return buf;
+    return nq::text::printfText(upper ? "%X" : "%x", v);
 }
 
 void Begin(CXmlLogFile& x, std::uint32_t serial) {
