@@ -18,6 +18,7 @@
 #include "nq/registry.h"
 #include "nq/resources.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -85,9 +86,7 @@ TEST_F(Startup, TheUpdaterGetsTheSingleArgumentOne) {
     }
     fs::permissions(updater, fs::perms::owner_all);
     ASSERT_GT(StartUpdater(program), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(updater + ".args") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    nq::waitUntil([&] { return fs::exists(updater + ".args"); }, std::chrono::seconds(20));
     std::ifstream in(updater + ".args");
     std::stringstream args;
     args << in.rdbuf();

@@ -36,6 +36,7 @@
 #include "tests/gui/ProgramInTest.h"
 #include "list/SetDspItem_ui.h"
 #include "nq/registry.h"
+#include "nq/wait.h"
 #include "nqsim/CollectorDataSets.h"
 // Last: Xlib defines names that others use.
 #include "nq/uitest/XWindows.h"
@@ -374,8 +375,7 @@ class MappedWidth {
 public:
     explicit MappedWidth(std::string title) : thread_([this, title] {
         xtest::Connection x;
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (x && std::chrono::steady_clock::now() < end) {
+        const auto closed = [&] {
             for (Window w : ClientWindows(x.get())) {
                 XWindowAttributes a;
                 if (x.Pid(w) != ::getpid() || x.Title(w) != title || !x.IsDialog(w) ||
@@ -386,10 +386,11 @@ public:
                 XGetWindowAttributes(x.get(), w, &a);
                 width_ = a.width;
                 x.Close(w);
-                return;
+                return true;
             }
-            std::this_thread::sleep_for(20ms);
-        }
+            return false;
+        };
+        if (x && nq::waitUntil(closed, 30s, 20ms)) return;
         std::fprintf(stderr, "no dialog titled %s\n", title.c_str());
         std::_Exit(1);  // the modal loop would wait for ever
     }) {}

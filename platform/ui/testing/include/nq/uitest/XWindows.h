@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "nq/wait.h"
+
 namespace xtest {
 
 class Connection {
@@ -83,15 +85,19 @@ public:
     std::optional<Window> WaitFor(long pid, const std::string& title, bool dialog,
                                   const std::vector<Window>& before = {},
                                   std::chrono::seconds timeout = std::chrono::seconds(60)) const {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            for (Window w : Stack())
-                if (std::find(before.begin(), before.end(), w) == before.end() &&
-                    Pid(w) == pid && Title(w) == title && IsDialog(w) == dialog)
-                    return w;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+        std::optional<Window> found;
+        nq::waitUntil(
+            [&] {
+                for (Window w : Stack())
+                    if (std::find(before.begin(), before.end(), w) == before.end() &&
+                        Pid(w) == pid && Title(w) == title && IsDialog(w) == dialog) {
+                        found = w;
+                        return true;
+                    }
+                return false;
+            },
+            timeout, std::chrono::milliseconds(20));
+        return found;
     }
 
     // Whether window a is stacked above window b, both mapped, in one look at the stack:
