@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "helpers/PathHelpers.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/fd.h"
 
@@ -62,6 +63,6 @@ std::string SystemPath(const std::wstring& path) {
 std::vector<std::uint16_t> Samples16(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint16_t> v(bytes.size() / 2);
     for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        v[i] = nq::le::get16(bytes, 2 * i);
     return v;
 }

@@ -5,6 +5,7 @@
 #include "helpers/ByteFields.h"
 #include "CXmlLogFile/CXmlLogFile.h"
 #include "output/OutputFiles.h"
+#include "nq/bytes.h"
 #include "nq/strformat.h"
 
 namespace {
@@ -59,10 +60,7 @@ int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model,
     const std::size_t width = pair ? 2 : 1;
     const std::size_t count = r.samples.size() / width;
     std::vector<std::uint8_t> bytes(r.samples.size() * 2);
-    for (std::size_t i = 0; i < r.samples.size(); ++i) {
-        bytes[2 * i] = static_cast<std::uint8_t>(r.samples[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(r.samples[i] >> 8);
-    }
+    for (std::size_t i = 0; i < r.samples.size(); ++i) nq::le::put16(bytes, 2 * i, r.samples[i]);
     const bool numbered = model == 92 || model == 93 || model == 94 || model == 1127 || model == 85;
     for (std::size_t n = 1; n <= width; ++n) {
         x.PrepareChannel();

@@ -9,6 +9,7 @@
 #include "output/ChannelRoom.h"
 #include "text/LoadText.h"
 #include "output/OutputFiles.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 namespace {
@@ -60,7 +61,7 @@ std::vector<short> Values(std::span<const std::uint8_t> samples, std::size_t cou
     std::vector<short> v(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = 2 * (i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k));
-        v[i] = static_cast<short>(samples[at] | (samples[at + 1] << 8));
+        v[i] = nq::le::getI16(samples, at);
     }
     return v;
 }
