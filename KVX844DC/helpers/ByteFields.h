@@ -20,7 +20,8 @@ public:
     std::int16_t S16(std::size_t at) const { return static_cast<std::int16_t>(U16(at)); }
     std::uint32_t U32(std::size_t at) const {
         if (Within(at, 4)) return nq::le::get32(b_, at);
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
+        const std::uint32_t high = Within(at, 3) ? U16(at + 2) : 0;
+        return static_cast<std::uint32_t>(U16(at)) | (high << 16);
     }
     std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
     // The ANSI text at `at`, up to its terminator or `max` bytes.
