@@ -13,25 +13,13 @@
 #include "helpers/ScaleText.h"
 #include "helpers/TimeText.h"
 #include "nq/codepage.h"
+#include "nq/strformat.h"
 #include "nqfmt/file.h"
 
 namespace {
 
 constexpr int kTemperature = 0, kHumidity = 1, kIlluminance = 4, kUv = 5, kCo2 = 6;
 constexpr std::uint8_t kCelsius = 13, kKindI = 'I';
-
-// Every value of a text export goes through here, so it formats in one pass into a buffer on
-// the stack (nq::text::printfText measures first, then writes into a new string).
-std::string Printf(const char* format, double v) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, format, v);
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof buf) return buf;
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), format, v);
-    big.resize(static_cast<std::size_t>(n));
-    return big;
-}
 
 std::string Ansi(const std::wstring& text) {
     return nq::codepage::wideToAnsi(text);
@@ -62,13 +50,13 @@ bool IsHumidityUnit(std::uint8_t code) {
 
 std::string TemperatureText(std::uint16_t raw, std::uint8_t unit) {
     if (!IsRawValueValid(raw, kTemperature)) return {};
-    return unit == kCelsius ? Printf("%5.1f", CelsiusFromRaw(raw))
-                            : Printf("%5.2f", FahrenheitFromRaw(raw));
+    return unit == kCelsius ? nq::text::printfText("%5.1f", CelsiusFromRaw(raw))
+                            : nq::text::printfText("%5.2f", FahrenheitFromRaw(raw));
 }
 
 std::string HumidityText(std::uint16_t raw, bool oneDecimal) {
     if (!IsRawValueValid(raw, kHumidity)) return {};
-    if (oneDecimal) return Printf("%5.1f", CelsiusFromRaw(raw));
+    if (oneDecimal) return nq::text::printfText("%5.1f", CelsiusFromRaw(raw));
     return std::to_string(HumidityPercent(raw, 0));
 }
 
@@ -204,27 +192,27 @@ int HumidityPercent(std::uint16_t raw, int nearest) {
 }
 
 std::string FourDigitText(double v, int decimals) {
-    if (v < 10) return Printf(decimals == 3 ? "%.3f" : "%.2f", v);
+    if (v < 10) return nq::text::printfText(decimals == 3 ? "%.3f" : "%.2f", v);
     int intDigits = 0;
     for (double x = v; x >= 1; x /= 10) ++intDigits;
     if (intDigits >= 4) {
         const double unit = std::pow(10.0, intDigits - 4);
-        return Printf("%.0f", std::floor(v / unit + 1e-9) * unit);
+        return nq::text::printfText("%.0f", std::floor(v / unit + 1e-9) * unit);
     }
     const int keep = 4 - intDigits;
     const double scale = std::pow(10.0, keep);
     const double cut = std::floor(v * scale + 1e-9) / scale;
-    return Printf(keep == 2 ? "%.2f" : "%.1f", cut);
+    return nq::text::printfText(keep == 2 ? "%.2f" : "%.1f", cut);
 }
 
 std::string LuxText(std::uint16_t raw) {
     const double v = std::ldexp(static_cast<double>(raw & 0xFFF), (raw >> 12) & 15) / 100.0;
-    return v < 100 ? Printf("%.2f", v + 1e-9) : FourDigitText(v, 2);
+    return v < 100 ? nq::text::printfText("%.2f", v + 1e-9) : FourDigitText(v, 2);
 }
 
 std::string UvText(std::uint16_t raw) {
     const double v = std::ldexp(static_cast<double>(raw & 0xFFF), (raw >> 12) & 15) / 1000.0;
-    return v < 10 ? Printf("%.3f", v + 1e-9) : FourDigitText(v, 3);
+    return v < 10 ? nq::text::printfText("%.3f", v + 1e-9) : FourDigitText(v, 3);
 }
 
 int DecodeCO2(std::uint16_t raw) {
@@ -298,7 +286,7 @@ int WriteTextXmx(const std::wstring& path, int separator, int dateOrder, std::ui
                 default: return {""};
             }
         }
-        return {Printf(model == 166 ? "%.1f" : "%.4f", v * a + b)};
+        return {nq::text::printfText(model == 166 ? "%.1f" : "%.4f", v * a + b)};
     };
     return WriteTable(path, separator, dateOrder, start, interval, t);
 }

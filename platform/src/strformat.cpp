@@ -5,14 +5,20 @@
 namespace nq::text {
 
 std::string vprintfText(const char* fmt, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, measure);
-    va_end(measure);
-    if (n <= 0) return {};
-    std::string text(static_cast<std::size_t>(n), '\0');
-    // The string's own terminator makes room for the one vsnprintf writes.
-    std::vsnprintf(text.data(), text.size() + 1, fmt, args);
+    // Most texts are short: one pass into a buffer on the stack, a second only for a long one.
+    char small[256];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, fmt, args);
+    std::string text;
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        text.assign(static_cast<std::size_t>(n), '\0');
+        // The string's own terminator makes room for the one vsnprintf writes.
+        std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+    }
+    va_end(again);
     return text;
 }
 
