@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "nq/log.h"
 #include "nq/paths.h"
+#include "nq/strformat.h"
 #include "socketlistener.h"
 
 namespace nq::instance {
@@ -35,9 +35,7 @@ std::string fileStem(const std::string& name) {
                      c == '-' || c == '_' || c == '.';
         stem += plain ? c : '_';
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return stem + "-" + hex;
+    return stem + "-" + nq::text::printfText("%016llx", static_cast<unsigned long long>(h));
 }
 
 bool readLine(int fd, std::string& out) {
