@@ -56,8 +56,7 @@ std::uint16_t modbusCrc(std::span<const std::uint8_t> bytes) {
 
 void appendCrc(std::vector<std::uint8_t>& frame, int delta) {
     const auto crc = static_cast<std::uint16_t>(modbusCrc(frame) + delta);
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    nq::le::append16(frame, crc);
 }
 
 LoggerOptions resolved(LoggerOptions o) {
@@ -440,7 +439,7 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
             return reply;
         case '@': {
             if (rq.sub > 2 || !dataIs(2)) break;
-            const std::size_t asked = rq.data[0] | (rq.data[1] << 8);
+            const std::size_t asked = nq::le::get16(rq.data, 0);
             const std::size_t count = std::min<std::size_t>(
                 s.downloadKeepsToLimit ? std::min(asked, s.recordedData.size())
                                        : s.recordedData.size(),
@@ -481,7 +480,7 @@ LoggerMessage LoggerDevice::performModbus(const LoggerMessage& rq, const LoggerF
     LoggerMessage reply{rq.command, kLoggerAck, {}};
     const auto& m = rq.data;
     const bool valid = m.size() == 8 && m[0] == kSensorAddress &&
-                       modbusCrc(std::span(m).first(6)) == (m[6] | (m[7] << 8)) &&
+                       modbusCrc(std::span(m).first(6)) == nq::le::get16(m, 6) &&
                        ((m[2] << 8) | m[3]) == kAutoCalibrationRegister;
     if (!valid) return {rq.command, kLoggerNak, {}};
     const std::uint16_t word = static_cast<std::uint16_t>((m[4] << 8) | m[5]);
