@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "CryptError.h"
+#include "nq/fd.h"
 
 namespace nq::crypt {
 namespace {
@@ -21,27 +22,6 @@ namespace {
 std::string Reason(const char* what, const std::string& path, int err) {
     return std::string(what) + " " + path + ": " + std::strerror(err);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the close's own failure, which on some file systems is where a
-    // full disk first shows.
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-  private:
-    int fd_;
-};
 
 // The temporary file of a target; removed unless committed.
 class TempFile {
@@ -97,9 +77,8 @@ std::pair<std::unique_ptr<TempFile>, int> CreateTemp(const std::string& folder) 
 }  // namespace
 
 FileContents ReadWholeFile(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw CryptError(NqCryptFunc_SourceNotOpened, Reason("cannot open", path, errno));
+    nq::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw CryptError(NqCryptFunc_SourceNotOpened, Reason("cannot open", path, errno));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         throw CryptError(NqCryptFunc_SourceNotOpened, Reason("cannot stat", path, errno));
@@ -123,7 +102,7 @@ FileContents ReadWholeFile(const std::string& path) {
 void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string target = ResolveTarget(path);
     auto [temp, rawFd] = CreateTemp(FolderOf(target));
-    Fd fd(rawFd);
+    nq::UniqueFd fd(rawFd);
 
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t put = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
@@ -138,7 +117,9 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         ::fchmod(fd.get(), old.st_mode & 07777);  // best effort, as an editor keeps a file's mode
     if (::fsync(fd.get()) != 0 && errno != EINVAL)
         throw CryptError(NqCryptFunc_TargetNotWritten, Reason("cannot flush", target, errno));
-    if (fd.close() != 0)
+    // Closed here to hear the close's own failure, which on some file systems is where a full
+    // disk first shows.
+    if (::close(fd.release()) != 0)
         throw CryptError(NqCryptFunc_TargetNotWritten, Reason("cannot close", target, errno));
     if (::rename(temp->path().c_str(), target.c_str()) != 0)
         throw CryptError(NqCryptFunc_TargetNotWritten, Reason("cannot replace", target, errno));

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nq/bytes.h"
+
 namespace nq::crypt {
 namespace {
 
@@ -12,16 +14,6 @@ std::uint32_t ByteSum(std::span<const std::uint8_t> bytes) {
     std::uint32_t sum = 0;
     for (auto b : bytes) sum += b;
     return sum;
-}
-
-void PutU32le(std::span<std::uint8_t, 4> out, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32le(std::span<const std::uint8_t, 4> in) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t{in[i]} << (8 * i);
-    return v;
 }
 
 std::array<std::uint8_t, kKeyCopySize> KeyCopy(std::string_view key) {
@@ -113,8 +105,8 @@ std::vector<std::uint8_t> BuildPlain(std::span<const std::uint8_t> source,
     std::copy(second.begin(), second.end(), trailer.begin() + kSecondKeyCopyAt);
     const auto stamp = FormatTimeStamp(local);
     std::copy(stamp.begin(), stamp.end(), trailer.begin() + kTimeStampAt);
-    PutU32le(trailer.subspan<kSumAt, kSumSize>(),
-             ByteSum(std::span(buf).first(source.size() + kSumAt)));
+    static_assert(kSumSize == 4);
+    nq::le::put32(trailer, kSumAt, ByteSum(std::span(buf).first(source.size() + kSumAt)));
     return buf;
 }
 
@@ -150,8 +142,7 @@ Unscrambled Unscramble(std::span<std::uint8_t> data, std::string_view firstKey,
         out.result = NqCryptFunc_KeyMismatch;
         return out;
     }
-    if (GetU32le(trailer.subspan<kSumAt, kSumSize>()) !=
-        ByteSum(data.first(out.sourceSize + kSumAt))) {
+    if (nq::le::get32(trailer, kSumAt) != ByteSum(data.first(out.sourceSize + kSumAt))) {
         out.result = NqCryptFunc_SumMismatch;
         return out;
     }

@@ -29,6 +29,7 @@
 
 #include "NqFl/NqFl.h"
 #include "nq/base64.h"
+#include "nq/bytes.h"
 
 // ---- allocation accounting ----
 
@@ -116,21 +117,13 @@ class Base : public INqFlBase {
     const wchar_t* GetName() const override { return L"base"; }
 };
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // One temperature channel (letter 92) of 32,767 samples.
 class Collector : public INqFlRemote {
   public:
     Collector() : header(64), samples(0xFFFE) {
-        Put16(header, 0, 60);
-        Put16(header, 30, 0xFFFE);
-        Put32(header, 36, (92u << 17) | 1);
+        nq::le::put16(header, 0, 60);
+        nq::le::put16(header, 30, 0xFFFE);
+        nq::le::put32(header, 36, (92u << 17) | 1);
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i);
     }
     const std::uint8_t* GetHeader() const override { return header.data(); }
@@ -151,13 +144,13 @@ constexpr std::size_t kSteps = 8000;
 class Usb832 final : public INqFlRemoteKVX832USB {
   public:
     Usb832() : table(192) {
-        Put16(table, 0, 60);
-        Put32(table, 45, 96u << 17);
+        nq::le::put16(table, 0, 60);
+        nq::le::put32(table, 45, 96u << 17);
         table[50] = 73;
         table[51] = 85;
         table[52] = 13;
         table[53] = 208;
-        Put16(table, 58, static_cast<std::uint16_t>(kSteps * 8));
+        nq::le::put16(table, 58, static_cast<std::uint16_t>(kSteps * 8));
         for (auto& c : ch) c.assign(kSteps, 0x1234);
     }
     const std::uint8_t* GetTable() const override { return table.data(); }

@@ -88,7 +88,7 @@ inline void SetSampleTimes(ChannelRecord& r, std::int64_t newest, std::uint16_t 
 // An integrated channel's one 10-byte sample: the time, then the 16-bit value as stored.
 inline void SetIntegratedSample(ChannelRecord& r, std::int64_t at, const std::uint8_t* value) {
     r.samples.clear();
-    Append64(r.samples, at);
+    nq::le::append64(r.samples, static_cast<std::uint64_t>(at));
     r.samples.insert(r.samples.end(), value, value + 2);
     r.count = 1;
     r.firstTime = at;

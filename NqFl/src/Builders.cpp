@@ -59,14 +59,15 @@ void BuildOneTemperature(NqFlModel& m, const RemoteInput& in) {
     if (m.header.size() != header::kShortSize) ThrowInput(12);
     const std::span<const std::uint8_t> h(m.header);
     m.name = NameRuleA(in, h, m.serial);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     ChannelRecord& r = m.records[0];
     r.type = kTypeCelsius;
-    SetLimits(r, Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper), kMarkersSigned);
-    const std::uint16_t n = Get16(h, header::kByteCount);
+    SetLimits(r, nq::le::get16(h, header::kCh1Lower), nq::le::get16(h, header::kCh1Upper),
+              kMarkersSigned);
+    const std::uint16_t n = nq::le::get16(h, header::kByteCount);
     if (n % 2 != 0) ThrowInput(13);
     if (in.sampleSize < n) ThrowInput(14);
-    r.dataNumber = Get16(h, header::kDataNumber);
+    r.dataNumber = nq::le::get16(h, header::kDataNumber);
     r.count = n / 2;
     if (n > 1) r.samples.assign(in.samples, in.samples + n);
     SetSampleTimes(r, in.time, m.interval);
@@ -76,11 +77,11 @@ void BuildOneTemperature(NqFlModel& m, const RemoteInput& in) {
 
 void FillTwoChannels(NqFlModel& m, const RemoteInput& in) {
     const std::span<const std::uint8_t> h(m.header);
-    const std::uint16_t n = Get16(h, header::kByteCount);
+    const std::uint16_t n = nq::le::get16(h, header::kByteCount);
     if (n % 4 != 0) ThrowInput(33);
     if (in.sampleSize < n) ThrowInput(34);
     for (ChannelRecord& r : m.records) {
-        r.dataNumber = Get16(h, header::kDataNumber);
+        r.dataNumber = nq::le::get16(h, header::kDataNumber);
         r.count = n / 4;
     }
     if (n > 3) SplitPairs(in.samples, n, m.records[0], m.records[1]);
@@ -92,15 +93,15 @@ void BuildTemperatureAndSecond(NqFlModel& m, const RemoteInput& in) {
     if (m.header.size() != header::kShortSize) ThrowInput(32);
     const std::span<const std::uint8_t> h(m.header);
     m.name = NameRuleA(in, h, m.serial);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     m.records[0].type = kTypeCelsius;
-    SetLimits(m.records[0], Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper),
-              kMarkersSigned);
+    SetLimits(m.records[0], nq::le::get16(h, header::kCh1Lower),
+              nq::le::get16(h, header::kCh1Upper), kMarkersSigned);
     // Only the letter 99 carries the second channel's type; the others are humidity loggers.
     m.records[1].type =
         norvaq::serial::ModelLetter(m.serial) == 99 ? h[header::kCh2Type] : kTypeHumidity;
-    SetLimits(m.records[1], Get16(h, header::kCh2Lower), Get16(h, header::kCh2Upper),
-              kMarkersSigned);
+    SetLimits(m.records[1], nq::le::get16(h, header::kCh2Lower),
+              nq::le::get16(h, header::kCh2Upper), kMarkersSigned);
     FillTwoChannels(m, in);
 }
 
@@ -109,13 +110,13 @@ void BuildTypedTwoChannels(NqFlModel& m, const RemoteInput& in) {
     if (m.header.size() != header::kShortSize) ThrowInput(762);
     const std::span<const std::uint8_t> h(m.header);
     m.name = AnsiName(h);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     m.records[0].type = h[header::kCh1Type];
-    SetLimits(m.records[0], Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper),
-              kMarkersSigned);
+    SetLimits(m.records[0], nq::le::get16(h, header::kCh1Lower),
+              nq::le::get16(h, header::kCh1Upper), kMarkersSigned);
     m.records[1].type = h[header::kCh2Type];
-    SetLimits(m.records[1], Get16(h, header::kCh2Lower), Get16(h, header::kCh2Upper),
-              kMarkersSigned);
+    SetLimits(m.records[1], nq::le::get16(h, header::kCh2Lower),
+              nq::le::get16(h, header::kCh2Upper), kMarkersSigned);
     FillTwoChannels(m, in);
 }
 
@@ -145,18 +146,18 @@ void BuildKVX848(NqFlModel& m, const RemoteInput& in) {
     const bool pulse = h[header::kParameter] == kParameterPulse;
     m.records.resize(pulse ? 2 : 1);
     m.name = NameRuleA(in, h, m.serial);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     ChannelRecord& r = m.records[0];
     r.type = h[header::kCh1Type];
     // The unit keeps explicit set flags; its raw limits have no markers.
-    r.lower = Get16(h, header::kCh1Lower);
-    r.upper = Get16(h, header::kCh1Upper);
+    r.lower = nq::le::get16(h, header::kCh1Lower);
+    r.upper = nq::le::get16(h, header::kCh1Upper);
     r.lowerSet = (h[header::kLimitFlags] & 0x01) != 0;
     r.upperSet = (h[header::kLimitFlags] & 0x02) != 0;
-    const std::uint16_t n = Get16(h, header::kByteCount);
+    const std::uint16_t n = nq::le::get16(h, header::kByteCount);
     if (n % 2 != 0) ThrowInput(503);
     if (in.sampleSize < n) ThrowInput(504);
-    r.dataNumber = Get16(h, header::kDataNumber);
+    r.dataNumber = nq::le::get16(h, header::kDataNumber);
     r.count = n / 2;
     if (n < 2) return;
     r.samples.assign(in.samples, in.samples + n);
@@ -169,9 +170,9 @@ void BuildKVX848(NqFlModel& m, const RemoteInput& in) {
             total.type = kTypeCumulativeCounts;
         else
             ThrowInput(505);
-        total.dataNumber = Get16(h, header::kDataNumber);
+        total.dataNumber = nq::le::get16(h, header::kDataNumber);
         // The cumulative count: one 12-byte record of the time and the 32-bit count.
-        Append64(total.samples, in.time);
+        nq::le::append64(total.samples, static_cast<std::uint64_t>(in.time));
         total.samples.insert(total.samples.end(), h.begin() + header::kPulseCount,
                              h.begin() + header::kPulseCount + 4);
         total.count = 1;
@@ -211,24 +212,24 @@ void FillSixSlot(std::vector<ChannelRecord>& recs, std::span<const std::uint8_t>
     ChannelRecord& a = recs[static_cast<std::size_t>(SixSlotRecord(typeA))];
     ChannelRecord& b = recs[static_cast<std::size_t>(SixSlotRecord(typeB))];
     a.type = typeA;
-    SetLimits(a, Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper),
+    SetLimits(a, nq::le::get16(h, header::kCh1Lower), nq::le::get16(h, header::kCh1Upper),
               typeA == kTypeIlluminance ? kMarkerEEEE : kMarkerEEEE | kMarkersSigned);
     if (typeA == kTypeIlluminance) {
         recs[kSlotIntegratedIlluminance].type = kTypeIntegratedIlluminance;
         SetIntegratedLimit(recs[kSlotIntegratedIlluminance],
-                           Get16(h, header::kIntegratedIlluminanceUpper));
+                           nq::le::get16(h, header::kIntegratedIlluminanceUpper));
     }
     b.type = typeB;
-    SetLimits(b, Get16(h, header::kCh2Lower), Get16(h, header::kCh2Upper),
+    SetLimits(b, nq::le::get16(h, header::kCh2Lower), nq::le::get16(h, header::kCh2Upper),
               typeB == kTypeUv ? kMarkerEEEE : kMarkerEEEE | kMarkersSigned);
     if (typeB == kTypeUv) {
         recs[kSlotIntegratedUv].type = kTypeIntegratedUv;
-        SetIntegratedLimit(recs[kSlotIntegratedUv], Get16(h, header::kIntegratedUvUpper));
+        SetIntegratedLimit(recs[kSlotIntegratedUv], nq::le::get16(h, header::kIntegratedUvUpper));
     }
-    const std::uint16_t n = Get16(h, header::kByteCount);
+    const std::uint16_t n = nq::le::get16(h, header::kByteCount);
     if (n % 4 != 0) ThrowInput(70);
-    const std::uint16_t dataNumber = Get16(h, header::kDataNumber);
-    const std::uint16_t interval = Get16(h, header::kInterval);
+    const std::uint16_t dataNumber = nq::le::get16(h, header::kDataNumber);
+    const std::uint16_t interval = nq::le::get16(h, header::kInterval);
     a.dataNumber = b.dataNumber = dataNumber;
     a.count = b.count = n / 4;
     if (n == 0) return;
@@ -238,7 +239,7 @@ void FillSixSlot(std::vector<ChannelRecord>& recs, std::span<const std::uint8_t>
     SetSampleTimes(a, in.time, interval);
     SetSampleTimes(b, in.time, interval);
     if (typeA == kTypeIlluminance) {
-        const std::int64_t at = in.time + Get16(h, header::kIntegratedOffset);
+        const std::int64_t at = in.time + nq::le::get16(h, header::kIntegratedOffset);
         const std::size_t valueAt[2] = {header::kIntegratedIlluminance, header::kIntegratedUv};
         for (int i = 0; i < 2; ++i) {
             ChannelRecord& r = recs[static_cast<std::size_t>(kSlotIntegratedIlluminance + i)];
@@ -254,7 +255,7 @@ void BuildSixSlot(NqFlModel& m, const RemoteInput& in) {
     const std::span<const std::uint8_t> h(m.header);
     m.part = h[header::kPart];
     m.name = AnsiName(h);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     FillSixSlot(m.records, h, in);
 }
 
@@ -281,9 +282,11 @@ void FillThreeSlot(std::vector<ChannelRecord>& recs, std::span<const std::uint8_
     ChannelRecord& a = recs[static_cast<std::size_t>(ThreeSlotRecord(typeA))];
     a.type = typeA;
     if (typeA == kTypeCelsius)
-        SetLimits(a, Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper), kMarkerEEEE);
+        SetLimits(a, nq::le::get16(h, header::kCh1Lower), nq::le::get16(h, header::kCh1Upper),
+                  kMarkerEEEE);
     else if (typeA == kTypeCo2)
-        SetLimits(a, Get16(h, header::kCh1Lower), Get16(h, header::kCh1Upper), kMarkerF000);
+        SetLimits(a, nq::le::get16(h, header::kCh1Lower), nq::le::get16(h, header::kCh1Upper),
+                  kMarkerF000);
     else
         ThrowInput(670);
     // A temperature channel always comes with humidity: without it (type 0) it has no place.
@@ -292,11 +295,12 @@ void FillThreeSlot(std::vector<ChannelRecord>& recs, std::span<const std::uint8_
         b = &recs[static_cast<std::size_t>(ThreeSlotRecord(typeB))];
         if (typeB != kTypeHumidity && typeB != kTypeHumidityH) ThrowInput(671);
         b->type = typeB;
-        SetLimits(*b, Get16(h, header::kCh2Lower), Get16(h, header::kCh2Upper), kMarkerEEEE);
+        SetLimits(*b, nq::le::get16(h, header::kCh2Lower), nq::le::get16(h, header::kCh2Upper),
+                  kMarkerEEEE);
     }
-    const std::uint16_t n = Get16(h, header::kByteCount);
-    const std::uint16_t dataNumber = Get16(h, header::kDataNumber);
-    const std::uint16_t interval = Get16(h, header::kInterval);
+    const std::uint16_t n = nq::le::get16(h, header::kByteCount);
+    const std::uint16_t dataNumber = nq::le::get16(h, header::kDataNumber);
+    const std::uint16_t interval = nq::le::get16(h, header::kInterval);
     if (typeA == kTypeCo2) {
         if (n % 2 != 0) ThrowInput(700);
         a.count = n / 2;
@@ -326,7 +330,7 @@ void BuildThreeSlot(NqFlModel& m, const RemoteInput& in) {
     const std::span<const std::uint8_t> h(m.header);
     m.part = h[header::kPart];
     m.name = AnsiName(h);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     FillThreeSlot(m.records, h, in);
 }
 
@@ -399,11 +403,12 @@ std::pair<RemoteInput, RemoteInput> CheckTwoUnits(const INqFlTime* time, const I
     if (a.header == nullptr) ThrowInput(c.firstHeader);
     if (b.headerSize != header::kLongSize) ThrowInput(c.secondSize);
     if (b.header == nullptr) ThrowInput(c.secondHeader);
-    const std::uint32_t serial = Get32(a.headerBytes(), header::kSerial);
-    if (Get32(b.headerBytes(), header::kSerial) != serial) ThrowInput(c.serials);
+    const std::uint32_t serial = nq::le::get32(a.headerBytes(), header::kSerial);
+    if (nq::le::get32(b.headerBytes(), header::kSerial) != serial) ThrowInput(c.serials);
     if (RecordKind(serial) != c.kind) ThrowUnsupported();
     if (b.headerBytes()[header::kPart] != a.headerBytes()[header::kPart] + 1) ThrowInput(c.parts);
-    if (Get16(b.headerBytes(), header::kInterval) != Get16(a.headerBytes(), header::kInterval))
+    if (nq::le::get16(b.headerBytes(), header::kInterval) !=
+        nq::le::get16(a.headerBytes(), header::kInterval))
         ThrowInput(c.intervals);
     return {a, b};
 }
@@ -413,11 +418,11 @@ NqFlModel StartTwoUnitModel(const INqFlTime& time, const RemoteInput& first, int
     CopyTime(time, m.time);
     m.header.assign(first.header, first.header + first.headerSize);
     const std::span<const std::uint8_t> h(m.header);
-    m.serial = Get32(h, header::kSerial);
+    m.serial = nq::le::get32(h, header::kSerial);
     m.kind = RecordKind(m.serial);
     m.part = h[header::kPart];
     m.name = AnsiName(h);
-    m.interval = Get16(h, header::kInterval);
+    m.interval = nq::le::get16(h, header::kInterval);
     m.records.resize(static_cast<std::size_t>(slots));
     return m;
 }
@@ -445,7 +450,7 @@ NqFlModel BuildCollector(const INqFlTime* time, const INqFlRemote* remote) {
     NqFlModel m;
     CopyTime(*time, m.time);
     m.header.assign(in.header, in.header + in.headerSize);
-    m.serial = Get32(m.header, header::kSerial);
+    m.serial = nq::le::get32(m.header, header::kSerial);
     m.kind = RecordKind(m.serial);
     switch (m.kind) {
         case 9:
@@ -500,8 +505,9 @@ NqFlModel BuildTwoUnitsKVX832(const INqFlTime* time, const INqFlRemote* first,
     FillSixSlot(m.records, b.headerBytes(), b);
 
     auto& r = m.records;
-    const std::uint16_t dataNumber = Get16(a.headerBytes(), header::kDataNumber);
-    const int lead = DataNumberLead(dataNumber, Get16(b.headerBytes(), header::kDataNumber));
+    const std::uint16_t dataNumber = nq::le::get16(a.headerBytes(), header::kDataNumber);
+    const int lead =
+        DataNumberLead(dataNumber, nq::le::get16(b.headerBytes(), header::kDataNumber));
     if (lead > 0) Align({&r[0], &r[1]}, {&r[2], &r[3]}, lead, 91);
     if (lead < 0) Align({&r[2], &r[3]}, {&r[0], &r[1]}, -lead, 91);
     const std::int64_t earlier = std::min(a.time, b.time);
@@ -530,8 +536,9 @@ NqFlModel BuildTwoUnitsKVX835(const INqFlTime* time, const INqFlRemote* first,
     FillThreeSlot(m.records, b.headerBytes(), b);
 
     auto& r = m.records;
-    const std::uint16_t dataNumber = Get16(a.headerBytes(), header::kDataNumber);
-    const int lead = DataNumberLead(dataNumber, Get16(b.headerBytes(), header::kDataNumber));
+    const std::uint16_t dataNumber = nq::le::get16(a.headerBytes(), header::kDataNumber);
+    const int lead =
+        DataNumberLead(dataNumber, nq::le::get16(b.headerBytes(), header::kDataNumber));
     // Temperature and humidity come from one data set and are always trimmed alike.
     if (lead > 0) Align({&r[0]}, {&r[1], &r[2]}, lead, 631);
     if (lead < 0) Align({&r[2], &r[1]}, {&r[0]}, -lead, 631);

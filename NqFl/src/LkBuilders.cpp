@@ -153,7 +153,7 @@ NqFlModel StartUi(const INqFlTime& time, const UiInput& in, std::size_t records)
     m.kind = RecordKind(in.serial);
     const std::span<const std::uint8_t> t(in.table, in.tableSize);
     m.name = UiName(t);
-    m.interval = Get16(t, ui::kInterval);
+    m.interval = nq::le::get16(t, ui::kInterval);
     m.records.resize(records);
     return m;
 }
@@ -163,8 +163,9 @@ void UiChannel(ChannelRecord& r, std::span<const std::uint8_t> t, std::size_t k,
                unsigned markers) {
     r.tag = NarrowField(t, ui::kTags[k], ui::kTagSize);
     r.type = type;
-    SetLimits(r, Get16(t, ui::kLimits[k]), Get16(t, ui::kLimits[k] + ui::kUpperOffset), markers);
-    r.dataNumber = Get16(t, ui::kDataNumber);
+    SetLimits(r, nq::le::get16(t, ui::kLimits[k]),
+              nq::le::get16(t, ui::kLimits[k] + ui::kUpperOffset), markers);
+    r.dataNumber = nq::le::get16(t, ui::kDataNumber);
 }
 
 // Samples of the series records: nothing when channel 1 holds no whole sample; otherwise each
@@ -211,8 +212,8 @@ NqFlModel BuildUiSix(const INqFlTime& time, const UiInput& in) {
     for (std::size_t i = 0; i < 2; ++i) {
         ChannelRecord& r = m.records[kSlotIntegratedIlluminance + i];
         r.type = types[i];
-        SetIntegratedLimit(r, Get16(t, uppers[i]));
-        r.dataNumber = Get16(t, ui::kDataNumber);
+        SetIntegratedLimit(r, nq::le::get16(t, uppers[i]));
+        r.dataNumber = nq::le::get16(t, ui::kDataNumber);
     }
     UiSamples(m, in, 4);
     if (!m.records[0].samples.empty()) {
@@ -271,7 +272,7 @@ NqFlModel BuildLK2(const INqFlTime& time, const INqFlLK2& block) {
     if (name == nullptr) ThrowInput(15);
     const std::vector<std::uint8_t> header(headerPtr, headerPtr + headerSize);
     const std::span<const std::uint8_t> h(header);
-    const std::uint32_t serial = Get32(h, lk2::kSerial);
+    const std::uint32_t serial = nq::le::get32(h, lk2::kSerial);
     const int kind = RecordKind(serial);
     if (kind < 22 || kind > 24) ThrowInput(20);
 
@@ -280,13 +281,13 @@ NqFlModel BuildLK2(const INqFlTime& time, const INqFlLK2& block) {
     m.serial = serial;
     m.kind = kind;
     m.name = name;
-    m.interval = Get16(h, lk2::kInterval);
+    m.interval = nq::le::get16(h, lk2::kInterval);
     m.records.resize(1);
     ChannelRecord& r = m.records[0];
     r.tag = lk2::kTag;
     r.type = kTypeCelsius;
-    r.dataNumber = Get16(h, lk2::kDataNumber);
-    const std::uint16_t n = Get16(h, lk2::kByteCount);
+    r.dataNumber = nq::le::get16(h, lk2::kDataNumber);
+    const std::uint16_t n = nq::le::get16(h, lk2::kByteCount);
     r.count = n / 2;
     if (n >= 2) {
         if (dataSize != static_cast<std::uint32_t>(r.count) * 2) ThrowInput(21);
@@ -320,7 +321,7 @@ NqFlModel BuildLK344W(const INqFlTime* time, const INqFlLK344W* block) {
     m.header.assign(headerPtr, headerPtr + headerSize);
     const std::span<const std::uint8_t> h(m.header);
     m.name = AnsiText(name);
-    m.interval = Get16(h, lk344w::kInterval);
+    m.interval = nq::le::get16(h, lk344w::kInterval);
     m.records.resize(2);
     const int count = static_cast<int>(dataSize / 4);
     for (std::size_t k = 0; k < 2; ++k) {
@@ -329,14 +330,14 @@ NqFlModel BuildLK344W(const INqFlTime* time, const INqFlLK344W* block) {
         const std::uint8_t flags = h[at + lk344w::kFlagsOffset];
         r.tag = tags[k];
         r.type = h[at];
-        r.lower = Get16(h, at + lk344w::kLowerOffset);
-        r.upper = Get16(h, at + lk344w::kUpperOffset);
+        r.lower = nq::le::get16(h, at + lk344w::kLowerOffset);
+        r.upper = nq::le::get16(h, at + lk344w::kUpperOffset);
         r.lowerSet = (flags & lk344w::kLowerSet) != 0;
         r.upperSet = (flags & lk344w::kUpperSet) != 0;
-        r.dataNumber = Get16(h, lk344w::kDataNumber);
+        r.dataNumber = nq::le::get16(h, lk344w::kDataNumber);
         r.count = count;
         // This logger's header holds the time of its newest sample; the caller has none.
-        SetSampleTimes(r, Get32(h, lk344w::kTime), m.interval);
+        SetSampleTimes(r, nq::le::get32(h, lk344w::kTime), m.interval);
         r.recordProps = m.header;
     }
     if (count > 0) SplitPairs(data, dataSize, m.records[0], m.records[1]);
@@ -388,7 +389,7 @@ NqFlModel BuildLK3wfUSB(const INqFlTime* time, const INqFlLK3wfUSB* block) {
     const std::vector<std::uint8_t> header(headerPtr, headerPtr + headerSize);
     const std::span<const std::uint8_t> h(header);
     m.name = AnsiText(name);
-    m.interval = Get16(h, wf::kInterval);
+    m.interval = nq::le::get16(h, wf::kInterval);
     m.records.resize(2);
     const int count = static_cast<int>(sizes[0] / 2);
     for (std::size_t k = 0; k < 2; ++k) {
@@ -399,7 +400,7 @@ NqFlModel BuildLK3wfUSB(const INqFlTime* time, const INqFlLK3wfUSB* block) {
         r.upper = limits[k].upper;
         r.lowerSet = limits[k].lowerSet;
         r.upperSet = limits[k].upperSet;
-        r.dataNumber = Get16(h, wf::kDataNumber);
+        r.dataNumber = nq::le::get16(h, wf::kDataNumber);
         r.count = count;
         if (count > 0) {
             r.samples = CopyBytes(data[k], sizes[k]);

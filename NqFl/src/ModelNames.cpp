@@ -177,7 +177,7 @@ int ModelNameRow(std::uint32_t serial, int parameter) {
 
 bool IsKVX848BLx(std::span<const std::uint8_t> h) {
     if (h.size() != header::kShortSize) return false;
-    const std::uint32_t serial = Get32(h, header::kSerial);
+    const std::uint32_t serial = nq::le::get32(h, header::kSerial);
     if (norvaq::serial::ModelLetter(serial) != 97 || !norvaq::serial::HasVariantFlag(serial))
         return false;
     if (h[header::kParameter] != kLxParameter) return false;

@@ -8,6 +8,7 @@
 #include "LkzWriter.h"
 #include "ModelNames.h"
 #include "NqFlException.h"
+#include "nq/bytes.h"
 #include "nq/log.h"
 
 namespace {
@@ -138,7 +139,8 @@ int NqFlCreateLkzRecordedData2RemoteUnits(const wchar_t* path, const INqFlTime* 
         const std::uint32_t headerSize = first->GetHeaderSize();
         if (headerSize != nqfl::header::kLongSize) nqfl::ThrowInput(83);
         if (header == nullptr) nqfl::ThrowInput(84);
-        const int kind = nqfl::RecordKind(nqfl::Get32({header, headerSize}, nqfl::header::kSerial));
+        const int kind =
+            nqfl::RecordKind(nq::le::get32({header, headerSize}, nqfl::header::kSerial));
         // Only KVX-832 and KVX-835 recordings come in two parts; anything else is refused as
         // the single form refuses an unknown model.
         if (kind != kKindKVX832 && kind != kKindKVX835) nqfl::ThrowUnsupported();

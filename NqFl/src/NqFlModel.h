@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NqFl/NqFl.h"
+#include "nq/bytes.h"
 
 namespace nqfl {
 
@@ -121,20 +122,6 @@ inline constexpr std::size_t kIntegratedUvUpper = 73;
 inline constexpr std::size_t kIntegratedIlluminance = 117;
 inline constexpr std::size_t kIntegratedUv = 119;
 }  // namespace header
-
-// Little-endian reads; the callers have checked the size of the span first.
-inline std::uint16_t Get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t Get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline void Append64(std::vector<std::uint8_t>& out, std::int64_t value) {
-    const auto u = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-}
 
 // A narrow text field: up to its first zero byte, never beyond the field.
 inline std::string_view NarrowField(std::span<const std::uint8_t> b, std::size_t at,

@@ -32,10 +32,10 @@ void FillChannel(ChannelRecord& r, std::span<const std::uint8_t> t, int k, unsig
                                                table::kChannel4};
     const std::size_t group = kGroups[k];
     r.type = t[table::kChannelTypes + static_cast<std::size_t>(k)];
-    SetLimits(r, Get16(t, group + table::kLimitLowerOffset),
-              Get16(t, group + table::kLimitUpperOffset), markers);
+    SetLimits(r, nq::le::get16(t, group + table::kLimitLowerOffset),
+              nq::le::get16(t, group + table::kLimitUpperOffset), markers);
     r.samples.assign(ch.bytes(), ch.bytes() + static_cast<std::size_t>(count) * 2);
-    r.dataNumber = Get16(t, table::kDataNumber);
+    r.dataNumber = nq::le::get16(t, table::kDataNumber);
     r.count = count;
     SetSampleTimes(r, newest, interval);
 }
@@ -47,13 +47,13 @@ int StartFromUsbTable(NqFlModel& m, const INqFlTime& time, std::span<const std::
                       int kind, int otherLogger, std::uint16_t stepBytes,
                       std::span<const Channel> channels, int shortCode) {
     CopyTime(time, m.time);
-    m.serial = Get32(t, table::kSerial);
+    m.serial = nq::le::get32(t, table::kSerial);
     m.kind = RecordKind(m.serial);
     if (m.kind != kind) ThrowInput(otherLogger);
     m.part = t[table::kUnitNumberLow];  // the part number sits in the unit number's low byte
     m.name = nq::codepage::ansiToWide(NarrowField(t, table::kDeviceName, table::kNameSize));
-    m.interval = Get16(t, table::kInterval);
-    const int count = Get16(t, table::kRecordedByteCount) / stepBytes;
+    m.interval = nq::le::get16(t, table::kInterval);
+    const int count = nq::le::get16(t, table::kRecordedByteCount) / stepBytes;
     // The buffers must hold what the table announces; nothing is read beyond them.
     for (const Channel& c : channels)
         if (c.size < static_cast<std::uint32_t>(count) * 2) ThrowInput(shortCode);
@@ -104,13 +104,13 @@ NqFlModel BuildKVX832USB(const INqFlTime* time, const INqFlRemoteKVX832USB* bloc
     FillChannel(m.records[1], t, 1, kMarkerEEEE, ch[1], count, newest, m.interval);
     FillChannel(m.records[2], t, 2, kMarkerEEEE | kMarkersSigned, ch[2], count, newest, m.interval);
     FillChannel(m.records[3], t, 3, kMarkerEEEE | kMarkersSigned, ch[3], count, newest, m.interval);
-    const std::int64_t at = newest + Get32(t, table::kIntegratedStartOffset);
+    const std::int64_t at = newest + nq::le::get32(t, table::kIntegratedStartOffset);
     const int types[2] = {kTypeIntegratedIlluminance, kTypeIntegratedUv};
     const std::size_t uppers[2] = {table::kIntegratedIlluminanceUpper, table::kIntegratedUvUpper};
     for (int i = 0; i < 2; ++i) {
         ChannelRecord& r = m.records[static_cast<std::size_t>(kSlotIntegratedIlluminance + i)];
         r.type = types[i];
-        SetIntegratedLimit(r, Get16(t, uppers[i]));
+        SetIntegratedLimit(r, nq::le::get16(t, uppers[i]));
         SetIntegratedSample(r, at, integrated[i].bytes());
     }
     SetRecordProps(m, tableCopy);

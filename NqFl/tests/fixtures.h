@@ -10,12 +10,14 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "NqFl/NqFl.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 
@@ -31,27 +33,30 @@ struct Bytes {
         return *this;
     }
     Bytes& u16(std::size_t at, std::uint16_t v) {
-        b.at(at) = static_cast<std::uint8_t>(v);
-        b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+        nq::le::put16(field(at, 2), 0, v);
         return *this;
     }
     Bytes& u32(std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+        nq::le::put32(field(at, 4), 0, v);
         return *this;
     }
     Bytes& raw(std::size_t at, std::initializer_list<std::uint8_t> bytes) {
         for (std::uint8_t v : bytes) b.at(at++) = v;
         return *this;
     }
+
+  private:
+    // A fixture that writes past its record is a mistake in the test: it throws, as at() does.
+    std::span<std::uint8_t> field(std::size_t at, std::size_t size) {
+        if (at > b.size() || size > b.size() - at) throw std::out_of_range("fixture field");
+        return std::span(b).subspan(at, size);
+    }
 };
 
 // 16-bit values as little-endian bytes.
 inline std::vector<std::uint8_t> Samples(std::initializer_list<std::uint16_t> values) {
     std::vector<std::uint8_t> out;
-    for (std::uint16_t v : values) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
+    for (std::uint16_t v : values) nq::le::append16(out, v);
     return out;
 }
 

@@ -5,13 +5,13 @@
 #include <stdlib.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <mutex>
 
 #include "nq/log.h"
 #include "nq/registry.h"
+#include "nq/strformat.h"
 
 namespace nq::com {
 namespace {
@@ -48,9 +48,7 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string versionText(const TypeLibInfo& lib) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%x.%x", lib.major, lib.minor);
-    return buf;
+    return nq::text::printfText("%x.%x", lib.major, lib.minor);
 }
 
 // Loaded libraries by absolute path, for the life of the process.
@@ -66,9 +64,7 @@ LoadedLibraries& loaded() {
 }  // namespace
 
 std::string hresultText(HRESULT h) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(h));
-    return buf;
+    return nq::text::printfText("0x%08X", static_cast<unsigned>(h));
 }
 
 std::optional<Guid> parseGuid(std::string_view t) {
@@ -100,11 +96,9 @@ std::optional<Guid> parseGuid(std::string_view t) {
 }
 
 std::string toString(const Guid& g) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.data1,
-                  g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4],
-                  g.data4[5], g.data4[6], g.data4[7]);
-    return buf;
+    return nq::text::printfText("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.data1,
+                                g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3],
+                                g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
 }
 
 Guid guid(std::string_view text) {

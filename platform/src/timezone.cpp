@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 namespace nq::timezone {
@@ -183,29 +184,16 @@ void fillNames(Information& out, const Sample& standard, const Sample& daylight)
     out.daylightName = codepage::utf8ToWide(daylight.abbreviation);
 }
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::int32_t v) {
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-std::uint16_t get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::int32_t get32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (p[1] << 8) |
-                                     (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-void putTime(std::uint8_t* p, const SystemTime& t) {
+// A SYSTEMTIME: eight 16-bit fields, year first.
+void putTime(std::span<std::uint8_t> b, std::size_t at, const SystemTime& t) {
     const std::uint16_t v[] = {t.year, t.month, t.dayOfWeek, t.day,
                                t.hour, t.minute, t.second, t.milliseconds};
-    for (int i = 0; i < 8; ++i) put16(p + 2 * i, v[i]);
+    for (std::size_t i = 0; i < 8; ++i) le::put16(b, at + 2 * i, v[i]);
 }
-SystemTime getTime(const std::uint8_t* p) {
-    return SystemTime{get16(p),      get16(p + 2),  get16(p + 4),  get16(p + 6),
-                      get16(p + 8),  get16(p + 10), get16(p + 12), get16(p + 14)};
+SystemTime getTime(std::span<const std::uint8_t> b, std::size_t at) {
+    auto field = [&](std::size_t i) { return le::get16(b, at + 2 * i); };
+    return SystemTime{field(0), field(1), field(2), field(3),
+                      field(4), field(5), field(6), field(7)};
 }
 
 constexpr std::size_t kTziBias = 0;
@@ -278,22 +266,22 @@ std::int32_t currentBias() {
 
 std::array<std::uint8_t, kTziSize> encodeTzi(const Rules& rules) {
     std::array<std::uint8_t, kTziSize> b{};
-    put32(b.data() + kTziBias, rules.bias);
-    put32(b.data() + kTziStandardBias, rules.standardBias);
-    put32(b.data() + kTziDaylightBias, rules.daylightBias);
-    putTime(b.data() + kTziStandardDate, rules.standardDate);
-    putTime(b.data() + kTziDaylightDate, rules.daylightDate);
+    le::put32(b, kTziBias, static_cast<std::uint32_t>(rules.bias));
+    le::put32(b, kTziStandardBias, static_cast<std::uint32_t>(rules.standardBias));
+    le::put32(b, kTziDaylightBias, static_cast<std::uint32_t>(rules.daylightBias));
+    putTime(b, kTziStandardDate, rules.standardDate);
+    putTime(b, kTziDaylightDate, rules.daylightDate);
     return b;
 }
 
 std::optional<Rules> decodeTzi(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kTziSize) return std::nullopt;
     Rules r;
-    r.bias = get32(bytes.data() + kTziBias);
-    r.standardBias = get32(bytes.data() + kTziStandardBias);
-    r.daylightBias = get32(bytes.data() + kTziDaylightBias);
-    r.standardDate = getTime(bytes.data() + kTziStandardDate);
-    r.daylightDate = getTime(bytes.data() + kTziDaylightDate);
+    r.bias = le::getI32(bytes, kTziBias);
+    r.standardBias = le::getI32(bytes, kTziStandardBias);
+    r.daylightBias = le::getI32(bytes, kTziDaylightBias);
+    r.standardDate = getTime(bytes, kTziStandardDate);
+    r.daylightDate = getTime(bytes, kTziDaylightDate);
     return r;
 }
 

@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "nq/log.h"
 #include "nq/registry.h"
+#include "nq/strformat.h"
 
 namespace nq::usbports {
 namespace {
@@ -48,9 +48,7 @@ std::optional<int> parseComName(const std::string& s) {
 }
 
 std::string vidPidKey(std::uint16_t vid, std::uint16_t pid) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "Vid_%04x&Pid_%04x", vid, pid);
-    return buf;
+    return nq::text::printfText("Vid_%04x&Pid_%04x", vid, pid);
 }
 
 std::string serialPortPath(int n) {
@@ -220,11 +218,8 @@ std::string instanceNameOf(const UsbTty& tty) {
     for (char& c : name)
         if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
     if (name.empty()) name = "0";
-    if (tty.interfaceNumber > 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "&MI_%02x", tty.interfaceNumber & 0xFF);
-        name += buf;
-    }
+    if (tty.interfaceNumber > 0)
+        name += nq::text::printfText("&MI_%02x", tty.interfaceNumber & 0xFF);
     return name;
 }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -61,7 +63,28 @@ TEST(LittleEndian, FieldsRoundTripAtTheirOffsetsWithoutTouchingTheirNeighbours) 
     std::vector<std::uint8_t> out;
     nq::le::append16(out, 0x1234);
     nq::le::append32(out, 0xA1B2C3D4);
-    EXPECT_EQ(out, (std::vector<std::uint8_t>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}));
+    nq::le::append64(out, 0xFFFFFFFFFFFFFFFEull);  // what -2 stores as
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0xFE, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+// A double keeps every bit through its bytes: sign, infinity, the smallest subnormal, and a NaN's
+// payload, which a conversion through an integer value would lose.
+TEST(LittleEndian, DoublesKeepEveryBitInTheirStoredOrder) {
+    std::array<std::uint8_t, 10> b{};
+    b.fill(0xEE);
+    nq::le::putDouble(b, 1, 1.0);
+    EXPECT_EQ(b, (std::array<std::uint8_t, 10>{0xEE, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0xEE}));
+    const std::uint64_t nanBits = 0x7FF8000000000123ull;
+    double nan;
+    std::memcpy(&nan, &nanBits, sizeof nan);
+    for (double v : {-0.0, -1234.5678, 5e-324, std::numeric_limits<double>::infinity(), nan}) {
+        nq::le::putDouble(b, 1, v);
+        const double back = nq::le::getDouble(b, 1);
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;
+        EXPECT_EQ(b[0], 0xEE);
+        EXPECT_EQ(b[9], 0xEE);
+    }
 }
 
 TEST(WaitUntil, SeesAYesFromAnotherThreadAndGivesUpAtTheDeadline) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "nq/wait.h"
+
 namespace {
 
 // Each test gets its own runtime folder, so parallel runs and the user's own programs never meet.
@@ -70,6 +72,24 @@ TEST_F(Instance, ASocketLeftByADeadInstanceIsReplacedAndNotTakenForAWindow) {
     nq::instance::RaiseListener listener("Graph", [&] { raised = true; });
     EXPECT_TRUE(nq::instance::requestRaise("Graph"));
     EXPECT_TRUE(raised);
+}
+
+// A second start that gives up before the answer (it was killed, or its wait ran out) must not
+// take the first instance down with it.
+TEST_F(Instance, ARequesterThatHangsUpBeforeTheAnswerLeavesTheWindowListening) {
+    std::atomic<int> raised{0};
+    nq::instance::RaiseListener listener("Graph", [&] { ++raised; });
+    const std::string path = nq::instance::socketPathFor("Graph");
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::write(s, "raise\n", 6), 6);
+    ::close(s);
+    EXPECT_TRUE(nq::waitUntil([&] { return raised.load() == 1; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(nq::instance::requestRaise("Graph"));
+    EXPECT_EQ(raised.load(), 2);
 }
 
 TEST_F(Instance, NamesBecomeDistinctSafeFileNames) {

@@ -13,18 +13,23 @@
 
 #include "nq/language.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace {
 
+// What the child wrote, once it has written its last line ("end"); empty when it never did.
 std::string waitForFile(const std::filesystem::path& p) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        if (s.str().find("end\n") != std::string::npos) return s.str();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
+    std::string text;
+    const bool ended = nq::waitUntil(
+        [&] {
+            std::ifstream in(p);
+            std::stringstream s;
+            s << in.rdbuf();
+            text = s.str();
+            return text.find("end\n") != std::string::npos;
+        },
+        std::chrono::seconds(5));
+    return ended ? text : std::string();
 }
 
 TEST(Process, ArgumentsReachTheProgramAsTheyAreInItsFolder) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "nq/bytes.h"
+
 namespace nqsim {
 namespace {
 
@@ -161,8 +163,7 @@ std::optional<std::vector<CollectorReply>> AnswerLoggerCommand(CollectorLoggerSt
         case 0x40:
         case 0x44: {
             std::array<std::uint8_t, 64> h = s.header;
-            h[62] = static_cast<std::uint8_t>(s.records.size() & 0xFF);
-            h[63] = static_cast<std::uint8_t>(s.records.size() >> 8);
+            nq::le::put16(h, 62, static_cast<std::uint16_t>(s.records.size()));
             const std::size_t wanted = at(m, 0) | std::size_t{at(m, 1)} << 8;
             s.downloadCount = wanted == 0 ? s.records.size() : std::min(wanted, s.records.size());
             s.lastBlock.reset();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 
+#include "nq/bytes.h"
 #include "nqsim/LoggerDevice.h"
 
 namespace nqsim {
@@ -19,16 +20,6 @@ constexpr std::uint32_t kFirstStart = 1714554000;
 constexpr std::uint32_t kCollectedAfter = 1800;
 // Limits of a channel that has none.
 constexpr std::uint16_t kNoLimit = 0xEEEE;
-
-template <class Bytes>
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void putText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t width, const char* text) {
     std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(at), width, std::uint8_t{0});
@@ -61,7 +52,7 @@ std::vector<std::uint8_t> samples(const Recording& r,
     std::vector<std::uint8_t> out(r.bytes, 0);
     for (std::size_t k = 0; k + 1 < out.size(); k += 2) {
         const int n = static_cast<int>(k / 2);
-        put16(out, k, value(n % r.channels, n / r.channels));
+        nq::le::put16(out, k, value(n % r.channels, n / r.channels));
     }
     return out;
 }
@@ -74,22 +65,22 @@ std::uint32_t lastSampleTime(const Recording& r) {
 // The first 64 bytes, common to every family.
 std::vector<std::uint8_t> header(const Recording& r) {
     std::vector<std::uint8_t> h(r.headerSize, 0);
-    put16(h, H::kModelCode, r.modelCode);
-    put16(h, H::kInterval, r.interval);
+    nq::le::put16(h, H::kModelCode, r.modelCode);
+    nq::le::put16(h, H::kInterval, r.interval);
     putText(h, H::kGroup, H::kNameSize, r.group);
     putText(h, H::kUnit, H::kNameSize, r.unit);
-    put32(h, H::kStart, r.start);
-    put32(h, H::kLast, lastSampleTime(r));
+    nq::le::put32(h, H::kStart, r.start);
+    nq::le::put32(h, H::kLast, lastSampleTime(r));
     // Channel 2's type first: the collector library moves the two bytes to the data-set
     // header's bytes 32 and 33, where the collector manager reads channel 2's type (175, the
     // older loggers) and channel 1's (the analog and pulse families).
     h[H::kChannelTypes] = r.types[1];
     h[H::kChannelTypes + 1] = r.types[0];
     h[H::kBlockForm] = r.blockForm;
-    for (std::size_t i = 0; i < 4; ++i) put16(h, H::kLimits + 2 * i, r.limits[i]);
+    for (std::size_t i = 0; i < 4; ++i) nq::le::put16(h, H::kLimits + 2 * i, r.limits[i]);
     putText(h, H::kUnit8, H::kNameSize, r.unit);
-    put32(h, H::kCollected, lastSampleTime(r) + kCollectedAfter);
-    put16(h, H::kByteCount, r.bytes);
+    nq::le::put32(h, H::kCollected, lastSampleTime(r) + kCollectedAfter);
+    nq::le::put16(h, H::kByteCount, r.bytes);
     h[H::kVariant] = r.variant;
     return h;
 }
@@ -97,16 +88,17 @@ std::vector<std::uint8_t> header(const Recording& r) {
 // The KVX-848 family's 128-byte channel block at header 64.
 void channelBlock(std::vector<std::uint8_t>& h, const Recording& r, std::uint32_t serial) {
     const std::size_t b = H::kBlock;
-    put16(h, b + 0, r.interval);
+    nq::le::put16(h, b + 0, r.interval);
     h[b + 16] = 0x01;  // measuring range
-    put16(h, b + 20, r.limits[0]);
-    put16(h, b + 22, r.limits[1]);
-    put16(h, b + 25, r.limits[2]);
-    put16(h, b + 27, r.limits[3]);
+    nq::le::put16(h, b + 20, r.limits[0]);
+    nq::le::put16(h, b + 22, r.limits[1]);
+    nq::le::put16(h, b + 25, r.limits[2]);
+    nq::le::put16(h, b + 27, r.limits[3]);
     h[b + 29] = r.limits[0] != kNoLimit ? 1 : 0;  // limits set
-    put16(h, b + 30, r.bytes);
-    put16(h, b + 34, static_cast<std::uint16_t>(r.bytes / 2 / r.channels));  // last data number
-    put32(h, b + 36, serial);
+    nq::le::put16(h, b + 30, r.bytes);
+    nq::le::put16(h, b + 34,
+                  static_cast<std::uint16_t>(r.bytes / 2 / r.channels));  // last data number
+    nq::le::put32(h, b + 36, serial);
     h[b + 42] = r.types[0];
     h[b + 43] = r.types[1];
     putText(h, b + 52, 8, r.unit);
@@ -158,7 +150,7 @@ CollectorDataSet pulse165(std::uint32_t start) {
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('a', 0x0303));
     s.header[H::kBlock + 24] = 0x01;  // alarm on channel 1
-    put32(s.header, H::kBlock + 25, 123456);  // pulse count
+    nq::le::put32(s.header, H::kBlock + 25, 123456);  // pulse count
     // Slope, offset, digits and unit of channel 1: one count is half a cubic metre.
     const char scale[] = "0.5\n0\n1\nm3\n";
     std::memcpy(&s.header[H::kScaleText], scale, sizeof scale - 1);
@@ -178,9 +170,9 @@ CollectorDataSet kvx832(std::uint32_t start) {
     options.modelCode = 1127;
     const auto table = LoggerDevice::initialState(options).table;
     std::copy(table.begin(), table.end(), s.header.begin() + H::kBlock);
-    put16(s.header, H::kBlock + LoggerTableLayout::kInterval, r.interval);
-    put16(s.header, H::kBlock + 56, static_cast<std::uint16_t>(r.bytes / 2 / r.channels));
-    put16(s.header, H::kBlock + 58, r.bytes);
+    nq::le::put16(s.header, H::kBlock + LoggerTableLayout::kInterval, r.interval);
+    nq::le::put16(s.header, H::kBlock + 56, static_cast<std::uint16_t>(r.bytes / 2 / r.channels));
+    nq::le::put16(s.header, H::kBlock + 58, r.bytes);
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         switch (c) {
             case 0: return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 300, 600)));
@@ -203,15 +195,15 @@ CollectorDataSet kvx835(std::uint32_t start) {
     options.modelCode = 1152;
     auto table = LoggerDevice::initialState(options).table;
     // CO2 alarm limits of 400 and 1500 ppm (a value below 4096 ppm codes as itself).
-    put16(table, 18, r.limits[0]);
-    put16(table, 20, r.limits[1]);
+    nq::le::put16(table, 18, r.limits[0]);
+    nq::le::put16(table, 20, r.limits[1]);
     const std::uint8_t types[4] = {66, 13, 208, 0};  // CO2, temperature, humidity
     std::memcpy(&table[LoggerTableLayout::kChannelTypes], types, 4);
     std::memset(&table[LoggerTableLayout::kName], 0, 8);
     std::memcpy(&table[LoggerTableLayout::kName], "CO2-Room", 8);
     std::copy(table.begin(), table.end(), s.header.begin() + H::kBlock);
-    put16(s.header, H::kBlock + 56, static_cast<std::uint16_t>(r.bytes / 2 / r.channels));
-    put16(s.header, H::kBlock + 58, r.bytes);
+    nq::le::put16(s.header, H::kBlock + 56, static_cast<std::uint16_t>(r.bytes / 2 / r.channels));
+    nq::le::put16(s.header, H::kBlock + 58, r.bytes);
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         switch (c) {
             case 0: return static_cast<std::uint16_t>(std::lround(daily(i, 288, 700, 250)));
@@ -229,7 +221,7 @@ CollectorDataSet lk32ui(std::uint32_t start) {
     auto& h = s.header;
     // The LK-32Ui's own 192 bytes; the comments give where each field lies in the 196-byte
     // block the host library spreads them into.
-    put16(h, 64, r.interval);
+    nq::le::put16(h, 64, r.interval);
     h[105] = 0;                                        // block 44: unit selection (Celsius)
     h[114] = 73;                                       // block 53: channel 1 type
     h[115] = 85;                                       // block 54: channel 2 type
@@ -250,7 +242,7 @@ CollectorDataSet lk32ui(std::uint32_t start) {
 
 CollectorDataSet temperature162(std::uint32_t start) {
     CollectorDataSet s = temperature161(1400, start);
-    put16(s.header, H::kModelCode, 162);
+    nq::le::put16(s.header, H::kModelCode, 162);
     s.header[H::kBlock + 62] = 162;
     putText(s.header, H::kUnit, H::kNameSize, "Freezer");
     return s;
@@ -286,9 +278,9 @@ CollectorDataSet analog848(std::uint16_t model, std::uint8_t kind, std::uint8_t 
     channelBlock(s.header, r, serialOf('a', model));
     s.header[H::kBlock + 16] = range;
     s.header[H::kBlock + 29] = 3;  // both limits set
-    put16(s.header, H::kBlock + 20, 0x0100);
-    put16(s.header, H::kBlock + 22, 0x0800);
-    if (kind == 'N' || kind == 'M') put32(s.header, H::kBlock + 25, 4321);
+    nq::le::put16(s.header, H::kBlock + 20, 0x0100);
+    nq::le::put16(s.header, H::kBlock + 22, 0x0800);
+    if (kind == 'N' || kind == 'M') nq::le::put32(s.header, H::kBlock + 25, 4321);
     if (scale) std::memcpy(&s.header[H::kScaleText], scale, std::strlen(scale));
     s.data = samples(r, [](int, int i) {
         // Exponent 1, mantissa rising and falling: positive values of the loggers' coding.
@@ -306,8 +298,8 @@ CollectorDataSet block128(std::uint16_t model, char letter, std::uint8_t form,
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf(letter, model));
     s.header[H::kBlock + 16] = 0;  // Celsius
-    put16(s.header, H::kBlock + 101, 1);  // calibration value
-    put16(s.header, H::kBlock + 105, 1000);  // calibration point a of channel 1: none
+    nq::le::put16(s.header, H::kBlock + 101, 1);     // calibration value
+    nq::le::put16(s.header, H::kBlock + 105, 1000);  // calibration point a of channel 1: none
     putText(s.header, H::kBlock + 44, 8, "GROUP3");
     putText(s.header, H::kBlock + 67, 16, kinds[0] == 'I' ? "Lux" : kinds[0] == 66 ? "CO2" : "Temp");
     putText(s.header, H::kBlock + 83, 16, kinds[0] == 'I' ? "UV" : "Humidity");
@@ -350,7 +342,7 @@ std::vector<CollectorDataSet> CollectorAllFamilyDataSets() {
 
 std::uint16_t CollectorDataSet::modelCode() const {
     if (header.size() < H::kModelCode + 2) return 0;
-    return static_cast<std::uint16_t>(header[H::kModelCode] | (header[H::kModelCode + 1] << 8));
+    return nq::le::get16(header, H::kModelCode);
 }
 
 std::vector<CollectorDataSet> CollectorSampleDataSets() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "nq/bytes.h"
 #include "nq/log.h"
 
 namespace nqsim {
@@ -42,8 +43,7 @@ std::vector<std::uint8_t> dataHeaderOf(const CollectorDataSet& set) {
     std::vector<std::uint8_t> h(kDataHeaderSize, 0);
     std::copy_n(set.header.begin(), std::min(kDataHeaderCountAt, set.header.size()), h.begin());
     const std::size_t count = set.data.size() + 2;
-    h[kDataHeaderCountAt] = static_cast<std::uint8_t>(count & 0xFF);
-    h[kDataHeaderCountAt + 1] = static_cast<std::uint8_t>((count >> 8) & 0xFF);
+    nq::le::put16(h, kDataHeaderCountAt, static_cast<std::uint16_t>(count));
     return h;
 }
 
@@ -196,7 +196,7 @@ std::size_t CollectorDevice::takeBytes(std::span<const std::uint8_t> bytes, PtyD
             lineBytes_.push_back(c);
         }
         if (pending_.size() < kHeaderSize) continue;
-        const std::size_t n = pending_[3] | (std::size_t{pending_[4]} << 8);
+        const std::size_t n = nq::le::get16(pending_, 3);
         if (n > kMaxRequestData) {
             nq::log::write(nq::log::Level::Info, kModule, "COM%d: request of %zu bytes dropped",
                            comNumber(), n);
@@ -216,8 +216,7 @@ void CollectorDevice::answer(const std::vector<std::uint8_t>& frame, PtyDevice& 
     request.frame = frame;
     unsigned sum = 0;
     for (std::size_t i = 0; i + 2 < frame.size(); ++i) sum += frame[i];
-    request.sumOk = (sum & 0xFFFFu) ==
-                    (frame[frame.size() - 2] | (unsigned{frame[frame.size() - 1]} << 8));
+    request.sumOk = (sum & 0xFFFFu) == nq::le::get16(frame, frame.size() - 2);
     request.message = {frame[1], frame[2], {frame.begin() + kHeaderSize, frame.end() - 2}};
     {
         std::lock_guard lock(mutex_);

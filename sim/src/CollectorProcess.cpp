@@ -30,10 +30,10 @@ CollectorProcess::CollectorProcess(const std::string& program,
     const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    out_ = out[0];
+    out_.reset(out[0]);
     if (rc != 0) {
         pid_ = -1;
-        ::close(out_);
+        out_.reset();
         throw std::runtime_error("cannot start " + program);
     }
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
@@ -55,8 +55,7 @@ void CollectorProcess::end() {
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
-    if (out_ >= 0) ::close(out_);
-    out_ = -1;
+    out_.reset();
 }
 
 int CollectorProcess::stop() {
@@ -77,10 +76,10 @@ std::string CollectorProcess::line(std::chrono::steady_clock::time_point deadlin
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd p{out_, POLLIN, 0};
+        pollfd p{out_.get(), POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
         char buf[256];
-        const ssize_t n = ::read(out_, buf, sizeof buf);
+        const ssize_t n = ::read(out_.get(), buf, sizeof buf);
         if (n <= 0) return {};
         buffer_.append(buf, static_cast<std::size_t>(n));
     }

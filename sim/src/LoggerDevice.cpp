@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nq/bytes.h"
+#include "nq/strformat.h"
 #include "nqsim/BaseUnit.h"
 
 namespace nqsim {
@@ -27,16 +29,6 @@ bool isWrite(std::uint8_t c) {
 bool isSensorCommand(std::uint8_t c) {
     return std::find(std::begin(kSensorCommands), std::end(kSensorCommands), c) !=
            std::end(kSensorCommands);
-}
-
-void put16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v & 0xFF);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void append16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
 void putText(std::uint8_t* at, std::size_t width, const char* text) {
@@ -64,8 +56,7 @@ std::uint16_t modbusCrc(std::span<const std::uint8_t> bytes) {
 
 void appendCrc(std::vector<std::uint8_t>& frame, int delta) {
     const auto crc = static_cast<std::uint16_t>(modbusCrc(frame) + delta);
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    nq::le::append16(frame, crc);
 }
 
 LoggerOptions resolved(LoggerOptions o) {
@@ -90,7 +81,7 @@ std::vector<std::uint8_t> LoggerDevice::packRecords(
     const std::vector<std::vector<std::int16_t>>& records) {
     std::vector<std::uint8_t> out;
     for (const auto& record : records)
-        for (std::int16_t v : record) append16(out, static_cast<std::uint16_t>(v));
+        for (std::int16_t v : record) nq::le::append16(out, static_cast<std::uint16_t>(v));
     return out;
 }
 
@@ -100,34 +91,33 @@ LoggerState LoggerDevice::initialState(const LoggerOptions& given) {
     const bool co2 = options.model == LoggerModel::Kvx835;
     LoggerState s;
     auto& t = s.table;
-    put16(&t[L::kInterval], 600);
+    nq::le::put16(t, L::kInterval, 600);
     // Channels 1 and 2 (16-bit codes) and 3 and 4 (signed): judgement one minute, no limits.
     // The KVX-835 has CO2 codes on channel 1 (0xF000 not set) and codes on 2 and 3.
     for (std::size_t at : {17u, 22u}) {
         const std::uint16_t none = co2 && at == 17u ? 0xF000 : 0xEEEE;
         t[at] = 1;
-        put16(&t[at + 1], none);
-        put16(&t[at + 3], none);
+        nq::le::put16(t, at + 1, none);
+        nq::le::put16(t, at + 3, none);
     }
     if (co2) {
         t[27] = 1;
-        put16(&t[28], 0xEEEE);
-        put16(&t[30], 0xEEEE);
+        nq::le::put16(t, 28, 0xEEEE);
+        nq::le::put16(t, 30, 0xEEEE);
     } else {
         for (std::size_t at : {27u, 32u}) {
             t[at] = 1;
-            put16(&t[at + 1], static_cast<std::uint16_t>(-4000));
-            put16(&t[at + 3], 11000);
+            nq::le::put16(t, at + 1, static_cast<std::uint16_t>(-4000));
+            nq::le::put16(t, at + 3, 11000);
         }
     }
     t[L::kDisplayMask] = co2 ? 3 : 0x3F;
-    for (int i = 0; i < 4; ++i)
-        t[L::kSerial + i] = static_cast<std::uint8_t>(options.serial >> (8 * i));
+    nq::le::put32(t, L::kSerial, options.serial);
     // Illuminance, UV, temperature, humidity; the KVX-835 CO2, temperature, humidity.
     const std::uint8_t types832[4] = {73, 85, 13, 208};
     const std::uint8_t types835[4] = {66, 13, 208, 0};
     std::memcpy(&t[L::kChannelTypes], co2 ? types835 : types832, 4);
-    put16(&t[L::kModelCode], *options.modelCode);
+    nq::le::put16(t, L::kModelCode, *options.modelCode);
     if (options.model == LoggerModel::Lk32Ui) {
         // One name of up to 32 characters in two halves; four channel tags.
         putText(&t[L::kNameFirstHalf], 16, "LK-32Ui");
@@ -153,13 +143,13 @@ LoggerState LoggerDevice::initialState(const LoggerOptions& given) {
     s.recordedData = packRecords(records);
     s.recordedValues = static_cast<std::uint16_t>(100 * channels);
     s.battery = {3000, 2950, 1, 0};
-    put16(&s.versionRecord0[0], *options.modelCode);
-    put16(&s.versionRecord0[6], 0x0102);
+    nq::le::put16(s.versionRecord0, 0, *options.modelCode);
+    nq::le::put16(s.versionRecord0, 6, 0x0102);
     for (std::size_t i = 0; i < 3; ++i) {
         auto& r = s.versionRecords[i];
         const std::uint32_t word = 0x11111111u * static_cast<std::uint32_t>(i + 1);
-        for (int b = 0; b < 4; ++b) r[b] = static_cast<std::uint8_t>(word >> (8 * b));
-        put16(&r[4], static_cast<std::uint16_t>(0x0200 + i + 1));
+        nq::le::put32(r, 0, word);
+        nq::le::put16(r, 4, static_cast<std::uint16_t>(0x0200 + i + 1));
     }
     if (co2) {
         putText(&s.channelNames[0], 16, "CO2");
@@ -178,8 +168,8 @@ LoggerState LoggerDevice::initialState(const LoggerOptions& given) {
             s.history[i][b] = static_cast<std::uint8_t>(b * (i + 3));
     }
     // The correction of the standard pressure, 1013 hPa: offset 1, factor 10004.
-    put16(&s.airPressure[0], 1);
-    put16(&s.airPressure[2], 10004);
+    nq::le::put16(s.airPressure, 0, 1);
+    nq::le::put16(s.airPressure, 2, 10004);
     s.autoCalibration = 180;
     return s;
 }
@@ -189,10 +179,7 @@ LoggerDevice::LoggerDevice(const LoggerOptions& options)
     PortOptions port;
     port.vendorId = options_.vendorId ? options_.vendorId : defaultVendorId();
     port.productId = *options_.productId;
-    char instance[32];
-    std::snprintf(instance, sizeof instance, "NQSIMLOGGER%08X",
-                  static_cast<unsigned>(options_.serial));
-    port.instance = instance;
+    port.instance = nq::text::printfText("NQSIMLOGGER%08X", static_cast<unsigned>(options_.serial));
     port.comNumber = options_.comNumber;
     port.latch = options_.latch;
     device_ = std::make_unique<PtyDevice>(port);
@@ -356,11 +343,11 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
         case '3':
             if (!dataIs(0)) break;
             for (std::size_t i = 0; i < (co2 ? 4u : 6u); ++i)
-                append16(reply.data, static_cast<std::uint16_t>(s.current[i]));
+                nq::le::append16(reply.data, static_cast<std::uint16_t>(s.current[i]));
             return reply;
         case '4':
             if (!dataIs(0)) break;
-            append16(reply.data, s.recordedValues);
+            nq::le::append16(reply.data, s.recordedValues);
             return reply;
         case '5':
             if (!dataIs(0)) break;
@@ -382,7 +369,7 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
         case '9':
             if (!dataIs(0)) break;
             for (std::size_t i = 0; i < (lk ? 2u : 4u); ++i)
-                append16(reply.data, static_cast<std::uint16_t>(s.battery[i]));
+                nq::le::append16(reply.data, static_cast<std::uint16_t>(s.battery[i]));
             return reply;
         case ':':
             if (!dataIs(1)) break;
@@ -452,7 +439,7 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
             return reply;
         case '@': {
             if (rq.sub > 2 || !dataIs(2)) break;
-            const std::size_t asked = rq.data[0] | (rq.data[1] << 8);
+            const std::size_t asked = nq::le::get16(rq.data, 0);
             const std::size_t count = std::min<std::size_t>(
                 s.downloadKeepsToLimit ? std::min(asked, s.recordedData.size())
                                        : s.recordedData.size(),
@@ -463,7 +450,7 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
                                                                    static_cast<std::ptrdiff_t>(count)),
                                      std::nullopt};
             auto header = s.table;
-            put16(&header[L::kRecordedBytes], static_cast<std::uint16_t>(count));
+            nq::le::put16(header, L::kRecordedBytes, static_cast<std::uint16_t>(count));
             return give(std::span(header).subspan(64u * rq.sub, 64));
         }
         case 'A': {
@@ -493,7 +480,7 @@ LoggerMessage LoggerDevice::performModbus(const LoggerMessage& rq, const LoggerF
     LoggerMessage reply{rq.command, kLoggerAck, {}};
     const auto& m = rq.data;
     const bool valid = m.size() == 8 && m[0] == kSensorAddress &&
-                       modbusCrc(std::span(m).first(6)) == (m[6] | (m[7] << 8)) &&
+                       modbusCrc(std::span(m).first(6)) == nq::le::get16(m, 6) &&
                        ((m[2] << 8) | m[3]) == kAutoCalibrationRegister;
     if (!valid) return {rq.command, kLoggerNak, {}};
     const std::uint16_t word = static_cast<std::uint16_t>((m[4] << 8) | m[5]);

@@ -1,5 +1,7 @@
 #include "nqsim/LoggerFrameCodec.h"
 
+#include "nq/bytes.h"
+
 namespace nqsim {
 
 std::vector<std::uint8_t> EncodeLoggerMessage(const LoggerMessage& message, int sumDelta,
@@ -11,14 +13,12 @@ std::vector<std::uint8_t> EncodeLoggerMessage(const LoggerMessage& message, int 
     out.push_back(kLoggerSoh);
     out.push_back(message.command);
     out.push_back(message.sub);
-    out.push_back(static_cast<std::uint8_t>(announced & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(announced >> 8));
+    nq::le::append16(out, announced);
     out.insert(out.end(), message.data.begin(), message.data.end());
     unsigned sum = 0;
     for (std::uint8_t b : out) sum += b;
     sum = (sum + static_cast<unsigned>(sumDelta)) & 0xFFFFu;
-    out.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(sum >> 8));
+    nq::le::append16(out, static_cast<std::uint16_t>(sum));
     return out;
 }
 
@@ -43,7 +43,7 @@ std::optional<LoggerRequestReader::Item> LoggerRequestReader::next() {
         pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(total));
         unsigned sum = 0;
         for (std::size_t i = 0; i < total - 2; ++i) sum += item.frame[i];
-        const unsigned stated = item.frame[total - 2] | (item.frame[total - 1] << 8);
+        const unsigned stated = nq::le::get16(item.frame, total - 2);
         item.sumOk = (sum & 0xFFFFu) == stated;
         item.message.command = item.frame[1];
         item.message.sub = item.frame[2];

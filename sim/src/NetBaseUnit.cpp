@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "nq/fd.h"
 #include "nq/log.h"
 
 namespace nqsim {
@@ -58,7 +59,7 @@ public:
         std::size_t done = 0;
         while (done < bytes.size()) {
             if (stopping()) return false;
-            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done,
+            const ssize_t n = ::send(fd_.get(), bytes.data() + done, bytes.size() - done,
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
@@ -66,7 +67,7 @@ public:
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
             // The host is not reading and the socket's buffer is full: wait for room.
-            pollfd fds[2] = {{fd_, POLLOUT, 0}, {unit_.wakeRead_, POLLIN, 0}};
+            pollfd fds[2] = {{fd_.get(), POLLOUT, 0}, {unit_.wakeRead_.get(), POLLIN, 0}};
             ::poll(fds, 2, 100);
         }
         return true;
@@ -80,7 +81,7 @@ public:
                 end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return true;
             // No events asked of the socket: only a hang-up or an error ends the pause early.
-            pollfd fds[2] = {{unit_.wakeRead_, POLLIN, 0}, {fd_, 0, 0}};
+            pollfd fds[2] = {{unit_.wakeRead_.get(), POLLIN, 0}, {fd_.get(), 0, 0}};
             if (::poll(fds, 2, static_cast<int>(left.count())) > 0 && fds[1].revents != 0)
                 return false;
         }
@@ -90,7 +91,7 @@ public:
 
     void cut() override {
         cut_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
+        ::shutdown(fd_.get(), SHUT_RDWR);
     }
 
     std::string label() const override { return label_; }
@@ -98,28 +99,25 @@ public:
     // Waits up to `idle` for bytes: the count read, 0 when none came, -1 when the connection
     // ended (closed by the host, cut, or the unit stops).
     int read(std::uint8_t* buffer, std::size_t size, std::chrono::milliseconds idle) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {unit_.wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {unit_.wakeRead_.get(), POLLIN, 0}};
         const int r = ::poll(fds, 2, static_cast<int>(idle.count()));
         if (stopping()) return -1;
         if (r < 0) return errno == EINTR ? 0 : -1;
         if (r == 0 || fds[0].revents == 0) return 0;
-        const ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+        const ssize_t n = ::recv(fd_.get(), buffer, size, MSG_DONTWAIT);
         if (n > 0) return static_cast<int>(n);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
         return -1;
     }
 
     // Under the unit's mutex, so that hangUpAll never shuts down a descriptor reused since.
-    void closeSocket() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
+    void closeSocket() { fd_.reset(); }
 
     bool done = false;  // under the unit's mutex
 
 private:
     NetBaseUnit& unit_;
-    int fd_;
+    nq::UniqueFd fd_;
     const std::string label_;
     std::atomic<bool> cut_{false};
     std::thread thread_;
@@ -127,26 +125,20 @@ private:
 
 NetBaseUnit::NetBaseUnit(const NetBaseUnitOptions& options)
     : TFrameUnit(options.serial, options.unitInfo), options_(options) {
-    try {
-        int wake[2];
-        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
-        wakeRead_ = wake[0];
-        wakeWrite_ = wake[1];
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (listen_ < 0) throwErrno("socket");
-        sockaddr_in a = loopback(0);
-        socklen_t len = sizeof a;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throwErrno("bind");
-        if (::listen(listen_, kBacklog) != 0) throwErrno("listen");
-        if (::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            throwErrno("getsockname");
-        port_ = ntohs(a.sin_port);
-        acceptThread_ = std::thread(&NetBaseUnit::acceptLoop, this);
-    } catch (...) {
-        for (int fd : {listen_, wakeRead_, wakeWrite_})
-            if (fd >= 0) ::close(fd);
-        throw;
-    }
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
+    wakeRead_.reset(wake[0]);
+    wakeWrite_.reset(wake[1]);
+    listen_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listen_) throwErrno("socket");
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    if (::bind(listen_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throwErrno("bind");
+    if (::listen(listen_.get(), kBacklog) != 0) throwErrno("listen");
+    if (::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throwErrno("getsockname");
+    port_ = ntohs(a.sin_port);
+    acceptThread_ = std::thread(&NetBaseUnit::acceptLoop, this);
     nq::log::write(nq::log::Level::Info, kModule, "network base unit %s on %s:%u",
                    serialText().c_str(), host(), unsigned{port_});
 }
@@ -155,7 +147,7 @@ NetBaseUnit::~NetBaseUnit() {
     stopping_ = true;
     // Stays readable: every wait of every thread ends at once from now on.
     const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_.get(), &b, 1);
     if (acceptThread_.joinable()) acceptThread_.join();
     std::vector<std::unique_ptr<Connection>> all;
     {
@@ -163,8 +155,6 @@ NetBaseUnit::~NetBaseUnit() {
         all.swap(connections_);
     }
     all.clear();  // joins each thread; they take the mutex on their way out
-    for (int fd : {listen_, holder_, wakeRead_, wakeWrite_})
-        if (fd >= 0) ::close(fd);
 }
 
 void NetBaseUnit::setLogin(Login login) {
@@ -177,27 +167,26 @@ void NetBaseUnit::setAcceptPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     if (!paused) {
-        ::listen(listen_, kBacklog);
+        ::listen(listen_.get(), kBacklog);
         // Its connection is still queued; the accept loop recognises it by its port and drops it.
-        if (holder_ >= 0) ::close(holder_);
-        holder_ = -1;
+        holder_.reset();
         return;
     }
     // A connect is only refused once the queue of connections not yet taken is full. With room
     // for one and the unit's own connect in it, the system drops every further connect's first
     // packet, so the host's connect stays pending and its system tries again later.
-    ::listen(listen_, 0);
-    holder_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (holder_ < 0) return;
+    ::listen(listen_.get(), 0);
+    holder_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!holder_) return;
     const sockaddr_in a = loopback(port_);
-    if (::connect(holder_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 &&
+    if (::connect(holder_.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 &&
         errno == EINPROGRESS) {
-        pollfd p{holder_, POLLOUT, 0};
+        pollfd p{holder_.get(), POLLOUT, 0};
         ::poll(&p, 1, 1000);
     }
     sockaddr_in self{};
     socklen_t len = sizeof self;
-    if (::getsockname(holder_, reinterpret_cast<sockaddr*>(&self), &len) == 0)
+    if (::getsockname(holder_.get(), reinterpret_cast<sockaddr*>(&self), &len) == 0)
         holderPort_ = ntohs(self.sin_port);
 }
 
@@ -249,8 +238,8 @@ void NetBaseUnit::acceptLoop() {
         }
         // While paused the listening socket is not watched (it stays readable with the unit's
         // own connect in its queue); the short time-out notices the resume.
-        pollfd fds[2] = {{listen_, static_cast<short>(paused ? 0 : POLLIN), 0},
-                         {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{listen_.get(), static_cast<short>(paused ? 0 : POLLIN), 0},
+                         {wakeRead_.get(), POLLIN, 0}};
         const int r = ::poll(fds, 2, paused ? 50 : 200);
         if (stopping_) break;
         reapFinished();
@@ -265,7 +254,7 @@ void NetBaseUnit::acceptPending() {
         for (;;) {
             sockaddr_in peer{};
             socklen_t len = sizeof peer;
-            const int fd = ::accept4(listen_, reinterpret_cast<sockaddr*>(&peer), &len,
+            const int fd = ::accept4(listen_.get(), reinterpret_cast<sockaddr*>(&peer), &len,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) break;
             if (holderPort_ != 0 && ntohs(peer.sin_port) == holderPort_) {

@@ -31,38 +31,33 @@ std::mutex& registrationMutex() {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 }  // namespace
 
 PtyDevice::PtyDevice(const PortOptions& options) : options_(options) {
-    try {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0) throwErrno("posix_openpt");
-        if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throwErrno("unlockpt");
-        char name[128];
-        if (::ptsname_r(master_, name, sizeof name) != 0) throwErrno("ptsname_r");
-        slavePath_ = name;
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (slave_ < 0) throwErrno("open pty slave");
-        // Raw from the start: a slave still in canonical mode would echo the simulator's replies
-        // back to it before the host has set the line up.
-        termios t{};
-        if (::tcgetattr(slave_, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(slave_, TCSANOW, &t);
-        }
-        const int flags = ::fcntl(master_, F_GETFL);
-        if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
-            throwErrno("fcntl master");
-        int wake[2];
-        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
-        wakeRead_ = wake[0];
-        wakeWrite_ = wake[1];
+    master_.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master_) throwErrno("posix_openpt");
+    if (::grantpt(master_.get()) != 0 || ::unlockpt(master_.get()) != 0) throwErrno("unlockpt");
+    char name[128];
+    if (::ptsname_r(master_.get(), name, sizeof name) != 0) throwErrno("ptsname_r");
+    slavePath_ = name;
+    slave_.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (!slave_) throwErrno("open pty slave");
+    // Raw from the start: a slave still in canonical mode would echo the simulator's replies
+    // back to it before the host has set the line up.
+    termios t{};
+    if (::tcgetattr(slave_.get(), &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_.get(), TCSANOW, &t);
+    }
+    const int flags = ::fcntl(master_.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(master_.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        throwErrno("fcntl master");
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
+    wakeRead_.reset(wake[0]);
+    wakeWrite_.reset(wake[1]);
 
+    {
         // One transaction: a simulator in another process must not take the same free number.
         std::lock_guard lock(registrationMutex());
         nq::reg::Transaction tx;
@@ -70,12 +65,6 @@ PtyDevice::PtyDevice(const PortOptions& options) : options_(options) {
         nq::usbports::registerPort(options_.vendorId, options_.productId, options_.instance,
                                    comNumber_, slavePath_, options_.latch);
         tx.commit();
-    } catch (...) {
-        closeFd(wakeRead_);
-        closeFd(wakeWrite_);
-        closeFd(slave_);
-        closeFd(master_);
-        throw;
     }
     nq::log::write(nq::log::Level::Info, kModule, "COM%d is %s (Vid_%04x&Pid_%04x\\%s)",
                    comNumber_, slavePath_.c_str(), options_.vendorId, options_.productId,
@@ -95,10 +84,6 @@ PtyDevice::~PtyDevice() {
         nq::log::write(nq::log::Level::Warning, kModule, "COM%d not unregistered: %s",
                        comNumber_, e.what());
     }
-    closeFd(wakeRead_);
-    closeFd(wakeWrite_);
-    closeFd(slave_);
-    closeFd(master_);
 }
 
 void PtyDevice::start(Handler onBytes, IdleHandler onIdle, std::chrono::milliseconds idleInterval) {
@@ -106,7 +91,7 @@ void PtyDevice::start(Handler onBytes, IdleHandler onIdle, std::chrono::millisec
     stopping_ = false;
     // Drain an old wake-up byte so the new thread does not stop at once.
     char drain[16];
-    while (::read(wakeRead_, drain, sizeof drain) > 0) {
+    while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
     }
     thread_ = std::thread(&PtyDevice::run, this, std::move(onBytes), std::move(onIdle),
                           idleInterval);
@@ -115,13 +100,13 @@ void PtyDevice::start(Handler onBytes, IdleHandler onIdle, std::chrono::millisec
 void PtyDevice::stop() {
     stopping_ = true;
     const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_.get(), &b, 1);
     if (thread_.joinable()) thread_.join();
 }
 
 bool PtyDevice::waitFor(short events, std::chrono::milliseconds timeout, bool& ready) {
     ready = false;
-    pollfd fds[2] = {{master_, events, 0}, {wakeRead_, POLLIN, 0}};
+    pollfd fds[2] = {{master_.get(), events, 0}, {wakeRead_.get(), POLLIN, 0}};
     const int n = ::poll(fds, 2, static_cast<int>(timeout.count()));
     if (stopping_) return false;
     if (n < 0 && errno != EINTR) return false;
@@ -133,7 +118,7 @@ bool PtyDevice::write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         if (stopping_) return false;
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(master_.get(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -157,7 +142,7 @@ bool PtyDevice::pause(std::chrono::milliseconds duration) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return true;
-        pollfd fd{wakeRead_, POLLIN, 0};
+        pollfd fd{wakeRead_.get(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left.count()));
     }
 }
@@ -171,7 +156,7 @@ void PtyDevice::run(Handler onBytes, IdleHandler onIdle, std::chrono::millisecon
             if (onIdle) onIdle();
             continue;
         }
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
         if (n > 0) {
             onBytes(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "SFrame.h"
+#include "nq/bytes.h"
 
 namespace nqsim {
 namespace {
@@ -30,7 +31,7 @@ Reply WithStatus(const char* status, TFrameParams params = {}) {
 // Whether the frame is whole and its CRC (high byte first) matches.
 bool IsSoundRequest(const TFrameBytes& f) {
     if (f.size() < kSFrameOverhead || f[kSFrameStartAt] != kSFrameStart) return false;
-    const std::size_t n = f[kSFrameLengthAt] | (f[kSFrameLengthAt + 1] << 8);
+    const std::size_t n = nq::le::get16(f, kSFrameLengthAt);
     if (f.size() != n + kSFrameOverhead) return false;
     const std::uint16_t crc = SFrameCrc16(std::span(f).first(f.size() - 2));
     return f[f.size() - 2] == (crc >> 8) && f[f.size() - 1] == (crc & 0xFF);
@@ -75,8 +76,7 @@ struct RelayBluetoothUnit::State {
             }
             case kCodeSetPasscode:
                 if (data.size() < 4) return kRefused;
-                unit.passcode = static_cast<std::uint32_t>(data[0]) | (data[1] << 8) |
-                                (data[2] << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
+                unit.passcode = nq::le::get32(data, 0);
                 return kSFrameAccepted;
             case kCodeEnable:
                 if (data.empty()) return kRefused;

@@ -1,9 +1,9 @@
 #include "nqsim/TFrameUnit.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "nq/log.h"
+#include "nq/strformat.h"
 
 namespace nqsim {
 namespace {
@@ -55,9 +55,7 @@ TFrameUnit::TFrameUnit(std::uint32_t serial, TFrameParams unitInfo)
     : serial_(serial), unitInfo_(std::move(unitInfo)) {}
 
 std::string TFrameUnit::serialText() const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial_));
-    return text;
+    return nq::text::printfText("%08X", static_cast<unsigned>(serial_));
 }
 
 void TFrameUnit::setReply(const std::string& command, Reply reply) {

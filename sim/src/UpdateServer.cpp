@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "nq/fd.h"
 #include "nq/log.h"
 
 namespace nqsim {
@@ -95,39 +96,32 @@ const std::string* UpdateRequest::header(const std::string& name) const {
 }
 
 struct UpdateServer::Connection {
-    int fd = -1;
+    nq::UniqueFd fd;  // closed once the thread that serves it has ended
     std::size_t number = 0;
     std::thread thread;
     ~Connection() {
         if (thread.joinable()) thread.join();
-        if (fd >= 0) ::close(fd);
     }
 };
 
 UpdateServer::UpdateServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_ < 0) throwErrno("socket");
-    try {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throwErrno("bind");
-        if (::listen(listen_, kBacklog) != 0) throwErrno("listen");
-        socklen_t len = sizeof a;
-        if (::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            throwErrno("getsockname");
-        port_ = ntohs(a.sin_port);
-        int wake[2];
-        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
-        wakeRead_ = wake[0];
-        wakeWrite_ = wake[1];
-        acceptThread_ = std::thread(&UpdateServer::acceptLoop, this);
-    } catch (...) {
-        for (int fd : {listen_, wakeRead_, wakeWrite_})
-            if (fd >= 0) ::close(fd);
-        throw;
-    }
+    listen_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listen_) throwErrno("socket");
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    if (::bind(listen_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throwErrno("bind");
+    if (::listen(listen_.get(), kBacklog) != 0) throwErrno("listen");
+    socklen_t len = sizeof a;
+    if (::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throwErrno("getsockname");
+    port_ = ntohs(a.sin_port);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throwErrno("pipe2");
+    wakeRead_.reset(wake[0]);
+    wakeWrite_.reset(wake[1]);
+    acceptThread_ = std::thread(&UpdateServer::acceptLoop, this);
 }
 
 UpdateServer::~UpdateServer() {
@@ -137,16 +131,15 @@ UpdateServer::~UpdateServer() {
     }
     changed_.notify_all();
     const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_.get(), &b, 1);
     acceptThread_.join();
     std::vector<std::unique_ptr<Connection>> connections;
     {
         std::lock_guard lock(mutex_);
         connections.swap(connections_);
-        for (auto& c : connections) ::shutdown(c->fd, SHUT_RDWR);
+        for (auto& c : connections) ::shutdown(c->fd.get(), SHUT_RDWR);
     }
     connections.clear();
-    for (int fd : {listen_, wakeRead_, wakeWrite_}) ::close(fd);
 }
 
 void UpdateServer::setFile(const std::string& path, std::string body) {
@@ -184,7 +177,7 @@ bool UpdateServer::waitForRequests(std::size_t count, std::chrono::milliseconds 
 }
 
 bool UpdateServer::pause(std::chrono::milliseconds d) const {
-    pollfd p{wakeRead_, POLLIN, 0};
+    pollfd p{wakeRead_.get(), POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + d;
     for (;;) {
         const auto left =
@@ -212,22 +205,19 @@ bool UpdateServer::sendAll(int fd, const std::string& bytes) const {
 
 void UpdateServer::acceptLoop() {
     for (;;) {
-        pollfd fds[2] = {{listen_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {{listen_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (fds[1].revents) return;
         if (!(fds[0].revents & POLLIN)) continue;
-        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        nq::UniqueFd fd(::accept4(listen_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd) continue;
         std::lock_guard lock(mutex_);
-        if (stopping_) {
-            ::close(fd);
-            return;
-        }
+        if (stopping_) return;
         auto c = std::make_unique<Connection>();
-        c->fd = fd;
+        c->fd = std::move(fd);
         c->number = connections_.size() + 1;
         Connection& ref = *c;
         connections_.push_back(std::move(c));
@@ -236,7 +226,7 @@ void UpdateServer::acceptLoop() {
 }
 
 void UpdateServer::serve(Connection& connection) {
-    const int fd = connection.fd;
+    const int fd = connection.fd.get();
     std::string buffer;
     for (;;) {
         // One request head.
@@ -247,7 +237,7 @@ void UpdateServer::serve(Connection& connection) {
                 ::shutdown(fd, SHUT_RDWR);
                 return;
             }
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 return;
@@ -331,7 +321,7 @@ void UpdateServer::serve(Connection& connection) {
             case UpdateFault::Silent:
                 // Hold the connection until the host gives up or the server stops.
                 for (;;) {
-                    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+                    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
                     if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
                     if (fds[1].revents) return;
                     char chunk[512];

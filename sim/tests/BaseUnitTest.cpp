@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "nq/fd.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
@@ -26,30 +27,29 @@ const Bytes kRuinfQuery = {0x54, 0x32, 0x06, 0x00, 0x52, 0x55, 0x49, 0x4E, 0x46,
 class HostPort {
 public:
     explicit HostPort(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ >= 0) {
+        fd_.reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (fd_) {
             termios t{};
-            ::tcgetattr(fd_, &t);
+            ::tcgetattr(fd_.get(), &t);
             ::cfmakeraw(&t);
-            ::tcsetattr(fd_, TCSANOW, &t);
+            ::tcsetattr(fd_.get(), TCSANOW, &t);
         }
     }
-    ~HostPort() {
-        if (fd_ >= 0) ::close(fd_);
+    bool isOpen() const { return static_cast<bool>(fd_); }
+    void write(const Bytes& b) {
+        ASSERT_EQ(::write(fd_.get(), b.data(), b.size()), ssize_t(b.size()));
     }
-    bool isOpen() const { return fd_ >= 0; }
-    void write(const Bytes& b) { ASSERT_EQ(::write(fd_, b.data(), b.size()), ssize_t(b.size())); }
 
     // Reads until `count` bytes came or the deadline passed; arrival time of each byte kept.
     Bytes read(std::size_t count, std::chrono::milliseconds timeout = 5s) {
         Bytes out;
         const auto end = Clock::now() + timeout;
         while (out.size() < count && Clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd_.get(), POLLIN, 0};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
             if (::poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
             std::uint8_t buf[256];
-            const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, count - out.size()));
+            const ssize_t n = ::read(fd_.get(), buf, std::min(sizeof buf, count - out.size()));
             for (ssize_t i = 0; i < n; ++i) {
                 out.push_back(buf[i]);
                 arrivals_.push_back(Clock::now());
@@ -62,14 +62,14 @@ public:
         Bytes out;
         std::uint8_t buf[256];
         ssize_t n;
-        while ((n = ::read(fd_, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+        while ((n = ::read(fd_.get(), buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
         return out;
     }
     const std::vector<Clock::time_point>& arrivals() const { return arrivals_; }
 
 private:
-    int fd_ = -1;
-    std::vector<Clock::time_point> arrivals_;
+  nq::UniqueFd fd_;
+  std::vector<Clock::time_point> arrivals_;
 };
 
 Bytes Frame2(const std::string& payload) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TFrame.h"
+#include "nq/bytes.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
@@ -49,18 +50,17 @@ private:
 
 // A request frame with the sum computed here: the tests' own encoder, kept to the layout.
 Bytes Frame(std::uint8_t cmd, std::uint8_t sub, Bytes data) {
-    Bytes f{0x01, cmd, sub, static_cast<std::uint8_t>(data.size()),
-            static_cast<std::uint8_t>(data.size() >> 8)};
+    Bytes f{0x01, cmd, sub};
+    nq::le::append16(f, static_cast<std::uint16_t>(data.size()));
     f.insert(f.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (auto b : f) sum += b;
-    f.push_back(static_cast<std::uint8_t>(sum));
-    f.push_back(static_cast<std::uint8_t>(sum >> 8));
+    nq::le::append16(f, static_cast<std::uint16_t>(sum));
     return f;
 }
 
 std::uint16_t DataLength(const Bytes& reply) {
-    return static_cast<std::uint16_t>(reply[3] | (reply[4] << 8));
+    return nq::le::get16(reply, 3);
 }
 
 class CollectorDeviceTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "nq/bytes.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
@@ -215,8 +216,8 @@ TEST_F(LoggerDeviceTest, ADownloadSendsTheHeaderThenNumberedBlocksAndRepeatsOnRe
         ASSERT_EQ(reply.size(), 71u);
         header.insert(header.end(), reply.begin() + 5, reply.end() - 2);
     }
-    EXPECT_EQ(header[L::kRecordedBytes] | (header[L::kRecordedBytes + 1] << 8), 2500);
-    EXPECT_EQ(header[L::kModelCode] | (header[L::kModelCode + 1] << 8), 1127);
+    EXPECT_EQ(nq::le::get16(header, L::kRecordedBytes), 2500);
+    EXPECT_EQ(nq::le::get16(header, L::kModelCode), 1127);
 
     auto block = [&](std::uint8_t sequence, std::size_t from, std::size_t n) {
         return nqsim::EncodeLoggerMessage(
@@ -230,10 +231,10 @@ TEST_F(LoggerDeviceTest, ADownloadSendsTheHeaderThenNumberedBlocksAndRepeatsOnRe
 
     // A host that takes fewer bytes is sent only those.
     const Bytes part0 = request({'@', 0, {0x00, 0x04}}, 71);
-    EXPECT_EQ(part0[5 + L::kRecordedBytes] | (part0[6 + L::kRecordedBytes] << 8), 1024);
+    EXPECT_EQ(nq::le::get16(part0, 5 + L::kRecordedBytes), 1024);
     logger_->update([](nqsim::LoggerState& s) { s.downloadKeepsToLimit = false; });
     const Bytes all = request({'@', 0, {0x00, 0x04}}, 71);
-    EXPECT_EQ(all[5 + L::kRecordedBytes] | (all[6 + L::kRecordedBytes] << 8), 2500);
+    EXPECT_EQ(nq::le::get16(all, 5 + L::kRecordedBytes), 2500);
 }
 
 TEST_F(LoggerDeviceTest, BlockFaultsHitTheirBlockAndACutLineStaysCut) {
@@ -261,8 +262,8 @@ TEST_F(LoggerDeviceTest, TheKvx835AnswersItsShapesAndPassesModbusToItsSensor) {
     auto ask = [&](const LoggerMessage& m, std::size_t n) { return request(m, n); };
     EXPECT_EQ(nq::usbports::devicePathOf(co2.comNumber()), co2.devicePath());
     const auto table = co2.state().table;
-    EXPECT_EQ(table[62] | (table[63] << 8), 1152);
-    EXPECT_EQ(table[18] | (table[19] << 8), 0xF000);  // CO2 limit not set
+    EXPECT_EQ(nq::le::get16(table, 62), 1152);
+    EXPECT_EQ(nq::le::get16(table, 18), 0xF000);  // CO2 limit not set
     EXPECT_EQ(ask({'!', 0, {}}, 11).size(), 11u);
     EXPECT_EQ(ask({'3', 0, {}}, 15).size(), 15u);
     EXPECT_EQ(ask({'9', 0, {}}, 15).size(), 15u);

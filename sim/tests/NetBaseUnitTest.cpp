@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "nq/fd.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,28 +35,27 @@ class Host {
 public:
     // Connects without waiting; connected() tells when the connect completed.
     explicit Host(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        fd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
-        ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
-    ~Host() { ::close(fd_); }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
     bool connected(std::chrono::milliseconds timeout) const {
-        pollfd p{fd_, POLLOUT, 0};
+        pollfd p{fd_.get(), POLLOUT, 0};
         if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
         int error = 0;
         socklen_t len = sizeof error;
-        ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len);
+        ::getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &len);
         return error == 0;
     }
     void write(const Bytes& b) const {
         ASSERT_TRUE(connected(5s));
-        ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
+        ASSERT_EQ(::send(fd_.get(), b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
     }
     // Reads until count bytes, the end of the stream or the deadline.
     Bytes read(std::size_t count, std::chrono::milliseconds timeout = 5s) {
@@ -64,10 +65,10 @@ public:
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
             if (left.count() <= 0) break;
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd_.get(), POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             std::uint8_t buf[256];
-            const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, count - out.size()), 0);
+            const ssize_t n = ::recv(fd_.get(), buf, std::min(sizeof buf, count - out.size()), 0);
             if (n <= 0) {
                 closed_ = true;
                 break;
@@ -91,9 +92,9 @@ public:
     Clock::time_point firstByte() const { return firstByte_; }
 
 private:
-    int fd_ = -1;
-    bool closed_ = false;
-    Clock::time_point firstByte_{};
+  nq::UniqueFd fd_;
+  bool closed_ = false;
+  Clock::time_point firstByte_{};
 };
 
 class NetBaseUnitTest : public ::testing::Test {

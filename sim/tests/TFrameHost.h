@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "TFrame.h"
+#include "nq/bytes.h"
+#include "nq/fd.h"
 #include "nqsim/TFrameUnit.h"
 
 namespace nqsim::testing {
@@ -22,23 +24,22 @@ namespace nqsim::testing {
 class Host {
   public:
     explicit Host(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        fd_.reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         termios t{};
-        ::tcgetattr(fd_, &t);
+        ::tcgetattr(fd_.get(), &t);
         ::cfmakeraw(&t);
-        ::tcsetattr(fd_, TCSANOW, &t);
+        ::tcsetattr(fd_.get(), TCSANOW, &t);
     }
-    ~Host() { ::close(fd_); }
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
     // One request and its answer (size code "2").
     TFrameAnswer Ask(const std::string& name, const TFrameParams& params = {}) {
         const TFrameBytes frame = BuildTFrame(params, name);
-        EXPECT_EQ(::write(fd_, frame.data(), frame.size()), ssize_t(frame.size()));
+        EXPECT_EQ(::write(fd_.get(), frame.data(), frame.size()), ssize_t(frame.size()));
         TFrameBytes reply = Read(4);
         if (reply.size() == 4) {
-            const TFrameBytes rest = Read((reply[2] | reply[3] << 8) + 2u);
+            const TFrameBytes rest = Read(nq::le::get16(reply, 2) + 2u);
             reply.insert(reply.end(), rest.begin(), rest.end());
         }
         TFrameAnswer answer;
@@ -52,15 +53,15 @@ class Host {
         TFrameBytes out;
         const auto end = Clock::now() + std::chrono::seconds(5);
         while (out.size() < count && Clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd_.get(), POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
             std::uint8_t buf[4096];
-            const ssize_t n = ::read(fd_, buf, std::min(sizeof buf, count - out.size()));
+            const ssize_t n = ::read(fd_.get(), buf, std::min(sizeof buf, count - out.size()));
             if (n > 0) out.insert(out.end(), buf, buf + n);
         }
         return out;
     }
-    int fd_ = -1;
+    nq::UniqueFd fd_;
 };
 
 // Up to `count` bytes from a non-blocking port, all that arrive before the deadline.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "nq/fd.h"
 #include "nqsim/UpdateServer.h"
 
 namespace {
@@ -19,29 +20,28 @@ using namespace std::chrono_literals;
 class Client {
   public:
     explicit Client(std::uint16_t port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = htons(port);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        connected_ = ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    ~Client() { ::close(fd_); }
     bool connected() const { return connected_; }
 
     void get(const std::string& path) {
         const std::string r = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Test: a b\r\n\r\n";
-        ASSERT_EQ(::send(fd_, r.data(), r.size(), MSG_NOSIGNAL), ssize_t(r.size()));
+        ASSERT_EQ(::send(fd_.get(), r.data(), r.size(), MSG_NOSIGNAL), ssize_t(r.size()));
     }
     // Reads until `want` bytes have come, the peer closed, or nothing came for `quiet`.
     std::string read(std::size_t want = SIZE_MAX, std::chrono::milliseconds quiet = 2000ms) {
         std::string out;
         closed_ = false;
         while (out.size() < want) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd_.get(), POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
             char buf[4096];
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const ssize_t n = ::recv(fd_.get(), buf, sizeof buf, 0);
             if (n <= 0) {
                 closed_ = true;
                 break;
@@ -53,7 +53,7 @@ class Client {
     bool closed() const { return closed_; }
 
   private:
-    int fd_ = -1;
+    nq::UniqueFd fd_;
     bool connected_ = false;
     bool closed_ = false;
 };

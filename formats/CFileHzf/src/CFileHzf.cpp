@@ -73,7 +73,7 @@ std::size_t wordsOf(const HeldSet& h) {
     return std::min<std::size_t>(h.set.count, h.data.size() / 2);
 }
 unsigned wordAt(const HeldSet& h, std::size_t i) {
-    return static_cast<unsigned>(h.data[2 * i] | (h.data[2 * i + 1] << 8));
+    return nqfmt::get16(h.data, 2 * i);
 }
 
 unsigned long expandedCount(const HeldSet& h) {

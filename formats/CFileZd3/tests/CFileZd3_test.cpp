@@ -28,10 +28,6 @@ std::tm localTm(long t) {
     return tm;
 }
 
-void put32At(Bytes& b, size_t at, std::uint32_t v) {
-    nqfmt::put32(b, at, v);
-}
-
 // Channel 1 with every field and three samples; channel 3, an event channel with a name that
 // fills its field and two events. 0xAB in the first reserved byte.
 Bytes fixture() {
@@ -39,8 +35,8 @@ Bytes fixture() {
     putText(f, 0, "ZDZ39");
     f[8] = 0x05;       // channels 1 and 3
     f[16] = 0x04;      // channel 3 holds events
-    put32At(f, 24, 16);  // channel 1: 3 x 2 bytes in one block of 16
-    put32At(f, 32, 16);  // channel 3: 2 x 4 bytes
+    nqfmt::put32(f, 24, 16);  // channel 1: 3 x 2 bytes in one block of 16
+    nqfmt::put32(f, 32, 16);  // channel 3: 2 x 4 bytes
     f[280] = 0xAB;
 
     Bytes r(256, 0);

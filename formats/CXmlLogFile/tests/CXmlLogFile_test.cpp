@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nq/bytes.h"
 #include "nqfmt/testing.h"
 
 namespace {
@@ -38,10 +39,7 @@ void writeText(const std::string& path, const std::string& text) {
 
 std::vector<unsigned char> le16(std::initializer_list<unsigned> values) {
     std::vector<unsigned char> b;
-    for (unsigned v : values) {
-        b.push_back(static_cast<unsigned char>(v));
-        b.push_back(static_cast<unsigned char>(v >> 8));
-    }
+    for (unsigned v : values) nq::le::append16(b, static_cast<std::uint16_t>(v));
     return b;
 }
 

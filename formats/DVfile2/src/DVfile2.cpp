@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -16,6 +15,7 @@
 #include "LowPool.h"
 #include "dv_layout.h"
 #include "nq/log.h"
+#include "nq/strformat.h"
 #include "nqfmt/bytes.h"
 #include "nqfmt/file.h"
 
@@ -584,16 +584,6 @@ const char* unitText(uint16_t kind) {
     }
 }
 
-void appendf(std::string& s, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void appendf(std::string& s, const char* fmt, ...) {
-    char buf[128];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n > 0) s.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buf - 1));
-}
-
 constexpr int kTextChannels = 16;
 
 // One row: quoted local time, date serial, then 16 cells each followed by the separator.
@@ -601,20 +591,21 @@ void appendRow(std::string& s, long long t, const char* sep, Cursor cur[2]) {
     time_t tt = static_cast<time_t>(t);
     struct tm tm {};
     localtime_r(&tt, &tm);
-    appendf(s, "\"%4d/%02d/%02d %2d:%02d'%02d\"%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-            tm.tm_hour, tm.tm_min, tm.tm_sec, sep);
+    s += nq::text::printfText("\"%4d/%02d/%02d %2d:%02d'%02d\"%s", tm.tm_year + 1900, tm.tm_mon + 1,
+                              tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, sep);
     // Spreadsheet day number: days since 1899-12-30 in local standard time, the time of day
     // as a ten-digit fraction.
     long long day = (t - ::timezone) / 86400 + 25569;
     double secondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec;
-    appendf(s, "%lld.%010.0f%s", day, secondsOfDay * 1e10 / 86400, sep);
+    s += nq::text::printfText("%lld.%010.0f%s", day, secondsOfDay * 1e10 / 86400, sep);
     for (int ch = 0; ch < kTextChannels; ++ch) {
         int16_t sample;
         if (ch < 2 && cur[ch].take(sample) &&
             DVCheckRawDataRange(static_cast<uint16_t>(sample), 0)) {
-            appendf(s, "%5.1f%s", DVDataConvertC(static_cast<uint16_t>(sample)), sep);
+            s +=
+                nq::text::printfText("%5.1f%s", DVDataConvertC(static_cast<uint16_t>(sample)), sep);
         } else {
-            appendf(s, "\"\"%s", sep);
+            s += nq::text::printfText("\"\"%s", sep);
         }
     }
     s += '\n';
@@ -633,13 +624,14 @@ int DVSaveTextForm(int separator, const char* path, const DVDataFile* dataFile) 
         s += "\"Date/Time\"";
         s += sep;
         s += "\"@date()\"";
-        for (int ch = 1; ch <= kTextChannels; ++ch) appendf(s, "%s\"Ch.%d\"", sep, ch);
+        for (int ch = 1; ch <= kTextChannels; ++ch)
+            s += nq::text::printfText("%s\"Ch.%d\"", sep, ch);
         s += "\r\n";
         s += "\"\"";
         s += sep;
         s += "\"\"";
         for (int ch = 0; ch < kTextChannels; ++ch)
-            appendf(s, "%s\"%s\"", sep, ch < 2 ? unitText(dataFile->kind[ch]) : "");
+            s += nq::text::printfText("%s\"%s\"", sep, ch < 2 ? unitText(dataFile->kind[ch]) : "");
         s += '\n';
         long long n = recordsOf(*dataFile);
         if (n > 0) {

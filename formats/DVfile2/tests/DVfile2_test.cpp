@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nq/bytes.h"
 #include "nqfmt/testing.h"
 
 using nqfmt::testing::Bytes;
@@ -15,10 +16,7 @@ using nqfmt::testing::writeBytes;
 
 namespace {
 
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+using nq::le::put16;
 
 // The file image of a freshly initialised child, from the record's table of initial values.
 Bytes initialChildImage() {
@@ -296,10 +294,7 @@ Bytes dataImage(std::uint16_t n1, std::uint16_t n2) {
 TEST(DVDataFile, ReadsTheTableAndTheRecords) {
     TempDir dir;
     Bytes b = dataImage(3, 2);
-    for (std::uint16_t v : {1253, 1456, 1254, 1457, 1255, 0xFFFF}) {
-        b.push_back(static_cast<std::uint8_t>(v));
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
+    for (std::uint16_t v : {1253, 1456, 1254, 1457, 1255, 0xFFFF}) nq::le::append16(b, v);
     std::string path = dir.file("d.kv3");
     writeBytes(path, b);
     DataFile d;

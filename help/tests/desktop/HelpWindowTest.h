@@ -19,6 +19,7 @@
 #include "nq/paths.h"
 #include "nq/ui/help.h"
 #include "nq/ui/testing.h"
+#include "nq/wait.h"
 // After the suite's headers: Xlib's macros would spoil them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,16 +78,19 @@ public:
     explicit MessageBoxWatcher(std::string title)
         : thread_([this, title] {
               Display* d = XOpenDisplay(nullptr);
-              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-              while (d && !found_ && std::chrono::steady_clock::now() < end) {
-                  for (Window w : Longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
-                      if (IsOurDialog(d, w, title)) {
-                          found_ = true;
-                          Close(d, w);
-                          break;
-                      }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
+              if (d)
+                  nq::waitUntil(
+                      [&] {
+                          for (Window w :
+                               Longs(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW))
+                              if (IsOurDialog(d, w, title)) {
+                                  found_ = true;
+                                  Close(d, w);
+                                  break;
+                              }
+                          return found_.load();
+                      },
+                      std::chrono::seconds(20), std::chrono::milliseconds(20));
               if (d) XCloseDisplay(d);
               if (!found_) {
                   std::fprintf(stderr, "no message box titled %s\n", title.c_str());

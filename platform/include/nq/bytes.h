@@ -4,6 +4,7 @@
 // as the layout (checked in debug builds), so no access here needs a length check of its own.
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,18 @@ inline void put64(std::span<std::uint8_t> b, std::size_t at, std::uint64_t v) {
     put32(b, at, static_cast<std::uint32_t>(v));
     put32(b, at + 4, static_cast<std::uint32_t>(v >> 32));
 }
+// IEEE doubles stored in their little-endian byte order.
+inline double getDouble(std::span<const std::uint8_t> b, std::size_t at) {
+    const std::uint64_t u = get64(b, at);
+    double v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+inline void putDouble(std::span<std::uint8_t> b, std::size_t at, double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    put64(b, at, u);
+}
 
 // Fields added at the end of a growing buffer (a frame being built).
 inline void append16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -60,6 +73,9 @@ inline void append16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 inline void append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+inline void append64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace nq::le

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "nq/fd.h"
+
 namespace nq::instance {
 
 // The single-instance lock. Holding the object holds the lock.
@@ -22,8 +24,8 @@ public:
     Lock& operator=(const Lock&) = delete;
 
 private:
-    explicit Lock(int fd) : fd_(fd) {}
-    int fd_;
+    explicit Lock(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
 };
 
 // The first instance's listener for raise requests. The handler runs on a listener thread of its

@@ -27,7 +27,9 @@
 
 extern char** environ;
 
+#include "nq/fd.h"
 #include "nq/registry.h"
+#include "nq/wait.h"
 
 namespace nq::testing {
 
@@ -107,15 +109,18 @@ private:
 // half written), once it is there; nullopt when it did not come within the time.
 inline std::optional<std::string> waitForFile(
     const std::string& path, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    for (auto end = std::chrono::steady_clock::now() + timeout;;
-         std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-        if (std::ifstream in(path, std::ios::binary); in) {
+    std::optional<std::string> content;
+    nq::waitUntil(
+        [&] {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return false;
             std::stringstream all;
             all << in.rdbuf();
-            return all.str();
-        }
-        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-    }
+            content = all.str();
+            return true;
+        },
+        timeout);
+    return content;
 }
 
 // Runs a program (no shell) with this process's environment and collects what it writes.
@@ -134,19 +139,7 @@ enum class Stdin {
 };
 
 namespace detail {
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void reset(int f = -1) {
-        if (fd >= 0) ::close(fd);
-        fd = f;
-    }
-};
-inline void makePipe(Fd& r, Fd& w) {
+inline void makePipe(UniqueFd& r, UniqueFd& w) {
     int p[2];
     if (::pipe2(p, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     r.reset(p[0]);
@@ -165,27 +158,26 @@ inline void writeAll(int fd, const std::string& s) {
 inline ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = "",
                                 Stdin mode = Stdin::Closed,
                                 std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
-    using detail::Fd;
-    Fd inR, inW, outR, outW, errR, errW;
+    UniqueFd inR, inW, outR, outW, errR, errW;
     detail::makePipe(outR, outW);
     detail::makePipe(errR, errW);
     if (mode == Stdin::Terminal) {
         inW.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (inW.fd < 0 || ::grantpt(inW.fd) != 0 || ::unlockpt(inW.fd) != 0)
+        if (!inW || ::grantpt(inW.get()) != 0 || ::unlockpt(inW.get()) != 0)
             throw std::system_error(errno, std::generic_category(), "posix_openpt");
-        inR.reset(::open(::ptsname(inW.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (inR.fd < 0) throw std::system_error(errno, std::generic_category(), "open pts");
+        inR.reset(::open(::ptsname(inW.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (!inR) throw std::system_error(errno, std::generic_category(), "open pts");
     } else {
         detail::makePipe(inR, inW);
     }
-    detail::writeAll(inW.fd, input);
+    detail::writeAll(inW.get(), input);
     if (mode == Stdin::Closed) inW.reset();
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, inR.fd, 0);
-    posix_spawn_file_actions_adddup2(&fa, outW.fd, 1);
-    posix_spawn_file_actions_adddup2(&fa, errW.fd, 2);
+    posix_spawn_file_actions_adddup2(&fa, inR.get(), 0);
+    posix_spawn_file_actions_adddup2(&fa, outW.get(), 1);
+    posix_spawn_file_actions_adddup2(&fa, errW.get(), 2);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -199,7 +191,7 @@ inline ProgramResult runProgram(const std::vector<std::string>& argv, const std:
 
     ProgramResult r;
     const auto end = std::chrono::steady_clock::now() + deadline;
-    while (outR.fd >= 0 || errR.fd >= 0) {
+    while (outR || errR) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -207,14 +199,14 @@ inline ProgramResult runProgram(const std::vector<std::string>& argv, const std:
             ::kill(pid, SIGKILL);
             break;
         }
-        pollfd p[2] = {{outR.fd, POLLIN, 0}, {errR.fd, POLLIN, 0}};
+        pollfd p[2] = {{outR.get(), POLLIN, 0}, {errR.get(), POLLIN, 0}};
         if (::poll(p, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
-        Fd* fds[2] = {&outR, &errR};
+        UniqueFd* fds[2] = {&outR, &errR};
         std::string* sinks[2] = {&r.out, &r.err};
         for (int i = 0; i < 2; ++i) {
-            if (fds[i]->fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (!*fds[i] || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];
-            ssize_t n = ::read(fds[i]->fd, buf, sizeof buf);
+            ssize_t n = ::read(fds[i]->get(), buf, sizeof buf);
             if (n > 0)
                 sinks[i]->append(buf, static_cast<size_t>(n));
             else if (n == 0 || errno != EINTR)
@@ -260,12 +252,10 @@ public:
     }
     // Poll until it ends or the time is up.
     std::optional<int> Wait(std::chrono::milliseconds timeout) {
-        for (auto end = std::chrono::steady_clock::now() + timeout;
-             std::chrono::steady_clock::now() < end;) {
-            if (auto rc = Poll()) return rc;
-            ::usleep(20000);
-        }
-        return std::nullopt;
+        std::optional<int> rc;
+        nq::waitUntil([&] { return (rc = Poll()).has_value(); }, timeout,
+                      std::chrono::milliseconds(20));
+        return rc;
     }
 
 private:

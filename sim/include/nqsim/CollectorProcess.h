@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "nq/fd.h"
+
 namespace nqsim {
 
 class CollectorProcess {
@@ -31,7 +33,7 @@ private:
     std::string line(std::chrono::steady_clock::time_point deadline);
 
     pid_t pid_ = -1;
-    int out_ = -1;
+    nq::UniqueFd out_;
     std::string buffer_;
     int comNumber_ = 0;
     std::string serial_;

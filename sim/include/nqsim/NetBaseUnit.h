@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "nq/fd.h"
 #include "nqsim/TFrameUnit.h"
 
 namespace nqsim {
@@ -86,16 +87,16 @@ private:
     bool logIn(Connection& connection, Reader& reader);
 
     NetBaseUnitOptions options_;
-    int listen_ = -1;
+    nq::UniqueFd listen_;
     std::uint16_t port_ = 0;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    nq::UniqueFd wakeRead_;
+    nq::UniqueFd wakeWrite_;
     std::atomic<bool> stopping_{false};
 
     // Under mutex_ (TFrameUnit's, shared with the waits).
     Login login_;
     bool paused_ = false;
-    int holder_ = -1;  // the unit's own connect that keeps the queue full while paused
+    nq::UniqueFd holder_;  // the unit's own connect that keeps the queue full while paused
     std::uint16_t holderPort_ = 0;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::size_t accepted_ = 0;

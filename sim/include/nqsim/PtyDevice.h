@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "nq/fd.h"
+
 namespace nqsim {
 
 struct PortOptions {
@@ -71,10 +73,10 @@ private:
     bool waitFor(short events, std::chrono::milliseconds timeout, bool& ready);
 
     PortOptions options_;
-    int master_ = -1;
-    int slave_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    nq::UniqueFd master_;
+    nq::UniqueFd slave_;
+    nq::UniqueFd wakeRead_;
+    nq::UniqueFd wakeWrite_;
     std::string slavePath_;
     int comNumber_ = 0;
     std::atomic<bool> stopping_{false};

@@ -31,6 +31,8 @@
 #include <utility>
 #include <vector>
 
+#include "nq/fd.h"
+
 namespace nqsim {
 
 // One reply as the server sends it for a path.
@@ -107,10 +109,10 @@ class UpdateServer {
     bool pause(std::chrono::milliseconds d) const;
     bool sendAll(int fd, const std::string& bytes) const;
 
-    int listen_ = -1;
+    nq::UniqueFd listen_;
     std::uint16_t port_ = 0;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    nq::UniqueFd wakeRead_;
+    nq::UniqueFd wakeWrite_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "nq/bytes.h"
+
 namespace nqreg {
 
 using nq::reg::ValueType;
@@ -80,9 +82,9 @@ std::vector<std::uint8_t> parseData(ValueType t, const std::string& text) {
                 "REG_DWORD data must be a number from 0 to 4294967295 "
                 "(decimal or 0x hex), not \"" +
                 text + "\"");
-        auto v = static_cast<std::uint32_t>(n);
-        return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+        std::vector<std::uint8_t> out(4);
+        nq::le::put32(out, 0, static_cast<std::uint32_t>(n));
+        return out;
     }
     std::vector<std::uint8_t> out;
     bool ok = text.size() % 2 == 0;

@@ -16,25 +16,26 @@
 
 #include "CP210xRuntime/CP210xRuntime.h"
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
+#include "nq/fd.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
 
 namespace {
 
-using nq::testing::detail::Fd;
+using nq::UniqueFd;
 
 // Both sides of a pseudo-terminal. The slave stays open here too, so that the master side keeps
 // its data while the library has the port closed, as a plugged-in bridge would.
 struct Pty {
-    Fd master, slave;
+    UniqueFd master, slave;
     std::string path;
     Pty() {
         master.reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (master.fd < 0 || ::grantpt(master.fd) != 0 || ::unlockpt(master.fd) != 0)
+        if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
             throw std::system_error(errno, std::generic_category(), "posix_openpt");
-        path = ::ptsname(master.fd);
+        path = ::ptsname(master.get());
         slave.reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-        if (slave.fd < 0) throw std::system_error(errno, std::generic_category(), "open pts");
+        if (!slave) throw std::system_error(errno, std::generic_category(), "open pts");
     }
     // What arrives on the master side until `want` bytes came or the deadline passed.
     std::string read(size_t want, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
@@ -44,10 +45,10 @@ struct Pty {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            pollfd p{master.fd, POLLIN, 0};
+            pollfd p{master.get(), POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             char buf[256];
-            ssize_t n = ::read(master.fd, buf, std::min(sizeof buf, want - got.size()));
+            ssize_t n = ::read(master.get(), buf, std::min(sizeof buf, want - got.size()));
             if (n > 0) got.append(buf, static_cast<size_t>(n));
         }
         return got;
@@ -98,7 +99,7 @@ TEST_F(HandMappedPort, FoundOpenedAndUsedByTheTransport) {
     const std::uint8_t ping[] = {'p', 'i', 'n', 'g'};
     EXPECT_EQ(Nq844UsbSerialEx_WriteComm(h, ping, 4), 4);
     EXPECT_EQ(pty_.read(4), "ping");
-    ASSERT_EQ(::write(pty_.master.fd, "pong", 4), 4);
+    ASSERT_EQ(::write(pty_.master.get(), "pong", 4), 4);
     std::uint8_t got[8] = {};
     EXPECT_EQ(Nq844UsbSerialEx_ReadCommWait(h, 5000, got, 4, 5), 4);
     EXPECT_EQ(std::string(got, got + 4), "pong");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CFileHzf/CFileHzf.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 
@@ -32,10 +33,7 @@ class HzfIntervalText : public ::testing::Test {
         h.SetName("n1", name, "V");
         h.SetScaleValue(1000, 0, "12.5", "0");
         std::vector<unsigned char> bytes;
-        for (std::uint16_t w : words) {
-            bytes.push_back(static_cast<unsigned char>(w));
-            bytes.push_back(static_cast<unsigned char>(w >> 8));
-        }
+        for (std::uint16_t w : words) nq::le::append16(bytes, w);
         h.SetRawData(bytes.data(), bytes.size());
         h.EndSetParameter();
     }

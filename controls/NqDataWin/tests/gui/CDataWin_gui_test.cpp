@@ -15,6 +15,7 @@
 #include "NqDataWin/CDataWin.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -38,14 +39,15 @@ constexpr unsigned kMessage = 0xC123;
 // Dispatches window events until done() or the time has passed.
 bool pumpUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        wxYield();
-        wxMilliSleep(5);
-    }
-    return done();
+    return nq::waitUntil(
+        [&] {
+            if (done()) return true;
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxYield();
+            return done();
+        },
+        limit, std::chrono::milliseconds(5));
 }
 
 wxListCtrl* listOf(CDataWin* w) {

@@ -3,52 +3,21 @@
 // offset through a layout constant and is checked against the span's size in debug builds.
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 #include <span>
+
+#include "nq/bytes.h"
 
 namespace nqfmt {
 
-inline void put8(std::span<std::uint8_t> b, std::size_t at, std::uint8_t v) {
-    assert(at < b.size());
-    b[at] = v;
-}
-inline void put16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) {
-    assert(at + 2 <= b.size());
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    assert(at + 4 <= b.size());
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void putDouble(std::span<std::uint8_t> b, std::size_t at, double v) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
-    assert(at + 8 <= b.size());
-    for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-inline std::uint8_t get8(std::span<const std::uint8_t> b, std::size_t at) {
-    assert(at < b.size());
-    return b[at];
-}
-inline std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    assert(at + 2 <= b.size());
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    assert(at + 4 <= b.size());
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline double getDouble(std::span<const std::uint8_t> b, std::size_t at) {
-    assert(at + 8 <= b.size());
-    std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
-    double v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
-}
+// The suite's one set of field helpers, under the names the format code uses.
+using nq::le::get16;
+using nq::le::get32;
+using nq::le::get8;
+using nq::le::getDouble;
+using nq::le::put16;
+using nq::le::put32;
+using nq::le::put8;
+using nq::le::putDouble;
 
 // Copies `count` 16-bit values into `b` at `at` in little-endian order.
 inline void putSamples(std::span<std::uint8_t> b, std::size_t at, const std::uint16_t* src,

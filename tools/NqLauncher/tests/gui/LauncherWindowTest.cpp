@@ -24,6 +24,7 @@
 #include "NqLauncherDlg_ui.h"
 #include "RecordingStarter.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -136,10 +137,7 @@ class NQLAUNCHER_WINDOW_SUITE : public ::testing::Test {
         dlg_ = wxGetApp().Dialog();
         ASSERT_TRUE(dlg_);
         // Until the window is on the screen and has handled what was posted to it.
-        for (auto end = std::chrono::steady_clock::now() + 10s;
-             !dlg_->IsShownOnScreen() && std::chrono::steady_clock::now() < end;)
-            Dispatch();
-        ASSERT_TRUE(dlg_->IsShownOnScreen());
+        ASSERT_TRUE(DispatchUntil([&] { return dlg_->IsShownOnScreen(); }));
         Dispatch();
         gStarter->calls.clear();
     }
@@ -147,6 +145,17 @@ class NQLAUNCHER_WINDOW_SUITE : public ::testing::Test {
     static void Dispatch() {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
+    }
+    // Dispatches until done() or ten seconds have passed; whether it came.
+    template <class Done>
+    static bool DispatchUntil(Done done) {
+        return nq::waitUntil(
+            [&] {
+                if (done()) return true;
+                Dispatch();
+                return done();
+            },
+            10s, 1ms);
     }
 
     // The mouse moves to this point of a window, as the window system reports it.
@@ -328,10 +337,7 @@ TEST_F(NQLAUNCHER_WINDOW_SUITE, EscapeClosesTheWindowAndSoEndsTheProgram) {
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     dlg_->ProcessWindowEvent(escape);
-    for (auto end = std::chrono::steady_clock::now() + 10s;
-         wxGetApp().Dialog() && std::chrono::steady_clock::now() < end;)
-        Dispatch();
-    EXPECT_FALSE(wxGetApp().Dialog());
+    EXPECT_TRUE(DispatchUntil([] { return !wxGetApp().Dialog(); }));
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
