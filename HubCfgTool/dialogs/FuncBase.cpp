@@ -52,35 +52,49 @@ void FuncBase::ReportErrorCode(int code, unsigned reasonText) const {
 
 // FuncInitializeRemoteUnit
 
-bool FuncInitializeRemoteUnit::Execute() {
-    const std::uint32_t serial = remote.serial;
+InitializeRoad InitializeRoadOf(std::uint32_t serial) {
     const unsigned letter = ModelLetter(serial);
     const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) {
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
-    }
-    if ((letter == 'a' || letter == 'c') && variant) return InitializeKVX847BPhaze();
+    if (letter == 'Q' && variant) return InitializeRoad::Unsupported;
+    if ((letter == 'a' || letter == 'c') && variant) return InitializeRoad::Bluetooth;
     switch (letter) {
     case 0x40:
     case 'A':
     case 'B':
-        return InitializeKVX847BPhaze();
+        return InitializeRoad::Bluetooth;
     case '\\':
     case ']':
     case '^':
     case 'c':
-        return InitializeByBaseUnit();
+        return InitializeRoad::ByBaseUnit;
     case kLetterKVX832:
-        return InitializeKVX832();
+        return InitializeRoad::KVX832;
     case 'b':
-        return InitializeKVX835();
+        return InitializeRoad::KVX835;
     case 'a':
-        return InitializeKVX848();
+        return InitializeRoad::KVX848;
     default:
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
+        return InitializeRoad::Unsupported;
     }
+}
+
+bool FuncInitializeRemoteUnit::Execute() {
+    switch (InitializeRoadOf(remote.serial)) {
+    case InitializeRoad::Bluetooth:
+        return InitializeKVX847BPhaze();
+    case InitializeRoad::ByBaseUnit:
+        return InitializeByBaseUnit();
+    case InitializeRoad::KVX832:
+        return InitializeKVX832();
+    case InitializeRoad::KVX835:
+        return InitializeKVX835();
+    case InitializeRoad::KVX848:
+        return InitializeKVX848();
+    case InitializeRoad::Unsupported:
+        break;
+    }
+    ReportErrorCode(kFuncModelNotSupported);
+    return false;
 }
 
 bool FuncInitializeRemoteUnit::InitializeKVX847BPhaze() {
@@ -211,14 +225,11 @@ bool FuncInitializeKVX844DC::Execute() {
 
 // FuncRecStop
 
-bool FuncRecStop::Execute() {
+RecStopRoad RecStopRoadOf(std::uint32_t serial) {
     const unsigned letter = ModelLetter(serial);
     const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) {
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
-    }
-    if ((letter == 'a' || letter == 'c') && variant) return StopByBaseUnit();
+    if (letter == 'Q' && variant) return RecStopRoad::Unsupported;
+    if ((letter == 'a' || letter == 'c') && variant) return RecStopRoad::ByBaseUnit;
     switch (letter) {
     case 0x40:
     case 'A':
@@ -228,23 +239,37 @@ bool FuncRecStop::Execute() {
     case '^':
     case 'a':
     case 'c':
-        return StopByBaseUnit();
+        return RecStopRoad::ByBaseUnit;
     case kLetterKVX832:
+        return RecStopRoad::KVX832;
+    case 'b':
+        return RecStopRoad::KVX835;
+    default:
+        return RecStopRoad::Unsupported;
+    }
+}
+
+bool FuncRecStop::Execute() {
+    switch (RecStopRoadOf(serial)) {
+    case RecStopRoad::ByBaseUnit:
+        return StopByBaseUnit();
+    case RecStopRoad::KVX832:
         if (const int code = NqKVX832Com_RecStop(serial); code != 0) {
             if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
             return false;
         }
         return true;
-    case 'b':
+    case RecStopRoad::KVX835:
         if (const int code = NqKVX835Com_RecStop(serial); code != 0) {
             if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
             return false;
         }
         return true;
-    default:
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
+    case RecStopRoad::Unsupported:
+        break;
     }
+    ReportErrorCode(kFuncModelNotSupported);
+    return false;
 }
 
 bool FuncRecStop::StopByBaseUnit() {

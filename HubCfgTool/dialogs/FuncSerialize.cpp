@@ -94,7 +94,8 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
     return ok;
 }
 
-// Letters that a registration file may carry to the collector.
+}  // namespace
+
 bool CanSendUnit(std::uint32_t serial) {
     const unsigned letter = ModelLetter(serial);
     if (letter == 'Q' && HasVariantFlag(serial)) return false;
@@ -114,6 +115,8 @@ bool CanSendUnit(std::uint32_t serial) {
         return false;
     }
 }
+
+namespace {
 
 // "*.dat" -> "dat"; "*.*" and "*" -> none.
 std::wstring ExtensionOf(const std::wstring& pattern) {
