@@ -26,7 +26,8 @@ namespace {
 
 using norvaq::com::ConnectionInfo;
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 
 enum : int {
     kJudgementRelayDone = 50000,
@@ -142,15 +143,16 @@ bool ComRemote::MakeSettingsCommand(unsigned handle, const PrmRemote& newRemote,
 bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* oldRemote,
                                    Bytes& block) const {
     const std::uint32_t serial = newRemote.serial;
-    switch (ModelLetter(serial)) {
-        case 0x40:
-        case 'A':
-        case '\\':
-        case ']':
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX847B:
+        case ModelFamily::KVX849B:
+        case ModelFamily::KVX847:
+        case ModelFamily::KVX849:
             return BuildBaseSettingsBlock(newRemote, block) == 0;
-        case 'B':
-        case '^':
-        case 'c': {
+        case ModelFamily::KVX846B:
+        case ModelFamily::KVX846:
+        case ModelFamily::KVX843:
+        case ModelFamily::KVX843B: {
             if (BuildBaseSettingsBlock(newRemote, block) != 0 || block.size() < 29) return false;
             const ChannelAlarm& second = newRemote.alarms[1];
             const bool alarm = newRemote.alarmMonitoring != 0;
@@ -163,7 +165,8 @@ bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* 
                                                  : 11000u);
             return true;
         }
-        case 'a':
+        case ModelFamily::KVX848:
+        case ModelFamily::KVX848B:
             return BuildKVX848Block(newRemote, oldRemote, block) == 0;
         default:
             return false;

@@ -7,39 +7,43 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using norvaq::serial::FamilyOf;
 using norvaq::serial::kInputMilliAmpere;
 using norvaq::serial::kInputNone;
 using norvaq::serial::kInputPt;
 using norvaq::serial::kInputPulse;
 using norvaq::serial::kInputTC;
 using norvaq::serial::kInputVolt;
+using norvaq::serial::ModelFamily;
 
 std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remote) {
     std::shared_ptr<DlgRemoteSettings> dialog;
     std::shared_ptr<ComRemote> strategy;
-    switch (norvaq::serial::ModelLetter(remote.serial)) {
-        case 0x40:
-        case 'A':
-        case '\\':
-        case ']':
+    switch (FamilyOf(remote.serial)) {
+        case ModelFamily::KVX847B:
+        case ModelFamily::KVX849B:
+        case ModelFamily::KVX847:
+        case ModelFamily::KVX849:
             dialog = std::make_shared<DlgRemoteKVX847>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case 'B':
-        case '^':
-        case 'c':
+        case ModelFamily::KVX846B:
+        case ModelFamily::KVX846:
+        case ModelFamily::KVX843:
+        case ModelFamily::KVX843B:
             dialog = std::make_shared<DlgRemoteKVX846>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case 0x60:
+        case ModelFamily::KVX832:
             dialog = std::make_shared<DlgRemoteKVX832>();
             strategy = std::make_shared<ComRemote844DCKVX832>();
             break;
-        case 'b':
+        case ModelFamily::KVX835:
             dialog = std::make_shared<DlgRemoteKVX835>();
             strategy = std::make_shared<ComRemote844DCKVX835>();
             break;
-        case 'a':
+        case ModelFamily::KVX848:
+        case ModelFamily::KVX848B:
             // By the input module; a unit without one (160) has no dialog.
             switch (remote.inputType) {
                 case kInputTC:
@@ -76,7 +80,7 @@ std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remot
 
 std::wstring NoRemoteUnitDialogText(const PrmRemote& remote) {
     enum : unsigned { kTextUnsupportedUnit = 2433, kTextConnectSensor = 2807 };
-    if (norvaq::serial::ModelLetter(remote.serial) == 'a' &&
+    if (norvaq::serial::IsKVX848(remote.serial) &&
         (remote.inputType == kInputNone || remote.inputType == 0))
         return LoadText(kTextConnectSensor);
     return nq::text::format(LoadText(kTextUnsupportedUnit), {remote.serial});

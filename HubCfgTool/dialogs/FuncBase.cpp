@@ -20,10 +20,8 @@
 
 namespace {
 
-using norvaq::serial::HasVariantFlag;
-using norvaq::serial::ModelLetter;
-
-constexpr unsigned kLetterKVX832 = 0x60;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 constexpr int kRecordingIntervalDefault = 600;
 
 }  // namespace
@@ -53,25 +51,23 @@ void FuncBase::ReportErrorCode(int code, unsigned reasonText) const {
 // FuncInitializeRemoteUnit
 
 InitializeRoad InitializeRoadOf(std::uint32_t serial) {
-    const unsigned letter = ModelLetter(serial);
-    const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) return InitializeRoad::Unsupported;
-    if ((letter == 'a' || letter == 'c') && variant) return InitializeRoad::Bluetooth;
-    switch (letter) {
-    case 0x40:
-    case 'A':
-    case 'B':
+    switch (FamilyOf(serial)) {
+    case ModelFamily::KVX847B:
+    case ModelFamily::KVX849B:
+    case ModelFamily::KVX846B:
+    case ModelFamily::KVX848B:
+    case ModelFamily::KVX843B:
         return InitializeRoad::Bluetooth;
-    case '\\':
-    case ']':
-    case '^':
-    case 'c':
+    case ModelFamily::KVX847:
+    case ModelFamily::KVX849:
+    case ModelFamily::KVX846:
+    case ModelFamily::KVX843:
         return InitializeRoad::ByBaseUnit;
-    case kLetterKVX832:
+    case ModelFamily::KVX832:
         return InitializeRoad::KVX832;
-    case 'b':
+    case ModelFamily::KVX835:
         return InitializeRoad::KVX835;
-    case 'a':
+    case ModelFamily::KVX848:
         return InitializeRoad::KVX848;
     default:
         return InitializeRoad::Unsupported;
@@ -189,8 +185,7 @@ bool FuncInitializeRemoteUnit::InitializeKVX848() {
 // FuncInitializeKVX844DC
 
 bool FuncInitializeKVX844DC::Execute() {
-    const unsigned letter = ModelLetter(baseSerial);
-    if (letter != ')' && letter != '*') {
+    if (!norvaq::serial::IsCollector(baseSerial)) {
         ReportErrorCode(kFuncModelNotSupported);
         return false;
     }
@@ -226,23 +221,21 @@ bool FuncInitializeKVX844DC::Execute() {
 // FuncRecStop
 
 RecStopRoad RecStopRoadOf(std::uint32_t serial) {
-    const unsigned letter = ModelLetter(serial);
-    const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) return RecStopRoad::Unsupported;
-    if ((letter == 'a' || letter == 'c') && variant) return RecStopRoad::ByBaseUnit;
-    switch (letter) {
-    case 0x40:
-    case 'A':
-    case 'B':
-    case '\\':
-    case ']':
-    case '^':
-    case 'a':
-    case 'c':
+    switch (FamilyOf(serial)) {
+    case ModelFamily::KVX847B:
+    case ModelFamily::KVX849B:
+    case ModelFamily::KVX846B:
+    case ModelFamily::KVX847:
+    case ModelFamily::KVX849:
+    case ModelFamily::KVX846:
+    case ModelFamily::KVX848:
+    case ModelFamily::KVX848B:
+    case ModelFamily::KVX843:
+    case ModelFamily::KVX843B:
         return RecStopRoad::ByBaseUnit;
-    case kLetterKVX832:
+    case ModelFamily::KVX832:
         return RecStopRoad::KVX832;
-    case 'b':
+    case ModelFamily::KVX835:
         return RecStopRoad::KVX835;
     default:
         return RecStopRoad::Unsupported;

@@ -23,7 +23,8 @@
 
 namespace {
 
-using norvaq::serial::ModelLetter;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 
 constexpr unsigned kTextConnectRepeater = 2605;
 constexpr unsigned kTextReadingSettings = 2625;
@@ -94,20 +95,22 @@ unsigned WaitForRepeater(const wchar_t* caption, unsigned expectedSerial, PrmRep
 }
 
 UnitReading UnitReadingOf(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case 0x40:
-        case 'A':
-        case 'B':
-        case '\\':
-        case ']':
-        case '^':
-        case 'c':
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX847B:
+        case ModelFamily::KVX849B:
+        case ModelFamily::KVX846B:
+        case ModelFamily::KVX847:
+        case ModelFamily::KVX849:
+        case ModelFamily::KVX846:
+        case ModelFamily::KVX843:
+        case ModelFamily::KVX843B:
             return UnitReading::PlacedUnit;
-        case 'a':
+        case ModelFamily::KVX848:
+        case ModelFamily::KVX848B:
             return UnitReading::PlacedKVX848;
-        case 0x60:
+        case ModelFamily::KVX832:
             return UnitReading::KVX832Cable;
-        case 'b':
+        case ModelFamily::KVX835:
             return UnitReading::KVX835Cable;
         default:
             return UnitReading::Unsupported;

@@ -24,7 +24,8 @@
 
 namespace {
 
-using norvaq::serial::ModelLetter;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 
 enum : unsigned {
     kTextEndless = 2270,
@@ -94,18 +95,20 @@ void DlgRecStart844DC::DoModal() {
 }
 
 int RecordingCapacity(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-    case 0x40:
-    case 'A':
-    case '\\':
-    case ']':
-    case 'a':
+    switch (FamilyOf(serial)) {
+    case ModelFamily::KVX847B:
+    case ModelFamily::KVX849B:
+    case ModelFamily::KVX847:
+    case ModelFamily::KVX849:
+    case ModelFamily::KVX848:
+    case ModelFamily::KVX848B:
         return 16000;
-    case 'B':
-    case '^':
-    case 0x60:
-    case 'b':
-    case 'c':
+    case ModelFamily::KVX846B:
+    case ModelFamily::KVX846:
+    case ModelFamily::KVX832:
+    case ModelFamily::KVX835:
+    case ModelFamily::KVX843:
+    case ModelFamily::KVX843B:
         return 8000;
     default:
         return 0;
@@ -206,7 +209,7 @@ void DlgRecStart844DC::ApplyRecSettings(PrmRemote& r) const {
     r.recordingMode = OneTime() ? 0x80 : 0;
     r.recordingInterval = static_cast<std::uint16_t>(interval);
     r.minuteInterval = interval;
-    if (ModelLetter(r.serial) == 'a' && r.inputType >= norvaq::serial::kInputTC &&
+    if (norvaq::serial::IsKVX848(r.serial) && r.inputType >= norvaq::serial::kInputTC &&
         r.inputType <= norvaq::serial::kInputPulse)
         r.measurementCount = SampleSetting(r, interval);
 }
