@@ -26,8 +26,8 @@ namespace {
 
 using norvaq::com::ConnectionInfo;
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::FamilyOf;
-using norvaq::serial::ModelFamily;
+using norvaq::serial::BlockLayout;
+using norvaq::serial::SettingsBlockLayout;
 
 enum : int {
     kJudgementRelayDone = 50000,
@@ -143,16 +143,10 @@ bool ComRemote::MakeSettingsCommand(unsigned handle, const PrmRemote& newRemote,
 bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* oldRemote,
                                    Bytes& block) const {
     const std::uint32_t serial = newRemote.serial;
-    switch (FamilyOf(serial)) {
-        case ModelFamily::KVX847B:
-        case ModelFamily::KVX849B:
-        case ModelFamily::KVX847:
-        case ModelFamily::KVX849:
+    switch (SettingsBlockLayout(serial)) {
+        case BlockLayout::A:
             return BuildBaseSettingsBlock(newRemote, block) == 0;
-        case ModelFamily::KVX846B:
-        case ModelFamily::KVX846:
-        case ModelFamily::KVX843:
-        case ModelFamily::KVX843B: {
+        case BlockLayout::B: {
             if (BuildBaseSettingsBlock(newRemote, block) != 0 || block.size() < 29) return false;
             const ChannelAlarm& second = newRemote.alarms[1];
             const bool alarm = newRemote.alarmMonitoring != 0;
@@ -165,8 +159,7 @@ bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* 
                                                  : 11000u);
             return true;
         }
-        case ModelFamily::KVX848:
-        case ModelFamily::KVX848B:
+        case BlockLayout::KVX848:
             return BuildKVX848Block(newRemote, oldRemote, block) == 0;
         default:
             return false;

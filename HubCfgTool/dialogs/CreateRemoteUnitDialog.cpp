@@ -7,43 +7,36 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
-using norvaq::serial::FamilyOf;
+using norvaq::serial::BlockLayout;
 using norvaq::serial::kInputMilliAmpere;
 using norvaq::serial::kInputNone;
 using norvaq::serial::kInputPt;
 using norvaq::serial::kInputPulse;
 using norvaq::serial::kInputTC;
 using norvaq::serial::kInputVolt;
-using norvaq::serial::ModelFamily;
 
 std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remote) {
     std::shared_ptr<DlgRemoteSettings> dialog;
     std::shared_ptr<ComRemote> strategy;
-    switch (FamilyOf(remote.serial)) {
-        case ModelFamily::KVX847B:
-        case ModelFamily::KVX849B:
-        case ModelFamily::KVX847:
-        case ModelFamily::KVX849:
+    // By the layout of the unit's settings block.
+    switch (norvaq::serial::SettingsBlockLayout(remote.serial)) {
+        case BlockLayout::A:
             dialog = std::make_shared<DlgRemoteKVX847>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case ModelFamily::KVX846B:
-        case ModelFamily::KVX846:
-        case ModelFamily::KVX843:
-        case ModelFamily::KVX843B:
+        case BlockLayout::B:
             dialog = std::make_shared<DlgRemoteKVX846>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case ModelFamily::KVX832:
+        case BlockLayout::KVX832:
             dialog = std::make_shared<DlgRemoteKVX832>();
             strategy = std::make_shared<ComRemote844DCKVX832>();
             break;
-        case ModelFamily::KVX835:
+        case BlockLayout::KVX835:
             dialog = std::make_shared<DlgRemoteKVX835>();
             strategy = std::make_shared<ComRemote844DCKVX835>();
             break;
-        case ModelFamily::KVX848:
-        case ModelFamily::KVX848B:
+        case BlockLayout::KVX848:
             // By the input module; a unit without one (160) has no dialog.
             switch (remote.inputType) {
                 case kInputTC:

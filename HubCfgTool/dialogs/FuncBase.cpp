@@ -221,25 +221,20 @@ bool FuncInitializeKVX844DC::Execute() {
 // FuncRecStop
 
 RecStopRoad RecStopRoadOf(std::uint32_t serial) {
-    switch (FamilyOf(serial)) {
-    case ModelFamily::KVX847B:
-    case ModelFamily::KVX849B:
-    case ModelFamily::KVX846B:
-    case ModelFamily::KVX847:
-    case ModelFamily::KVX849:
-    case ModelFamily::KVX846:
-    case ModelFamily::KVX848:
-    case ModelFamily::KVX848B:
-    case ModelFamily::KVX843:
-    case ModelFamily::KVX843B:
+    using norvaq::serial::BlockLayout;
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+    case BlockLayout::A:
+    case BlockLayout::B:
+    case BlockLayout::KVX848:
         return RecStopRoad::ByBaseUnit;
-    case ModelFamily::KVX832:
+    case BlockLayout::KVX832:
         return RecStopRoad::KVX832;
-    case ModelFamily::KVX835:
+    case BlockLayout::KVX835:
         return RecStopRoad::KVX835;
-    default:
-        return RecStopRoad::Unsupported;
+    case BlockLayout::Refused:
+        break;
     }
+    return RecStopRoad::Unsupported;
 }
 
 bool FuncRecStop::Execute() {

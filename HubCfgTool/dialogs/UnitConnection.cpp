@@ -23,8 +23,7 @@
 
 namespace {
 
-using norvaq::serial::FamilyOf;
-using norvaq::serial::ModelFamily;
+using norvaq::serial::BlockLayout;
 
 constexpr unsigned kTextConnectRepeater = 2605;
 constexpr unsigned kTextReadingSettings = 2625;
@@ -95,26 +94,20 @@ unsigned WaitForRepeater(const wchar_t* caption, unsigned expectedSerial, PrmRep
 }
 
 UnitReading UnitReadingOf(std::uint32_t serial) {
-    switch (FamilyOf(serial)) {
-        case ModelFamily::KVX847B:
-        case ModelFamily::KVX849B:
-        case ModelFamily::KVX846B:
-        case ModelFamily::KVX847:
-        case ModelFamily::KVX849:
-        case ModelFamily::KVX846:
-        case ModelFamily::KVX843:
-        case ModelFamily::KVX843B:
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+        case BlockLayout::A:
+        case BlockLayout::B:
             return UnitReading::PlacedUnit;
-        case ModelFamily::KVX848:
-        case ModelFamily::KVX848B:
+        case BlockLayout::KVX848:
             return UnitReading::PlacedKVX848;
-        case ModelFamily::KVX832:
+        case BlockLayout::KVX832:
             return UnitReading::KVX832Cable;
-        case ModelFamily::KVX835:
+        case BlockLayout::KVX835:
             return UnitReading::KVX835Cable;
-        default:
-            return UnitReading::Unsupported;
+        case BlockLayout::Refused:
+            break;
     }
+    return UnitReading::Unsupported;
 }
 
 unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* baseSerialOut) {

@@ -24,8 +24,7 @@
 
 namespace {
 
-using norvaq::serial::FamilyOf;
-using norvaq::serial::ModelFamily;
+using norvaq::serial::BlockLayout;
 
 enum : unsigned {
     kTextEndless = 2270,
@@ -95,24 +94,18 @@ void DlgRecStart844DC::DoModal() {
 }
 
 int RecordingCapacity(std::uint32_t serial) {
-    switch (FamilyOf(serial)) {
-    case ModelFamily::KVX847B:
-    case ModelFamily::KVX849B:
-    case ModelFamily::KVX847:
-    case ModelFamily::KVX849:
-    case ModelFamily::KVX848:
-    case ModelFamily::KVX848B:
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+    case BlockLayout::A:
+    case BlockLayout::KVX848:
         return 16000;
-    case ModelFamily::KVX846B:
-    case ModelFamily::KVX846:
-    case ModelFamily::KVX832:
-    case ModelFamily::KVX835:
-    case ModelFamily::KVX843:
-    case ModelFamily::KVX843B:
+    case BlockLayout::B:
+    case BlockLayout::KVX832:
+    case BlockLayout::KVX835:
         return 8000;
-    default:
-        return 0;
+    case BlockLayout::Refused:
+        break;
     }
+    return 0;
 }
 
 std::int64_t NextRecordingStart(std::int64_t now) {

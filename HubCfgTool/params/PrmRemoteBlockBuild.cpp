@@ -309,26 +309,19 @@ int BuildKVX848Block(const PrmRemote& r, const PrmRemote* old, SettingsBlock& bl
 
 int BuildRemoteSettingsBlock(const PrmBase& base, const PrmRemote& r, const PrmRemote* old,
                              SettingsBlock& block, std::int64_t now) {
-    using serialno::ModelFamily;
-    switch (serialno::FamilyOf(r.serial)) {
-        case ModelFamily::KVX847B:
-        case ModelFamily::KVX849B:
-        case ModelFamily::KVX847:
-        case ModelFamily::KVX849:
+    using serialno::BlockLayout;
+    switch (serialno::SettingsBlockLayout(r.serial)) {
+        case BlockLayout::A:
             return BuildOneChannelBlock(base, r, old, block, now);
-        case ModelFamily::KVX846B:
-        case ModelFamily::KVX846:
-        case ModelFamily::KVX843:
-        case ModelFamily::KVX843B:
+        case BlockLayout::B:
             return BuildTwoChannelBlock(base, r, old, block, now);
-        case ModelFamily::KVX832:
+        case BlockLayout::KVX832:
             return BuildKVX832Block(base, r, old, block, now);
-        case ModelFamily::KVX835:
+        case BlockLayout::KVX835:
             return BuildKVX835Block(base, r, old, block, now);
-        case ModelFamily::KVX848:
-        case ModelFamily::KVX848B:
+        case BlockLayout::KVX848:
             break;
-        default:
+        case BlockLayout::Refused:
             return kBlockUnsupported;
     }
     if (BuildKVX848Block(r, old, block, now) != 0) return kBlockFailed;
