@@ -617,8 +617,8 @@ void DlgRemoteKVX848QZB::LoadSampling() {
 
 bool DlgRemoteKVX848QZB::AddCalcMode() {
     if (calcMode_) return false;
-    calcMode_ =
-        Prepared(new PGPQZBCalcMode(LoadText(2927), LoadText(mode == kInformation ? 2943 : 2928)), mode);
+    calcMode_ = Prepared(
+        new PGPQZBCalcMode(LoadText(2927), LoadText(mode == kInformation ? 2943 : 2928)), mode);
     return Add(calcMode_);
 }
 
