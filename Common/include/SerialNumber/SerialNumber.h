@@ -4,9 +4,9 @@
 // bit 16 is a variant flag that turns some models into their Bluetooth variants. Every decision
 // that depends on the kind of device (which wait to run, which settings dialog, which layout of
 // the remote-unit settings block, how many unit numbers it occupies, which code page its texts
-// use, which name it shows) is taken from these two values, here, in one table (kModelTable):
-// FamilyOf names the row a serial falls in, for the decisions that are no column of the table
-// to switch on.
+// use, which name it shows) is taken from these two values, here, in one table
+// (model_table::kRows): FamilyOf names the row a serial falls in, for the decisions that are no
+// column of the table to switch on.
 //
 // Header-only and free of dependencies, so that the settings utility, the recorded-data file
 // library and the USB logger libraries share the one table. All functions are pure.
