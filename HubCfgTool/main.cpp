@@ -1,7 +1,7 @@
 // The settings utility HubCfgTool.
 #include <wx/init.h>
 
-#include "HubCfgToolApp_ui.h"
+#include "main/HubCfgToolApp_ui.h"
 #include "nq/suite.h"
 
 int main(int argc, char** argv) {

@@ -1,12 +1,14 @@
-#include "AppHelp844DC.h"
+#include "app/AppHelp844DC.h"
 
 #include <mutex>
 
-#include "AppStartup.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "app/AppStartup.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
 #include "nq/codepage.h"
 #include "nq/resources.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,13 +7,15 @@
 #include <cwchar>
 #include <mutex>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/codepage.h"
 #include "nq/language.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/resources.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 
 #include <atomic>
 #include <system_error>
@@ -6,7 +6,7 @@
 
 #include "CmdRunner.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Tcmd.h"
 #include "nq/log.h"
 

@@ -1,6 +1,6 @@
-#include "BlePasscodes.h"
+#include "app/BlePasscodes.h"
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "nq/codepage.h"
 #include "nq/registry.h"
 

@@ -1,9 +1,9 @@
-#include "ConnectionCommands.h"
+#include "app/ConnectionCommands.h"
 
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "SettingsBackup.h"
-#include "PrmBaseRegInfo.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "app/SettingsBackup.h"
+#include "params/PrmBaseRegInfo.h"
 #include "nq/codepage.h"
 
 namespace {

@@ -1,10 +1,12 @@
-#include "DlgMessageLayout.h"
+#include "app/DlgMessageLayout.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 DlgMessageLook DlgMessageLookFor(int style, const std::wstring& text, int code1, int code2) {
     DlgMessageLook look;

@@ -1,10 +1,12 @@
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "Tcmd.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace norvaq::com {
 namespace {

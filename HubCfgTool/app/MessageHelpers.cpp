@@ -1,13 +1,15 @@
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 
 #include <mutex>
 
 #include "CmdBase.h"
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

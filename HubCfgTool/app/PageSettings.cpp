@@ -1,13 +1,15 @@
-#include "PageSettings.h"
+#include "app/PageSettings.h"
 
 #include "CmdUnitInfo.h"
-#include "ConnectionCommands.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "SheetSettings.h"
+#include "app/ConnectionCommands.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "app/SheetSettings.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 constexpr unsigned kTextDiscardChanges = 2199;  // "%sの変更した項目を破棄しますか？"

@@ -1,19 +1,21 @@
-#include "SettingsBackup.h"
+#include "app/SettingsBackup.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
-#include "AppStartup.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "app/AppStartup.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
 #include "NqCryptFunc/NqCryptFunc.h"
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

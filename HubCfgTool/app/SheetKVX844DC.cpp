@@ -1,15 +1,17 @@
-#include "SheetKVX844DC.h"
+#include "app/SheetKVX844DC.h"
 
 #include <cwchar>
 #include <map>
 
-#include "AppHelp844DC.h"
-#include "AppStartup.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
 #include "CmdBase.h"
-#include "LoadText.h"
-#include "PrmBase.h"
+#include "text/LoadText.h"
+#include "params/PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ConnectionInfo.h"
-#include "PageSettings.h"
+#include "app/PageSettings.h"
 
 class PrmBase;
 

@@ -1,6 +1,6 @@
-#include "SheetSettings.h"
+#include "app/SheetSettings.h"
 
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 SheetSettings::SheetSettings() = default;
 

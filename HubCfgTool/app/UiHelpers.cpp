@@ -1,6 +1,8 @@
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 
-#include "LoadText.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 std::wstring GetModelName(std::uint32_t serial, int moduleType) {
     const int id = norvaq::serial::ModelNameStringId(serial, moduleType);
@@ -11,7 +13,7 @@ std::wstring GetModelName(std::uint32_t serial, int moduleType) {
 #include <mutex>
 
 #include "DateTimeFormat.h"
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"

@@ -1,25 +1,25 @@
-#include "ComRemote.h"
+#include "dialogs/ComRemote.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "CmdEISETValid.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistration.h"
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
-#include "ExecResultText.h"
+#include "app/ConnectionCommands.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmBaseRegInfo.h"
-#include "PrmRemoteBlock.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
+#include "app/SettingsBackup.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 
 namespace {

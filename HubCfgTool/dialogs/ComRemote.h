@@ -28,8 +28,8 @@
 #include "CmdBase.h"
 #include "CmdEWSTWValid.h"
 #include "ConnectionInfo.h"
-#include "PrmBase.h"
-#include "PrmRemote.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemote.h"
 
 // The radio ID parameter of a group: its two words, low word first, each little-endian.
 std::array<std::uint8_t, 8> GroupIdBytes(const GroupId& id);

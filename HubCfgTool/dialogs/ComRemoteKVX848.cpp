@@ -4,14 +4,16 @@
 #include "CmdEISETValid.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
-#include "ComRemote.h"
-#include "ConnectionCommands.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmRemoteBlock.h"
+#include "dialogs/ComRemote.h"
+#include "app/ConnectionCommands.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitForDataCollector.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

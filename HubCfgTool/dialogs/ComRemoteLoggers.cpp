@@ -3,14 +3,16 @@
 #include <string>
 
 #include "CmdRunner.h"
-#include "ComRemote.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "dialogs/ComRemote.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "CreateRemoteUnitDialog.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
 
-#include "DlgRemoteKVX848.h"
-#include "DlgRemoteUnits.h"
-#include "LoadText.h"
+#include "dialogs/DlgRemoteKVX848.h"
+#include "dialogs/DlgRemoteUnits.h"
+#include "text/GlobalLoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"

@@ -3,8 +3,8 @@
 // the remote-units page and the tools page open every unit dialog through here.
 #include <memory>
 
-#include "DlgRemoteSettings.h"
-#include "PrmRemote.h"
+#include "dialogs/DlgRemoteSettings.h"
+#include "params/PrmRemote.h"
 
 // The dialog (variant 2, the remote-unit help) with its strategy set, or empty for a model or
 // input module that has no dialog here; callers test for empty.

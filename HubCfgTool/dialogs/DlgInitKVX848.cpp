@@ -1,11 +1,11 @@
-#include "DlgInitKVX848.h"
+#include "dialogs/DlgInitKVX848.h"
 
 #include <memory>
 
 #include "CmdRegistration.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 
 namespace {
 

@@ -1,16 +1,18 @@
-#include "DlgPreregisterKVX848B.h"
+#include "dialogs/DlgPreregisterKVX848B.h"
 
 #include <mutex>
 
-#include "AppStuff.h"
-#include "ExecResultText.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
 #include "PreregisterKVX848B.h"
-#include "PrmRemoteBlock.h"
-#include "ScaleExpr.h"
-#include "WaitForDataCollector.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/ScaleExpr.h"
+#include "dialogs/WaitForDataCollector.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

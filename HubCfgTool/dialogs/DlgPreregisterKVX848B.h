@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "DlgRemoteSettings.h"
-#include "PrmRemote.h"
+#include "dialogs/DlgRemoteSettings.h"
+#include "params/PrmRemote.h"
 
 // Control ids of the dialog.
 enum PreregisterControl : int {

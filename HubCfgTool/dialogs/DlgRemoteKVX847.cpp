@@ -1,11 +1,11 @@
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "DlgRemoteUnits.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "dialogs/DlgRemoteUnits.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
 #include "NqChType/NqChType.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "DlgRemoteKVX848.h"
+#include "dialogs/DlgRemoteKVX848.h"
 
 #include <algorithm>
 
-#include "DlgRemoteUnits.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "dialogs/DlgRemoteUnits.h"
+#include "grid/ItemFactories.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "DisplayAtmosItems.h"
-#include "DlgRemoteUnits.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "dialogs/DlgRemoteUnits.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,21 +1,23 @@
-#include "DlgRemoteSettings.h"
+#include "dialogs/DlgRemoteSettings.h"
 
 #include <algorithm>
 #include <ctime>
 #include <cwchar>
 #include <mutex>
 
-#include "BlePasscodes.h"
-#include "ChoiceItems.h"
-#include "IdentityItems.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PUPGPDropDownList.h"
+#include "app/BlePasscodes.h"
+#include "grid/ChoiceItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "grid/PUPGPDropDownList.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "UnitConnection.h"
+#include "app/UiHelpers.h"
+#include "dialogs/UnitConnection.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

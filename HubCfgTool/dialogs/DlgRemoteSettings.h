@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "AlarmItems.h"
-#include "AppHelp844DC.h"
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "ComRemote.h"
+#include "grid/AlarmItems.h"
+#include "app/AppHelp844DC.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "dialogs/ComRemote.h"
 #include "ConnectionInfo.h"
-#include "DisplayAtmosItems.h"
-#include "IdentityItems.h"
-#include "PUPGPBool.h"
-#include "PrmBase.h"
-#include "PrmRemote.h"
-#include "PropertyAdaptors.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/PUPGPBool.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemote.h"
+#include "grid/PropertyAdaptors.h"
 
 class PUPGPBase;
 

@@ -1,13 +1,15 @@
-#include "DlgRemoteSettings_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 
-#include "AppStartup.h"
-#include "LoadText.h"
-#include "PUGridProperty_ui.h"
+#include "app/AppStartup.h"
+#include "text/LoadText.h"
+#include "grid/PUGridProperty_ui.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

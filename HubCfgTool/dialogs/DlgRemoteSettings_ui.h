@@ -4,10 +4,10 @@
 // and hand it their start, their buttons and the grid's changes.
 #include <wx/dialog.h>
 
-#include "DlgPreregisterKVX848B.h"
-#include "DlgProperty_ui.h"
-#include "DlgRemoteSettings.h"
-#include "KeepOpenWhileRunning_ui.h"
+#include "dialogs/DlgPreregisterKVX848B.h"
+#include "grid/DlgProperty_ui.h"
+#include "dialogs/DlgRemoteSettings.h"
+#include "grid/KeepOpenWhileRunning_ui.h"
 
 class wxRadioButton;
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
-#include "DlgRemoteSettings.h"
-#include "PropertyAdaptors.h"
+#include "dialogs/DlgRemoteSettings.h"
+#include "grid/PropertyAdaptors.h"
 
 class ChValueCheck;
 class PGPChValue;

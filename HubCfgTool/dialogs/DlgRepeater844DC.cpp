@@ -1,29 +1,32 @@
-#include "DlgRepeater844DC.h"
+#include "dialogs/DlgRepeater844DC.h"
 
 #include <ctime>
 #include <stdexcept>
 
-#include "AppHelp844DC.h"
-#include "AppStartup.h"
-#include "AppStuff.h"
-#include "BlePasscodes.h"
-#include "ClockItems.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
+#include "app/AppStuff.h"
+#include "app/BlePasscodes.h"
+#include "grid/ClockItems.h"
 #include "CmdKVX844BC.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
-#include "ExecResultText.h"
+#include "app/ConnectionCommands.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "IdentityItems.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PUPGPNumber.h"
+#include "grid/IdentityItems.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "grid/PUPGPNumber.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
+#include "app/UiHelpers.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 
@@ -70,8 +73,7 @@ constexpr int kWaitCancelled = 0;
 
 std::array<std::uint8_t, 8> IdBytes(const GroupId& id) {
     std::array<std::uint8_t, 8> bytes{};
-    for (std::size_t w = 0; w < 2; ++w)
-        for (std::size_t i = 0; i < 4; ++i) bytes[w * 4 + i] = static_cast<std::uint8_t>(id[w] >> (8 * i));
+    for (std::size_t w = 0; w < 2; ++w) nq::le::put32(bytes, w * 4, id[w]);
     return bytes;
 }
 

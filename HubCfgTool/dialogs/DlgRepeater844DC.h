@@ -13,8 +13,8 @@
 
 #include "CmdRegistration.h"
 #include "CmdSETF.h"
-#include "DlgRemoteSettings.h"
-#include "PrmBase.h"
+#include "dialogs/DlgRemoteSettings.h"
+#include "params/PrmBase.h"
 
 class PGPVersion;
 class PUPGPNumber;

@@ -1,17 +1,17 @@
-#include "DlgSignalTest.h"
+#include "dialogs/DlgSignalTest.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include "AppHelp844DC.h"
-#include "ConnectionCommands.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "app/AppHelp844DC.h"
+#include "app/ConnectionCommands.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "WaitForDataCollector.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
 

@@ -15,9 +15,9 @@
 
 #include "CmdRunner.h"
 #include "CmdWireless.h"
-#include "ComRemote.h"
+#include "dialogs/ComRemote.h"
 #include "ConnectionInfo.h"
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 // A signal table entry: the first level byte (the low byte) and the second.
 inline unsigned SignalFirst(std::uint16_t entry) {

@@ -1,4 +1,4 @@
-#include "DlgSignalTest_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -6,10 +6,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "DlgProperty_ui.h"
-#include "LoadText.h"
-#include "PUListCtrl_ui.h"
-#include "UiHelpers.h"
+#include "grid/DlgProperty_ui.h"
+#include "text/LoadText.h"
+#include "grid/PUListCtrl_ui.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

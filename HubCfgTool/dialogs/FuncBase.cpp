@@ -1,22 +1,22 @@
-#include "FuncBase.h"
+#include "dialogs/FuncBase.h"
 
 #include <chrono>
 #include <thread>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistration.h"
 #include "CmdRunner.h"
-#include "DlgInitKVX848.h"
+#include "dialogs/DlgInitKVX848.h"
 #include "Executor844.h"
-#include "ExecResultText.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
+#include "app/ExecResultText.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UnitDefaultCmds.h"
+#include "params/UnitDefaultCmds.h"
 
 namespace {
 

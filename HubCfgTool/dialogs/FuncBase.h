@@ -14,7 +14,7 @@
 #include "CmdDTIM.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
-#include "PrmRemote.h"
+#include "params/PrmRemote.h"
 
 // Step codes these operations show (besides those of MakeCmdEIWRSDefaults).
 enum : int {

@@ -1,4 +1,4 @@
-#include "FuncSerialize.h"
+#include "dialogs/FuncSerialize.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,15 +8,15 @@
 
 #include <sys/stat.h>
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "CmdRunner.h"
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 #include "NqCryptFunc/NqCryptFunc.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
+#include "app/SettingsBackup.h"
 #include "TextHelpers.h"
-#include "WaitForDataCollector.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/textformat.h"

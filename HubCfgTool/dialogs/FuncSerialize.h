@@ -8,8 +8,8 @@
 #include <string>
 
 #include "CmdSETF.h"
-#include "FuncBase.h"
-#include "PrmBase.h"
+#include "dialogs/FuncBase.h"
+#include "params/PrmBase.h"
 
 // Step codes shown with the error-code message.
 enum : int {

@@ -1,23 +1,23 @@
-#include "UnitConnection.h"
+#include "dialogs/UnitConnection.h"
 
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmRemoteBlock.h"
-#include "PrmRemoteLoggerInfo.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/PrmRemoteLoggerInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "WaitUnitCmds.h"
-#include "WaitUnitDlg.h"
-#include "WaitUnitKVX832.h"
-#include "WaitUnitKVX835.h"
-#include "WaitUnitKVX844.h"
-#include "WaitUnitKVX847.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitUnitCmds.h"
+#include "dialogs/WaitUnitDlg.h"
+#include "dialogs/WaitUnitKVX832.h"
+#include "dialogs/WaitUnitKVX835.h"
+#include "dialogs/WaitUnitKVX844.h"
+#include "dialogs/WaitUnitKVX847.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
 

@@ -4,8 +4,8 @@
 // wait dialog's worker (WaitUnitDlg.h).
 #include <cstdint>
 
-#include "PrmBase.h"
-#include "PrmRemote.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemote.h"
 
 // A repeater (letters 'M' and '+') on USB: its serial, or 0 when the user cancelled. caption
 // null: the application's title. expectedSerial 0: any repeater. out (may be null) receives the

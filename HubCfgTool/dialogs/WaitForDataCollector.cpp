@@ -1,10 +1,12 @@
-#include "WaitForDataCollector.h"
+#include "dialogs/WaitForDataCollector.h"
 
 #include <memory>
 
-#include "LoadText.h"
-#include "WaitUnitDlg.h"
-#include "WaitUnitKVX844DC.h"
+#include "text/LoadText.h"
+#include "dialogs/WaitUnitDlg.h"
+#include "dialogs/WaitUnitKVX844DC.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The wait for the data collector (KVX-844DC) on USB: how the settings utility finds the
 // collector, at start and before each write, and loads its whole parameter set.
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 // Returns the collector's serial, or 0 when the user cancelled the wait. caption null: the
 // application's title. expectedSerial 0: any collector (the smallest serial of several), else

@@ -1,6 +1,6 @@
-#include "WaitUnitAnimation.h"
+#include "dialogs/WaitUnitAnimation.h"
 
-#include "WaitUnitWindow.h"
+#include "dialogs/WaitUnitWindow.h"
 
 void WaitUnit_Animation::NextFrame(std::uint32_t now) {
     if (controlId == -1 || frames.empty() || !parent) return;

@@ -1,4 +1,4 @@
-#include "WaitUnitBaseUnit.h"
+#include "dialogs/WaitUnitBaseUnit.h"
 
 #include <algorithm>
 #include <array>

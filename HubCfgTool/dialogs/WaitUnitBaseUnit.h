@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "CmdRunner.h"
-#include "WaitUnitImpl.h"
+#include "dialogs/WaitUnitImpl.h"
 
 class WaitUnit_BaseUnit : public WaitUnit_Impl {
   public:

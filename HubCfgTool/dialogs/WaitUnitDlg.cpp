@@ -1,4 +1,4 @@
-#include "WaitUnitDlg.h"
+#include "dialogs/WaitUnitDlg.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "CmdRunner.h"
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/log.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

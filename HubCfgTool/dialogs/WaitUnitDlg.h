@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "MessageHelpers.h"
-#include "WaitUnitAnimation.h"
-#include "WaitUnitImpl.h"
-#include "WaitUnitWindow.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/WaitUnitAnimation.h"
+#include "dialogs/WaitUnitImpl.h"
+#include "dialogs/WaitUnitWindow.h"
 
 class WaitUnit_Dlg;
 

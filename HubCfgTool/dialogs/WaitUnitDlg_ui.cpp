@@ -1,4 +1,4 @@
-#include "WaitUnitDlg_ui.h"
+#include "dialogs/WaitUnitDlg_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -10,7 +10,9 @@
 
 #include <memory>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

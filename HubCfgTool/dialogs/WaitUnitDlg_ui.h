@@ -6,7 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include "WaitUnitDlg.h"
+#include "dialogs/WaitUnitDlg.h"
 
 class wxButton;
 class wxGauge;

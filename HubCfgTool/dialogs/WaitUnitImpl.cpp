@@ -1,6 +1,6 @@
-#include "WaitUnitImpl.h"
+#include "dialogs/WaitUnitImpl.h"
 
-#include "WaitUnitDlg.h"
+#include "dialogs/WaitUnitDlg.h"
 
 void WaitUnit_Impl::ShowFromCheck(const std::function<void()>& show) const {
     if (owner)

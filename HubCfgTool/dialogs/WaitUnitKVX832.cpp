@@ -1,7 +1,7 @@
-#include "WaitUnitKVX832.h"
+#include "dialogs/WaitUnitKVX832.h"
 
 #include "NqKVX832Com/NqKVX832Com.h"
-#include "WaitUnitLoggerList.h"
+#include "dialogs/WaitUnitLoggerList.h"
 
 bool WaitUnit_KVX832::Check(unsigned& serial) {
     const std::vector<std::uint32_t> loggers =

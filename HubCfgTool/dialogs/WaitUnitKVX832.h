@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "NqLogger/NqLoggerTable.h"
-#include "WaitUnitImpl.h"
+#include "dialogs/WaitUnitImpl.h"
 
 class WaitUnit_KVX832 : public WaitUnit_Impl {
   public:

@@ -1,8 +1,8 @@
-#include "WaitUnitKVX835.h"
+#include "dialogs/WaitUnitKVX835.h"
 
 #include "NqKVX835Com/NqKVX835Com.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitUnitLoggerList.h"
+#include "dialogs/WaitUnitLoggerList.h"
 
 namespace {
 

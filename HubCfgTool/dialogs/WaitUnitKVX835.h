@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "NqLogger/NqLoggerTable.h"
-#include "WaitUnitImpl.h"
+#include "dialogs/WaitUnitImpl.h"
 
 class WaitUnit_KVX835 : public WaitUnit_Impl {
   public:

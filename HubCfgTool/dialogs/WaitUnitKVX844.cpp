@@ -1,4 +1,4 @@
-#include "WaitUnitKVX844.h"
+#include "dialogs/WaitUnitKVX844.h"
 
 #include <chrono>
 #include <thread>
@@ -7,9 +7,9 @@
 #include "CmdRegistration.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdUnitInfo.h"
-#include "MessageHelpers.h"
-#include "UiHelpers.h"
-#include "WaitUnitCmds.h"
+#include "app/MessageHelpers.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitUnitCmds.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "CmdRunner.h"
-#include "PrmBase.h"
-#include "WaitUnitBaseUnit.h"
+#include "params/PrmBase.h"
+#include "dialogs/WaitUnitBaseUnit.h"
 
 class WaitUnit_KVX844 : public WaitUnit_BaseUnit {
   public:

@@ -1,4 +1,4 @@
-#include "WaitUnitKVX844DC.h"
+#include "dialogs/WaitUnitKVX844DC.h"
 
 #include <chrono>
 #include <thread>
@@ -7,8 +7,8 @@
 #include "CmdRegistration.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
-#include "MessageHelpers.h"
-#include "WaitUnitCmds.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/WaitUnitCmds.h"
 
 namespace {
 

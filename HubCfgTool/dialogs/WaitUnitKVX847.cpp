@@ -1,19 +1,20 @@
-#include "WaitUnitKVX847.h"
+#include "dialogs/WaitUnitKVX847.h"
 
 #include <algorithm>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistrationFactory.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "WaitUnitCmds.h"
-#include "WaitUnitDlg.h"
+#include "dialogs/WaitUnitCmds.h"
+#include "dialogs/WaitUnitDlg.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -162,8 +163,7 @@ std::wstring WaitUnit_KVX847::GetFirmwareVersionText() const {
     const std::size_t body = frame.size() - 2;
     std::uint16_t sum = 0;
     for (std::size_t i = 0; i < body; ++i) sum = static_cast<std::uint16_t>(sum + frame[i]);
-    const std::uint16_t carried = static_cast<std::uint16_t>(frame[body] | frame[body + 1] << 8);
-    if (sum != carried) return {};
-    const unsigned version = frame[kFirmwareVersionAt] | frame[kFirmwareVersionAt + 1] << 8;
+    if (sum != nq::le::get16(frame, body)) return {};
+    const unsigned version = nq::le::get16(frame, kFirmwareVersionAt);
     return FormatWString(L"%04X", version);
 }

@@ -14,7 +14,7 @@
 
 #include "CmdRegistration.h"
 #include "CmdRunner.h"
-#include "WaitUnitImpl.h"
+#include "dialogs/WaitUnitImpl.h"
 
 class WaitUnit_KVX847 : public WaitUnit_Impl {
   public:

@@ -1,4 +1,4 @@
-#include "WaitUnitWindow.h"
+#include "dialogs/WaitUnitWindow.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "AlarmItems.h"
+#include "grid/AlarmItems.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -4,7 +4,7 @@
 // recording interval, and the signal the pulse module's alarm watches.
 #include <vector>
 
-#include "PUPGPDropDownList.h"
+#include "grid/PUPGPDropDownList.h"
 
 class PGPAlarmCondition : public PUPGPDropDownList {
 public:

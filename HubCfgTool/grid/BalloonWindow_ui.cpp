@@ -1,4 +1,4 @@
-#include "BalloonWindow_ui.h"
+#include "grid/BalloonWindow_ui.h"
 
 #include <wx/artprov.h>
 #include <wx/display.h>

@@ -1,13 +1,15 @@
-#include "ChValueItems.h"
+#include "grid/ChValueItems.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ChValueText.h"
-#include "InPlaceEdit.h"
-#include "LoadText.h"
+#include "grid/ChValueText.h"
+#include "grid/InPlaceEdit.h"
+#include "text/LoadText.h"
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
+
+using hubcfgtool::LoadText;
 
 using norvaq::detail::GetNqChType;
 using norvaq::detail::NqChTypeBase;

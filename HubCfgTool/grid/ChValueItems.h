@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "PUPGPNumber.h"
-#include "ScaleExpr.h"
+#include "grid/PUPGPNumber.h"
+#include "params/ScaleExpr.h"
 
 // Shared by both items: the check box in front of the value, which a click on it or the space
 // key toggles (not on a read-only item); typing never opens the edit, a read-only item opens

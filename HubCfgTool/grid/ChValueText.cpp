@@ -1,4 +1,4 @@
-#include "ChValueText.h"
+#include "grid/ChValueText.h"
 
 #include <cmath>
 #include <cstdlib>

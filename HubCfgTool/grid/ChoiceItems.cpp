@@ -1,12 +1,14 @@
-#include "ChoiceItems.h"
+#include "grid/ChoiceItems.h"
 
 #include <cstdint>
 
-#include "LoadText.h"
-#include "PUPGPBase.h"
-#include "SplitString.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPBase.h"
+#include "grid/SplitString.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 PGPFixedChoice::PGPFixedChoice(std::wstring name, std::wstring description, std::uintptr_t data,
                                const std::vector<Choice>& choices)

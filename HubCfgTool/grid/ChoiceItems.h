@@ -4,7 +4,7 @@
 // orders are the device's, not the value order.
 #include <vector>
 
-#include "PUPGPDropDownList.h"
+#include "grid/PUPGPDropDownList.h"
 
 // A fixed-list item: the options are {string id, value} pairs read from the string table.
 class PGPFixedChoice : public PUPGPDropDownList {

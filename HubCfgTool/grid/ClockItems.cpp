@@ -1,15 +1,17 @@
-#include "ClockItems.h"
+#include "grid/ClockItems.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 
-#include "LoadText.h"
-#include "PUPGPString.h"
-#include "PopupHost.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPString.h"
+#include "grid/PopupHost.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 std::int64_t SystemNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 

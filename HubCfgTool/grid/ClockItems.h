@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DateTimeFormat.h"
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 #include "nq/timezone.h"
 
 class PUPGPString;

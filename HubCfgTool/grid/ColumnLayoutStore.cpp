@@ -1,4 +1,4 @@
-#include "ColumnLayoutStore.h"
+#include "grid/ColumnLayoutStore.h"
 
 bool RestoreColumnLayout(PUHeaderCtrl& header, const nq::Profile& profile,
                          const std::wstring& section, const std::wstring& defaults) {

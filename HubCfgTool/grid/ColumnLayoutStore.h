@@ -3,7 +3,7 @@
 // string of the string table) taking over when the stored text does not fit the list.
 #include <string>
 
-#include "PUHeaderCtrl.h"
+#include "grid/PUHeaderCtrl.h"
 #include "nq/profile.h"
 
 inline constexpr wchar_t kColumnLayoutEntry[] = L"LcColumns";

@@ -1,8 +1,8 @@
-#include "ColumnStateList.h"
+#include "grid/ColumnStateList.h"
 
 #include <climits>
 
-#include "SplitString.h"
+#include "grid/SplitString.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "DisplayAtmosItems.h"
+#include "grid/DisplayAtmosItems.h"
 
 #include <cmath>
 
-#include "LoadText.h"
-#include "PUPGPBase.h"
-#include "PopupHost.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPBase.h"
+#include "grid/PopupHost.h"
 
 // ---- KVX-832 display channels
 

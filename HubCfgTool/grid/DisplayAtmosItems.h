@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 class PGPKVX832Display : public PUPGPBase {
 public:

@@ -1,11 +1,11 @@
-#include "DlgPopupMenu_ui.h"
+#include "grid/DlgPopupMenu_ui.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/popupwin.h>
 
-#include "PopupHost.h"
+#include "grid/PopupHost.h"
 #include "nq/ui/app.h"
 
 namespace {

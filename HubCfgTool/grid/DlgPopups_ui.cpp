@@ -1,4 +1,4 @@
-#include "DlgPopups_ui.h"
+#include "grid/DlgPopups_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,11 +12,13 @@
 #include <wx/timectrl.h>
 #include <wx/valtext.h>
 
-#include "ClockItems.h"
-#include "DisplayAtmosItems.h"
-#include "LoadText.h"
-#include "PopupHost.h"
-#include "ScaleExprItems.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "text/LoadText.h"
+#include "grid/PopupHost.h"
+#include "grid/ScaleExprItems.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // ScaleExprItems.h, ClockItems.h), hands it every change and copies its state back.
 #include <wx/timer.h>
 
-#include "DlgPopupMenu_ui.h"
+#include "grid/DlgPopupMenu_ui.h"
 
 class DlgPopupKVX832DisplayLogic;
 class DlgPopupKVX835AtmosphericLogic;

@@ -1,4 +1,4 @@
-#include "DlgPropertyLayout.h"
+#include "grid/DlgPropertyLayout.h"
 
 #include <algorithm>
 

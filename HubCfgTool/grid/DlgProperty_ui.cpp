@@ -1,11 +1,13 @@
-#include "DlgProperty_ui.h"
+#include "grid/DlgProperty_ui.h"
 
 #include <wx/display.h>
 #include <wx/settings.h>
 
 #include <algorithm>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 wxFont& DialogFontSlot() {

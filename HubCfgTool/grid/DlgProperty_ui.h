@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "AppHelp844DC.h"
-#include "DlgPropertyLayout.h"
-#include "PUPropertyGridCtrl_ui.h"
+#include "app/AppHelp844DC.h"
+#include "grid/DlgPropertyLayout.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
 #include "nq/profile.h"
 
 // The application's dialog font, which the settings dialogs and their grids use; the program

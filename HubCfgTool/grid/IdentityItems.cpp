@@ -1,15 +1,17 @@
-#include "IdentityItems.h"
+#include "grid/IdentityItems.h"
 
 #include <cstdint>
 #include <cwchar>
 
-#include "AppStartup.h"
-#include "InPlaceEdit.h"
-#include "LoadText.h"
-#include "PrmBase.h"
+#include "app/AppStartup.h"
+#include "grid/InPlaceEdit.h"
+#include "text/LoadText.h"
+#include "params/PrmBase.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 // ---- PGPGroup
 

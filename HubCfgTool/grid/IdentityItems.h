@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "PUPGPNumber.h"
-#include "PUPGPString.h"
+#include "grid/PUPGPNumber.h"
+#include "grid/PUPGPString.h"
 
 class PrmBase;
 

@@ -1,8 +1,8 @@
-#include "InPlaceEdit.h"
+#include "grid/InPlaceEdit.h"
 
 #include <cstdio>
 
-#include "PUPGPNumber.h"
+#include "grid/PUPGPNumber.h"
 
 EditChange PUPGPBaseEdit::OnChange(const std::wstring& text) {
     EditChange c;

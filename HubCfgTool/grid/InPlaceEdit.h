@@ -2,8 +2,8 @@
 // The logic of the items' in-place edits: what becomes of the edit's text after each change.
 #include <string>
 
-#include "BalloonTip.h"
-#include "PUPGPBase.h"
+#include "grid/BalloonTip.h"
+#include "grid/PUPGPBase.h"
 
 class PUPGPNumber;
 

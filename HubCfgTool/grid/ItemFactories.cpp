@@ -1,18 +1,20 @@
-#include "ItemFactories.h"
+#include "grid/ItemFactories.h"
 
 #include <vector>
 
-#include "AlarmItems.h"
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "DisplayAtmosItems.h"
-#include "IdentityItems.h"
-#include "LoadText.h"
-#include "ScaleExprItems.h"
-#include "SplitString.h"
+#include "grid/AlarmItems.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/IdentityItems.h"
+#include "text/LoadText.h"
+#include "grid/ScaleExprItems.h"
+#include "grid/SplitString.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "PUPGPBool.h"
-#include "PUPGPNumber.h"
-#include "PUPGPString.h"
+#include "grid/PUPGPBool.h"
+#include "grid/PUPGPNumber.h"
+#include "grid/PUPGPString.h"
 
 class PGPAlarmCondition;
 class PGPBand;

@@ -1,4 +1,4 @@
-#include "KeepOpenWhileRunning_ui.h"
+#include "grid/KeepOpenWhileRunning_ui.h"
 
 KeepOpenWhileRunning::KeepOpenWhileRunning(wxDialog& dialog) {
     // Bound after the dialog's own handlers, so these see the request first.

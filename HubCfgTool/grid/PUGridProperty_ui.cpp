@@ -1,4 +1,4 @@
-#include "PUGridProperty_ui.h"
+#include "grid/PUGridProperty_ui.h"
 
 #include <wx/button.h>
 #include <wx/combo.h>
@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "BalloonWindow_ui.h"
-#include "DlgPopups_ui.h"
-#include "PUPropertyGridCtrl_ui.h"
+#include "grid/BalloonWindow_ui.h"
+#include "grid/DlgPopups_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
 
 wxColour ToWxColour(ColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "InPlaceEdit.h"
-#include "PUPGPBase.h"
+#include "grid/InPlaceEdit.h"
+#include "grid/PUPGPBase.h"
 
 class PUGridProperty : public wxPGProperty, public ItemView {
 public:

@@ -1,4 +1,4 @@
-#include "PUHeaderCtrl.h"
+#include "grid/PUHeaderCtrl.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // ColumnHeaderView, so the rules run without a display.
 #include <vector>
 
-#include "ColumnStateList.h"
+#include "grid/ColumnStateList.h"
 
 // What the rules need of the header window. Items are numbered by column index; the order array
 // gives, per display position, the index of the column shown there.

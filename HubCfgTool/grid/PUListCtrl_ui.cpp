@@ -1,4 +1,4 @@
-#include "PUListCtrl_ui.h"
+#include "grid/PUListCtrl_ui.h"
 
 #include <dlfcn.h>
 #include <wx/app.h>

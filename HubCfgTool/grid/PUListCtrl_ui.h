@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ColumnStateList.h"
-#include "PUHeaderCtrl.h"
+#include "grid/ColumnStateList.h"
+#include "grid/PUHeaderCtrl.h"
 
 class PUListCtrl : public wxDataViewListCtrl, private ColumnHeaderView {
 public:

@@ -1,11 +1,11 @@
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 #include <algorithm>
 #include <climits>
 #include <cwctype>
 
-#include "InPlaceEdit.h"
-#include "PopupHost.h"
+#include "grid/InPlaceEdit.h"
+#include "grid/PopupHost.h"
 
 PUPGPBase::PUPGPBase(std::wstring name, std::uintptr_t data)
     : name_(std::move(name)), data_(data), group_(true) {}

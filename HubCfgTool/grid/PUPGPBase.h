@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "BalloonTip.h"
-#include "PropValue.h"
+#include "grid/BalloonTip.h"
+#include "grid/PropValue.h"
 
 class PUPGPBaseEdit;
 

@@ -1,4 +1,4 @@
-#include "PUPGPBool.h"
+#include "grid/PUPGPBool.h"
 
 PUPGPBool::PUPGPBool(std::wstring name, std::wstring description, std::uintptr_t data)
     : PUPGPDropDownList(std::move(name), std::move(description), data) {

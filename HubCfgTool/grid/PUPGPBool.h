@@ -1,6 +1,6 @@
 #pragma once
 // True or False (or the texts given), stored as the integer 1 or 0.
-#include "PUPGPDropDownList.h"
+#include "grid/PUPGPDropDownList.h"
 
 class PUPGPBool : public PUPGPDropDownList {
 public:

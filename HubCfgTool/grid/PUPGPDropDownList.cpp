@@ -1,6 +1,6 @@
-#include "PUPGPDropDownList.h"
+#include "grid/PUPGPDropDownList.h"
 
-#include "InPlaceEdit.h"
+#include "grid/InPlaceEdit.h"
 
 PUPGPDropDownList::PUPGPDropDownList(std::wstring name, std::wstring description,
                                      std::uintptr_t data)

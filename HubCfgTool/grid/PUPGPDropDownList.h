@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 struct PUPGPOption {
     std::wstring text;

@@ -1,9 +1,9 @@
-#include "PUPGPNumber.h"
+#include "grid/PUPGPNumber.h"
 
 #include <climits>
 #include <cstdint>
 
-#include "InPlaceEdit.h"
+#include "grid/InPlaceEdit.h"
 
 PUPGPNumber::PUPGPNumber(std::wstring name, std::wstring description, std::uintptr_t data)
     : PUPGPBase(std::move(name), PropValue::Int(0), std::move(description), data) {

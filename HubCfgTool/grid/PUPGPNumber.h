@@ -1,7 +1,7 @@
 #pragma once
 // An integer between limits: the maximum is enforced while typing, the minimum on commit. The
 // limits are the item's spin range.
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 class PUPGPNumber : public PUPGPBase {
 public:

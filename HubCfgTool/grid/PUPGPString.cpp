@@ -1,9 +1,9 @@
-#include "PUPGPString.h"
+#include "grid/PUPGPString.h"
 
 #include <algorithm>
 
 #include "ComTextConvert.h"
-#include "InPlaceEdit.h"
+#include "grid/InPlaceEdit.h"
 
 PUPGPString::PUPGPString(std::wstring name, std::wstring description, std::uintptr_t data)
     : PUPGPBase(std::move(name), PropValue::Str({}), std::move(description), data) {}

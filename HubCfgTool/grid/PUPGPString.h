@@ -2,7 +2,7 @@
 // A text with trimming, forbidden characters, a byte limit in a code page and an empty-text
 // rule. The rules act while typing (the text is corrected and a tip shown) or on commit (the
 // value is kept); the item never reports an error otherwise.
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 class PUPGPString : public PUPGPBase {
 public:

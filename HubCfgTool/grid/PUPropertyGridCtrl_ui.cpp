@@ -1,8 +1,8 @@
-#include "PUPropertyGridCtrl_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
 
 #include <wx/textctrl.h>
 
-#include "DlgPopups_ui.h"
+#include "grid/DlgPopups_ui.h"
 
 PUPropertyGridCtrl::PUPropertyGridCtrl() {
     InstallGridPopups();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "PUGridProperty_ui.h"
+#include "grid/PUGridProperty_ui.h"
 
 class PUPropertyGridCtrl : public wxPropertyGrid {
 public:

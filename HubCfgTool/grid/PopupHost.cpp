@@ -1,4 +1,4 @@
-#include "PopupHost.h"
+#include "grid/PopupHost.h"
 
 namespace {
 PopupHost* host = nullptr;

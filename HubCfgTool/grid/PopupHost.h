@@ -2,7 +2,7 @@
 // How the popup items open their popups: the item builds the popup's logic and asks the host
 // to run it modally at an anchor; the host is the window layer's (DlgPopupMenu and its
 // subclasses), or a test's stand-in. Without a host no popup opens.
-#include "PUPGPBase.h"
+#include "grid/PUPGPBase.h"
 
 class DlgPopupKVX832DisplayLogic;
 class DlgPopupKVX835AtmosphericLogic;

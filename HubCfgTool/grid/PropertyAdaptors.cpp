@@ -1,15 +1,17 @@
-#include "PropertyAdaptors.h"
+#include "grid/PropertyAdaptors.h"
 
-#include "AlarmItems.h"
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "DisplayAtmosItems.h"
-#include "IdentityItems.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PrmBase.h"
+#include "grid/AlarmItems.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "params/PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "PrmRemote.h"
+#include "params/PrmRemote.h"
 
 class PGPAlarmCondition;
 class PGPBand;

@@ -1,11 +1,13 @@
-#include "ScaleExprItems.h"
+#include "grid/ScaleExprItems.h"
 
 #include <algorithm>
 
-#include "ChValueText.h"
-#include "LoadText.h"
-#include "PopupHost.h"
+#include "grid/ChValueText.h"
+#include "text/LoadText.h"
+#include "grid/PopupHost.h"
 #include "TextHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

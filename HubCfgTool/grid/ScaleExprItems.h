@@ -5,8 +5,8 @@
 // voltage module's variant edits a slope 1000 times the stored one (V against mV).
 #include <string>
 
-#include "PUPGPBase.h"
-#include "ScaleExpr.h"
+#include "grid/PUPGPBase.h"
+#include "params/ScaleExpr.h"
 
 class PGPScaleExpr : public PUPGPBase {
 public:

@@ -1,4 +1,4 @@
-#include "SplitString.h"
+#include "grid/SplitString.h"
 
 std::vector<std::wstring> SplitString(const wchar_t* text, wchar_t separator) {
     std::vector<std::wstring> pieces;

@@ -1,4 +1,4 @@
-#include "DescriptionLines.h"
+#include "pages/DescriptionLines.h"
 
 namespace {
 

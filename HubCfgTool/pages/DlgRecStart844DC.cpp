@@ -1,4 +1,4 @@
-#include "DlgRecStart844DC.h"
+#include "pages/DlgRecStart844DC.h"
 
 #include <ctime>
 #include <limits>
@@ -7,18 +7,18 @@
 #include "CmdRunner.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
-#include "ConnectionCommands.h"
+#include "app/ConnectionCommands.h"
 #include "DateTimeFormat.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PageRemoteUnit844DC.h"
-#include "PrmBaseRegInfo.h"
-#include "PrmRemoteBlock.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
+#include "app/SettingsBackup.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "WaitForDataCollector.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
 

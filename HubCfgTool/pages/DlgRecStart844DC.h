@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CmdWireless.h"
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 enum RecStartControl : int {
     kRecStartList = 523,

@@ -1,27 +1,29 @@
-#include "PageBaseUnit844DC.h"
+#include "pages/PageBaseUnit844DC.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "AppHelp844DC.h"
-#include "ChoiceItems.h"
-#include "ClockItems.h"
+#include "app/AppHelp844DC.h"
+#include "grid/ChoiceItems.h"
+#include "grid/ClockItems.h"
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
-#include "DateTimeFormatChoice.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PageRemoteUnit844DC.h"
-#include "PUPGPNumber.h"
-#include "PrmBase.h"
-#include "SettingsBackup.h"
-#include "SheetKVX844DC.h"
-#include "SheetSettings.h"
+#include "app/ConnectionCommands.h"
+#include "params/DateTimeFormatChoice.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "grid/PUPGPNumber.h"
+#include "params/PrmBase.h"
+#include "app/SettingsBackup.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "WaitForDataCollector.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/timezone.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

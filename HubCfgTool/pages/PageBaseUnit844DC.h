@@ -9,7 +9,7 @@
 
 #include "CmdDTIM.h"
 #include "CmdUnitInfo.h"
-#include "PageSettings.h"
+#include "app/PageSettings.h"
 
 class PGPKVX844DCVersion;
 class PGPTempUnit;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CmdSETF.h"
-#include "PrmRemote.h"
 #include "pages/UnitListPage.h"
+#include "params/PrmRemote.h"
 
 class PrmBase;
 class SheetSettings;

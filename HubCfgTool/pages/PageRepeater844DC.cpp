@@ -1,20 +1,20 @@
-#include "PageRepeater844DC.h"
+#include "pages/PageRepeater844DC.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppHelp844DC.h"
-#include "AppStartup.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
-#include "DlgRepeater844DC.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PageRemoteUnit844DC.h"
-#include "SheetKVX844DC.h"
-#include "SheetSettings.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
+#include "app/ConnectionCommands.h"
+#include "dialogs/DlgRepeater844DC.h"
+#include "text/GlobalLoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PrmBase.h"
 #include "pages/UnitListPage.h"
+#include "params/PrmBase.h"
 
 enum RepeatersButton : int {
     kRepeatersRegister = kUnitListRegister,

@@ -1,19 +1,21 @@
-#include "PageRoute844DC.h"
+#include "pages/PageRoute844DC.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "AppHelp844DC.h"
+#include "app/AppHelp844DC.h"
 #include "CmdRunner.h"
-#include "ConnectionCommands.h"
-#include "DlgSignalTest.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
-#include "SheetKVX844DC.h"
-#include "SheetSettings.h"
-#include "WaitForDataCollector.h"
+#include "app/ConnectionCommands.h"
+#include "dialogs/DlgSignalTest.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
+#include "dialogs/WaitForDataCollector.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

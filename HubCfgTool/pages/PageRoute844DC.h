@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "CmdSETF.h"
-#include "PageSettings.h"
-#include "SignalStrengthRows.h"
-#include "TCRoute.h"
+#include "app/PageSettings.h"
+#include "pages/SignalStrengthRows.h"
+#include "pages/TCRoute.h"
 
 class PrmBase;
 class SignalTestForward;

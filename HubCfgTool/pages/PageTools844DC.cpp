@@ -1,29 +1,31 @@
-#include "PageTools844DC.h"
+#include "pages/PageTools844DC.h"
 
 #include <algorithm>
 
-#include "AppHelp844DC.h"
-#include "AppStartup.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
 #include "CmdRegistration.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
-#include "CreateRemoteUnitDialog.h"
-#include "DlgRepeater844DC.h"
-#include "FuncBase.h"
-#include "FuncSerialize.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "dialogs/DlgRepeater844DC.h"
+#include "dialogs/FuncBase.h"
+#include "dialogs/FuncSerialize.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "SheetKVX844DC.h"
-#include "SheetSettings.h"
+#include "app/SettingsBackup.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
-#include "UnitConnection.h"
-#include "UnitDefaultCmds.h"
-#include "WaitForDataCollector.h"
+#include "app/UiHelpers.h"
+#include "dialogs/UnitConnection.h"
+#include "params/UnitDefaultCmds.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "PageSettings.h"
+#include "app/PageSettings.h"
 
 class FuncInitializeKVX844DC;
 class PrmBase;

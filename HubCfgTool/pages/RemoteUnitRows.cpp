@@ -1,10 +1,12 @@
-#include "RemoteUnitRows.h"
+#include "pages/RemoteUnitRows.h"
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

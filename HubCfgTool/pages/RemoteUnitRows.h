@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "PrmRemote.h"
+#include "params/PrmRemote.h"
 
 inline constexpr int kRemoteUnitColumns = 17;
 

@@ -1,12 +1,14 @@
-#include "SignalStrengthRows.h"
+#include "pages/SignalStrengthRows.h"
 
 #include <algorithm>
 #include <cwchar>
 
-#include "LoadText.h"
-#include "PrmBase.h"
-#include "TCRoute.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "params/PrmBase.h"
+#include "pages/TCRoute.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

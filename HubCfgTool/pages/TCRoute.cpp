@@ -1,10 +1,10 @@
-#include "TCRoute.h"
+#include "pages/TCRoute.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
+#include "text/GlobalLoadText.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UiHelpers.h"
+#include "app/UiHelpers.h"
 
 namespace {
 

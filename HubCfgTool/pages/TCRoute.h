@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DlgSignalTest.h"
-#include "PrmBase.h"
+#include "dialogs/DlgSignalTest.h"
+#include "params/PrmBase.h"
 
 // The 32 bits of data of every node.
 namespace route_node {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "SheetSettings.h"
+#include "app/SheetSettings.h"
 #include "pages/UnitListPage.h"
 
 class UnitListFrame {

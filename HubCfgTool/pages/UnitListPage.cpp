@@ -5,17 +5,17 @@
 #include "CmdRunner.h"
 #include "app/AppStartup.h"
 #include "app/ConnectionCommands.h"
-#include "app/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "pages/UnitListFrame.h"
 #include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 UnitListPage::UnitListPage(const Texts& texts, std::span<const Description> descriptions,
                            std::span<const int> buttons)
-    : PageSettings(LoadText(texts.caption)),
+    : PageSettings(hubcfgtool::LoadText(texts.caption)),
       texts_(texts),
       descriptions_(descriptions),
       buttons_(buttons) {}
@@ -51,7 +51,7 @@ void UnitListPage::UpdateButtons() {
     const auto selected = static_cast<int>(listView_->SelectedSerials().size());
     int limit = UnitLimit();
     if (limit <= 0)
-        limit = static_cast<int>(std::wcstol(LoadText(texts_.maxUnits).c_str(), nullptr, 10));
+        limit = static_cast<int>(std::wcstol(hubcfgtool::LoadText(texts_.maxUnits).c_str(), nullptr, 10));
     listView_->EnableButton(kUnitListRegister, rows < limit);
     listView_->EnableButton(kUnitListDelete, selected >= 1);
     listView_->EnableButton(kUnitListProperties, selected == 1);
@@ -61,7 +61,7 @@ void UnitListPage::OnHover(int buttonId) {
     if (!listView_ || buttonId == described_) return;
     for (const Description& d : descriptions_) {
         if (d.button != buttonId) continue;
-        listView_->SetDescription(LoadText(d.title), LoadText(d.text));
+        listView_->SetDescription(hubcfgtool::LoadText(d.title), hubcfgtool::LoadText(d.text));
         described_ = buttonId;
         return;
     }
@@ -97,7 +97,7 @@ void UnitListPage::OnDelete() {
 
 bool UnitListPage::Delete() {
     const std::wstring caption = Caption();
-    if (!AskYesNo(caption, LoadText(texts_.askDelete))) return false;
+    if (!AskYesNo(caption, hubcfgtool::LoadText(texts_.askDelete))) return false;
     std::shared_ptr<CmdWSETF> write;
     std::shared_ptr<CmdRSETF> read;
     if (!BuildDeleteCommands(write, read)) return false;

@@ -3,10 +3,10 @@
 #include <wx/button.h>
 #include <wx/statbox.h>
 
-#include "ListCtrlBase_ui.h"
-#include "PageRemoteUnit844DC_ui.h"
-#include "app/LoadText.h"
 #include "grid/DlgProperty_ui.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
+#include "text/LoadText.h"
 
 UnitListPageWnd::UnitListPageWnd(wxWindow* parent, UnitListPage& page)
     : wxPanel(parent, 407), page_(page) {}
@@ -17,12 +17,12 @@ void UnitListPageWnd::Build(unsigned frameText, const std::function<ListCtrlBase
                             std::span<const ButtonSpec> buttons, const Spacing& spacing) {
     spacing_ = spacing;
     SetFont(AppDialogFont());
-    frame_ = new wxStaticBox(this, wxID_ANY, LoadText(frameText));
+    frame_ = new wxStaticBox(this, wxID_ANY, hubcfgtool::LoadText(frameText));
     list_ = makeList();
     list_->SetFont(AppDialogFont());
     list_->LoadColumns();
     for (const ButtonSpec& spec : buttons) {
-        auto* b = new wxButton(this, spec.id, LoadText(spec.text));
+        auto* b = new wxButton(this, spec.id, hubcfgtool::LoadText(spec.text));
         if (!spacing.buttonsTakeFocus) b->SetCanFocus(false);
         buttons_[spec.id] = b;
         ids_.push_back(spec.id);

@@ -1,4 +1,4 @@
-#include "DateTimeFormatChoice.h"
+#include "params/DateTimeFormatChoice.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

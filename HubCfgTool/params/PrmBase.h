@@ -16,7 +16,7 @@
 #include "CmdDTIM.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
-#include "PrmRemote.h"
+#include "params/PrmRemote.h"
 
 // A group of the radio network; the same layout is the UnitIdent head of a repeater.
 struct PrmGroup {

@@ -1,12 +1,13 @@
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
 
-#include "RegRecords.h"
+#include "params/RegRecords.h"
 #include "SerialNumber/SerialNumber.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 
@@ -114,21 +115,21 @@ std::uint8_t Bit(bool on, std::uint8_t bit) {
 std::vector<std::uint8_t> UnitRecord(std::size_t size, std::uint8_t tag, const PrmRemote& u,
                                      std::uint8_t modelFlags) {
     std::vector<std::uint8_t> r(size, 0);
-    PutU16(r, kLength, static_cast<std::uint32_t>(size));
+    nq::le::put16(r, kLength, static_cast<std::uint16_t>(size));
     r[kTag] = tag;
     r[unit::kNumber] = static_cast<std::uint8_t>(u.unitNumber);
     r[unit::kRepeater] = static_cast<std::uint8_t>(u.repeaterNumber);
     r[unit::kFlags] = static_cast<std::uint8_t>(Bit(u.alarmMonitoring != 0, unit::kFlagAlarm) |
                                                 unit::kFlagWritten | modelFlags);
-    PutU32(r, unit::kSerial, u.serial);
-    PutU16(r, unit::kInterval, u.recordingInterval);
+    nq::le::put32(r, unit::kSerial, u.serial);
+    nq::le::put16(r, unit::kInterval, u.recordingInterval);
     return r;
 }
 
 void PutLimits(std::span<std::uint8_t> r, std::size_t lowerAt, std::size_t upperAt,
                const ChannelAlarm& a) {
-    PutU16(r, lowerAt, static_cast<std::uint16_t>(a.lowerLimit));
-    PutU16(r, upperAt, static_cast<std::uint16_t>(a.upperLimit));
+    nq::le::put16(r, lowerAt, static_cast<std::uint16_t>(a.lowerLimit));
+    nq::le::put16(r, upperAt, static_cast<std::uint16_t>(a.upperLimit));
 }
 
 void GetAlarm(std::span<const std::uint8_t> b, std::uint8_t enables, int lowerBit,
@@ -136,8 +137,8 @@ void GetAlarm(std::span<const std::uint8_t> b, std::uint8_t enables, int lowerBi
     a.lowerEnabled = (enables >> lowerBit) & 1;
     a.upperEnabled = (enables >> (lowerBit + 1)) & 1;
     a.judgementTime = static_cast<std::uint16_t>(JudgementSeconds(judgement));
-    a.lowerLimit = GetI16(b, lowerAt);
-    a.upperLimit = GetI16(b, upperAt);
+    a.lowerLimit = nq::le::getI16(b, lowerAt);
+    a.upperLimit = nq::le::getI16(b, upperAt);
 }
 
 std::uint8_t EnableBits(const ChannelAlarm& a, int lowerBit) {
@@ -271,10 +272,10 @@ int PrmBaseRegInfo::Build(const PrmBase& source, std::vector<std::uint8_t>* out)
 
 void PrmBaseRegInfo::BuildHeader(const PrmBase& source, Bytes& out) {
     std::vector<std::uint8_t> r(header::kSize, 0);
-    PutU16(r, kLength, header::kSize);
+    nq::le::put16(r, kLength, header::kSize);
     r[kTag] = kTagHeader;
     r[header::kGroupCount] = static_cast<std::uint8_t>(source.groups.size());
-    PutU32(r, header::kBaseSerial, source.GetSerial());
+    nq::le::put32(r, header::kBaseSerial, source.GetSerial());
     out.insert(out.end(), r.begin(), r.end());
 }
 
@@ -288,7 +289,7 @@ int PrmBaseRegInfo::ParseHeader(Cursor& cur, std::uint8_t& groupCount, bool& emp
         return kOk;
     }
     if (b[kTag] != kTagHeader) return kBadHeaderTag;
-    const std::size_t length = GetU16(b, kLength);
+    const std::size_t length = nq::le::get16(b, kLength);
     if (length < header::kSize || length > cur.left()) return kTruncated;
     groupCount = b[header::kGroupCount];
     cur.at += length;
@@ -299,14 +300,14 @@ void PrmBaseRegInfo::BuildGroup(const PrmBase& source, const PrmGroup& g, Bytes&
     std::vector<std::uint8_t> r(group::kSize, 0);
     const auto [rb, re] = source.RepeatersOfGroup(g.name);
     const auto [ub, ue] = source.RemoteUnitsOfGroupConst(g.name);
-    PutU16(r, kLength, group::kSize);
+    nq::le::put16(r, kLength, group::kSize);
     r[kTag] = kTagGroup;
     r[group::kRepeaterCount] = static_cast<std::uint8_t>(re - rb);
     r[group::kUnitCount] = static_cast<std::uint8_t>(ue - ub);
     r[group::kChannel] = g.channel;
     r[group::kBand] = g.band;
-    PutU32(r, group::kGroupId, g.groupId[0]);
-    PutU32(r, group::kGroupId + 4, g.groupId[1]);
+    nq::le::put32(r, group::kGroupId, g.groupId[0]);
+    nq::le::put32(r, group::kGroupId + 4, g.groupId[1]);
     PutText(r, group::kName, unit::kNameSize, nq::codepage::wideToAnsi(g.name));
     out.insert(out.end(), r.begin(), r.end());
 }
@@ -316,13 +317,13 @@ int PrmBaseRegInfo::ParseGroup(Cursor& cur, PrmGroup& g, std::uint8_t& repeaterC
     if (cur.left() < kTag + 1) return kTruncated;
     const View b = cur.data.subspan(cur.at);
     if (b[kTag] != kTagGroup) return kBadGroupTag;
-    const std::size_t length = GetU16(b, kLength);
+    const std::size_t length = nq::le::get16(b, kLength);
     if (length < group::kSize || length > cur.left()) return kTruncated;
     repeaterCount = b[group::kRepeaterCount];
     unitCount = b[group::kUnitCount];
     g.channel = b[group::kChannel];
     g.band = b[group::kBand] & 0x07;
-    g.groupId = {GetU32(b, group::kGroupId), GetU32(b, group::kGroupId + 4)};
+    g.groupId = {nq::le::get32(b, group::kGroupId), nq::le::get32(b, group::kGroupId + 4)};
     g.name = nq::codepage::ansiToWide(GetText(b, group::kName, unit::kNameSize));
     cur.at += length;
     return kOk;
@@ -330,21 +331,21 @@ int PrmBaseRegInfo::ParseGroup(Cursor& cur, PrmGroup& g, std::uint8_t& repeaterC
 
 void PrmBaseRegInfo::BuildRepeater(const PrmRepeater& rep, Bytes& out) {
     std::vector<std::uint8_t> r(repeater::kSize, 0);
-    PutU16(r, kLength, repeater::kSize);
+    nq::le::put16(r, kLength, repeater::kSize);
     r[kTag] = kTagRepeater;
     r[repeater::kNumber] = rep.number;
     r[repeater::kRoute] = rep.route;
-    PutU32(r, repeater::kSerial, rep.serial);
+    nq::le::put32(r, repeater::kSerial, rep.serial);
     out.insert(out.end(), r.begin(), r.end());
 }
 
 int PrmBaseRegInfo::ParseRepeater(Cursor& cur, const PrmGroup& g, PrmRepeater& rep) {
     if (cur.left() < kTag + 1) return kTruncated;
     const View b = cur.data.subspan(cur.at);
-    const std::size_t length = GetU16(b, kLength);
+    const std::size_t length = nq::le::get16(b, kLength);
     if (length < repeater::kSize || length > cur.left()) return kTruncated;
     rep = PrmRepeater{};
-    rep.serial = GetU32(b, repeater::kSerial);
+    rep.serial = nq::le::get32(b, repeater::kSerial);
     rep.ident = g;
     rep.number = b[repeater::kNumber];
     rep.route = b[repeater::kRoute];
@@ -357,16 +358,16 @@ int PrmBaseRegInfo::ReadRemoteRecord(Cursor& cur, SetfRemoteEntry& e) {
     const View b = cur.data.subspan(cur.at);
     const std::uint8_t tag = b[kTag];
     if (!IsUnitTag(tag)) return kBadUnitTag;
-    const std::size_t length = GetU16(b, kLength);
+    const std::size_t length = nq::le::get16(b, kLength);
     if (length < FixedSizeOf(tag) || length > cur.left()) return kTruncated;
     e = SetfRemoteEntry{};
     e.tag = tag;
-    e.serial = GetU32(b, unit::kSerial);
+    e.serial = nq::le::get32(b, unit::kSerial);
     if (tag != kTagUnitRaw) {
         e.unitNumber = b[unit::kNumber];
         e.repeaterNumber = b[unit::kRepeater];
         e.flags = b[unit::kFlags];
-        e.recordingInterval = GetU16(b, unit::kInterval);
+        e.recordingInterval = nq::le::get16(b, unit::kInterval);
     }
     e.bytes.assign(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(length));
     cur.at += length;
@@ -395,7 +396,7 @@ void PrmBaseRegInfo::ConvertFE(const SetfRemoteEntry& e, PrmRemote& u) {
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, fe::kName, u.serial);
     u.recordingMode = b[fe::kMode] & 0x80;
-    u.recordingInterval = GetU16(b, unit::kInterval);
+    u.recordingInterval = nq::le::get16(b, unit::kInterval);
     u.minuteInterval = MinuteSeconds(b[fe::kMinute]);
     u.alarmMonitoring = b[unit::kFlags] & unit::kFlagAlarm;
     u.autoDownload = (b[unit::kFlags] & unit::kFlagBit2) ? 1 : 0;
@@ -422,8 +423,8 @@ void PrmBaseRegInfo::BuildRecordFA(const PrmRemote& u, Bytes& out) {
     r[fa::kEnables] = enables;
     r[fa::kMinute] = MinutesByte(u.minuteInterval);
     r[fa::kMode] = u.recordingMode;
-    PutU16(r, fa::kUpper5, static_cast<std::uint16_t>(u.alarms[4].upperLimit));
-    PutU16(r, fa::kUpper6, static_cast<std::uint16_t>(u.alarms[5].upperLimit));
+    nq::le::put16(r, fa::kUpper5, static_cast<std::uint16_t>(u.alarms[4].upperLimit));
+    nq::le::put16(r, fa::kUpper6, static_cast<std::uint16_t>(u.alarms[5].upperLimit));
     r[fa::kEnables56] = static_cast<std::uint8_t>(Bit(u.alarms[4].upperEnabled != 0, 0x01) |
                                                   Bit(u.alarms[5].upperEnabled != 0, 0x02));
     r[fa::kKeyLock] = u.keyLock;
@@ -438,7 +439,7 @@ void PrmBaseRegInfo::ConvertFA(const SetfRemoteEntry& e, PrmRemote& u) {
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, fa::kName, u.serial);
     u.recordingMode = b[fa::kMode];
-    u.recordingInterval = GetU16(b, unit::kInterval);
+    u.recordingInterval = nq::le::get16(b, unit::kInterval);
     u.minuteInterval = MinuteSeconds(b[fa::kMinute]);
     const std::uint8_t flags = b[unit::kFlags];
     u.alarmMonitoring = flags & unit::kFlagAlarm;
@@ -455,7 +456,7 @@ void PrmBaseRegInfo::ConvertFA(const SetfRemoteEntry& e, PrmRemote& u) {
         ChannelAlarm& a = u.alarms[n];
         a = ChannelAlarm{};
         a.upperEnabled = (b[fa::kEnables56] >> (n - 4)) & 1;
-        a.upperLimit = GetI16(b, n == 4 ? fa::kUpper5 : fa::kUpper6);
+        a.upperLimit = nq::le::getI16(b, n == 4 ? fa::kUpper5 : fa::kUpper6);
     }
     u.channelTypes[4] = kType832Ch5;
     u.channelTypes[5] = kType832Ch6;
@@ -482,12 +483,12 @@ void PrmBaseRegInfo::BuildRecordF8(const PrmRemote& u, Bytes& out) {
                                   Bit(u.pulseOption != 0, 0x20) | (u.rangeOption & 0x03) << 6);
     r[f8::kTempUnit] = static_cast<std::uint8_t>(u.temperatureUnit);
     r[f8::kPreheat] = u.preheat;
-    PutU16(r, f8::kPreheatTime, u.preheatTime);
+    nq::le::put16(r, f8::kPreheatTime, u.preheatTime);
     r[f8::kPulseDisplay] = u.pulseDisplay;
     r[f8::kLx12] = static_cast<std::uint8_t>((u.lxField1 & 0x0F) | (u.lxField2 & 0x0F) << 4);
     r[f8::kLx3] = static_cast<std::uint8_t>((u.lxField3 & 0x07) | Bit(u.lx != 0, 0x08));
     r[f8::kOne] = 1;
-    PutU16(r, f8::kConst16000, 16000);
+    nq::le::put16(r, f8::kConst16000, 16000);
     std::string texts = expr1.ToUnitText();
     if (pulse) texts += expr2.ToUnitText();
     texts.resize(std::min(texts.size(), f8::kScaleTextMax));
@@ -501,7 +502,7 @@ void PrmBaseRegInfo::ConvertF8(const SetfRemoteEntry& e, PrmRemote& u) {
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, f8::kName, u.serial);
     u.recordingMode = b[f8::kMode];
-    u.recordingInterval = GetU16(b, unit::kInterval);
+    u.recordingInterval = nq::le::get16(b, unit::kInterval);
     u.minuteInterval = ShortMinuteSeconds(b[f8::kMinute]);
     u.alarmMonitoring = b[unit::kFlags] & unit::kFlagAlarm;
     u.autoDownload = (b[unit::kFlags] & unit::kFlagBit2) ? 1 : 0;
@@ -517,7 +518,7 @@ void PrmBaseRegInfo::ConvertF8(const SetfRemoteEntry& e, PrmRemote& u) {
     u.rangeOption = (measure >> 6) & 3;
     u.temperatureUnit = b[f8::kTempUnit];
     u.preheat = b[f8::kPreheat];
-    u.preheatTime = GetU16(b, f8::kPreheatTime);
+    u.preheatTime = nq::le::get16(b, f8::kPreheatTime);
     u.pulseDisplay = b[f8::kPulseDisplay];
     std::string texts(b.begin() + f8::kScaleTexts, b.end());
     texts.push_back('\0');
@@ -549,14 +550,14 @@ void PrmBaseRegInfo::BuildRecordF9(const PrmRemote& u, Bytes& out) {
         EnableBits(u.alarms[0], 0) | EnableBits(u.alarms[1], 4) | EnableBits(u.alarms[2], 6));
     r[f9::kMinute] = MinutesByte(u.minuteInterval);
     r[f9::kMode] = u.recordingMode;
-    PutU16(r, f9::kPressure, u.atmosphericPressure);
+    nq::le::put16(r, f9::kPressure, u.atmosphericPressure);
     r[f9::kKeyLock] = u.keyLock835;
     // The unit takes 0 for its default display only as 3.
     r[f9::kDisplay] = u.display835 == 0 ? 3 : u.display835;
     r[f9::kOptions] =
         static_cast<std::uint8_t>(Bit(u.option835 != 0, 0x02) | Bit(u.autoCalibration != 0, 0x04));
     r[f9::kConst21] = 0x21;
-    PutU16(r, f9::kConst8000, 8000);
+    nq::le::put16(r, f9::kConst8000, 8000);
     out.insert(out.end(), r.begin(), r.end());
 }
 
@@ -567,7 +568,7 @@ void PrmBaseRegInfo::ConvertF9(const SetfRemoteEntry& e, PrmRemote& u) {
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, f9::kName, u.serial);
     u.recordingMode = b[f9::kMode];
-    u.recordingInterval = GetU16(b, unit::kInterval);
+    u.recordingInterval = nq::le::get16(b, unit::kInterval);
     u.minuteInterval = MinuteSeconds(b[f9::kMinute]);
     const std::uint8_t flags = b[unit::kFlags];
     u.alarmMonitoring = flags & unit::kFlagAlarm;
@@ -580,7 +581,7 @@ void PrmBaseRegInfo::ConvertF9(const SetfRemoteEntry& e, PrmRemote& u) {
     GetAlarm(b, en, 0, b[f9::kJudge1], f9::kLower1, f9::kUpper1, u.alarms[0]);
     GetAlarm(b, en, 4, b[f9::kJudge2], f9::kLower2, f9::kUpper2, u.alarms[1]);
     GetAlarm(b, en, 6, b[f9::kJudge3], f9::kLower3, f9::kUpper3, u.alarms[2]);
-    u.atmosphericPressure = GetU16(b, f9::kPressure);
+    u.atmosphericPressure = nq::le::get16(b, f9::kPressure);
     u.keyLock835 = b[f9::kKeyLock];
     u.display835 = b[f9::kDisplay] == 3 ? 0 : b[f9::kDisplay];
     u.option835 = (b[f9::kOptions] >> 1) & 1;

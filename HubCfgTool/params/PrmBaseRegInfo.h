@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 // One remote-unit record as read: its head and a copy of all its bytes.
 struct SetfRemoteEntry {

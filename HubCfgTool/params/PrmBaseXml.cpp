@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/base64.h"
 #include "nq/codepage.h"

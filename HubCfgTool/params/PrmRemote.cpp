@@ -1,4 +1,4 @@
-#include "PrmRemote.h"
+#include "params/PrmRemote.h"
 
 #include "SerialNumber/SerialNumber.h"
 #include "nq/codepage.h"

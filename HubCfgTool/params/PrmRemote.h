@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ScaleExpr.h"
+#include "params/ScaleExpr.h"
 
 // One channel's alarm settings, 8 bytes in this order.
 struct ChannelAlarm {

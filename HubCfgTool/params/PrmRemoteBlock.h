@@ -17,8 +17,8 @@
 #include <span>
 #include <vector>
 
-#include "PrmBase.h"
-#include "PrmRemote.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemote.h"
 
 using SettingsBlock = std::vector<std::uint8_t>;
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "CmdBase.h"
-#include "PrmRemoteBlock.h"
-#include "RegRecords.h"
-#include "RemoteBlockLayout.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/RegRecords.h"
+#include "params/RemoteBlockLayout.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

@@ -1,19 +1,17 @@
 // Readers of the remote-unit settings block and of the USB loggers' settings table.
 #include <string>
 
-#include "PrmRemoteBlock.h"
-#include "RegRecords.h"
-#include "RemoteBlockLayout.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/RegRecords.h"
+#include "params/RemoteBlockLayout.h"
 #include "SerialNumber/SerialNumber.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 namespace {
 
 using namespace remoteblock;
-using regdata::GetI16;
 using regdata::GetText;
-using regdata::GetU16;
-using regdata::GetU32;
 using View = std::span<const std::uint8_t>;
 namespace serialno = norvaq::serial;
 
@@ -64,8 +62,8 @@ int ShortFormSeconds(std::uint8_t b) {
 void ReadMarkedChannel(View b, std::size_t at, std::uint16_t lowerOff, std::uint16_t upperOff,
                        ChannelAlarm& a) {
     a.judgementTime = static_cast<std::uint16_t>(MinuteSeconds(b[at]));
-    const std::uint16_t lower = GetU16(b, at + kGroupLower);
-    const std::uint16_t upper = GetU16(b, at + kGroupUpper);
+    const std::uint16_t lower = nq::le::get16(b, at + kGroupLower);
+    const std::uint16_t upper = nq::le::get16(b, at + kGroupUpper);
     a.lowerLimit = static_cast<std::int16_t>(lower);
     a.upperLimit = static_cast<std::int16_t>(upper);
     a.lowerEnabled = lower != upper && lower != lowerOff ? 1 : 0;
@@ -74,15 +72,15 @@ void ReadMarkedChannel(View b, std::size_t at, std::uint16_t lowerOff, std::uint
 
 // What layouts A and B and the KVX-848 share: identity, place in the network and recording.
 void ReadIdentity(View b, PrmRemote& u) {
-    u.serial = GetU32(b, kSerial);
-    u.groupId = {GetU32(b, kGroupId), GetU32(b, kGroupId + 4)};
+    u.serial = nq::le::get32(b, kSerial);
+    u.groupId = {nq::le::get32(b, kGroupId), nq::le::get32(b, kGroupId + 4)};
     u.unitNumber = static_cast<std::int8_t>(b[kUnitNumber]);
     // Bluetooth models keep their names in UTF-8, as everywhere else they travel.
     u.name =
         nq::codepage::toWide(GetText(b, kName, kNameSize), serialno::UnitTextCodePage(u.serial));
     u.channel = b[kChannel];
     u.band = static_cast<std::uint8_t>((b[kOptionBand] >> 1) & 7);
-    u.recordingInterval = GetU16(b, kInterval);
+    u.recordingInterval = nq::le::get16(b, kInterval);
     u.recordingMode = b[kMode] & 0x80;
 }
 
@@ -108,14 +106,14 @@ void ReadLx(View b, PrmRemote& u) {
 
 // What the two loggers' tables share.
 void ReadLoggerHead(View t, PrmRemote& u) {
-    u.serial = GetU32(t, table::kSerial);
+    u.serial = nq::le::get32(t, table::kSerial);
     u.unitNumber = t[table::kNumberHigh] * 256 + t[table::kNumberLow];
     u.name = nq::codepage::ansiToWide(GetText(t, table::kName, table::kNameSize));
     u.channel = t[table::kChannelBand] & 0x1F;
     u.band = static_cast<std::uint8_t>(t[table::kChannelBand] >> 5);
     u.temperatureUnit = t[table::kUnits];
     u.recordingMode = t[table::kMode] & 0x80;
-    u.recordingInterval = GetU16(t, table::kInterval);
+    u.recordingInterval = nq::le::get16(t, table::kInterval);
     u.minuteInterval = MinuteSeconds(t[table::kMinute]);
 }
 
@@ -123,7 +121,7 @@ void ReadLoggerHead(View t, PrmRemote& u) {
 
 bool IsLxBlock(std::span<const std::uint8_t> b) {
     if (b.size() != kSize) return false;
-    const std::uint32_t serial = GetU32(b, kSerial);
+    const std::uint32_t serial = nq::le::get32(b, kSerial);
     if (serialno::FamilyOf(serial) != serialno::ModelFamily::KVX848B) return false;
     if (b[kInputType] != serialno::kInputVolt) return false;
     const std::uint8_t low = b[kLx3] & 0x0F;
@@ -152,16 +150,16 @@ int PrmRemoteFromKVX848Block(const SettingsBlock& block, PrmRemote* out) {
     const View b(block);
     PrmRemote& u = *out;
     u.rawBlock = block;
-    u.serial = GetU32(b, kSerial);
+    u.serial = nq::le::get32(b, kSerial);
     if (!serialno::IsKVX848(u.serial)) return kBlockNotKVX848;
     ReadIdentity(b, u);
-    u.startTime = GetU32(b, kStart);
+    u.startTime = nq::le::get32(b, kStart);
     u.minuteInterval = ShortFormSeconds(b[kMinute]);
 
     ChannelAlarm& a = u.alarms[0];
     a.judgementTime = static_cast<std::uint16_t>(ShortFormSeconds(b[kJudge1]));
-    a.lowerLimit = GetI16(b, kLower1);
-    a.upperLimit = GetI16(b, kUpper1);
+    a.lowerLimit = nq::le::getI16(b, kLower1);
+    a.upperLimit = nq::le::getI16(b, kUpper1);
     a.lowerEnabled = b[kEnables848] & 0x01;
     a.upperEnabled = (b[kEnables848] >> 1) & 0x01;
 
@@ -175,7 +173,7 @@ int PrmRemoteFromKVX848Block(const SettingsBlock& block, PrmRemote* out) {
         u.pulseOption = (measure & kPulseOption) ? 1 : 0;
     } else if (type >= 144 && type <= 148) {  // voltage and current
         u.preheat = b[kModule848];
-        u.preheatTime = GetU16(b, kPreheatTime848);
+        u.preheatTime = nq::le::get16(b, kPreheatTime848);
         u.rangeOption = static_cast<std::uint8_t>(measure >> 6);
     }
     u.measurementMode = (measure & kMeasureMode) ? 1 : 0;
@@ -195,7 +193,7 @@ int PrmRemoteFromKVX832Table(LoggerTableBytes t, PrmRemote* out) {
     const std::size_t upperAt[2] = {table::kUpper5, table::kUpper6};
     for (std::size_t i = 0; i < 2; ++i) {
         ChannelAlarm& a = u.alarms[4 + i];
-        const std::uint16_t upper = GetU16(t, upperAt[i]);
+        const std::uint16_t upper = nq::le::get16(t, upperAt[i]);
         a.upperLimit = static_cast<std::int16_t>(upper);
         a.upperEnabled = upper != 0 ? 1 : 0;
     }

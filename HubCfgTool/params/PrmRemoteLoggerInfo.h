@@ -3,7 +3,7 @@
 // the parameter model reads the table's bytes (PrmRemoteBlock.h) and leaves the logger
 // library's headers to the callers that talk to the loggers.
 #include "NqLogger/NqLoggerTable.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmRemoteBlock.h"
 
 static_assert(sizeof(NqLoggerTable::bytes) == kLoggerTableSize);
 

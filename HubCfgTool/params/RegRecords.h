@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "nq/bytes.h"
+
 namespace regdata {
 
 inline constexpr std::uint8_t kTagHeader = 0xFB;
@@ -193,25 +195,15 @@ inline constexpr std::size_t kConst8000 = 62;
 static_assert(kConst8000 + 2 == kSize);
 }  // namespace f9
 
-// Little-endian access to a record's bytes. Readers see a record through a buffer at least as
-// long as its layout, so every offset of the tables above is in range.
-inline std::uint16_t GetU16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-inline std::int16_t GetI16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int16_t>(GetU16(b, at));
-}
-inline std::uint32_t GetU32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
+// Little-endian fields are read and written through nq/bytes.h: readers see a record through a
+// buffer at least as long as its layout, so every offset of the tables above is in range. The
+// settings-block builders and the units' default commands write them under these names; a 16-bit
+// field keeps the low 16 bits of what it is given.
 inline void PutU16(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    nq::le::put16(b, at, static_cast<std::uint16_t>(v));
 }
 inline void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    nq::le::put32(b, at, v);
 }
 // Text bytes into a field of `size` bytes, cut to the field and zero-padded.
 inline void PutText(std::span<std::uint8_t> b, std::size_t at, std::size_t size,

@@ -1,9 +1,9 @@
-#include "UnitDefaultCmds.h"
+#include "params/UnitDefaultCmds.h"
 
 #include <new>
 
-#include "RegRecords.h"
-#include "RemoteBlockLayout.h"
+#include "params/RegRecords.h"
+#include "params/RemoteBlockLayout.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

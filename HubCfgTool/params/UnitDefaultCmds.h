@@ -7,7 +7,7 @@
 
 #include "CmdBase.h"
 #include "CmdRegistration.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmRemoteBlock.h"
 
 // Results: 0, or the code of the first step that failed.
 enum : int {

@@ -2,10 +2,12 @@
 #include <memory>
 #include <vector>
 
-#include "AppHelp844DC.h"
+#include "app/AppHelp844DC.h"
 #include "BookTest.h"
-#include "LoadText.h"
-#include "SheetKVX844DC.h"
+#include "text/LoadText.h"
+#include "app/SheetKVX844DC.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

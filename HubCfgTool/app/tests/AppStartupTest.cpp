@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "AppStartup.h"
-#include "BlePasscodes.h"
+#include "app/AppStartup.h"
+#include "app/BlePasscodes.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/registry.h"

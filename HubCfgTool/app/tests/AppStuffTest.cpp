@@ -10,13 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
 #include "ExecutorTestCommands.h"
 #include "FakeLink.h"
 #include "nq/pump.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -139,10 +140,9 @@ TEST(ExecuteInOtherThread, TasksMayNestInsideTheEventsTheCallerDispatches) {
         nested = ExecuteInOtherThread([&] { nestedDone = true; });
     });
     const ExecResult outer = ExecuteInOtherThread([&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!nestedDone && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!nestedDone) throw std::runtime_error("no nested task");
+        if (!nq::waitUntil([&] { return nestedDone.load(); }, std::chrono::seconds(10),
+                           std::chrono::milliseconds(5)))
+            throw std::runtime_error("no nested task");
     });
     nq::pump::clearHook();
     EXPECT_TRUE(outer.isSuccess()) << outer.message();

@@ -1,7 +1,7 @@
 // Commands bound to a connection: the USB serial as the handle, or the LAN login.
 #include <gtest/gtest.h>
 
-#include "ConnectionCommands.h"
+#include "app/ConnectionCommands.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DlgMessageLayout.h"
+#include "app/DlgMessageLayout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ExecResult.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "Scmd.h"
 #include "TFrame.h"
 #include "Tcmd.h"

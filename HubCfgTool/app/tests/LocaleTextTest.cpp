@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/resources.h"

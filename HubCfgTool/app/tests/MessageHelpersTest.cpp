@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "CmdBase.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "app/UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

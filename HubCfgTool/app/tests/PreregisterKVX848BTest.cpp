@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "AppStuff.h"
+#include "app/AppStuff.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "FakeLink.h"
 #include "PreregisterKVX848B.h"
 

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "DateTimeFormat.h"
-#include "PrmBase.h"
-#include "UiHelpers.h"
+#include "params/PrmBase.h"
+#include "app/UiHelpers.h"
 #include "nq/testing.h"
 
 namespace {

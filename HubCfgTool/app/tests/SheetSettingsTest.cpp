@@ -3,12 +3,12 @@
 #include <map>
 #include <vector>
 
-#include "AppHelp844DC.h"
+#include "app/AppHelp844DC.h"
 #include "CmdUnitInfo.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "SheetKVX844DC.h"
-#include "SheetSettings.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "CmdEISETValid.h"
 #include "CmdRegistration.h"
-#include "ComRemote.h"
+#include "dialogs/ComRemote.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitUnitTestHost.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
 #include "nq/testing.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DlgRemoteKVX848.h"
-#include "PrmRemoteBlock.h"
-#include "RemoteSettingsTestKit.h"
+#include "dialogs/DlgRemoteKVX848.h"
+#include "params/PrmRemoteBlock.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "ChValueItems.h"
-#include "CreateRemoteUnitDialog.h"
-#include "DlgRemoteKVX848.h"
-#include "DlgRemoteUnits.h"
-#include "PUPGPBase.h"
-#include "RemoteSettingsTestKit.h"
+#include "grid/ChValueItems.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "dialogs/DlgRemoteKVX848.h"
+#include "dialogs/DlgRemoteUnits.h"
+#include "grid/PUPGPBase.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitUnitTestHost.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ChValueItems.h"
-#include "CreateRemoteUnitDialog.h"
-#include "PUPGPBase.h"
-#include "ScaleExpr.h"
+#include "grid/ChValueItems.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "grid/PUPGPBase.h"
+#include "params/ScaleExpr.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitUnitTestHost.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
 #include "nq/testing.h"
 
 // The dialog's window as the logic sees it: the grid's items in order, the controls' states.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SerialNumber/SerialNumber.h"
-#include "UnitConnection.h"
+#include "dialogs/UnitConnection.h"
 
 namespace {
 

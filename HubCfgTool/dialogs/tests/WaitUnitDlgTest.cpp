@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "WaitUnitDlg.h"
-#include "WaitUnitTestHost.h"
+#include "dialogs/WaitUnitDlg.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
 
 namespace {
 

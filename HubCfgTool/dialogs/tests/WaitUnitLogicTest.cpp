@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "SerialNumber/SerialNumber.h"
-#include "WaitUnitAnimation.h"
-#include "WaitUnitBaseUnit.h"
-#include "WaitUnitKVX847.h"
-#include "WaitUnitWindow.h"
+#include "dialogs/WaitUnitAnimation.h"
+#include "dialogs/WaitUnitBaseUnit.h"
+#include "dialogs/WaitUnitKVX847.h"
+#include "dialogs/WaitUnitWindow.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "MessageHelpers.h"
-#include "WaitUnitDlg.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/WaitUnitDlg.h"
 
 // What the window showed.
 struct TestWaitWindowLog {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "ChValueItems.h"
-#include "ChValueText.h"
-#include "InPlaceEdit.h"
-#include "ItemFactories.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChValueText.h"
+#include "grid/InPlaceEdit.h"
+#include "grid/ItemFactories.h"
 #include "NqChType/NqChType.h"
 
 namespace {

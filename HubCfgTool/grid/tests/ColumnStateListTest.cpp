@@ -2,9 +2,9 @@
 
 #include <numeric>
 
-#include "ColumnLayoutStore.h"
-#include "ColumnStateList.h"
-#include "PUHeaderCtrl.h"
+#include "grid/ColumnLayoutStore.h"
+#include "grid/ColumnStateList.h"
+#include "grid/PUHeaderCtrl.h"
 #include "nq/testing.h"
 
 namespace {

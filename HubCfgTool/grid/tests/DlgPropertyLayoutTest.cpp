@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DlgPropertyLayout.h"
+#include "grid/DlgPropertyLayout.h"
 #include "nq/testing.h"
 
 namespace {

@@ -10,14 +10,17 @@
 #include <sstream>
 #include <string>
 
-#include "ChoiceItems.h"
-#include "DlgProperty_ui.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PUPGPNumber.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPNumber.h"
+#include "nq/fd.h"
 #include "nq/testing.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 
@@ -79,10 +82,9 @@ class Complaints {
 public:
     Complaints() {
         std::fflush(stderr);
-        saved_ = ::dup(2);
-        int fd = ::mkstemp(path_);
-        ::dup2(fd, 2);
-        ::close(fd);
+        saved_.reset(::dup(2));
+        const nq::UniqueFd file(::mkstemp(path_));
+        ::dup2(file.get(), 2);
         Current() = this;
         wxSetAssertHandler(&Complaints::OnAssert);
     }
@@ -101,13 +103,12 @@ public:
 
 private:
     void Stop() {
-        if (saved_ < 0) return;
+        if (!saved_) return;
         wxSetDefaultAssertHandler();
         Current() = nullptr;
         std::fflush(stderr);
-        ::dup2(saved_, 2);
-        ::close(saved_);
-        saved_ = -1;
+        ::dup2(saved_.get(), 2);
+        saved_.reset();
     }
     static Complaints*& Current() {
         static Complaints* current = nullptr;
@@ -120,7 +121,7 @@ private:
                 wxString::Format("%s:%d: %s\n", file, line, message).ToStdString();
     }
     char path_[32] = "/tmp/gridgui-stderr-XXXXXX";
-    int saved_ = -1;
+    nq::UniqueFd saved_;  // standard error as it was
     std::string asserts_;
 };
 

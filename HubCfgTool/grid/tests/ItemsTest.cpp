@@ -3,14 +3,16 @@
 #include <climits>
 #include <memory>
 
-#include "InPlaceEdit.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PUPGPBool.h"
-#include "PUPGPNumber.h"
-#include "PUPGPString.h"
-#include "SplitString.h"
+#include "grid/InPlaceEdit.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPBool.h"
+#include "grid/PUPGPNumber.h"
+#include "grid/PUPGPString.h"
+#include "grid/SplitString.h"
 #include "nq/testing.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include "PUListCtrl_ui.h"
+#include "grid/PUListCtrl_ui.h"
 
 // The wx environment is set up once for the whole program by Grid_ui_test.cpp.
 namespace {

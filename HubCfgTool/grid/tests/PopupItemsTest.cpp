@@ -3,14 +3,14 @@
 #include <functional>
 #include <memory>
 
-#include "ClockItems.h"
-#include "DisplayAtmosItems.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PUPGPString.h"
-#include "PopupHost.h"
-#include "ScaleExprItems.h"
-#include "UiHelpers.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "grid/PUPGPString.h"
+#include "grid/PopupHost.h"
+#include "grid/ScaleExprItems.h"
+#include "app/UiHelpers.h"
 #include "nq/testing.h"
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "AlarmItems.h"
-#include "AppStartup.h"
-#include "ChValueItems.h"
-#include "ChoiceItems.h"
-#include "DisplayAtmosItems.h"
-#include "IdentityItems.h"
-#include "PUPGPBool.h"
-#include "PrmBase.h"
-#include "PropertyAdaptors.h"
-#include "ShippedLimits.h"
+#include "grid/AlarmItems.h"
+#include "app/AppStartup.h"
+#include "grid/ChValueItems.h"
+#include "grid/ChoiceItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/PUPGPBool.h"
+#include "params/PrmBase.h"
+#include "grid/PropertyAdaptors.h"
+#include "grid/tests/ShippedLimits.h"
 
 namespace {
 

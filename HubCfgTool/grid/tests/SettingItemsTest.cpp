@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "AlarmItems.h"
-#include "AppStartup.h"
-#include "ChoiceItems.h"
-#include "IdentityItems.h"
-#include "InPlaceEdit.h"
-#include "ItemFactories.h"
-#include "LoadText.h"
-#include "PrmBase.h"
-#include "ShippedLimits.h"
+#include "grid/AlarmItems.h"
+#include "app/AppStartup.h"
+#include "grid/ChoiceItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/InPlaceEdit.h"
+#include "grid/ItemFactories.h"
+#include "text/LoadText.h"
+#include "params/PrmBase.h"
+#include "grid/tests/ShippedLimits.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The registration limits as the program reads them at start-up (7 groups), for the time of a
 // test; the limits before are restored afterwards.
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 
 class ShippedLimits {
 public:

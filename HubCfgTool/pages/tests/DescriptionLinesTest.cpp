@@ -2,7 +2,7 @@
 // the pane's last line or past its width.
 #include <gtest/gtest.h>
 
-#include "DescriptionLines.h"
+#include "pages/DescriptionLines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The base unit's initialisation progress as its wait dialog shows it, by a stepped clock.
 #include <gtest/gtest.h>
 
-#include "PageTools844DC.h"
+#include "pages/PageTools844DC.h"
 
 TEST(InitBaseUnitProgress, ClimbsTo95In18SecondsThenWaits) {
     const struct {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NqChType/NqChType.h"
-#include "RemoteUnitRows.h"
+#include "pages/RemoteUnitRows.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/testing.h"
 

@@ -2,7 +2,7 @@
 // Records of one radio group ("1F" unless named, ID 7/8, channel 3) for the route page's tests.
 #include <string>
 
-#include "PrmBase.h"
+#include "params/PrmBase.h"
 
 inline PrmRepeater RouteRepeater(std::uint32_t serial, int number, int route) {
     PrmRepeater r;

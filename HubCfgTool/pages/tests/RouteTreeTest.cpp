@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "PrmBase.h"
-#include "RouteTestRecords.h"
+#include "params/PrmBase.h"
+#include "pages/tests/RouteTestRecords.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SignalStrengthRows.h"
-#include "TCRoute.h"
+#include "pages/SignalStrengthRows.h"
+#include "pages/TCRoute.h"
 
 namespace {
 

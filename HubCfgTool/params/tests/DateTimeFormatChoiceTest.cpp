@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "DateTimeFormatChoice.h"
+#include "params/DateTimeFormatChoice.h"
 #include "nq/testing.h"
 
 namespace {

@@ -2,8 +2,9 @@
 // be refused without reading beyond it.
 #include <gtest/gtest.h>
 
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(PrmBaseRegInfoTest, UnitOfNoKnownModelIsLeftOut) {
     Bytes bytes = kRegistration;
     const std::size_t unitAt = kHeader.size() + kGroup.size() + kRepeater.size();
     const std::uint32_t q = MakeSerial('Q', true, 1);
-    for (int i = 0; i < 4; ++i) bytes[unitAt + 6 + i] = static_cast<std::uint8_t>(q >> (8 * i));
+    nq::le::put32(bytes, unitAt + 6, q);
     PrmBase p = Parsed(bytes);
     EXPECT_TRUE(p.remoteUnits.empty());
     EXPECT_EQ(p.groups.size(), 1u);

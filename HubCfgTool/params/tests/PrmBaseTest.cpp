@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/base64.h"
 #include "nq/codepage.h"

@@ -8,9 +8,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "PrmBase.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -702,7 +703,7 @@ TEST(BuildRemoteSettingsBlockTest, UnbuildableRouteGivesTheFamilysCode) {
 
 // The block as the unit gives it back: what was written plus its own identity bytes.
 Bytes AsUnitKeepsIt(Bytes block, std::uint32_t serial, std::uint8_t inputType = 0) {
-    for (int i = 0; i < 4; ++i) block[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    nq::le::put32(block, 36, serial);
     block[62] = inputType;
     return block;
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "ByteSum.h"
-#include "PrmRemote.h"
+#include "params/ByteSum.h"
+#include "params/PrmRemote.h"
 #include "SerialNumber/SerialNumber.h"
 
 namespace {

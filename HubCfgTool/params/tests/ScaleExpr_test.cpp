@@ -1,4 +1,4 @@
-#include "ScaleExpr.h"
+#include "params/ScaleExpr.h"
 
 #include <gtest/gtest.h>
 

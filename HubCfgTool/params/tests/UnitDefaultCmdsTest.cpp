@@ -5,7 +5,7 @@
 #include <string>
 
 #include "SerialNumber/SerialNumber.h"
-#include "UnitDefaultCmds.h"
+#include "params/UnitDefaultCmds.h"
 
 namespace {
 

@@ -21,29 +21,30 @@
 #include <optional>
 #include <thread>
 
-#include "AppStartup.h"
-#include "ClockItems.h"
-#include "DlgKVX844DC_ui.h"
-#include "DlgPopupMenu_ui.h"
-#include "DlgRemoteSettings_ui.h"
-#include "ListCtrlBase_ui.h"
+#include "app/AppStartup.h"
+#include "grid/ClockItems.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "pages/ListCtrlBase_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PUGridProperty_ui.h"
-#include "PUPropertyGridCtrl_ui.h"
-#include "PageBaseUnit844DC_ui.h"
-#include "PageRepeater844DC_ui.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "grid/PUGridProperty_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
+#include "pages/PageBaseUnit844DC_ui.h"
+#include "pages/PageRepeater844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UserWalk.h"
-#include "WaitForDataCollector.h"
-#include "WaitUnitDlg_ui.h"
-#include "WaitUnitTestHost.h"
-#include "WxTestApp.h"
+#include "tests/gui/UserWalk.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
@@ -93,14 +94,15 @@ class Operations : public ::testing::Test {
         }));
         return dialog_->Sheet();
     }
+    // The events are handled between the asks.
     static bool WaitUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            wxTheApp->Yield(true);
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+        return nq::waitUntil(
+            [&] {
+                if (condition()) return true;
+                wxTheApp->Yield(true);
+                return false;
+            },
+            10s);
     }
     BaseUnitPageWnd* BaseUnitPage() const {
         return dynamic_cast<BaseUnitPageWnd*>(dialog_->Sheet()->PageWindow(0));
@@ -115,11 +117,13 @@ class Operations : public ::testing::Test {
     // Runs the event loop until the walk is done or out of time.
     static void RunWalk(Walk& walk) {
         walk.Begin();
-        const auto end = std::chrono::steady_clock::now() + 70s;
-        while (!walk.done() && std::chrono::steady_clock::now() < end) {
-            wxTheApp->Yield(true);
-            std::this_thread::sleep_for(10ms);
-        }
+        nq::waitUntil(
+            [&] {
+                if (walk.done()) return true;
+                wxTheApp->Yield(true);
+                return false;
+            },
+            70s);
         walk.Stop();
         Settle();
     }
@@ -330,9 +334,7 @@ TEST_F(Operations, ARepeaterRegistrationRunsToItsEndWhateverCloseIsTried) {
             if (auto* d = OpenUnitDialog()) d->EndModal(wxID_CANCEL);
         });
     walk.Begin();
-    wxCommandEvent click(wxEVT_BUTTON, kRepeatersRegister);
-    click.SetEventObject(page->Button(kRepeatersRegister));
-    page->Button(kRepeatersRegister)->GetEventHandler()->ProcessEvent(click);
+    Click(page->Button(kRepeatersRegister));
     walk.Stop();
     if (closer.joinable()) closer.join();
     unit.setDefaultFault({});

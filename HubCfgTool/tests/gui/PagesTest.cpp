@@ -12,27 +12,28 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppStartup.h"
-#include "ClockItems.h"
-#include "AboutDlg844DC_ui.h"
-#include "DlgKVX844DC_ui.h"
-#include "DlgRecStart844DC_ui.h"
-#include "DlgRemoteSettings_ui.h"
-#include "FuncSerialize.h"
-#include "ListCtrlBase_ui.h"
+#include "app/AppStartup.h"
+#include "grid/ClockItems.h"
+#include "main/AboutDlg844DC_ui.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/FuncSerialize.h"
+#include "pages/ListCtrlBase_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PUPGPNumber.h"
-#include "PageBaseUnit844DC_ui.h"
-#include "PageRemoteUnit844DC_ui.h"
-#include "PageRepeater844DC_ui.h"
-#include "PageTools844DC_ui.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "grid/PUPGPNumber.h"
+#include "pages/PageBaseUnit844DC_ui.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
+#include "pages/PageRepeater844DC_ui.h"
+#include "pages/PageTools844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitForDataCollector.h"
-#include "WaitUnitDlg_ui.h"
-#include "WaitUnitTestHost.h"
-#include "WxTestApp.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -154,21 +155,8 @@ void ShowPage(SheetKVX844DCWnd* sheet, int index) {
     Settle();
 }
 
-void Click(wxWindow* page, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(page->FindWindow(id));
-    page->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
-}
-
 TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("pages");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
-    nq::testing::ScopedTempDir profile("pages-profile");
-    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+    ProgramFolders folders("pages");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.groups = {{"UINF", {{"FWV", nqsim::Text("2.01")}, {"RFV", nqsim::Text("1.10")}}}},
@@ -240,7 +228,7 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     EXPECT_EQ(tools->Button(kToolsInitBaseUnit)->GetLabel(), L"親機の初期化...");
 
     // The registration to a file.
-    const std::string saved = std::string(docs.path()) + "/reg.dat";
+    const std::string saved = folders.docs() + "/reg.dat";
     auto previous = SetFileDialogPresenter(std::make_shared<SaveTo>(nq::codepage::utf8ToWide(saved)));
     Click(tools, kToolsSaveRegistration);
     SetFileDialogPresenter(previous);
@@ -269,7 +257,6 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
 
     dlg->Destroy();
     Settle();
-    ResetDataFolderCache();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The real program under the X server: it makes its data folders, runs once per desktop, and a
-// second start brings the first one's window to the front and ends.
+// The real program under the X server: it makes its data folders, waits for the collector before
+// its main dialog opens, runs once per desktop, and a second start brings the first one's window
+// to the front and ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,8 +12,12 @@
 #include <thread>
 
 #include "XWindows.h"
+#include "nq/bytes.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
+#include "nqsim/BaseUnit.h"
+#include "nqsim/ParamUnit.h"
 
 extern char** environ;
 
@@ -47,10 +52,7 @@ TEST_F(HubCfgToolProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     ASSERT_TRUE(window);
     EXPECT_TRUE(fs::is_directory(dir_.file("docs/Norvaq Corp/KVX-844DC for Windows/Settings")));
     const std::string socket = nq::instance::socketPathFor(kTitle);
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(socket));
+    ASSERT_TRUE(nq::waitUntil([&] { return fs::exists(socket); }, 30s, 20ms));
 
     const Window cover = x_.CreateOnTop();
     ASSERT_TRUE(x_.StackedAbove(cover, *window));
@@ -59,19 +61,35 @@ TEST_F(HubCfgToolProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
         nq::testing::runProgram({HUBCFGTOOL_PROGRAM}, "", nq::testing::Stdin::Closed, 60s);
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0);
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !x_.StackedAbove(*window, cover) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(x_.StackedAbove(*window, cover));
+    EXPECT_TRUE(nq::waitUntil([&] { return x_.StackedAbove(*window, cover); }, 30s, 20ms));
 
     // Closing the wait opens the tools-only main dialog; closing that ends the program.
     std::optional<int> rc;
-    for (auto end = std::chrono::steady_clock::now() + 60s;
-         !(rc = first.Poll()) && std::chrono::steady_clock::now() < end;) {
-        if (const auto w = x_.WaitFor(first.Pid(), kTitle, true, {}, 1s)) x_.Close(*w);
-        std::this_thread::sleep_for(100ms);
-    }
+    nq::waitUntil(
+        [&] {
+            if ((rc = first.Poll())) return true;
+            if (const auto w = x_.WaitFor(first.Pid(), kTitle, true, {}, 1s)) x_.Close(*w);
+            return false;
+        },
+        60s, 100ms);
     EXPECT_EQ(rc, 0);
+}
+
+TEST_F(HubCfgToolProgram, WaitsForTheCollectorFirstAndItsMainDialogCarriesItsSerial) {
+    // A collector with an empty registration: its header record alone.
+    nqsim::BaseUnit collector({.serial = 0x005412AB});
+    TFrameBytes header(16, 0);
+    header[0] = 16;
+    header[2] = 0xFB;
+    nq::le::put32(header, 4, collector.serial());
+    nqsim::ParamUnit params(collector, {.registration = header});
+
+    Child program({HUBCFGTOOL_PROGRAM});
+    ASSERT_TRUE(program.Started());
+    const auto window = x_.WaitFor(program.Pid(), "005412AB - " + kTitle, true);
+    ASSERT_TRUE(window) << "no main dialog over the collector";
+    x_.Close(*window);
+    EXPECT_EQ(program.Wait(60s), 0);
 }
 
 }  // namespace

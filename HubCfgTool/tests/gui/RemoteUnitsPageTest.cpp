@@ -13,21 +13,23 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppStartup.h"
-#include "DlgKVX844DC_ui.h"
-#include "DlgRemoteSettings_ui.h"
-#include "ListCtrlBase_ui.h"
-#include "RemoteUnitRows.h"
+#include "app/AppStartup.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "pages/RemoteUnitRows.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PageRemoteUnit844DC_ui.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "WaitForDataCollector.h"
-#include "WaitUnitDlg_ui.h"
-#include "WaitUnitTestHost.h"
-#include "WxTestApp.h"
+#include "app/SettingsBackup.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -47,9 +49,8 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 Bytes UnitBlock() {
     Bytes b(64, 0);
-    b[0] = 0x58;
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(kUnit >> (8 * i));
+    nq::le::put16(b, 0, 600);
+    nq::le::put32(b, 36, kUnit);
     return b;
 }
 
@@ -95,21 +96,8 @@ class DialogDriver : public wxTimer {
     std::wstring title;
 };
 
-void Click(wxWindow* page, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(page->FindWindow(id));
-    page->GetEventHandler()->ProcessEvent(click);
-}
-
 TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("remotepage");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
-    nq::testing::ScopedTempDir profile("remotepage-profile");
-    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+    ProgramFolders folders("remotepage");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.registration = EmptyRegistration()});
@@ -212,7 +200,6 @@ TEST(RemoteUnitsPage, AUnitIsRegisteredShownInTheListAndDeletedAgain) {
 
     dlg->Destroy();
     Settle();
-    ResetDataFolderCache();
 }
 
 }  // namespace

@@ -14,19 +14,20 @@
 #include <filesystem>
 #include <memory>
 
-#include "AppStartup.h"
-#include "DlgKVX844DC_ui.h"
-#include "DlgSignalTest_ui.h"
+#include "app/AppStartup.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PageRoute844DC_ui.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "pages/PageRoute844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "WaitForDataCollector.h"
-#include "WaitUnitDlg_ui.h"
-#include "WaitUnitTestHost.h"
-#include "WxTestApp.h"
+#include "app/SettingsBackup.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -79,9 +80,7 @@ class SignalTestDriver : public wxTimer {
             if (!dialog || !dialog->IsModal()) continue;
             if (!started) {
                 started = true;
-                wxCommandEvent click(wxEVT_BUTTON, kSignalTestStart);
-                click.SetEventObject(dialog->FindWindow(kSignalTestStart));
-                dialog->FindWindow(kSignalTestStart)->GetEventHandler()->ProcessEvent(click);
+                Click(dialog, kSignalTestStart);
             } else if (!dialog->Logic().Running() && dialog->FindWindow(wxID_OK)->IsEnabled()) {
                 percent = dialog->Percent()->GetLabel().ToStdWstring();
                 for (int r = 0; r < dialog->RowCount(); ++r)
@@ -105,12 +104,7 @@ wxColour Background(LCSignalStrength* table, unsigned row, unsigned col) {
 }
 
 TEST(RoutePage, ASignalTestColoursTheTableAndADraggedUnitIsApplied) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("routepage");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
+    ProgramFolders folders("routepage");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.registration = Registration()});
@@ -238,7 +232,6 @@ TEST(RoutePage, ASignalTestColoursTheTableAndADraggedUnitIsApplied) {
 
     dlg->Destroy();
     Settle();
-    ResetDataFolderCache();
 }
 
 }  // namespace

@@ -13,19 +13,19 @@
 #include <algorithm>
 #include <functional>
 
-#include "ClockItems.h"
-#include "DisplayAtmosItems.h"
-#include "DlgKVX844DC_ui.h"
-#include "DlgMessage844DC_ui.h"
-#include "DlgPopups_ui.h"
-#include "DlgRecStart844DC_ui.h"
-#include "DlgRemoteSettings_ui.h"
-#include "DlgSignalTest_ui.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "ScaleExprItems.h"
-#include "WaitUnitDlg_ui.h"
-#include "WxTestApp.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
+#include "grid/DlgPopups_ui.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "grid/ScaleExprItems.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "tests/gui/WxTestApp.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
 
@@ -124,9 +124,7 @@ TEST(MainDialog, WithoutACollectorOnlyToolsAndCloseIsRefusedWhileBusy) {
         EXPECT_TRUE(dlg->IsShown());
     }
     EXPECT_TRUE(sheet->Navigation()->IsEnabled());
-    wxCommandEvent click(wxEVT_BUTTON, kSheetClose);
-    click.SetEventObject(sheet->Button(kSheetClose));
-    sheet->Button(kSheetClose)->GetEventHandler()->ProcessEvent(click);
+    Click(sheet->Button(kSheetClose));
     Settle();
     EXPECT_FALSE(dlg->IsShown());
     dlg->Destroy();
@@ -160,12 +158,6 @@ void WhenShown(std::function<void(DlgMessage844DC*)> fn) {
                 return;
             }
     });
-}
-
-void Click(wxButton* button) {
-    wxCommandEvent e(wxEVT_BUTTON, button->GetId());
-    e.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(e);
 }
 
 TEST(MessageDialog, QuestionsAndExplainedMessagesAnswerTheirButtons) {

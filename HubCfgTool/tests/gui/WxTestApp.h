@@ -1,10 +1,12 @@
 #pragma once
 // What the settings utility's window tests in this process share: a wx application for the
-// whole test program, and a short spell of event handling. GTK's warnings of the whole run fail
+// whole test program, a short spell of event handling and a button's click. GTK's warnings of the whole run fail
 // it: they tell of controls laid out before their windows have a size.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/event.h>
 #include <wx/init.h>
+#include <wx/window.h>
 
 #include "GtkWarningTrap.h"
 
@@ -28,3 +30,13 @@ class WxEnvironment : public ::testing::Environment {
 inline void Settle() {
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
 }
+
+// A click on a button as the button reports it: to its own handlers first, then up to its
+// window's.
+inline void Click(wxWindow* button) {
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+// The button `id` of a window.
+inline void Click(wxWindow* window, int id) { Click(window->FindWindow(id)); }

@@ -6,15 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "AppHelp844DC.h"
-#include "DlgKVX844DC_ui.h"
-#include "HelpViewer_ui.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PrmBase.h"
-#include "SheetKVX844DC.h"
+#include "app/AppHelp844DC.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "app/HelpViewer_ui.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "params/PrmBase.h"
+#include "app/SheetKVX844DC.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

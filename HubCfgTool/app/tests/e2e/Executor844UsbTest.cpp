@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "AppStuff.h"
-#include "ExecResultText.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
 #include "Executor844.h"
 #include "ExecutorTestCommands.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"

@@ -12,9 +12,9 @@
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
+#include "app/ExecResultText.h"
 #include "PreregisterKVX848B.h"
-#include "RelayUsbTest.h"
+#include "app/tests/e2e/RelayUsbTest.h"
 #include "nqsim/RelayBluetoothUnit.h"
 #include "nqsim/WirelessRelay.h"
 

@@ -8,8 +8,8 @@
 
 #include "CmdKVX844BC.h"
 #include "ComTextConvert.h"
-#include "ExecResultText.h"
-#include "RelayUsbTest.h"
+#include "app/ExecResultText.h"
+#include "app/tests/e2e/RelayUsbTest.h"
 #include "nqsim/RelayRepeaterUnit.h"
 
 namespace {

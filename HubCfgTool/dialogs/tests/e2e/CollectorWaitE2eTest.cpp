@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"

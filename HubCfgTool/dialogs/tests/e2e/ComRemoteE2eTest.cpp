@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "ComRemote.h"
+#include "app/AppStartup.h"
+#include "dialogs/ComRemote.h"
 #include "NqCryptFunc/NqCryptFunc.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "app/SettingsBackup.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/LoggerDevice.h"
@@ -158,9 +159,9 @@ TEST_F(ComRemoteE2e, ARegisteredKVX847IsWrittenReadBackStoredAndBackedUp) {
     EXPECT_EQ(registered[0].id, (Bytes{4, 3, 2, 1, 8, 7, 6, 5}));
     // The unit holds the block built from the record: its interval and its first limits.
     const Bytes held = sim.relay.remote()->block;
-    EXPECT_EQ(held[0] | (held[1] << 8), 600);
-    EXPECT_EQ(held[20] | (held[21] << 8), 1000);
-    EXPECT_EQ(held[22] | (held[23] << 8), 1250);
+    EXPECT_EQ(nq::le::get16(held, 0), 600);
+    EXPECT_EQ(nq::le::get16(held, 20), 1000);
+    EXPECT_EQ(nq::le::get16(held, 22), 1250);
 
     // The collector holds the new registration, and the caller's set is its read-back.
     PrmBase collector;
@@ -307,7 +308,7 @@ TEST_F(ComRemoteE2e, AChangedKVX847GoesOverTheRadioAndIsStored) {
     EXPECT_EQ(r.remote.writes(), 1);
     // The interval in the unit's block: 300 s.
     const Bytes held = r.remote.block();
-    EXPECT_EQ(held[0] | (held[1] << 8), 300);
+    EXPECT_EQ(nq::le::get16(held, 0), 300);
     ASSERT_EQ(base.remoteUnits.size(), 1u);
     EXPECT_EQ(base.remoteUnits[0].recordingInterval, 300);
     EXPECT_EQ(base.remoteUnits[0].alarmMonitoring, 1);
@@ -523,7 +524,7 @@ TEST_F(ComRemoteE2e, AKVX832IsSetUpOverItsCableAndThenRegistered) {
     EXPECT_EQ(state.table[nqsim::LoggerTableLayout::kKeyLock], 11);
     EXPECT_EQ(state.table[nqsim::LoggerTableLayout::kDisplayMask], 63);
     ASSERT_TRUE(state.recordingTable);
-    EXPECT_EQ((*state.recordingTable)[0] | ((*state.recordingTable)[1] << 8), 60);
+    EXPECT_EQ(nq::le::get16(*state.recordingTable, 0), 60);
     EXPECT_TRUE(state.recording);
     ASSERT_EQ(base.remoteUnits.size(), 1u);
     EXPECT_EQ(base.remoteUnits[0].serial, logger.serial());

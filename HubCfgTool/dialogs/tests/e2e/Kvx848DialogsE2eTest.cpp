@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "DlgRemoteKVX848.h"
+#include "app/AppStartup.h"
+#include "dialogs/DlgRemoteKVX848.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBaseRegInfo.h"
-#include "RemoteSettingsTestKit.h"
-#include "UnitConnection.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "params/PrmBaseRegInfo.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/Kvx848Module.h"
@@ -157,7 +158,7 @@ TEST_F(Kvx848DialogsE2e, EachModuleIsRegisteredAndChangedThroughItsDialog) {
         view_.Find(2316)->SetValue(PropValue::Int(300));
         ASSERT_TRUE(dialog->OnApply()) << (Texts().empty() ? L"" : Texts().back());
         EXPECT_TRUE(Texts().empty());
-        EXPECT_EQ(sim.remote->block()[0] | (sim.remote->block()[1] << 8), 300);
+        EXPECT_EQ(nq::le::get16(sim.remote->block(), 0), 300);
         EXPECT_EQ(sim.remote->block()[c.at], c.changed);
         EXPECT_EQ(base_->remoteUnits.at(0).recordingInterval, 300);
         ASSERT_EQ(collector.LoadRegistration(sim.params.registration()), 0);

@@ -5,8 +5,8 @@
 
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UnitConnection.h"
-#include "WaitsE2e.h"
+#include "dialogs/UnitConnection.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WaitsRepeater.h"

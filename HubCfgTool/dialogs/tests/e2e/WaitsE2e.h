@@ -11,7 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "WaitUnitTestHost.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "nq/bytes.h"
 #include "nq/testing.h"
 #include "nqsim/TFrameUnit.h"
 
@@ -49,9 +50,8 @@ inline const std::vector<std::uint8_t> kPlacedFirmware = {0x01, 0x72, 0x06, 0x02
 inline std::vector<std::uint8_t> PlacedUnitBlock(std::uint32_t serial, const char* name, int number,
                                                  int inputType = 0) {
     std::vector<std::uint8_t> b(64, 0);
-    b[0] = 0x58;
-    b[1] = 0x02;
-    for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    nq::le::put16(b, 0, 600);
+    nq::le::put32(b, 36, serial);
     std::memcpy(&b[52], name, std::min<std::size_t>(std::strlen(name), 8));
     b[60] = static_cast<std::uint8_t>(number);
     b[61] = 12;

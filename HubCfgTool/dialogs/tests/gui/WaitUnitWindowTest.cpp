@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "WaitUnitDlg_ui.h"
+#include "dialogs/WaitUnitDlg_ui.h"
 #include "WindowTextsFit.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"

@@ -19,15 +19,16 @@
 #include <functional>
 #include <vector>
 
-#include "ChValueItems.h"
-#include "ClockItems.h"
-#include "DisplayAtmosItems.h"
-#include "DlgPopupMenu_ui.h"
-#include "DlgProperty_ui.h"
-#include "ItemFactories.h"
-#include "ScaleExprItems.h"
+#include "grid/ChValueItems.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/ItemFactories.h"
+#include "grid/ScaleExprItems.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -146,9 +147,13 @@ protected:
     }
     void TearDown() override { dlg_->Destroy(); }
     static void WaitShown(wxWindow* w) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!w->IsShownOnScreen() && std::chrono::steady_clock::now() < end)
-            wxTheApp->Yield(true);
+        nq::waitUntil(
+            [w] {
+                if (w->IsShownOnScreen()) return true;
+                wxTheApp->Yield(true);
+                return false;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(1));
         for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
     }
     // The drop-down button of an item's editor.
@@ -295,9 +300,13 @@ TEST_F(PopupGui, ChannelValueCheckBoxSpaceKeyAndArrowSteps) {
     wxRect row = grid->GetPropertyRect(prop, prop);
     wxPoint box(grid->GetSplitterPosition() + row.height / 2, row.y + row.height / 2);
     ClickAt(grid->ClientToScreen(grid->CalcScrolledPosition(box)));
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dlg_->limit->checked && std::chrono::steady_clock::now() < end) wxTheApp->Yield(true);
-    EXPECT_FALSE(dlg_->limit->checked);
+    EXPECT_TRUE(nq::waitUntil(
+        [this] {
+            if (!dlg_->limit->checked) return true;
+            wxTheApp->Yield(true);
+            return false;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1)));
     EXPECT_EQ(grid->GetEditorControl(), nullptr);
 
     // On, the edit steps the value with the arrow keys and stops at the limit.

@@ -8,15 +8,15 @@
 #include <map>
 #include <memory>
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PageRemoteUnit844DC.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SettingsBackup.h"
-#include "SheetSettings.h"
-#include "WaitsE2e.h"
+#include "app/SettingsBackup.h"
+#include "app/SheetSettings.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"

@@ -8,17 +8,18 @@
 #include <memory>
 #include <optional>
 
-#include "AppStartup.h"
-#include "DlgRepeater844DC.h"
+#include "app/AppStartup.h"
+#include "dialogs/DlgRepeater844DC.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PUPGPNumber.h"
-#include "PageRepeater844DC.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "grid/PUPGPNumber.h"
+#include "pages/PageRepeater844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SheetSettings.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "app/SheetSettings.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
@@ -33,55 +34,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::uint32_t kCollector = MakeSerial(')', false, 0x1234);
 
-class DialogView : public RemoteSettingsView {
-  public:
-    void SetCaptionText(const std::wstring& t) override { title = t; }
-    std::wstring CaptionText() const override { return title; }
-    void AddItem(PUPGPBase* item) override { items.emplace_back(item); }
-    std::vector<PUPGPBase*> TopLevelItems() const override {
-        std::vector<PUPGPBase*> out;
-        for (const auto& i : items) out.push_back(i.get());
-        return out;
-    }
-    PUPGPBase* SelectedItem() const override { return nullptr; }
-    void RedrawGrid() override {}
-    void SetControlText(int id, const std::wstring& t) override { texts[id] = t; }
-    void ShowControl(int id, bool s) override { shown[id] = s; }
-    void EnableControl(int id, bool e) override { enabled[id] = e; }
-    bool IsControlEnabled(int id) const override {
-        auto it = enabled.find(id);
-        return it == enabled.end() || it->second;
-    }
-    void PostEnd(int r) override { result = r; }
-    PUPGPBase* Find(std::uintptr_t data) const {
-        for (const auto& i : items)
-            if (i->GetData() == data) return i.get();
-        return nullptr;
-    }
-    std::wstring title;
-    std::vector<std::unique_ptr<PUPGPBase>> items;
-    std::map<int, std::wstring> texts;
-    std::map<int, bool> shown, enabled;
-    std::optional<int> result;
-};
-
 // Runs the dialog on a stand-in window and lets the test act on it.
 class ScriptedHost : public RemoteSettingsHost {
   public:
     int RunModal(DlgRemoteSettings& dialog) override {
         ++runs;
-        DialogView view;
+        FakeView view;
         if (!dialog.OnInitDialog(view)) return kRemoteSettingsCancelled;
         if (act) act(dialog, view);
-        last = std::make_unique<DialogView>();
+        last = std::make_unique<FakeView>();
         last->title = view.title;
         last->shown = view.shown;
         last->enabled = view.enabled;
         last->texts = view.texts;
         return view.result.value_or(kRemoteSettingsCancelled);
     }
-    std::function<void(DlgRemoteSettings&, DialogView&)> act;
-    std::unique_ptr<DialogView> last;
+    std::function<void(DlgRemoteSettings&, FakeView&)> act;
+    std::unique_ptr<FakeView> last;
     int runs = 0;
 };
 
@@ -181,7 +150,7 @@ TEST_F(PageRepeaterE2e, ANewRepeaterTakesTheLowestFreeNumberUpToFifteen) {
                             DlgRemoteSettings::kRegister);
     EXPECT_EQ(dialog.Record().ident.name, L"1F");
     EXPECT_EQ(dialog.Record().number, 3);
-    DialogView view;
+    FakeView view;
     ASSERT_TRUE(dialog.OnInitDialog(view));
     EXPECT_EQ(view.title, L"中継機登録 KVX-844C");
     EXPECT_TRUE(view.IsControlEnabled(kRemoteSettingsApply));
@@ -192,7 +161,7 @@ TEST_F(PageRepeaterE2e, ANewRepeaterTakesTheLowestFreeNumberUpToFifteen) {
         if (n != 4) shared->AddRepeater(Repeater(MakeSerial('M', false, 20 + n), L"1F", n));
     DlgRepeater844DC full(sheet_.connection, shared, Repeater(MakeSerial('M', false, 9), L"", 0),
                           DlgRemoteSettings::kRegister);
-    DialogView fullView;
+    FakeView fullView;
     ASSERT_TRUE(full.OnInitDialog(fullView));
     EXPECT_EQ(full.numberItem->GetValue().AsInt(), 16);
     EXPECT_FALSE(fullView.IsControlEnabled(kRemoteSettingsApply));
@@ -213,7 +182,7 @@ TEST_F(PageRepeaterE2e, ARepeaterIsRegisteredShownAndDeleted) {
     nqsim::BaseUnit repeater({.serial = serial, .productId = NQKVX844_PID_BASE_UNIT});
     nqsim::ParamUnit repeaterParams(repeater, {.battery = 3});
     nqsim::WirelessRelay relay(repeater);
-    dialogs_->act = [](DlgRemoteSettings& d, DialogView&) { d.OnApply(); };
+    dialogs_->act = [](DlgRemoteSettings& d, FakeView&) { d.OnApply(); };
 
     page_->OnRegister();
     ASSERT_EQ(Texts().back(), L"成功") << nq::codepage::wideToUtf8(Texts().back());
@@ -270,7 +239,7 @@ TEST_F(PageRepeaterE2e, AFailedRegistrationStillShowsWhatTheCollectorReadBack) {
     // The dialog's write fails after the collector's read-back was stored in the set: the
     // collector now holds a repeater the list has not shown yet.
     const std::uint32_t readBack = MakeSerial('M', false, 0x0045);
-    dialogs_->act = [&](DlgRemoteSettings&, DialogView&) {
+    dialogs_->act = [&](DlgRemoteSettings&, FakeView&) {
         sheet_.GetPrmBase()->AddRepeater(Repeater(readBack, L"1F", 1));
     };
     page_->OnRegister();
@@ -287,7 +256,7 @@ TEST_F(PageRepeaterE2e, ABluetoothRepeaterIsSetUpOverItsOwnLink) {
     nqsim::WirelessRelay relay(repeater);
     nqsim::RelayRepeaterUnit bluetooth(repeater);
     nqsim::WaitsRepeater waits(repeater, {.enabled = true});
-    dialogs_->act = [](DlgRemoteSettings& d, DialogView&) { d.OnApply(); };
+    dialogs_->act = [](DlgRemoteSettings& d, FakeView&) { d.OnApply(); };
 
     page_->OnRegister();
     ASSERT_EQ(Texts().back(), L"成功") << nq::codepage::wideToUtf8(Texts().back());

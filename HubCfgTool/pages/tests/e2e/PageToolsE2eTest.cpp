@@ -11,19 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "FuncBase.h"
-#include "FuncSerialize.h"
+#include "app/AppStartup.h"
+#include "dialogs/FuncBase.h"
+#include "dialogs/FuncSerialize.h"
 #include "NqCryptFunc/NqCryptFunc.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PageTools844DC.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "pages/PageTools844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "SheetSettings.h"
+#include "app/SheetSettings.h"
 #include "TextHelpers.h"
-#include "WaitsE2e.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/LoggerDevice.h"
@@ -248,7 +249,7 @@ TEST_F(PageToolsE2e, LoggersAreInitialisedAndStoppedOnTheirOwnCable) {
     ASSERT_TRUE(init.Execute()) << Said();
     const auto state = kvx832.state();
     ASSERT_TRUE(state.recordingTable);
-    EXPECT_EQ((*state.recordingTable)[0] | ((*state.recordingTable)[1] << 8), 600);
+    EXPECT_EQ(nq::le::get16(*state.recordingTable, 0), 600);
     // The base unit never hears of it.
     EXPECT_TRUE(NamesBut(unit, "RUINF").empty());
 }
@@ -462,8 +463,7 @@ TEST_F(PageToolsE2e, ASentFileCarriesThisCollectorsSerialAndBadFilesSendNothing)
     EXPECT_EQ(Texts().back(), L"成功");
     const Bytes written = params.registration();
     ASSERT_GE(written.size(), 8u);
-    EXPECT_EQ(written[4] | (written[5] << 8) | (written[6] << 16) | (static_cast<std::uint32_t>(written[7]) << 24),
-              kCollector);
+    EXPECT_EQ(nq::le::get32(written, 4), kCollector);
     ASSERT_EQ(base_->remoteUnits.size(), 1u);
     EXPECT_EQ(base_->remoteUnits[0].groupName, L"3F");
     for (const auto& w : params.writes()) EXPECT_LE(w.size, 512u);

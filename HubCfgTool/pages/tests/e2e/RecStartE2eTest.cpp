@@ -8,16 +8,17 @@
 #include <map>
 #include <memory>
 
-#include "AppStartup.h"
+#include "app/AppStartup.h"
 #include "DateTimeFormat.h"
-#include "DlgRecStart844DC.h"
+#include "pages/DlgRecStart844DC.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "UiHelpers.h"
-#include "WaitForDataCollector.h"
-#include "WaitsE2e.h"
+#include "app/UiHelpers.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/e2e/WaitsE2e.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/pump.h"
 #include "nqsim/BaseUnit.h"
@@ -76,12 +77,6 @@ Bytes RegistrationOf(const PrmBase& p) {
 bool IsStart(const nqsim::Request& r) {
     return r.name == "EWSTW" && r.params.count("DATA") && r.params.count("ACT") &&
            r.params.at("ACT") == nqsim::Text("0");
-}
-
-std::uint64_t Le(const Bytes& b, std::size_t at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = bytes; i-- > 0;) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    return v;
 }
 
 class RecStartE2e : public WaitsE2e {
@@ -159,9 +154,9 @@ TEST_F(RecStartE2e, CheckedUnitsStartAtTheChosenTime) {
     const auto blocks = Blocks();
     ASSERT_EQ(blocks.size(), 2u);
     for (const Bytes& b : blocks) {
-        EXPECT_EQ(Le(b, 2, 8), static_cast<std::uint64_t>(kNow + 400));
+        EXPECT_EQ(nq::le::get64(b, 2), static_cast<std::uint64_t>(kNow + 400));
         EXPECT_EQ(b[10], 1);
-        EXPECT_EQ(Le(b, 12, 4), 400u);
+        EXPECT_EQ(nq::le::get32(b, 12), 400u);
     }
     EXPECT_EQ(view_.rows[0].result, L"成功");
     EXPECT_EQ(view_.rows[2].result, L"成功");

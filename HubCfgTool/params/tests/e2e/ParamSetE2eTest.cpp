@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CmdRunner.h"
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/testing.h"

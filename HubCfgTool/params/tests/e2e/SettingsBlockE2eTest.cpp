@@ -8,9 +8,10 @@
 
 #include "CmdEWSTWValid.h"
 #include "CmdRunner.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
+#include "nq/bytes.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/VerifiedRemote.h"
@@ -38,7 +39,7 @@ class SettingsBlockE2e : public ::testing::Test {
 TEST_F(SettingsBlockE2e, ThermocoupleUnitConfirmsItsNewTemperatureUnitAndIsReadBack) {
     // The unit as it is: a thermocouple module in Celsius.
     Bytes held(64, 0);
-    for (int i = 0; i < 4; ++i) held[36 + i] = static_cast<std::uint8_t>(kUnit >> (8 * i));
+    nq::le::put32(held, 36, kUnit);
     held[42] = 13;  // its channel 1 type
     held[62] = norvaq::serial::kInputTC;
     nqsim::VerifiedRemote remote(unit_, {.block = held, .lateReads = 1});

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CmdRunner.h"
-#include "PrmRemoteBlock.h"
+#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "UnitDefaultCmds.h"
+#include "params/UnitDefaultCmds.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/WirelessRelay.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "PrmBase.h"
-#include "PrmBaseRegInfo.h"
-#include "PrmRemoteBlock.h"
-#include "ScaleExpr.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/ScaleExpr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -18,21 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "AppStartup.h"
-#include "CreateRemoteUnitDialog.h"
-#include "DlgPopupMenu_ui.h"
-#include "DlgRemoteKVX848.h"
-#include "DlgRemoteSettings_ui.h"
+#include "app/AppStartup.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "dialogs/DlgRemoteKVX848.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "PUGridProperty_ui.h"
-#include "PUPropertyGridCtrl_ui.h"
-#include "PrmBaseRegInfo.h"
+#include "grid/PUGridProperty_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
+#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "WaitForDataCollector.h"
-#include "UnitDialogWalk.h"
-#include "WaitUnitTestHost.h"
-#include "UserWalk.h"
-#include "WxTestApp.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "tests/gui/serial/UnitDialogWalk.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "tests/gui/UserWalk.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -77,14 +78,7 @@ Bytes RegistrationWith(const PrmRemote& unit) {
 }
 
 TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
-    nq::testing::ScopedStore store;
-    nq::testing::ScopedEnv codepage("NQ_ANSI_CODEPAGE", "932");
-    nq::testing::ScopedTempDir docs("kvx848gui");
-    nq::testing::ScopedEnv docsEnv("XDG_DOCUMENTS_DIR", docs.path());
-    ResetDataFolderCache();
-    CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
-    nq::testing::ScopedTempDir profile("kvx848gui-profile");
-    nq::testing::ScopedEnv config("XDG_CONFIG_HOME", profile.path());
+    ProgramFolders folders("kvx848gui");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.registration = RegistrationWith(Registered())});
@@ -202,7 +196,6 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
     PrmBase collector;
     ASSERT_EQ(collector.LoadRegistration(params.registration()), 0);
     EXPECT_EQ(collector.remoteUnits.at(0).temperatureUnit, 3);
-    ResetDataFolderCache();
 }
 
 }  // namespace

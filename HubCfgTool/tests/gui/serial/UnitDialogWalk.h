@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "DlgPopupMenu_ui.h"
-#include "DlgRemoteSettings_ui.h"
-#include "PUPGPBase.h"
-#include "UserWalk.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "grid/PUPGPBase.h"
+#include "tests/gui/UserWalk.h"
 
 // The unit dialog open in its modal loop, if any.
 inline DlgRemoteSettingsWnd* OpenUnitDialog() {

@@ -16,16 +16,17 @@
 
 #include <cmath>
 
-#include "AppStartup.h"
-#include "BalloonWindow_ui.h"
-#include "CreateRemoteUnitDialog.h"
-#include "DlgRemoteSettings_ui.h"
-#include "DlgRepeater844DC.h"
-#include "PUGridProperty_ui.h"
-#include "PUPropertyGridCtrl_ui.h"
-#include "RemoteSettingsTestKit.h"
-#include "UnitDialogWalk.h"
-#include "WxTestApp.h"
+#include "app/AppStartup.h"
+#include "grid/BalloonWindow_ui.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/DlgRepeater844DC.h"
+#include "grid/PUGridProperty_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "tests/gui/serial/UnitDialogWalk.h"
+#include "tests/gui/WxTestApp.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -174,10 +175,12 @@ TEST_F(UnitDialogs, NoDialogShowsTheTemplatesCancelAndItsPlaceBelongsToTheGrid) 
     input.MouseMove(middle);
     Settle();
     input.MouseClick();
-    for (int i = 0; i < 50 && clicks == 0; ++i) {
-        wxMilliSleep(10);
-        Settle();
-    }
+    nq::waitUntil(
+        [&clicks] {
+            Settle();
+            return clicks != 0;
+        },
+        std::chrono::milliseconds(500));
     EXPECT_EQ(clicks, 1);
     window->Destroy();
     Settle();

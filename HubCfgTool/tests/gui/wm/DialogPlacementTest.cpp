@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "AppStartup.h"
-#include "CreateRemoteUnitDialog.h"
-#include "DlgRemoteSettings_ui.h"
-#include "RemoteSettingsTestKit.h"
-#include "WxTestApp.h"
+#include "app/AppStartup.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "tests/gui/WxTestApp.h"
 
 namespace {
 

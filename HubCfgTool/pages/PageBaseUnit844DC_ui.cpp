@@ -1,8 +1,8 @@
-#include "PageBaseUnit844DC_ui.h"
+#include "pages/PageBaseUnit844DC_ui.h"
 
-#include "DlgProperty_ui.h"
-#include "PUPropertyGridCtrl_ui.h"
-#include "SheetKVX844DC.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
+#include "app/SheetKVX844DC.h"
 
 BaseUnitPageWnd::BaseUnitPageWnd(wxWindow* parent, std::shared_ptr<PageBaseUnit844DC> page)
     : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_), timer_(this, 1) {

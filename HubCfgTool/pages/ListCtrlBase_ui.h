@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ColumnStateList.h"
-#include "PUListCtrl_ui.h"
-#include "PrmBase.h"
+#include "grid/ColumnStateList.h"
+#include "grid/PUListCtrl_ui.h"
+#include "params/PrmBase.h"
 
 class ListCtrlBase : public PUListCtrl {
   public:

@@ -1,4 +1,4 @@
-#include "PageTools844DC_ui.h"
+#include "pages/PageTools844DC_ui.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -9,11 +9,13 @@
 
 #include <future>
 
-#include "AppStartup.h"
-#include "DlgProperty_ui.h"
-#include "FuncBase.h"
-#include "FuncSerialize.h"
-#include "LoadText.h"
+#include "app/AppStartup.h"
+#include "grid/DlgProperty_ui.h"
+#include "dialogs/FuncBase.h"
+#include "dialogs/FuncSerialize.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

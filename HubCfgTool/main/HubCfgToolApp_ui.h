@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "AppHelp844DC.h"
-#include "AppStartup.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
 #include "nq/instance.h"
 #include "nq/ui/app.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MessageHelpers.h"
+#include "app/MessageHelpers.h"
 
 class wxButton;
 class wxStaticBitmap;

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "DlgSignalTest.h"
-#include "PUListCtrl_ui.h"
-#include "PageRoute844DC.h"
+#include "dialogs/DlgSignalTest.h"
+#include "grid/PUListCtrl_ui.h"
+#include "pages/PageRoute844DC.h"
 
 class wxBitmapButton;
 class wxButton;

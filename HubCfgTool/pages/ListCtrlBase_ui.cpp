@@ -1,13 +1,15 @@
-#include "ListCtrlBase_ui.h"
+#include "pages/ListCtrlBase_ui.h"
 
 #include <wx/menu.h>
 
-#include "AppStartup.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "RemoteUnitRows.h"
+#include "app/AppStartup.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/RemoteUnitRows.h"
 #include "TextHelpers.h"
 #include "nq/profile.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "PageTools844DC.h"
+#include "pages/PageTools844DC.h"
 
 class wxButton;
 class wxGauge;

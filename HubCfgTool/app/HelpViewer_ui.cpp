@@ -1,4 +1,4 @@
-#include "HelpViewer_ui.h"
+#include "app/HelpViewer_ui.h"
 
 #include "nq/ui/help.h"
 

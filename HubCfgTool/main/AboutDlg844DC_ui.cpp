@@ -1,4 +1,4 @@
-#include "AboutDlg844DC_ui.h"
+#include "main/AboutDlg844DC_ui.h"
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -6,8 +6,10 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "AppStartup.h"
-#include "LoadText.h"
+#include "app/AppStartup.h"
+#include "text/LoadText.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

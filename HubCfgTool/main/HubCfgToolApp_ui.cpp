@@ -1,32 +1,28 @@
-#include "HubCfgToolApp_ui.h"
+#include "main/HubCfgToolApp_ui.h"
 
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
 #include <system_error>
 
-#include "DlgKVX844DC_ui.h"
-#include "DlgRecStart844DC_ui.h"
-#include "DlgMessage844DC_ui.h"
-#include "DlgProperty_ui.h"
-#include "HelpViewer_ui.h"
-#include "LoadText.h"
-#include "MessageHelpers.h"
-#include "PageTools844DC_ui.h"
-#include "PrmBase.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "app/HelpViewer_ui.h"
+#include "text/LoadText.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageTools844DC_ui.h"
+#include "params/PrmBase.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/stocktexts.h"
-#if HUBCFG_HAS_COLLECTOR_WAIT
-#include "WaitForDataCollector.h"
-#endif
-#if HUBCFG_HAS_WAIT_WINDOW
-#include "DlgRemoteSettings_ui.h"
-#include "DlgSignalTest_ui.h"
-#include "WaitUnitDlg_ui.h"
-#endif
 
 wxIMPLEMENT_APP_NO_MAIN(CHubCfgTool844DCJPApp);
 
@@ -99,11 +95,9 @@ void CHubCfgTool844DCJPApp::PrepareProcess() {
     SetMessagePresenter(std::make_shared<DlgMessagePresenter>());
     InstallFileDialogs();
     InstallRecStartWindow();
-#if HUBCFG_HAS_WAIT_WINDOW
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();
     InstallSignalTestWindow();
-#endif
     SetAppName(GetAppTitle());
     SetVendorName(GetCompanyKey());
 
@@ -124,10 +118,7 @@ bool CHubCfgTool844DCJPApp::OnInit() {
     PrepareProcess();
 
     auto prmBase = std::make_shared<PrmBase>();
-    unsigned serial = 0;
-#if HUBCFG_HAS_COLLECTOR_WAIT
-    serial = WaitForDataCollector(nullptr, 0, prmBase.get());
-#endif
+    const unsigned serial = WaitForDataCollector(nullptr, 0, prmBase.get());
     RunMainDialog(prmBase, serial == 0);
 
     SetMessagePresenter(nullptr);

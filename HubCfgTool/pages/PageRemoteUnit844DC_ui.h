@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "PageRemoteUnit844DC.h"
+#include "pages/PageRemoteUnit844DC.h"
 #include "pages/UnitListPage_ui.h"
 
 class LCRemote;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "SheetSettings.h"
+#include "app/SheetSettings.h"
 
 class PrmBase;
 class wxButton;

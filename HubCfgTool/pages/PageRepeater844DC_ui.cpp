@@ -1,12 +1,12 @@
-#include "PageRepeater844DC_ui.h"
+#include "pages/PageRepeater844DC_ui.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>
 
-#include "DlgProperty_ui.h"
-#include "ListCtrlBase_ui.h"
-#include "LoadText.h"
-#include "PageRemoteUnit844DC_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "text/GlobalLoadText.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
 
 namespace {
 

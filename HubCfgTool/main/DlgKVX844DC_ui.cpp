@@ -1,4 +1,4 @@
-#include "DlgKVX844DC_ui.h"
+#include "main/DlgKVX844DC_ui.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -6,12 +6,12 @@
 #include <wx/simplebook.h>
 #include <wx/utils.h>
 
-#include "AboutDlg844DC_ui.h"
-#include "HubCfgToolApp_ui.h"
-#include "MessageHelpers.h"
-#include "PageRemoteUnit844DC_ui.h"
-#include "PrmBase.h"
-#include "SheetKVX844DC.h"
+#include "main/AboutDlg844DC_ui.h"
+#include "main/HubCfgToolApp_ui.h"
+#include "app/MessageHelpers.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
+#include "params/PrmBase.h"
+#include "app/SheetKVX844DC.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DlgRecStart844DC_ui.h"
+#include "pages/DlgRecStart844DC_ui.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -14,11 +14,13 @@
 
 #include <ctime>
 
-#include "AppHelp844DC.h"
-#include "DlgProperty_ui.h"
-#include "ListColumnsFit_ui.h"
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "app/AppHelp844DC.h"
+#include "grid/DlgProperty_ui.h"
+#include "pages/ListColumnsFit_ui.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ListColumnsFit_ui.h"
+#include "pages/ListColumnsFit_ui.h"
 
 #include <wx/listctrl.h>
 #include <wx/renderer.h>

@@ -1,4 +1,4 @@
-#include "PageRoute844DC_ui.h"
+#include "pages/PageRoute844DC_ui.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -8,10 +8,12 @@
 #include <wx/imaglist.h>
 #include <wx/utils.h>
 
-#include "DlgProperty_ui.h"
-#include "DlgSignalTest_ui.h"
-#include "LoadText.h"
-#include "UiHelpers.h"
+#include "grid/DlgProperty_ui.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "text/LoadText.h"
+#include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 wxDEFINE_EVENT(EVT_ROUTE_SPLITTER_MOVE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_ROUTE_SPLITTER_DONE, wxCommandEvent);

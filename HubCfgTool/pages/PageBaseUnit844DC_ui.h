@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "PageBaseUnit844DC.h"
+#include "pages/PageBaseUnit844DC.h"
 
 class PUPropertyGridManager;
 

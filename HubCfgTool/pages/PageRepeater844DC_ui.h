@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "PageRepeater844DC.h"
+#include "pages/PageRepeater844DC.h"
 #include "pages/UnitListPage_ui.h"
 
 class LCRepeater;

@@ -1,7 +1,7 @@
 #pragma once
 // The help window of the settings utility: the help book beside the program, opened at a topic
 // by its context id.
-#include "AppHelp844DC.h"
+#include "app/AppHelp844DC.h"
 
 class HelpBookViewer : public HelpViewer {
   public:

@@ -1,19 +1,19 @@
-#include "PageRemoteUnit844DC_ui.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
 
-#include "DlgProperty_ui.h"
-#include "ListCtrlBase_ui.h"
-#include "DescriptionLines.h"
-#include "LoadText.h"
-#include "PageRoute844DC_ui.h"
-#include "PageBaseUnit844DC_ui.h"
-#include "PageRepeater844DC_ui.h"
-#include "PageTools844DC_ui.h"
-#include "SheetKVX844DC.h"
+#include "grid/DlgProperty_ui.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "pages/DescriptionLines.h"
+#include "text/GlobalLoadText.h"
+#include "pages/PageRoute844DC_ui.h"
+#include "pages/PageBaseUnit844DC_ui.h"
+#include "pages/PageRepeater844DC_ui.h"
+#include "pages/PageTools844DC_ui.h"
+#include "app/SheetKVX844DC.h"
 
 namespace {
 

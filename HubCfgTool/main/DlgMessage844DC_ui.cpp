@@ -1,4 +1,4 @@
-#include "DlgMessage844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "AppHelp844DC.h"
-#include "DlgMessageLayout.h"
-#include "HubCfgToolApp_ui.h"
+#include "app/AppHelp844DC.h"
+#include "app/DlgMessageLayout.h"
+#include "main/HubCfgToolApp_ui.h"
 
 namespace {
 
