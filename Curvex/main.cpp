@@ -1,7 +1,7 @@
 // The graph viewer Curvex.
 #include <wx/init.h>
 
-#include "CurvexApp_ui.h"
+#include "app/CurvexApp_ui.h"
 #include "nq/suite.h"
 
 int main(int argc, char** argv) {

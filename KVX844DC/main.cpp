@@ -1,7 +1,7 @@
 // The collector manager KVX844DC.
 #include <wx/init.h>
 
-#include "KVX844DCApp_ui.h"
+#include "app/KVX844DCApp_ui.h"
 #include "nq/suite.h"
 
 int main(int argc, char** argv) {

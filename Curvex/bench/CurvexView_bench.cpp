@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "CurvexDoc.h"
-#include "CurvexView_ui.h"
-#include "MainFrame_ui.h"
-#include "ViewDriving.h"
-#include "DataFiles.h"
-#include "DataWinTarget.h"
-#include "GraphInteraction.h"
-#include "GraphWnd_ui.h"
-#include "Kv3Fixture.h"
+#include "app/MainFrame_ui.h"
+#include "doc/CurvexDoc.h"
+#include "doc/DataFiles.h"
+#include "graph/GraphInteraction.h"
+#include "graph/GraphWnd_ui.h"
 #include "nq/profile.h"
+#include "tests/Kv3Fixture.h"
+#include "tests/ViewDriving.h"
+#include "view/CurvexView_ui.h"
+#include "view/DataWinTarget.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cfloat>
 
-#include "ChannelInfo.h"
-#include "CurvexText.h"
-#include "ViewCommands.h"
-#include "ViewSettings.h"
+#include "graph/ChannelInfo.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "settings/ViewSettings.h"
+#include "text/CurvexText.h"
+#include "view/ViewCommands.h"
 
 namespace curvex {
 namespace {

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <memory>
 
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFileWriters.h"
-#include "Kv3Fixture.h"
+#include "doc/CurvexDoc.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/Kv3Fixture.h"
+#include "text/CurvexText.h"
 
 namespace curvex {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "CFileLk3/CFileLk3.h"
 #include "CFileLkx/CFileLkx.h"
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFiles.h"
-#include "DataWinTarget.h"
-#include "ViewDialogs.h"
+#include "dialogs/ViewDialogs.h"
+#include "doc/CurvexDoc.h"
+#include "doc/DataFiles.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "text/CurvexText.h"
+#include "view/DataWinTarget.h"
 
 namespace curvex {
 namespace {

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <vector>
 
-#include "CurvexDoc.h"
-#include "CurvexStartup.h"
+#include "app/CurvexStartup.h"
+#include "doc/CurvexDoc.h"
 #include "nq/handover.h"
 #include "nq/profile.h"
 #include "nq/registry.h"

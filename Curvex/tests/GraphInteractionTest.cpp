@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GraphInteraction.h"
+#include "graph/GraphInteraction.h"
 
 namespace curvex {
 namespace {

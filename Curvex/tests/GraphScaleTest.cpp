@@ -4,7 +4,7 @@
 #include <ctime>
 #include <vector>
 
-#include "GraphScale.h"
+#include "graph/GraphScale.h"
 
 namespace curvex {
 namespace {

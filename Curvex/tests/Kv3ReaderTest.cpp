@@ -3,9 +3,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "Kv3Fixture.h"
-#include "Kv3Reader.h"
+#include "doc/Kv3Reader.h"
 #include "nq/testing.h"
+#include "tests/Kv3Fixture.h"
 
 namespace curvex {
 namespace {

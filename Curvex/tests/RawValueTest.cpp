@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "RawValue.h"
+#include "graph/RawValue.h"
 
 namespace curvex {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CurvexText.h"
-#include "TextHelpers.h"
 #include "nq/paths.h"
+#include "text/CurvexText.h"
+#include "text/TextHelpers.h"
 
 namespace curvex {
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "CurvexDoc.h"
-#include "CurvexText.h"
-#include "DataFileWriters.h"
-#include "Kv3Fixture.h"
-#include "OpenPreview.h"
-#include "PrintLayout.h"
-#include "ViewDialogs.h"
+#include "dialogs/OpenPreview.h"
+#include "dialogs/ViewDialogs.h"
+#include "doc/CurvexDoc.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "print/PrintLayout.h"
+#include "tests/DataFileWriters.h"
+#include "tests/Kv3Fixture.h"
+#include "text/CurvexText.h"
 
 namespace curvex {
 namespace {

@@ -1,12 +1,18 @@
 #pragma once
 // Driving a real view without a person: a prompter that joins every file into the free slots
-// and answers nothing else, and mouse events handed to a window as its own.
+// and answers nothing else, mouse events handed to a window as its own, and the window thread's
+// events run until something holds.
+#include <wx/app.h>
 #include <wx/window.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include "CurvexView_ui.h"
+#include "nq/wait.h"
+
+#include "view/CurvexView_ui.h"
 
 namespace curvex::testing {
 
@@ -27,6 +33,25 @@ inline void Mouse(wxWindow* w, wxEventType type, int x, int y) {
     e.m_leftDown = type != wxEVT_LEFT_UP;
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
+}
+
+// Runs the window thread's events until done holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& done,
+                    std::chrono::seconds limit = std::chrono::seconds(20)) {
+    return nq::waitUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            return done();
+        },
+        limit);
+}
+
+// A few event rounds for what a key or click sets off.
+inline void Settle() {
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
 }
 
 }  // namespace curvex::testing

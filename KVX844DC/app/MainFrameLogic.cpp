@@ -1,9 +1,9 @@
-#include "MainFrameLogic.h"
+#include "app/MainFrameLogic.h"
 
 #include <algorithm>
 
-#include "AppSettings.h"
-#include "ModelTexts.h"
+#include "helpers/AppSettings.h"
+#include "helpers/ModelTexts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "AppFlags.h"
+#include "helpers/AppFlags.h"
 #include "nq/profile.h"
 
 // Screen coordinates of the frame's outer rectangle, right and bottom exclusive.

@@ -1,10 +1,10 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/resources.h"
@@ -20,11 +20,11 @@ bool LoadResourceLibrary(const std::string& programDir) {
 }
 
 InstanceNames SingleInstanceNames() {
-    return {nq::codepage::wideToUtf8(LoadText(2130)), nq::codepage::wideToUtf8(LoadText(1001))};
+    return {nq::codepage::wideToUtf8(kvx844dc::LoadText(2130)), nq::codepage::wideToUtf8(kvx844dc::LoadText(1001))};
 }
 
 std::vector<std::wstring> DataFolders() {
-    return {DataFolderPath(L""), DataFolderPath(LoadText(2301)), DataFolderPath(LoadText(2302))};
+    return {DataFolderPath(L""), DataFolderPath(kvx844dc::LoadText(2301)), DataFolderPath(kvx844dc::LoadText(2302))};
 }
 
 void CreateDataFolders() {
@@ -43,6 +43,6 @@ int StartUpdater(const std::string& programDir) {
 }
 
 nq::Profile& AppProfile() {
-    static nq::Profile profile(kCompanyKey, OwnText(57344));
+    static nq::Profile profile(kCompanyKey, kvx844dc::OwnText(57344));
     return profile;
 }

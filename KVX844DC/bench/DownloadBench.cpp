@@ -18,11 +18,12 @@
 #include <memory>
 #include <vector>
 
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "ModelTexts.h"
-#include "RecvRecord.h"
+#include "list/DataInfo.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/ModelTexts.h"
+#include "collector/RecvRecord.h"
+#include "nq/bytes.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
@@ -161,8 +162,7 @@ nqsim::CollectorDataSet Largest(nqsim::CollectorDataSet set, int channels) {
     set.data.resize(bytes);
     for (std::size_t i = 0; i < bytes; ++i) set.data[i] = pattern[i % pattern.size()];
     const auto put16 = [&](std::size_t at, std::size_t v) {
-        set.header[at] = static_cast<std::uint8_t>(v & 0xFF);
-        set.header[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        nq::le::put16(set.header, at, static_cast<std::uint16_t>(v));
     };
     put16(H::kByteCount, bytes);
     const std::uint16_t model = set.modelCode();

@@ -1,4 +1,4 @@
-#include "ClockReply.h"
+#include "collector/ClockReply.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,8 @@
-#include "CommLog.h"
+#include "collector/CommLog.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "nq/strformat.h"
 
 bool CommLog::IsOn() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -20,12 +21,11 @@ void CommLog::Add(const std::wstring& line) {
 
 void CommLog::Addf(const char* format, ...) {
     if (!IsOn()) return;
-    char buffer[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string line = nq::text::vprintfText(format, args);
     va_end(args);
-    Add(std::wstring(buffer, buffer + std::char_traits<char>::length(buffer)));
+    Add(std::wstring(line.begin(), line.end()));
 }
 
 std::vector<std::wstring> CommLog::Lines() const {

@@ -1,9 +1,9 @@
-#include "Kvx83cCollector.h"
+#include "collector/Kvx83cCollector.h"
 
 #include <cstddef>
 
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
-#include "RecvRecord.h"
+#include "collector/RecvRecord.h"
 
 // The offsets the collector manager reads are the library's record layout.
 static_assert(sizeof(NqRecvAllData) == recv::kSize);

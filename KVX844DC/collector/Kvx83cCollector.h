@@ -1,6 +1,6 @@
 #pragma once
 // The real collector library, KVX83C_01_DLL.
-#include "CollectorLibrary.h"
+#include "collector/CollectorLibrary.h"
 
 class Kvx83cCollector : public CollectorLibrary {
 public:

@@ -1,4 +1,4 @@
-#include "CollectorLibrary.h"
+#include "collector/CollectorLibrary.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 
 int NqKVX844Link::GetConnectNum(std::uint8_t* status, int statusSize, std::uint16_t productId,

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nq/bytes.h"
+
 namespace recv {
 
 inline constexpr std::size_t kSize = 645004;
@@ -38,13 +40,12 @@ inline constexpr std::size_t kMachineCode = 1636;
 inline constexpr std::size_t kMemo = 635498;
 inline constexpr std::size_t kMemoWithFlagSize = 9;
 
+// A field of a whole record (kSize bytes).
 inline std::uint16_t U16(const std::uint8_t* record, std::size_t at) {
-    return static_cast<std::uint16_t>(record[at] | (record[at + 1] << 8));
+    return nq::le::get16({record, kSize}, at);
 }
 inline std::uint32_t U32(const std::uint8_t* record, std::size_t at) {
-    return static_cast<std::uint32_t>(record[at]) | (static_cast<std::uint32_t>(record[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(record[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(record[at + 3]) << 24);
+    return nq::le::get32({record, kSize}, at);
 }
 // A buffer the record names by its 32-bit address (the library allocates below 2 GiB).
 inline const std::uint8_t* Address(const std::uint8_t* record, std::size_t at) {

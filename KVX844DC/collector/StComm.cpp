@@ -1,13 +1,14 @@
-#include "StComm.h"
+#include "collector/StComm.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 
-#include "ClockReply.h"
-#include "LoadText.h"
-#include "RecvRecord.h"
+#include "collector/ClockReply.h"
+#include "text/LoadText.h"
+#include "collector/RecvRecord.h"
+#include "nq/bytes.h"
 #include "nq/pump.h"
 
 namespace {
@@ -193,10 +194,11 @@ int StComm::St_GetDataListNo(std::uint16_t port, std::span<std::uint16_t> models
         // holds.
         const std::size_t count =
             list ? std::min<std::size_t>(recv::U16(record, recv::kListCount), models.size()) : 0;
+        const std::span<const std::uint8_t> entries(list, 2 * count);
         for (std::size_t i = 0; i < count; ++i) {
             // The list carries big-endian codes, except where a value already reads as a known
             // model code.
-            const std::uint16_t v = recv::U16(list, 2 * i);
+            const std::uint16_t v = nq::le::get16(entries, 2 * i);
             models[i] = KnownModelCode(v) ? v : static_cast<std::uint16_t>((v >> 8) | (v << 8));
         }
         code = static_cast<int>(count);
@@ -411,6 +413,6 @@ int St_GetErrorText(int code, std::wstring& text) {
         case -116: id = 6006; result = 1; break;
         default: return -1;
     }
-    text = LoadText(id);
+    text = kvx844dc::LoadText(id);
     return result;
 }

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "CollectorLibrary.h"
-#include "CommLog.h"
+#include "collector/CollectorLibrary.h"
+#include "collector/CommLog.h"
 
 // The block through which the window thread hands a command to its worker and gets its result.
 struct St_CommParam {

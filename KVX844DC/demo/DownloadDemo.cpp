@@ -17,12 +17,13 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "TimeText.h"
+#include "list/DataInfo.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/TimeText.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +94,7 @@ std::vector<std::string> ReadBack(const std::string& path) {
             if (!x.GetRawData(i, b.data(), static_cast<unsigned long>(b.size()), id)) continue;
             std::vector<long> v;
             for (std::size_t k = 0; k < std::min<std::size_t>(kShown, static_cast<std::size_t>(count)); ++k)
-                v.push_back(b[2 * k] | (b[2 * k + 1] << 8));
+                v.push_back(nq::le::get16(b, 2 * k));
             out.push_back(Values(v));
         }
     } else if (ext == "txt") {

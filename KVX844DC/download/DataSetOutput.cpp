@@ -1,4 +1,4 @@
-#include "DataSetOutput.h"
+#include "download/DataSetOutput.h"
 
 #include <algorithm>
 #include <array>
@@ -7,18 +7,18 @@
 #include <memory>
 #include <optional>
 
-#include "ByteFields.h"
-#include "LkxFiles.h"
-#include "LkzFiles.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "PathHelpers.h"
-#include "RecvRecord.h"
-#include "ScaleText.h"
-#include "TextExport.h"
-#include "TimeText.h"
-#include "XmlFiles.h"
-#include "XmxFiles.h"
+#include "helpers/ByteFields.h"
+#include "output/LkxFiles.h"
+#include "output/LkzFiles.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/PathHelpers.h"
+#include "collector/RecvRecord.h"
+#include "helpers/ScaleText.h"
+#include "output/TextExport.h"
+#include "helpers/TimeText.h"
+#include "output/XmlFiles.h"
+#include "output/XmxFiles.h"
 #include "nq/codepage.h"
 
 namespace {

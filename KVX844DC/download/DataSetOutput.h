@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
+#include "list/DataSetRow.h"
 
 enum class FileStep { NotAttempted, Failed, Written };
 

@@ -1,12 +1,12 @@
-#include "DownloadRun.h"
+#include "download/DownloadRun.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "RecvRecord.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "collector/RecvRecord.h"
+#include "text/TextFormat.h"
 
 DownloadRun::DownloadRun(StComm& comm, std::uint32_t collectorSerial, int timeZoneMinutes)
     : comm_(comm), collectorSerial_(collectorSerial), timeZoneMinutes_(timeZoneMinutes) {}
@@ -38,16 +38,16 @@ std::wstring DownloadResultText(const DataSetOutcome& outcome) {
     const auto add = [&](FileStep step, unsigned id) {
         if (step != FileStep::Failed) return;
         if (!contributions.empty()) contributions += L" ";
-        contributions += LoadText(id);
+        contributions += kvx844dc::LoadText(id);
     };
     add(outcome.text, 2110);
     add(outcome.lkz, 2111);
-    const std::wstring base = LoadText(2107);
+    const std::wstring base = kvx844dc::LoadText(2107);
     return contributions.empty() ? base : base + L" (" + contributions + L")";
 }
 
 void DownloadRun::Start(DownloadRunView& view) {
-    if (writtenCount_ != 0 && !view.AskYesNo(LoadText(5011))) return;
+    if (writtenCount_ != 0 && !view.AskYesNo(kvx844dc::LoadText(5011))) return;
     view.SetProgressPosition(0);
     for (std::size_t i = 0; i < list_.size(); ++i) view.SetResultText(static_cast<int>(i), L"");
     rowCount_ = static_cast<int>(list_.size());
@@ -58,7 +58,7 @@ void DownloadRun::Start(DownloadRunView& view) {
     const int port = comm_.St_GetConnectPortNum();
     if (port < 0) {
         busy_ = 0;
-        view.ShowMessage(LoadText(5000), false);
+        view.ShowMessage(kvx844dc::LoadText(5000), false);
         return;
     }
     const auto comPort = static_cast<std::uint16_t>(port);
@@ -68,12 +68,12 @@ void DownloadRun::Start(DownloadRunView& view) {
         busy_ = 0;
         std::wstring text;
         St_GetErrorText(r, text);
-        view.ShowMessage(FormatText(LoadText(5025), {text}), false);
+        view.ShowMessage(FormatText(kvx844dc::LoadText(5025), {text}), false);
         return;
     }
     if (memo != memoStamp_) {
         busy_ = 0;
-        view.ShowMessage(LoadText(5024), false);
+        view.ShowMessage(kvx844dc::LoadText(5024), false);
         view.CloseSoon();
         return;
     }
@@ -86,9 +86,9 @@ void DownloadRun::Start(DownloadRunView& view) {
     view.RunEnded();
     if (cancel_) return;
     if (r >= 0)
-        view.ShowMessage(LoadText(fileError ? 5031 : 5019), true);
+        view.ShowMessage(kvx844dc::LoadText(fileError ? 5031 : 5019), true);
     else
-        view.ShowMessage(LoadText(success ? 5028 : 5027), false);
+        view.ShowMessage(kvx844dc::LoadText(success ? 5028 : 5027), false);
 }
 
 bool DownloadRun::DownloadRow(DownloadRunView& view, std::uint16_t port, int i, int& r,
@@ -100,12 +100,12 @@ bool DownloadRun::DownloadRow(DownloadRunView& view, std::uint16_t port, int i, 
     currentRow_ = i;
     r = comm_.St_DownloadData(progress_, port, number, record_);
     if (cancel_) {
-        view.SetResultText(i, LoadText(5026));
+        view.SetResultText(i, kvx844dc::LoadText(5026));
         comm_.St_DllEndFunc();
         return false;
     }
     if (r < 0) {
-        view.SetResultText(i, LoadText(6001));
+        view.SetResultText(i, kvx844dc::LoadText(6001));
         comm_.St_DllEndFunc();
         SetStatus(view, number, -1);
         comm_.St_DllEndFunc();
@@ -114,7 +114,7 @@ bool DownloadRun::DownloadRow(DownloadRunView& view, std::uint16_t port, int i, 
     if (r == 0) {
         // A data set without data: nothing to write, and no earlier file is replaced by an
         // empty one.
-        view.SetResultText(i, LoadText(6006));
+        view.SetResultText(i, kvx844dc::LoadText(6006));
         comm_.St_DllEndFunc();
         return true;
     }
@@ -131,7 +131,7 @@ bool DownloadRun::DownloadRow(DownloadRunView& view, std::uint16_t port, int i, 
         case DataSetOutcome::UnknownModel:
             return true;
         case DataSetOutcome::DataFileFailed:
-            view.SetResultText(i, LoadText(5012));
+            view.SetResultText(i, kvx844dc::LoadText(5012));
             fileError = true;
             return true;
         case DataSetOutcome::Written:

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "DataSetOutput.h"
-#include "DataSetRow.h"
-#include "StComm.h"
+#include "download/DataSetOutput.h"
+#include "list/DataSetRow.h"
+#include "collector/StComm.h"
 
 // What the run shows, in the dialog and in the main view.
 class DownloadRunView {

@@ -1,4 +1,4 @@
-#include "GraphLaunch.h"
+#include "graph/GraphLaunch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 #include "nq/codepage.h"
+#include "nq/fd.h"
 #include "nq/process.h"
 
 namespace {
@@ -24,14 +25,12 @@ bool Is1127Quad(const DataSetRow& row) {
 }
 
 bool Readable(const std::wstring& path) {
-    const int fd = ::open(nq::codepage::wideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return static_cast<bool>(
+        nq::UniqueFd(::open(nq::codepage::wideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
 std::wstring WithPath(int messageId, const std::wstring& path) {
-    return FormatText(L"%s(%s)", {LoadText(messageId), path});
+    return FormatText(L"%s(%s)", {kvx844dc::LoadText(messageId), path});
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ bool PlatformProcessStarter::Start(const std::string& program, const std::vector
 bool StartProgram(ProcessStarter& starter, const std::function<void(const std::wstring&)>& show,
                   const std::string& path) {
     if (starter.Start(path, {}, {})) return true;
-    show(LoadText(5022));
+    show(kvx844dc::LoadText(5022));
     return false;
 }
 
@@ -130,8 +129,8 @@ bool GraphLauncher::StartGraph(int kind, const std::wstring& file) {
     }
     bool shown = false;
     if (graphs_.norvaqCurves) {
-        const bool running = host_.WindowExists(LoadText(2207));
-        const bool append = running && host_.AskYesNo(LoadText(5033));
+        const bool running = host_.WindowExists(kvx844dc::LoadText(2207));
+        const bool append = running && host_.AskYesNo(kvx844dc::LoadText(5033));
         shown = StartPlotEntry({file}, append);
     } else {
         const char* program = nullptr;
@@ -143,13 +142,13 @@ bool GraphLauncher::StartGraph(int kind, const std::wstring& file) {
             return true;
         shown = StartPlotEntry({file}, false);
     }
-    if (!shown) host_.ShowMessage(LoadText(5013));
+    if (!shown) host_.ShowMessage(kvx844dc::LoadText(5013));
     return shown;
 }
 
 void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
     if (marked.empty()) {
-        host_.ShowMessage(LoadText(5008));
+        host_.ShowMessage(kvx844dc::LoadText(5008));
         return;
     }
     std::vector<DataSetRow> set;
@@ -157,12 +156,12 @@ void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
         if (row.downloadStatus == 1) {
             set.push_back(row);
         } else if (IsSupportedModel(row.model)) {
-            host_.ShowMessage(FormatText(L"%s(No.%d)", {LoadText(5009), static_cast<long long>(row.number)}));
+            host_.ShowMessage(FormatText(L"%s(No.%d)", {kvx844dc::LoadText(5009), static_cast<long long>(row.number)}));
             return;
         }
     }
     if (set.empty()) {
-        host_.ShowMessage(LoadText(5009));
+        host_.ShowMessage(kvx844dc::LoadText(5009));
         return;
     }
     if (set.size() == 1) {
@@ -178,14 +177,14 @@ void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
         const std::optional<int> t = GraphTypeOf(row);
         if (!t) continue;
         if (type && *type != *t) {
-            host_.ShowMessage(LoadText(5032));
+            host_.ShowMessage(kvx844dc::LoadText(5032));
             return;
         }
         type = t;
     }
     if (!type) return;
     if (channels > kMaxMergedChannels) {
-        host_.ShowMessage(LoadText(5020));
+        host_.ShowMessage(kvx844dc::LoadText(5020));
         return;
     }
     OpenMerged(set, *type);
@@ -203,7 +202,7 @@ void GraphLauncher::OpenMerged(const std::vector<DataSetRow>& set, int graphType
     switch (outcome.result) {
         case MergeOutcome::Done: StartGraph(*kind, output); break;
         case MergeOutcome::OpenFailed: host_.ShowMessage(WithPath(5002, outcome.failedPath)); break;
-        case MergeOutcome::TooManyChannels: host_.ShowMessage(LoadText(5020)); break;
+        case MergeOutcome::TooManyChannels: host_.ShowMessage(kvx844dc::LoadText(5020)); break;
         case MergeOutcome::WriteFailed: host_.ShowMessage(WithPath(5012, output)); break;
     }
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
-#include "GraphPrograms.h"
+#include "list/DataSetRow.h"
+#include "list/GraphPrograms.h"
 
 // Graph types of data sets: 0 temperature and humidity (lkx), 1, 4, 5 other single kinds,
 // 7 illuminance and UV (iur), 8 voltage, current and pulse (xmx), 9 CO2 (thc).

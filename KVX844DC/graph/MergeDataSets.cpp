@@ -1,10 +1,10 @@
-#include "MergeDataSets.h"
+#include "graph/MergeDataSets.h"
 
 #include <array>
 #include <span>
 
-#include "LkxFiles.h"
-#include "XmxFiles.h"
+#include "output/LkxFiles.h"
+#include "output/XmxFiles.h"
 
 namespace {
 

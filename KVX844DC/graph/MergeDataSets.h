@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GraphLaunch.h"
+#include "graph/GraphLaunch.h"
 
 MergeOutcome MergeDataSetFiles(int graphType, const std::vector<std::wstring>& inputs,
                                const std::wstring& output);

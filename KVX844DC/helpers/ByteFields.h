@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 class Bytes {
@@ -14,11 +15,13 @@ public:
     std::size_t size() const { return b_.size(); }
     std::uint8_t U8(std::size_t at) const { return at < b_.size() ? b_[at] : 0; }
     std::uint16_t U16(std::size_t at) const {
-        return static_cast<std::uint16_t>(U8(at) | (U8(at + 1) << 8));
+        return Within(at, 2) ? nq::le::get16(b_, at) : U8(at);
     }
     std::int16_t S16(std::size_t at) const { return static_cast<std::int16_t>(U16(at)); }
     std::uint32_t U32(std::size_t at) const {
-        return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
+        if (Within(at, 4)) return nq::le::get32(b_, at);
+        const std::uint32_t high = Within(at, 3) ? U16(at + 2) : 0;
+        return static_cast<std::uint32_t>(U16(at)) | (high << 16);
     }
     std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
     // The ANSI text at `at`, up to its terminator or `max` bytes.
@@ -33,5 +36,7 @@ public:
     }
 
 private:
+    bool Within(std::size_t at, std::size_t n) const { return at < b_.size() && b_.size() - at >= n; }
+
     std::span<const std::uint8_t> b_;
 };

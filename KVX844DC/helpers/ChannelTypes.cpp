@@ -1,4 +1,4 @@
-#include "ChannelTypes.h"
+#include "helpers/ChannelTypes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ModelTexts.h"
+#include "helpers/ModelTexts.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/codepage.h"
 
 namespace {
@@ -51,13 +51,13 @@ FileKind FileKindOf(std::uint16_t model) {
 
 std::wstring ModelName(std::uint16_t model) {
     const ModelRow* row = FindModel(model);
-    return row ? LoadText(row->name) : std::wstring();
+    return row ? kvx844dc::LoadText(row->name) : std::wstring();
 }
 
 std::wstring ModelNameWithVariant(std::uint16_t model, std::uint8_t variant) {
     const ModelRow* row = FindModel(model);
     if (!row) return {};
-    return LoadText(row->nameB != 0 && IsVariantB(variant) ? row->nameB : row->name);
+    return kvx844dc::LoadText(row->nameB != 0 && IsVariantB(variant) ? row->nameB : row->name);
 }
 
 bool IsVariantB(std::uint8_t variant) {
@@ -98,15 +98,15 @@ std::wstring DataFileExtension(std::uint16_t model) {
 
 std::wstring StartMethodText(std::uint8_t method) {
     switch (method) {
-        case 0: return LoadText(2000);
-        case 1: return LoadText(2001);
-        case 2: return LoadText(2002);
+        case 0: return kvx844dc::LoadText(2000);
+        case 1: return kvx844dc::LoadText(2001);
+        case 2: return kvx844dc::LoadText(2002);
         default: return {};
     }
 }
 
 std::wstring RecordingModeText(std::uint8_t mode) {
-    return LoadText((mode & 0x80) ? 2017 : 2016);
+    return kvx844dc::LoadText((mode & 0x80) ? 2017 : 2016);
 }
 
 std::wstring UnitText(int typeCode) {
@@ -132,7 +132,7 @@ std::wstring UnitText(int typeCode) {
             else if (code >= 144 && code <= 148) id = 2006;
             break;
     }
-    return id ? LoadText(id) : std::wstring();
+    return id ? kvx844dc::LoadText(id) : std::wstring();
 }
 
 bool UnitTextAnsi(int typeCode, std::span<char> buffer) {

@@ -1,4 +1,4 @@
-#include "PathHelpers.h"
+#include "helpers/PathHelpers.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "LoadText.h"
+#include "text/LoadText.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 
@@ -50,7 +50,7 @@ std::wstring WithSlashes(std::wstring path) {
 
 std::wstring DataFolderPath(const std::wstring& subPath) {
     if (auto docs = DocumentsFolder())
-        return WithSlashes(nq::codepage::utf8ToWide(*docs) + LoadText(2300) + L"\\" + subPath);
+        return WithSlashes(nq::codepage::utf8ToWide(*docs) + kvx844dc::LoadText(2300) + L"\\" + subPath);
     return nq::codepage::utf8ToWide(nq::paths::programDir());
 }
 

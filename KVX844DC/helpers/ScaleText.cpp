@@ -1,4 +1,4 @@
-#include "ScaleText.h"
+#include "helpers/ScaleText.h"
 
 #include <algorithm>
 #include <charconv>

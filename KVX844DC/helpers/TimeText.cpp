@@ -1,4 +1,4 @@
-#include "TimeText.h"
+#include "helpers/TimeText.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,9 +1,10 @@
-#include "ColumnLayout.h"
+#include "list/ColumnLayout.h"
 
 #include <algorithm>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 
@@ -11,16 +12,6 @@ namespace {
 
 constexpr std::size_t kEntriesAt = 4;
 constexpr std::size_t kEntrySize = 16;
-
-void PutU32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(std::span<const std::uint8_t> b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | b[at + i];
-    return v;
-}
 
 const DspItemColumn* RowById(const DspItemColumns& table, std::uint32_t id) {
     for (const DspItemColumn& c : table)
@@ -38,10 +29,10 @@ std::span<const ColumnLayoutEntry> ColumnLayout::InUse() const {
 
 std::array<std::uint8_t, kColumnLayoutSize> EncodeColumnLayout(const ColumnLayout& layout) {
     std::array<std::uint8_t, kColumnLayoutSize> b{};
-    PutU32(b, 0, static_cast<std::uint32_t>(layout.count));
+    nq::le::put32(b, 0, static_cast<std::uint32_t>(layout.count));
     for (std::size_t i = 0; i < kColumnLayoutEntries; ++i) {
-        PutU32(b, kEntriesAt + i * kEntrySize, layout.entries[i].captionId);
-        PutU32(b, kEntriesAt + i * kEntrySize + 4,
+        nq::le::put32(b, kEntriesAt + i * kEntrySize, layout.entries[i].captionId);
+        nq::le::put32(b, kEntriesAt + i * kEntrySize + 4,
                static_cast<std::uint32_t>(layout.entries[i].width));
     }
     return b;
@@ -50,17 +41,16 @@ std::array<std::uint8_t, kColumnLayoutSize> EncodeColumnLayout(const ColumnLayou
 std::optional<ColumnLayout> DecodeColumnLayout(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kColumnLayoutSize) return std::nullopt;
     ColumnLayout layout;
-    layout.count = static_cast<std::int32_t>(GetU32(bytes, 0));
+    layout.count = nq::le::getI32(bytes, 0);
     for (std::size_t i = 0; i < kColumnLayoutEntries; ++i) {
-        layout.entries[i].captionId = GetU32(bytes, kEntriesAt + i * kEntrySize);
-        layout.entries[i].width =
-            static_cast<std::int32_t>(GetU32(bytes, kEntriesAt + i * kEntrySize + 4));
+        layout.entries[i].captionId = nq::le::get32(bytes, kEntriesAt + i * kEntrySize);
+        layout.entries[i].width = nq::le::getI32(bytes, kEntriesAt + i * kEntrySize + 4);
     }
     return layout;
 }
 
 std::string ColumnLayoutPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(LoadText(2301)) + L"/Data_Column.dat");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/Data_Column.dat");
 }
 
 std::optional<ColumnLayout> LoadColumnLayoutFile(const std::string& path) {
@@ -100,7 +90,7 @@ std::vector<NewColumn> ColumnsOfLayout(const ColumnLayout& layout) {
     std::vector<NewColumn> columns;
     for (const ColumnLayoutEntry& e : layout.InUse())
         if (e.captionId != 0)
-            columns.push_back({static_cast<int>(e.captionId), LoadText(e.captionId), e.width});
+            columns.push_back({static_cast<int>(e.captionId), kvx844dc::LoadText(e.captionId), e.width});
     return columns;
 }
 
@@ -121,7 +111,7 @@ std::vector<NewColumn> ColumnsAtStart(const std::optional<ColumnLayout>& file,
     }
     for (const DspItemColumn& c : table)
         if (c.defaultVisible == 1)
-            columns.push_back({c.captionId, LoadText(static_cast<unsigned>(c.captionId)),
+            columns.push_back({c.captionId, kvx844dc::LoadText(static_cast<unsigned>(c.captionId)),
                                c.defaultWidth});
     return columns;
 }
@@ -133,7 +123,7 @@ std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
     for (const ColumnLayoutEntry& e : inUse) {
         const DspItemColumn* row = RowById(table, e.captionId);
         if (row && row->visible)
-            columns.push_back({row->captionId, LoadText(e.captionId),
+            columns.push_back({row->captionId, kvx844dc::LoadText(e.captionId),
                                UsableColumnWidth(table, row->captionId, e.width)});
     }
     for (const DspItemColumn& c : table) {
@@ -142,7 +132,7 @@ std::vector<NewColumn> ColumnsKeepingLayout(const ColumnLayout& layout,
             return e.captionId == static_cast<std::uint32_t>(c.captionId);
         });
         if (!inLayout)
-            columns.push_back({c.captionId, LoadText(static_cast<unsigned>(c.captionId)),
+            columns.push_back({c.captionId, kvx844dc::LoadText(static_cast<unsigned>(c.captionId)),
                                c.defaultWidth});
     }
     return columns;

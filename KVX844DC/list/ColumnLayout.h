@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "DspItemTable.h"
+#include "list/DspItemTable.h"
 
 inline constexpr std::size_t kColumnLayoutSize = 516;
 inline constexpr std::size_t kColumnLayoutEntries = 32;

@@ -1,13 +1,13 @@
-#include "DataInfo.h"
+#include "list/DataInfo.h"
 
 #include <cstdlib>
 #include <ctime>
 
-#include "AppSettings.h"
-#include "LoadText.h"
-#include "RecvRecord.h"
-#include "RowBuilder.h"
-#include "TextFormat.h"
+#include "helpers/AppSettings.h"
+#include "text/LoadText.h"
+#include "collector/RecvRecord.h"
+#include "list/RowBuilder.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::int64_t WallClock() {
 CommResultText CommResultMessage(int code) {
     std::wstring text;
     const int r = St_GetErrorText(code, text);
-    if (r < 0) return {FormatText(L"%s(%d)", {LoadText(6001), static_cast<long long>(code)}), false};
+    if (r < 0) return {FormatText(L"%s(%d)", {kvx844dc::LoadText(6001), static_cast<long long>(code)}), false};
     return {text, r == 1};
 }
 
@@ -134,10 +134,10 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
     graphs_ = options_.graphPrograms();
 
     const int connected = comm_.St_IsConnect();
-    if (connected == 0) return view.ShowMessage(LoadText(5000), false);
-    if (connected >= 2) return view.ShowMessage(LoadText(5001), false);
+    if (connected == 0) return view.ShowMessage(kvx844dc::LoadText(5000), false);
+    if (connected >= 2) return view.ShowMessage(kvx844dc::LoadText(5001), false);
     const int port = comm_.St_GetConnectPortNum();
-    if (port < 0) return view.ShowMessage(LoadText(5000), false);
+    if (port < 0) return view.ShowMessage(kvx844dc::LoadText(5000), false);
     const auto comPort = static_cast<std::uint16_t>(port);
 
     const int machine = comm_.St_GetMacCode(comPort);
@@ -146,7 +146,7 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
         return view.ShowMessage(m.text, m.information);
     }
     // Another device on the collector's USB ids is not a collector.
-    if (machine != kCollectorMachineCode) return view.ShowMessage(LoadText(5000), false);
+    if (machine != kCollectorMachineCode) return view.ShowMessage(kvx844dc::LoadText(5000), false);
 
     flags_.communicating = 1;
     const auto stamp = static_cast<std::uint64_t>(options_.now());
@@ -164,7 +164,7 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
     }
 
     records_.clear();
-    const std::wstring progress = LoadText(5015);
+    const std::wstring progress = kvx844dc::LoadText(5015);
     view.ShowProgress(FormatText(progress, {0LL, static_cast<long long>(n)}), true);
     view.RebuildColumns();
     bool failed = false;
@@ -186,7 +186,7 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
     flags_.communicating = 0;
 
     if (failed) {
-        view.ShowMessage(LoadText(6001), false);
+        view.ShowMessage(kvx844dc::LoadText(6001), false);
         comm_.St_DllEndFunc();
         return;
     }
@@ -197,7 +197,7 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
     }
 
     CheckClock(view);
-    if (n == 0) view.ShowMessage(LoadText(5029), true);
+    if (n == 0) view.ShowMessage(kvx844dc::LoadText(5029), true);
 }
 
 void CollectorDataInfo::CheckClock(DataInfoView& view) {
@@ -211,7 +211,7 @@ void CollectorDataInfo::CheckClock(DataInfoView& view) {
     const std::int64_t difference = std::llabs(t - options_.now());
     if (settings::Get(profile_, settings::kTimeCheck, 1) != 0 && difference >= kClockWarnSeconds &&
         clockChecked_ == 0)
-        view.ShowMessage(FormatText(LoadText(5007), {kClockWarnSeconds / 60}), true);
+        view.ShowMessage(FormatText(kvx844dc::LoadText(5007), {kClockWarnSeconds / 60}), true);
     collectorSerial_ = serial;
     clockChecked_ = 1;
     timeZoneMinutes_ = minutes;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "AppFlags.h"
-#include "DataSetRow.h"
-#include "FileNameHistory.h"
-#include "GraphPrograms.h"
-#include "StComm.h"
+#include "helpers/AppFlags.h"
+#include "list/DataSetRow.h"
+#include "list/FileNameHistory.h"
+#include "list/GraphPrograms.h"
+#include "collector/StComm.h"
 #include "nq/profile.h"
 
 // What the read shows, in the view.

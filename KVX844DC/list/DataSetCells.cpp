@@ -1,10 +1,10 @@
-#include "DataSetCells.h"
+#include "list/DataSetCells.h"
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
-#include "TimeText.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
+#include "helpers/TimeText.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ long long L(long long v) {
 }
 
 std::wstring IntervalText(std::int32_t seconds) {
-    if (seconds < 60) return FormatText(L"%d %s", {L(seconds), LoadText(2014)});
-    return FormatText(L"%d %s", {L(seconds / 60), LoadText(2015)});
+    if (seconds < 60) return FormatText(L"%d %s", {L(seconds), kvx844dc::LoadText(2014)});
+    return FormatText(L"%d %s", {L(seconds / 60), kvx844dc::LoadText(2015)});
 }
 
 // Samples per channel and the logger's capacity.
@@ -51,13 +51,13 @@ std::wstring UnitCell(const DataSetRow& row, std::size_t channel) {
 }
 
 std::wstring GraphText(const DataSetRow& row, const GraphPrograms& graphs) {
-    if (graphs.norvaqCurves) return LoadText(2206);
+    if (graphs.norvaqCurves) return kvx844dc::LoadText(2206);
     switch (row.graphKind) {
-        case 0: return graphs.curvex ? LoadText(2200) : std::wstring();
-        case 1: return graphs.layerPlot ? LoadText(2203) : std::wstring();
-        case 2: return graphs.layerPlot ? LoadText(2204) : std::wstring();
-        case 3: return graphs.layerPlot ? LoadText(2205) : std::wstring();
-        case 10: return graphs.layerPlot ? LoadText(2202) : std::wstring();
+        case 0: return graphs.curvex ? kvx844dc::LoadText(2200) : std::wstring();
+        case 1: return graphs.layerPlot ? kvx844dc::LoadText(2203) : std::wstring();
+        case 2: return graphs.layerPlot ? kvx844dc::LoadText(2204) : std::wstring();
+        case 3: return graphs.layerPlot ? kvx844dc::LoadText(2205) : std::wstring();
+        case 10: return graphs.layerPlot ? kvx844dc::LoadText(2202) : std::wstring();
         default: return {};
     }
 }
@@ -66,9 +66,9 @@ std::wstring GraphText(const DataSetRow& row, const GraphPrograms& graphs) {
 
 std::wstring DownloadStatusText(int status) {
     switch (status) {
-        case 1: return LoadText(2100);
-        case -1: return LoadText(2112);
-        case -2: return LoadText(2113);
+        case 1: return kvx844dc::LoadText(2100);
+        case -1: return kvx844dc::LoadText(2112);
+        case -2: return kvx844dc::LoadText(2113);
         default: return {};
     }
 }
@@ -109,7 +109,7 @@ std::vector<std::wstring> DataSetRowCells(std::span<const int> captionIds, const
         else if (id == 1002)
             cells.push_back(std::to_wstring(row.number));
         else if (id == 1003)
-            cells.push_back(LoadText(2103));
+            cells.push_back(kvx844dc::LoadText(2103));
         else
             cells.emplace_back();
     }
@@ -125,7 +125,7 @@ std::vector<std::wstring> FixedFormCellTexts(int captionId, bool japanese) {
             texts.push_back(L"999");
             break;
         case 1003:
-            texts.push_back(LoadText(2103));
+            texts.push_back(kvx844dc::LoadText(2103));
             for (std::uint16_t model : {85, 92, 93, 94, 161, 162, 163, 164, 165, 166, 1127, 1152})
                 for (std::uint8_t variant : {0, 128})
                     texts.push_back(ModelNameWithVariant(model, variant));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
-#include "GraphPrograms.h"
+#include "list/DataSetRow.h"
+#include "list/GraphPrograms.h"
 
 std::wstring DataSetCellText(int captionId, const DataSetRow& row, const GraphPrograms& graphs);
 

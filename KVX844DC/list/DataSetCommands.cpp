@@ -1,12 +1,12 @@
-#include "DataSetCommands.h"
+#include "list/DataSetCommands.h"
 
 #include <filesystem>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
                                             bool alreadyExist, CommandPrompts& prompts) {
     DownloadChoice c{MarksOf(selectedNumbers, itemCount), {}};
     if (MarkedNumbers(c.marks).empty()) {
-        prompts.ShowMessage(LoadText(5008), false);
+        prompts.ShowMessage(kvx844dc::LoadText(5008), false);
         return std::nullopt;
     }
     for (int n : MarkedNumbers(c.marks)) {
@@ -75,7 +75,7 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
             if (pathOf(c.numbers[i]) == pathOf(c.numbers[j]))
                 pairs.push_back(std::to_wstring(c.numbers[i]) + L"-" + std::to_wstring(c.numbers[j]));
     if (!pairs.empty()) {
-        prompts.ShowMessage(FormatText(LoadText(5017), {Joined(pairs)}), false);
+        prompts.ShowMessage(FormatText(kvx844dc::LoadText(5017), {Joined(pairs)}), false);
         return std::nullopt;
     }
     if (alreadyExist) {
@@ -83,14 +83,14 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
         for (int n : c.numbers)
             if (SaveFileExists(pathOf(n))) existing.push_back(std::to_wstring(n));
         if (!existing.empty() &&
-            !prompts.AskYesNo(FormatText(LoadText(5021), {Joined(existing)}), true))
+            !prompts.AskYesNo(FormatText(kvx844dc::LoadText(5021), {Joined(existing)}), true))
             return std::nullopt;
     }
     std::vector<std::wstring> missing;
     for (int n : c.numbers)
         if (!SaveFolderExists(pathOf(n))) missing.push_back(std::to_wstring(n));
     if (!missing.empty()) {
-        prompts.ShowMessage(FormatText(LoadText(5023), {Joined(missing)}), false);
+        prompts.ShowMessage(FormatText(kvx844dc::LoadText(5023), {Joined(missing)}), false);
         return std::nullopt;
     }
     return c;
@@ -98,13 +98,13 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
 
 void DeleteDataSets(StComm& comm, CollectorDataInfo& info, AppFlags& flags, int& busy,
                     std::span<const int> selectedNumbers, int itemCount, DeleteView& view) {
-    if (busy) return view.ShowMessage(LoadText(5030), true);
+    if (busy) return view.ShowMessage(kvx844dc::LoadText(5030), true);
     const int port = comm.St_GetConnectPortNum();
-    if (port < 0) return view.ShowMessage(LoadText(5000), false);
+    if (port < 0) return view.ShowMessage(kvx844dc::LoadText(5000), false);
     const auto comPort = static_cast<std::uint16_t>(port);
     const std::vector<std::uint8_t> marks = MarksOf(selectedNumbers, itemCount);
-    if (MarkedNumbers(marks).empty()) return view.ShowMessage(LoadText(5008), false);
-    if (!view.AskYesNo(LoadText(5018), false)) return;
+    if (MarkedNumbers(marks).empty()) return view.ShowMessage(kvx844dc::LoadText(5008), false);
+    if (!view.AskYesNo(kvx844dc::LoadText(5018), false)) return;
 
     flags.communicating = 1;
     busy = 1;
@@ -117,11 +117,11 @@ void DeleteDataSets(StComm& comm, CollectorDataInfo& info, AppFlags& flags, int&
     if (r < 0) {
         std::wstring text;
         St_GetErrorText(r, text);
-        view.ShowMessage(FormatText(LoadText(5025), {text}), false);
+        view.ShowMessage(FormatText(kvx844dc::LoadText(5025), {text}), false);
         return done();
     }
     if (memo != info.MemoStamp()) {
-        view.ShowMessage(LoadText(5024), false);
+        view.ShowMessage(kvx844dc::LoadText(5024), false);
         return done();
     }
     std::vector<DataSetRow> kept;
@@ -139,12 +139,12 @@ void DeleteDataSets(StComm& comm, CollectorDataInfo& info, AppFlags& flags, int&
             return done();
         }
         if (!marks[static_cast<std::size_t>(i)]) continue;
-        view.ShowProgress(FormatText(LoadText(5014), {static_cast<long long>(i)}), false);
+        view.ShowProgress(FormatText(kvx844dc::LoadText(5014), {static_cast<long long>(i)}), false);
         const int d = comm.St_DeleteData(comPort, i);
         if (d < 0) {
             std::wstring text;
             St_GetErrorText(d, text);
-            view.ShowMessage(FormatText(L"%s(%s))", {LoadText(6001), text}), false);
+            view.ShowMessage(FormatText(L"%s(%s))", {kvx844dc::LoadText(6001), text}), false);
             break;
         }
     }

@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
-#include "AppFlags.h"
-#include "DataInfo.h"
-#include "DataSetRow.h"
-#include "StComm.h"
+#include "helpers/AppFlags.h"
+#include "list/DataInfo.h"
+#include "list/DataSetRow.h"
+#include "collector/StComm.h"
 
 // Questions and messages of the commands.
 class CommandPrompts {

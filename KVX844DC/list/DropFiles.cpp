@@ -1,28 +1,15 @@
-#include "DropFiles.h"
+#include "list/DropFiles.h"
 
 #include <algorithm>
 #include <cwchar>
 
+#include "nq/bytes.h"
 #include "nq/codepage.h"
-
-namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetU32(std::span<const std::uint8_t> in, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
-    return v;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> BuildDropFilesBlock(std::span<const PathSlot> slots) {
     std::vector<std::uint8_t> block(kDropFilesHeaderSize, 0);
-    PutU32(block, 0, kDropFilesHeaderSize);
-    PutU32(block, 16, 1);
+    nq::le::put32(block, 0, kDropFilesHeaderSize);
+    nq::le::put32(block, 16, 1);
     for (const PathSlot& slot : slots) {
         const std::wstring_view path(slot.data(), ::wcsnlen(slot.data(), slot.size()));
         const auto utf16 = nq::codepage::wideToUtf16leBytes(path);
@@ -36,8 +23,8 @@ std::vector<std::uint8_t> BuildDropFilesBlock(std::span<const PathSlot> slots) {
 std::vector<std::wstring> DropFilesPaths(std::span<const std::uint8_t> block) {
     std::vector<std::wstring> paths;
     if (block.size() < kDropFilesHeaderSize) return paths;
-    const std::uint32_t start = GetU32(block, 0);
-    if (start < kDropFilesHeaderSize || start > block.size() || GetU32(block, 16) != 1)
+    const std::uint32_t start = nq::le::get32(block, 0);
+    if (start < kDropFilesHeaderSize || start > block.size() || nq::le::get32(block, 16) != 1)
         return paths;
     std::size_t at = start;
     while (at + 1 < block.size()) {

@@ -1,9 +1,9 @@
-#include "DspItemTable.h"
+#include "list/DspItemTable.h"
 
 #include <algorithm>
 
-#include "DataSetCells.h"
-#include "LoadText.h"
+#include "list/DataSetCells.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ DspItemColumns& DspItemTable() {
 
 void LoadDspItemCaptions(DspItemColumns& table) {
     for (DspItemColumn& column : table)
-        column.caption = LoadText(static_cast<unsigned>(column.captionId));
+        column.caption = kvx844dc::LoadText(static_cast<unsigned>(column.captionId));
 }
 
 void FitDspItemWidths(DspItemColumns& table, const TextWidth& captionWidth,
                       const TextWidth& cellWidth, bool japanese) {
     for (int i = 0; i < kDspItemCount; ++i) {
         DspItemColumn& c = table[i];
-        c.minWidth = captionWidth(LoadText(static_cast<unsigned>(c.captionId)));
+        c.minWidth = captionWidth(kvx844dc::LoadText(static_cast<unsigned>(c.captionId)));
         int width = std::max(kRows[i].defaultWidth, c.minWidth);
         for (const std::wstring& text : FixedFormCellTexts(c.captionId, japanese))
             width = std::max(width, cellWidth(text));

@@ -1,11 +1,12 @@
-#include "FileNameHistory.h"
+#include "list/FileNameHistory.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DataSetRow.h"
-#include "LoadText.h"
-#include "PathHelpers.h"
+#include "list/DataSetRow.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 
@@ -22,7 +23,7 @@ constexpr std::size_t kSavePathUnits = 262;
 std::wstring ReadUtf16Field(const HistoryRecord::Bytes& b, std::size_t at, std::size_t units) {
     std::u16string text;
     for (std::size_t i = 0; i < units; ++i) {
-        const char16_t c = static_cast<char16_t>(b[at + 2 * i] | (b[at + 2 * i + 1] << 8));
+        const char16_t c = nq::le::get16(b, at + 2 * i);
         if (c == 0) break;
         text += c;
     }
@@ -38,10 +39,7 @@ void WriteUtf16Field(HistoryRecord::Bytes& b, std::size_t at, std::size_t units,
         if (!utf16.empty() && utf16.back() >= 0xD800 && utf16.back() <= 0xDBFF) utf16.pop_back();
     }
     std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(at), units * 2, std::uint8_t{0});
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        b[at + 2 * i] = static_cast<std::uint8_t>(utf16[i] & 0xFF);
-        b[at + 2 * i + 1] = static_cast<std::uint8_t>(utf16[i] >> 8);
-    }
+    for (std::size_t i = 0; i < utf16.size(); ++i) nq::le::put16(b, at + 2 * i, utf16[i]);
 }
 
 }  // namespace
@@ -49,8 +47,7 @@ void WriteUtf16Field(HistoryRecord::Bytes& b, std::size_t at, std::size_t units,
 HistoryRecord HistoryRecord::Make(const Fields& f) {
     HistoryRecord r;
     r.SetStamp(f.stamp);
-    r.bytes_[kModelAt] = static_cast<std::uint8_t>(f.model & 0xFF);
-    r.bytes_[kModelAt + 1] = static_cast<std::uint8_t>(f.model >> 8);
+    nq::le::put16(r.bytes_, kModelAt, f.model);
     WriteUtf16Field(r.bytes_, kUnitNameAt, kUnitNameUnits, f.unitName);
     r.bytes_[kOptionsAt] = f.namingRule;
     r.bytes_[kOptionsAt + 1] = f.textDelimiter;
@@ -61,18 +58,15 @@ HistoryRecord HistoryRecord::Make(const Fields& f) {
 }
 
 std::int64_t HistoryRecord::Stamp() const {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | bytes_[kStampAt + i];
-    return static_cast<std::int64_t>(v);
+    return static_cast<std::int64_t>(nq::le::get64(bytes_, kStampAt));
 }
 
 void HistoryRecord::SetStamp(std::int64_t stamp) {
-    const auto v = static_cast<std::uint64_t>(stamp);
-    for (int i = 0; i < 8; ++i) bytes_[kStampAt + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    nq::le::put64(bytes_, kStampAt, static_cast<std::uint64_t>(stamp));
 }
 
 std::uint16_t HistoryRecord::Model() const {
-    return static_cast<std::uint16_t>(bytes_[kModelAt] | (bytes_[kModelAt + 1] << 8));
+    return nq::le::get16(bytes_, kModelAt);
 }
 
 std::wstring HistoryRecord::UnitName() const {
@@ -88,7 +82,7 @@ bool HistoryRecord::Matches(std::uint16_t model, const std::wstring& unitName) c
 }
 
 std::string FileNameHistoryPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(LoadText(2301)) + L"/Data_FnameHist.dat");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/Data_FnameHist.dat");
 }
 
 FileNameHistory ParseFileNameHistory(std::span<const std::uint8_t> bytes) {

@@ -1,11 +1,11 @@
-#include "GraphPrograms.h"
+#include "list/GraphPrograms.h"
 
 #include <sys/stat.h>
 
 #include <optional>
 #include <string>
 
-#include "PathHelpers.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nq/registry.h"
 

@@ -1,10 +1,10 @@
-#include "ListCommands.h"
+#include "list/ListCommands.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <numeric>
 
-#include "ModelTexts.h"
+#include "helpers/ModelTexts.h"
 
 std::optional<int> ContextMenuFor(bool onRow, std::size_t selectedCount, bool recordFound) {
     if (!onRow) return kMenuNoRow;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
-#include "DropFiles.h"
+#include "list/DataSetRow.h"
+#include "list/DropFiles.h"
 
 // The view's command ids, as its context menus send them: the Windows program's numbers less
 // 1000, as the frame's menu commands carry them (wx's ids end at 32767).

@@ -1,13 +1,13 @@
-#include "RowBuilder.h"
+#include "list/RowBuilder.h"
 
 #include <cstring>
 
-#include "ByteFields.h"
-#include "FileNaming.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "ScaleText.h"
-#include "TimeText.h"
+#include "helpers/ByteFields.h"
+#include "list/FileNaming.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/ScaleText.h"
+#include "helpers/TimeText.h"
 #include "nq/codepage.h"
 
 namespace {

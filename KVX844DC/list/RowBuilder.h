@@ -27,8 +27,8 @@
 #include <span>
 #include <string>
 
-#include "DataSetRow.h"
-#include "FileNameHistory.h"
+#include "list/DataSetRow.h"
+#include "list/FileNameHistory.h"
 
 using HeaderBytes = std::span<const std::uint8_t, 64>;
 using BlockBytes = std::span<const std::uint8_t>;

@@ -1,12 +1,13 @@
-#include "LkxFiles.h"
+#include "output/LkxFiles.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CFileLkx/CFileLkx.h"
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -308,8 +309,7 @@ int ReadLkxChannels(const std::wstring& path, std::span<LkxChannelRecord> room, 
         ReadStatus(f, r.statusA, r.statusB, r.statusC);
         unsigned char kind = 0, serial[8] = {};
         f.GetUniqueSerial(kind, serial);
-        r.uniqueSerial = static_cast<std::uint32_t>(serial[0] | (serial[1] << 8) | (serial[2] << 16)) |
-                         (static_cast<std::uint32_t>(serial[3]) << 24);
+        r.uniqueSerial = nq::le::get32(serial, 0);
         f.GetLastDataNumber(r.lastDataNumber);
         short upper = 0, lower = 0;
         unsigned char letter = 0;

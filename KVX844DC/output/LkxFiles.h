@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ChannelRoom.h"
+#include "output/ChannelRoom.h"
 
 // One data set of the temperature/humidity families (85, 92 to 94, 161, 162, 1060, 1061, 1077,
 // 21761, 21762). samples holds the 16-bit values of both channels of a two-channel data set,

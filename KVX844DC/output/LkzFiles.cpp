@@ -1,6 +1,7 @@
-#include "LkzFiles.h"
+#include "output/LkzFiles.h"
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ NqFlTime TimeBlock(int offset) {
 
 std::vector<std::uint8_t> SampleBytes(std::span<const std::uint16_t> samples) {
     std::vector<std::uint8_t> bytes(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        bytes[2 * i] = static_cast<std::uint8_t>(samples[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(samples[i] >> 8);
-    }
+    for (std::size_t i = 0; i < samples.size(); ++i) nq::le::put16(bytes, 2 * i, samples[i]);
     return bytes;
 }
 

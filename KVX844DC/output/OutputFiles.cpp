@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,29 +6,27 @@
 
 #include <cerrno>
 
-#include "PathHelpers.h"
+#include "helpers/PathHelpers.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "nq/fd.h"
 
 bool TargetWritable(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
     if (!S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    return static_cast<bool>(nq::UniqueFd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)));
 }
 
 StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
     if (target_.empty() || !TargetWritable(target_)) return;
     std::string pattern = target_ + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return;
+    const nq::UniqueFd fd(::mkstemp(pattern.data()));
+    if (!fd) return;
     // mkstemp makes the file private; the saved file gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    ::fchmod(fd.get(), 0666 & ~mask);
     temp_ = pattern;
 }
 
@@ -39,11 +37,10 @@ StagedFile::~StagedFile() {
 bool StagedFile::Commit() {
     if (temp_.empty() || committed_) return false;
     // The format class has closed the file; its bytes reach the disk before it takes the name.
-    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced) return false;
+    {
+        const nq::UniqueFd fd(::open(temp_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd || ::fsync(fd.get()) != 0) return false;
+    }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
     committed_ = true;
     return true;
@@ -66,6 +63,6 @@ std::string SystemPath(const std::wstring& path) {
 std::vector<std::uint16_t> Samples16(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint16_t> v(bytes.size() / 2);
     for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        v[i] = nq::le::get16(bytes, 2 * i);
     return v;
 }

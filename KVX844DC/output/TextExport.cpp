@@ -1,4 +1,4 @@
-#include "TextExport.h"
+#include "output/TextExport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "ScaleText.h"
-#include "TimeText.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "helpers/ScaleText.h"
+#include "helpers/TimeText.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
 
@@ -20,6 +20,8 @@ namespace {
 constexpr int kTemperature = 0, kHumidity = 1, kIlluminance = 4, kUv = 5, kCo2 = 6;
 constexpr std::uint8_t kCelsius = 13, kKindI = 'I';
 
+// Every value of a text export goes through here, so it formats in one pass into a buffer on
+// the stack (nq::text::printfText measures first, then writes into a new string).
 std::string Printf(const char* format, double v) {
     char buf[64];
     const int n = std::snprintf(buf, sizeof buf, format, v);
@@ -127,12 +129,12 @@ int WriteTable(const std::wstring& path, int separatorKind, int dateOrder, std::
 }
 
 std::string Ch(int n) {
-    return Ansi(LoadText(2019)) + "." + std::to_string(n);
+    return Ansi(kvx844dc::LoadText(2019)) + "." + std::to_string(n);
 }
 
 std::vector<std::string> Heading(int channels, bool elapsed) {
-    std::vector<std::string> h{Ansi(LoadText(2018))};
-    if (elapsed) h.push_back(Ansi(LoadText(2020)));
+    std::vector<std::string> h{Ansi(kvx844dc::LoadText(2018))};
+    if (elapsed) h.push_back(Ansi(kvx844dc::LoadText(2020)));
     h.push_back("@date()");
     for (int n = 1; n <= channels; ++n) h.push_back(Ch(n));
     return h;

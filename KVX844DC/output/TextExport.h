@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "XmxFiles.h"
+#include "output/XmxFiles.h"
 
 using RawValues = std::span<const std::uint16_t>;
 

@@ -1,11 +1,12 @@
-#include "XmlFiles.h"
+#include "output/XmlFiles.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "OutputFiles.h"
+#include "output/OutputFiles.h"
+#include "nq/bytes.h"
+#include "nq/strformat.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ constexpr std::uint16_t kDeviceLightNone = 0xEEEE;
 constexpr std::uint16_t kFileLightNone = 0xFFFE;
 
 std::string Hex(std::uint32_t v, bool upper) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, upper ? "%X" : "%x", v);
-    return buf;
+    return nq::text::printfText(upper ? "%X" : "%x", v);
 }
 
 void Begin(CXmlLogFile& x, std::uint32_t serial) {
@@ -61,10 +60,7 @@ int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model,
     const std::size_t width = pair ? 2 : 1;
     const std::size_t count = r.samples.size() / width;
     std::vector<std::uint8_t> bytes(r.samples.size() * 2);
-    for (std::size_t i = 0; i < r.samples.size(); ++i) {
-        bytes[2 * i] = static_cast<std::uint8_t>(r.samples[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(r.samples[i] >> 8);
-    }
+    for (std::size_t i = 0; i < r.samples.size(); ++i) nq::le::put16(bytes, 2 * i, r.samples[i]);
     const bool numbered = model == 92 || model == 93 || model == 94 || model == 1127 || model == 85;
     for (std::size_t n = 1; n <= width; ++n) {
         x.PrepareChannel();

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "LkxFiles.h"
+#include "output/LkxFiles.h"
 
 int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model,
                                 std::uint32_t start, std::uint32_t serial, int offset,

@@ -1,14 +1,15 @@
-#include "XmxFiles.h"
+#include "output/XmxFiles.h"
 
 #include <ctime>
 #include <functional>
 #include <vector>
 
-#include "ByteFields.h"
+#include "helpers/ByteFields.h"
 #include "CFileXM8/CFileXM8.h"
-#include "ChannelRoom.h"
-#include "LoadText.h"
-#include "OutputFiles.h"
+#include "output/ChannelRoom.h"
+#include "text/LoadText.h"
+#include "output/OutputFiles.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr std::uint16_t kClimateNone = 0xEEEE;
 constexpr std::size_t kChannelCapacity = 16000;
 
 std::string Ansi(unsigned id) {
-    return nq::codepage::wideToAnsi(LoadText(id));
+    return nq::codepage::wideToAnsi(kvx844dc::LoadText(id));
 }
 
 // The common frame: header, then per channel the caller's setters and the samples; the running
@@ -60,7 +61,7 @@ std::vector<short> Values(std::span<const std::uint8_t> samples, std::size_t cou
     std::vector<short> v(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = 2 * (i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k));
-        v[i] = static_cast<short>(samples[at] | (samples[at + 1] << 8));
+        v[i] = nq::le::getI16(samples, at);
     }
     return v;
 }

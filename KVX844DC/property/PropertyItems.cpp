@@ -1,12 +1,12 @@
-#include "PropertyItems.h"
+#include "property/PropertyItems.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "ChannelTypes.h"
-#include "DataSetCells.h"
-#include "LoadText.h"
-#include "TextFormat.h"
+#include "helpers/ChannelTypes.h"
+#include "list/DataSetCells.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -209,10 +209,10 @@ std::wstring RecordCountText(const DataSetRow& row) {
 
 std::wstring AlarmTargetText(const DataSetRow& row) {
     if (row.limitsFlag == 0) return {};
-    if ((row.alarmTargets & 0x0F) != 0) return LoadText(row.alarmTargets > 15 ? 2030 : 2031);
+    if ((row.alarmTargets & 0x0F) != 0) return kvx844dc::LoadText(row.alarmTargets > 15 ? 2030 : 2031);
     if (row.limits[0].upper == row.limits[0].lower) return {};
     if (row.limits[0].upper == 0xF00F && row.limits[1].upper == 0xF00F) return {};
-    return LoadText(2029);
+    return kvx844dc::LoadText(2029);
 }
 
 std::wstring FormatPropertyValue(const DataSetRow& row, int itemId) {
@@ -233,8 +233,8 @@ std::wstring FormatPropertyValue(const DataSetRow& row, int itemId) {
         case 1037: return ChannelText(329, row.integratedLux, true);
         case 1038: return ChannelText(341, row.integratedUv, true);
         case 1039: return FormatText(L"%d", {static_cast<long long>(row.pulseCount)});
-        case 1040: return LoadText(row.averageFlag != 0 ? 2026 : 2025);
-        case 1042: return LoadText(row.risingEdge != 0 ? 2028 : 2027);
+        case 1040: return kvx844dc::LoadText(row.averageFlag != 0 ? 2026 : 2025);
+        case 1042: return kvx844dc::LoadText(row.risingEdge != 0 ? 2028 : 2027);
         case 1043: return AlarmTargetText(row);
         // The texts the list's cells show of the same fields.
         case 1003: case 1004: case 1005: case 1010: case 1011: case 1013: case 1014:
@@ -249,6 +249,6 @@ std::vector<PropertyItem> FillPropertyItems(const DataSetRow& row) {
     std::vector<PropertyItem> items;
     const std::optional<PropertyList> list = PropertyListFor(row);
     if (!list) return items;
-    for (int id : PropertyItemTable(*list)) items.push_back({id, LoadText(id), FormatPropertyValue(row, id)});
+    for (int id : PropertyItemTable(*list)) items.push_back({id, kvx844dc::LoadText(id), FormatPropertyValue(row, id)});
     return items;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
+#include "list/DataSetRow.h"
 
 // The ten lists. Every list starts with the same six items (model, group, remote unit,
 // interval, recording mode, start method).

@@ -1,12 +1,12 @@
-#include "RemotePropertyLogic.h"
+#include "property/RemotePropertyLogic.h"
 
 #include <utility>
 
-#include "FileNameHistory.h"
-#include "FileNaming.h"
-#include "LoadText.h"
-#include "PathHelpers.h"
-#include "TextFormat.h"
+#include "list/FileNameHistory.h"
+#include "list/FileNaming.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ int RemotePropertyLogic::ChooseFile(const std::wstring& path) {
 }
 
 std::wstring RemotePropertyLogic::RefusalText(int id) {
-    if (id == 5034) return FormatText(LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
-    return LoadText(static_cast<unsigned>(id));
+    if (id == 5034) return FormatText(kvx844dc::LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
+    return kvx844dc::LoadText(static_cast<unsigned>(id));
 }
 
 int RemotePropertyLogic::Commit() {

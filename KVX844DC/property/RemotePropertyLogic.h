@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DataSetRow.h"
-#include "HelpTopics.h"
-#include "PropertyItems.h"
+#include "list/DataSetRow.h"
+#include "helpers/HelpTopics.h"
+#include "property/PropertyItems.h"
 
 class RemotePropertyLogic {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ClockReply.h"
+#include "collector/ClockReply.h"
 #include "nq/testing.h"
 
 namespace {

@@ -6,22 +6,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "ColumnLayout.h"
+#include "list/ColumnLayout.h"
+#include "nq/bytes.h"
 #include "nq/testing.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Little-endian words into a block at `at`.
-void Put(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::vector<int> Ids(const std::vector<NewColumn>& columns) {
     std::vector<int> ids;
@@ -43,13 +35,13 @@ protected:
 
 TEST(ColumnLayoutBlock, EntriesInDisplayOrder) {
     Bytes b(kColumnLayoutSize, 0);
-    Put(b, 0, 3);
-    Put(b, 4, 1002);
-    Put(b, 8, 35);
-    Put(b, 20, 0);  // skipped, and takes no position
-    Put(b, 24, 99);
-    Put(b, 36, 1020);
-    Put(b, 40, 250);
+    nq::le::put32(b, 0, 3);
+    nq::le::put32(b, 4, 1002);
+    nq::le::put32(b, 8, 35);
+    nq::le::put32(b, 20, 0);  // skipped, and takes no position
+    nq::le::put32(b, 24, 99);
+    nq::le::put32(b, 36, 1020);
+    nq::le::put32(b, 40, 250);
     const auto layout = DecodeColumnLayout(b);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->count, 3);
@@ -80,11 +72,11 @@ TEST_F(ColumnLayoutFile, OnlyABlockOfExactly516BytesIsALayout) {
               (std::vector<int>{1002, 1003, 1005, 1012, 1023, 1017, 1025, 1020, 1024, 1021}));
     for (std::size_t size : {std::size_t{515}, std::size_t{517}, std::size_t{0}}) {
         SCOPED_TRACE(size);
-        WriteFile(path_, Bytes(size, 0));
+        kvxtest::WriteBytes(path_, Bytes(size, 0));
         EXPECT_FALSE(LoadColumnLayoutFile(path_));
     }
     // A count of 0 is a layout without columns, not a reason for the defaults.
-    WriteFile(path_, Bytes(kColumnLayoutSize, 0));
+    kvxtest::WriteBytes(path_, Bytes(kColumnLayoutSize, 0));
     const auto empty = LoadColumnLayoutFile(path_);
     ASSERT_TRUE(empty);
     EXPECT_TRUE(ColumnsAtStart(empty, table).empty());

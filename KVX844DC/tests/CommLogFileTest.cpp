@@ -5,17 +5,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "CommLogFile.h"
+#include "collector/CommLogFile.h"
 #include "nq/testing.h"
+#include "tests/TestFiles.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(CommLogFile, LinesInTheAnsiCodePageEachEndedByCrLf) {
     nq::testing::ScopedTempDir dir("kvxlog");
@@ -24,10 +20,10 @@ TEST(CommLogFile, LinesInTheAnsiCodePageEachEndedByCrLf) {
     const Bytes want = {'S', 't', '_', 'I', 's', 'C', 'o', 'n', 'n', 'e', 'c', 't', '(', ')', ' ',
                         'r', 't', 'n', '=', '1', '\r', '\n', '\r', '\n',
                         0x92, 0xCA, 0x90, 0x4D, '\r', '\n'};  // 通信 in CP932
-    EXPECT_EQ(ReadFile(path), want);
+    EXPECT_EQ(kvxtest::ReadBytes(path), want);
     // The file holds this run's lines only.
     ASSERT_TRUE(WriteCommLogFile(path, {L"x"}));
-    EXPECT_EQ(ReadFile(path), (Bytes{'x', '\r', '\n'}));
+    EXPECT_EQ(kvxtest::ReadBytes(path), (Bytes{'x', '\r', '\n'}));
     EXPECT_FALSE(WriteCommLogFile(dir.file("missing/KVX844DC_CommLog.txt"), {L"x"}));
 }
 

@@ -6,46 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "DataInfo.h"
-#include "FakeCollector.h"
+#include "list/DataInfo.h"
+#include "tests/InfoRecorder.h"
+#include "tests/FakeCollector.h"
 #include "nq/testing.h"
 
 namespace {
 
 using kvxtest::Call;
 using Bytes = std::vector<std::uint8_t>;
-
-// What the read showed.
-struct RecordingView : DataInfoView {
-    struct Message {
-        std::wstring text;
-        bool information;
-    };
-    std::vector<Message> messages;
-    std::vector<std::wstring> progress;
-    int created = 0, destroyed = 0, rebuilt = 0;
-    std::vector<std::pair<int, int>> rows;  // position, data-set number
-    std::function<void()> onProgress;
-
-    void ShowMessage(const std::wstring& text, bool information) override {
-        messages.push_back({text, information});
-    }
-    void ShowProgress(const std::wstring& text, bool create) override {
-        created += create;
-        progress.push_back(text);
-        if (onProgress) onProgress();
-    }
-    void DestroyProgress() override { ++destroyed; }
-    void RebuildColumns() override { ++rebuilt; }
-    void AddListRow(int position, const DataSetRow& row) override {
-        rows.emplace_back(position, row.number);
-    }
-    std::vector<std::wstring> Texts() const {
-        std::vector<std::wstring> t;
-        for (const Message& m : messages) t.push_back(m.text);
-        return t;
-    }
-};
 
 // key, 16-bit little-endian length, value.
 std::string Param(const std::string& key, const std::string& value) {
@@ -75,7 +44,7 @@ protected:
     CollectorDataInfo info_{comm_, flags_, profile_, history_,
                             {[this] { return now_; }, [] { return GraphPrograms{.curvex = true}; },
                              true, L"/data"}};
-    RecordingView view_;
+    kvxtest::InfoRecorder view_;
     // Headers by data-set number, served into the receive record as the library would.
     std::map<int, Bytes> headers_;
     std::function<void(int)> onHeader_;
@@ -153,7 +122,7 @@ TEST_F(DataInfoTest, NothingIsReadWithoutExactlyOneCollector) {
             collector_.err = c.err;
             return c.macResult;
         };
-        RecordingView view;
+        kvxtest::InfoRecorder view;
         info_.GetDataInfo(view);
         ASSERT_EQ(view.messages.size(), 1u);
         EXPECT_EQ(view.messages[0].text, c.message);
@@ -209,7 +178,7 @@ TEST_F(DataInfoTest, EveryDataSetBecomesARecordAndTheMemoIsStamped) {
     EXPECT_TRUE(info_.Graphs().curvex);
 
     info_.sort = 1;
-    RecordingView again;
+    kvxtest::InfoRecorder again;
     info_.GetDataInfo(again);
     EXPECT_EQ(again.rows, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
 }
@@ -271,7 +240,7 @@ TEST_F(DataInfoTest, AClockTenMinutesOffIsReportedOncePerCollector) {
     const std::wstring warning = L"パソコンとテータコレクタの時刻の差が 10 分以上あります。";
     const auto warned = [&](std::int64_t pcTime) {
         now_ = pcTime;
-        RecordingView view;
+        kvxtest::InfoRecorder view;
         info_.GetDataInfo(view);
         return std::any_of(view.messages.begin(), view.messages.end(), [&](const auto& m) {
             return m.text == warning && m.information;
@@ -303,7 +272,7 @@ TEST_F(DataInfoTest, WithoutTheTimeCheckTheCollectorIsStillMarkedChecked) {
     EXPECT_EQ(view_.messages.size(), 1u);  // only "no data sets"
     EXPECT_TRUE(info_.ClockChecked());
     profile_.writeInt(L"Settings", L"TimeCheck", 1);
-    RecordingView again;
+    kvxtest::InfoRecorder again;
     info_.GetDataInfo(again);
     EXPECT_EQ(again.messages.size(), 1u);
 }

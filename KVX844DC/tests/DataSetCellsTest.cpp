@@ -2,7 +2,7 @@
 // interval, the graph program and a model the program does not handle.
 #include <gtest/gtest.h>
 
-#include "DataSetCells.h"
+#include "list/DataSetCells.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DataSetCommands.h"
-#include "LoadText.h"
-#include "TextFormat.h"
+#include "list/DataSetCommands.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 #include "nq/testing.h"
 
 namespace {
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DownloadChecks, NothingSelectedAsksForASelection) {
     EXPECT_FALSE(Check({}));
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{LoadText(5008)});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{kvx844dc::LoadText(5008)});
 }
 
 TEST_F(DownloadChecks, UnsupportedDataSetsAreUnmarkedWithoutAWord) {
@@ -62,12 +62,12 @@ TEST_F(DownloadChecks, ASavePathUsedTwiceNamesEachPair) {
     records_[3].savePath = records_[0].savePath;                         // 1 and 4
     EXPECT_FALSE(Check({1, 2, 3, 4, 5}));
     // 2 is not downloaded and so not compared.
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(LoadText(5017), {std::wstring(L"1-4, 3-5")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5017), {std::wstring(L"1-4, 3-5")})});
 }
 
 TEST_F(DownloadChecks, FilesThatWouldBeOverwrittenAreAskedAboutWhenTheOptionIsOn) {
     for (int n : {1, 4}) std::ofstream(folder_.file(std::to_string(n) + ".lkx")) << "x";
-    const std::wstring question = FormatText(LoadText(5021), {std::wstring(L"1, 4")});
+    const std::wstring question = FormatText(kvx844dc::LoadText(5021), {std::wstring(L"1, 4")});
     prompts_.answer = false;
     EXPECT_FALSE(Check({1, 3, 4}));
     EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{question});
@@ -83,7 +83,7 @@ TEST_F(DownloadChecks, ASaveFolderThatDoesNotExistStopsTheDownload) {
     records_[2].savePath = records_[2].savePath.substr(0, records_[2].savePath.rfind(L'/')) +
                            L"/missing/3.xmx";
     EXPECT_FALSE(Check({1, 3}));
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(LoadText(5023), {std::wstring(L"3")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5023), {std::wstring(L"3")})});
 }
 
 }  // namespace

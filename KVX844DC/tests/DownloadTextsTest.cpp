@@ -2,7 +2,7 @@
 // progress timer's percentage and bar.
 #include <gtest/gtest.h>
 
-#include "DownloadRun.h"
+#include "download/DownloadRun.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The display-item table and the columns of a fresh list.
 #include <gtest/gtest.h>
 
-#include "DspItemTable.h"
+#include "list/DspItemTable.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "CollectorLibrary.h"
-#include "RecvRecord.h"
+#include "collector/CollectorLibrary.h"
+#include "collector/RecvRecord.h"
 
 namespace kvxtest {
 

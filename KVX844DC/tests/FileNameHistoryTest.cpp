@@ -7,25 +7,16 @@
 #include <iterator>
 #include <limits>
 
-#include "DataSetRow.h"
-#include "FileNameHistory.h"
+#include "list/DataSetRow.h"
+#include "list/FileNameHistory.h"
 #include "nq/testing.h"
+#include "tests/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 HistoryRecord Record(std::int64_t stamp, std::uint16_t model, const std::wstring& unit,
                      std::uint8_t rule = 1, const std::wstring& path = L"/data/a.lkx") {
@@ -90,7 +81,7 @@ TEST_F(FileNameHistoryFile, OnlyWholeRecordsAreRead) {
         bytes.insert(bytes.end(), r.begin(), r.end());
     }
     bytes.resize(1300);
-    WriteFile(path_, bytes);
+    kvxtest::WriteBytes(path_, bytes);
     FileNameHistory history;
     LoadFileNameHistory(path_, history);
     ASSERT_EQ(history.size(), 2u);
@@ -133,7 +124,7 @@ TEST_F(FileNameHistoryFile, AListedRemoteUnitIsStampedWhenTheHistoryIsWritten) {
     EXPECT_EQ(history[1].Stamp(), 200);  // another model of the same name
     EXPECT_EQ(history[2].Stamp(), 300);
 
-    const Bytes file = ReadFile(path_);
+    const Bytes file = kvxtest::ReadBytes(path_);
     ASSERT_EQ(file.size(), 3 * kHistoryRecordSize);
     FileNameHistory again;
     LoadFileNameHistory(path_, again);

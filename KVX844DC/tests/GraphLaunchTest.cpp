@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GraphLaunch.h"
+#include "graph/GraphLaunch.h"
 #include "nq/codepage.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "GraphPrograms.h"
+#include "list/GraphPrograms.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 

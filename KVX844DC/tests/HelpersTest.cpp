@@ -5,10 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "ChannelTypes.h"
-#include "ModelTexts.h"
-#include "PathHelpers.h"
-#include "ScaleText.h"
+#include "helpers/ByteFields.h"
+#include "helpers/ChannelTypes.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/ScaleText.h"
 
 namespace {
 
@@ -321,6 +322,27 @@ TEST(ScaleText, ChannelExpressionsAsSixteenBitValues) {
     std::uint8_t sd = 7, od = 7;
     EXPECT_EQ(ParseScaleTextScaled16(Field("1\n0\n3\nkPa\n"), 1, "", tiny, sv, sd, ov, od), -1);
     EXPECT_STREQ(tiny, "ab");
+}
+
+// A block cut short reads its fields as far as it goes: each byte past its end reads as zero,
+// so a field that straddles the end keeps the bytes it has, and an offset however far past the
+// end never wraps round to the start.
+TEST(ByteFields, FieldsReadLittleEndianAndZeroPastTheEnd) {
+    const std::array<std::uint8_t, 5> block{0x01, 0x82, 0x03, 0xF4, 0x05};
+    const Bytes b(block);
+    struct Case {
+        std::size_t at;
+        std::uint16_t u16;
+        std::uint32_t u32;
+    };
+    for (const Case& c : {Case{0, 0x8201, 0xF4038201}, Case{1, 0x0382, 0x05F40382},
+                          Case{2, 0xF403, 0x0005F403}, Case{3, 0x05F4, 0x000005F4},
+                          Case{4, 0x0005, 0x00000005}, Case{5, 0, 0}, Case{~std::size_t{0}, 0, 0}}) {
+        EXPECT_EQ(b.U16(c.at), c.u16) << c.at;
+        EXPECT_EQ(b.U32(c.at), c.u32) << c.at;
+    }
+    EXPECT_EQ(b.S16(0), static_cast<std::int16_t>(0x8201));
+    EXPECT_EQ(b.S32(0), static_cast<std::int32_t>(0xF4038201));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // rules of its commands and the files a drag offers.
 #include <gtest/gtest.h>
 
-#include "ListCommands.h"
+#include "list/ListCommands.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // style, the poll after the detailed settings and the enabled menu commands.
 #include <gtest/gtest.h>
 
-#include "MainFrameLogic.h"
+#include "app/MainFrameLogic.h"
 #include "nq/testing.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <fstream>
 
 #include "CFileLkx/CFileLkx.h"
-#include "LkxFiles.h"
-#include "MergeDataSets.h"
-#include "TestBlock.h"
-#include "XmxFiles.h"
+#include "output/LkxFiles.h"
+#include "graph/MergeDataSets.h"
+#include "tests/TestBlock.h"
+#include "output/XmxFiles.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

@@ -2,8 +2,8 @@
 // the record counts, the limit texts with their not-set values and the alarm target.
 #include <gtest/gtest.h>
 
-#include "ChannelTypes.h"
-#include "PropertyItems.h"
+#include "helpers/ChannelTypes.h"
+#include "property/PropertyItems.h"
 
 namespace {
 

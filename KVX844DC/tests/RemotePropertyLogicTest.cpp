@@ -3,9 +3,9 @@
 // that OK leaves for the next data information.
 #include <gtest/gtest.h>
 
-#include "FileNameHistory.h"
-#include "RemotePropertyLogic.h"
-#include "RowBuilder.h"
+#include "list/FileNameHistory.h"
+#include "property/RemotePropertyLogic.h"
+#include "list/RowBuilder.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

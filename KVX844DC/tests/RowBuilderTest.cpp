@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "RowBuilder.h"
-#include "TestBlock.h"
+#include "list/RowBuilder.h"
+#include "tests/TestBlock.h"
 #include "nq/testing.h"
 
 namespace {

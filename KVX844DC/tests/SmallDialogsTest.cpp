@@ -1,7 +1,8 @@
 // The logic of the progress, display-item and detailed-settings dialogs.
 #include <gtest/gtest.h>
 
-#include "SmallDialogs.h"
+#include "list/SetDspItem.h"
+#include "app/SmallDialogs.h"
 #include "nq/testing.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "FakeCollector.h"
-#include "StComm.h"
+#include "tests/FakeCollector.h"
+#include "collector/StComm.h"
 
 namespace {
 

@@ -9,15 +9,16 @@
 #include <sstream>
 #include <thread>
 
-#include "LoadText.h"
-#include "PathHelpers.h"
-#include "Startup.h"
+#include "text/LoadText.h"
+#include "helpers/PathHelpers.h"
+#include "app/Startup.h"
 #include "nq/codepage.h"
 #include "nq/instance.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/resources.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -85,9 +86,7 @@ TEST_F(Startup, TheUpdaterGetsTheSingleArgumentOne) {
     }
     fs::permissions(updater, fs::perms::owner_all);
     ASSERT_GT(StartUpdater(program), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(updater + ".args") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    nq::waitUntil([&] { return fs::exists(updater + ".args"); }, std::chrono::seconds(20));
     std::ifstream in(updater + ".args");
     std::stringstream args;
     args << in.rdbuf();
@@ -116,22 +115,22 @@ TEST_F(Startup, TheProfileLivesUnderTheCompanyAndTheProgramsTitle) {
 
 TEST_F(Startup, AResourceLibraryBesideTheProgramSuppliesEveryText) {
     EXPECT_FALSE(LoadResourceLibrary(dir_.path()));  // none there
-    EXPECT_EQ(LoadText(57344), L"KVX-844DC Manager");
+    EXPECT_EQ(kvx844dc::LoadText(57344), L"KVX-844DC Manager");
 
     ASSERT_TRUE(LoadResourceLibrary(ProgramWithResourceLibrary()));
-    EXPECT_EQ(LoadText(1001), L"試験 Manager");
-    EXPECT_EQ(LoadText(57344), L"試験 Caption");
-    EXPECT_EQ(LoadText(2303), L"");  // an id the library lacks is empty, not the program's own
+    EXPECT_EQ(kvx844dc::LoadText(1001), L"試験 Manager");
+    EXPECT_EQ(kvx844dc::LoadText(57344), L"試験 Caption");
+    EXPECT_EQ(kvx844dc::LoadText(2303), L"");  // an id the library lacks is empty, not the program's own
     EXPECT_EQ(SingleInstanceNames().lockName, "Test_KVX844DC_InitInstance");
     const std::wstring base = W(dir_.file("ドキュメント")) + L"/Test Corp/";
     EXPECT_EQ(DataFolders(), (std::vector<std::wstring>{base, base + L"Test Files",
                                                          base + L"Test Files/data"}));
     // The profile's key keeps the program's own title.
-    EXPECT_EQ(OwnText(57344), L"KVX-844DC Manager");
+    EXPECT_EQ(kvx844dc::OwnText(57344), L"KVX-844DC Manager");
     EXPECT_EQ(AppProfile().keyPath(), "Software\\NORVAQ CORPORATION\\KVX-844DC Manager");
 
     nq::resources::unloadResourceLibrary();
-    EXPECT_EQ(LoadText(1001), L"KVX-844DC Manager");
+    EXPECT_EQ(kvx844dc::LoadText(1001), L"KVX-844DC Manager");
 }
 
 }  // namespace

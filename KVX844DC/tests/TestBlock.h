@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "nq/bytes.h"
+
 // A data-set header, or a block, by byte offset.
 template <std::size_t N>
 struct Block {
@@ -14,13 +16,12 @@ struct Block {
         return *this;
     }
     Block& U16(std::size_t at, std::uint16_t v) {
-        b[at] = static_cast<std::uint8_t>(v & 0xFF);
-        b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        nq::le::put16(b, at, v);
         return *this;
     }
     Block& U32(std::size_t at, std::uint32_t v) {
-        U16(at, static_cast<std::uint16_t>(v & 0xFFFF));
-        return U16(at + 2, static_cast<std::uint16_t>(v >> 16));
+        nq::le::put32(b, at, v);
+        return *this;
     }
     Block& Text(std::size_t at, const char* s) {
         std::memcpy(&b[at], s, std::strlen(s));

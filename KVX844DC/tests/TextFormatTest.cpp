@@ -2,8 +2,8 @@
 // the program's texts use, and texts that ask for more than they are given.
 #include <gtest/gtest.h>
 
-#include "TextFormat.h"
-#include "TimeText.h"
+#include "text/TextFormat.h"
+#include "helpers/TimeText.h"
 #include "nq/testing.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "BookTest.h"
-#include "HelpTopics.h"
-#include "LoadText.h"
-#include "RemotePropertyLogic.h"
-#include "SmallDialogs.h"
+#include "helpers/HelpTopics.h"
+#include "text/LoadText.h"
+#include "property/RemotePropertyLogic.h"
+#include "app/SmallDialogs.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ TEST(ManagerBooks, EveryTopicTheWindowsOpenLandsOnThePageAboutItsPlace) {
         int topic;
         std::wstring place;
     } topics[] = {
-        {kHelpBookManager, kHelpTopicStart, LoadText(1001)},  // ヘルプ(H)... of the main window
+        {kHelpBookManager, kHelpTopicStart, kvx844dc::LoadText(1001)},  // ヘルプ(H)... of the main window
         {kHelpBookManager, SettingsLogic::kHelpContext, L"詳細設定"},
         {kHelpBookManager, RemotePropertyLogic::kHelpContext, L"プロパティ"},
         {kHelpBookGuide, kHelpTopicStart, L"操作ガイド"},
     };
     for (const auto& t : topics) {
-        const nq::ui::HelpBook book(BookBesidePrograms(LoadText(t.book)));
+        const nq::ui::HelpBook book(BookBesidePrograms(kvx844dc::LoadText(t.book)));
         ASSERT_TRUE(book.ok()) << book.error();
         EXPECT_EQ(book.faults(), std::vector<std::string>{}) << book.error();
         EXPECT_TRUE(LandsOnPageAbout(book, t.topic, t.place));

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "BookTest.h"
-#include "CurvexStartup.h"
-#include "ViewCommands.h"
+#include "app/CurvexStartup.h"
+#include "dialogs/ViewDialogs.h"
+#include "view/ViewCommands.h"
 
 namespace {
 
@@ -60,14 +61,14 @@ TEST(ViewerBook, EachDialogsHelpButtonLandsOnThePageAboutTheDialog) {
         int topic;
         std::wstring caption;
     } dialogs[] = {
-        {help_topic::kGraphColours, L"グラフカラー変更"},
-        {help_topic::kPenWidth, L"ペン幅設定"},
-        {help_topic::kFullScale, L"縦軸フルスケール設定"},
-        {help_topic::kOversea, L"国外で使用する場合"},
-        {help_topic::kDeleteChannels, L"指定チャンネル削除"},
-        {help_topic::kSort, L"Ch. データの並び替え"},
-        {help_topic::kRecordConditions, L"記録条件の編集"},
-        {help_topic::kCalcRange, L"Max.Min.Avg. 計算範囲設定"},
+        {curvex::help_topic::kGraphColours, L"グラフカラー変更"},
+        {curvex::help_topic::kPenWidth, L"ペン幅設定"},
+        {curvex::help_topic::kFullScale, L"縦軸フルスケール設定"},
+        {curvex::help_topic::kOversea, L"国外で使用する場合"},
+        {curvex::help_topic::kDeleteChannels, L"指定チャンネル削除"},
+        {curvex::help_topic::kSort, L"Ch. データの並び替え"},
+        {curvex::help_topic::kRecordConditions, L"記録条件の編集"},
+        {curvex::help_topic::kCalcRange, L"Max.Min.Avg. 計算範囲設定"},
     };
     for (const auto& d : dialogs) EXPECT_TRUE(LandsOnPageAbout(book, d.topic, d.caption));
 }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "GraphLaunch.h"
-#include "GraphPrograms.h"
+#include "graph/GraphLaunch.h"
+#include "list/GraphPrograms.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "DataFiles.h"
-#include "Kv3Reader.h"
+#include "doc/DataFiles.h"
+#include "doc/Kv3Reader.h"
 #include "nqfuzz/memfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

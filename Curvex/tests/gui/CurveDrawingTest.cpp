@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "CurvexView_ui.h"
-#include "GraphInteraction.h"
-#include "GraphWnd_ui.h"
-#include "Kv3Fixture.h"
-#include "MainFrame_ui.h"
-#include "RawValue.h"
-#include "ViewCommands.h"
-#include "ViewDriving.h"
+#include "app/MainFrame_ui.h"
+#include "graph/GraphInteraction.h"
+#include "graph/GraphWnd_ui.h"
+#include "graph/RawValue.h"
 #include "nq/testing.h"
+#include "tests/Kv3Fixture.h"
+#include "tests/ViewDriving.h"
+#include "view/CurvexView_ui.h"
+#include "view/ViewCommands.h"
 
 namespace {
 
@@ -169,10 +169,8 @@ TEST(CurvexViewPicture, ACursorDragDrawsOverTheKeptCurvesAndAChangedViewIsDrawnA
     CCurvexView* view = frame->View();
     view->SetPrompter(std::make_unique<PictureAnswers>());
     for (const auto& p : paths) ASSERT_TRUE(view->OpenFile(p));
-    for (int i = 0; i < 50 && view->Graph().LeftRange().secondsPerPixel == 0; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    // The first paint sets the scales.
+    curvex::testing::WaitFor([&] { return view->Graph().LeftRange().secondsPerPixel != 0; });
     const Rect g = view->GraphRect();
     ASSERT_GT(g.width(), 400);
     const wxImage before = view->RenderClient().ConvertToImage();

@@ -10,11 +10,12 @@
 #include <optional>
 #include <thread>
 
-#include "Kv3Fixture.h"
+#include "tests/Kv3Fixture.h"
 #include "XWindows.h"
 #include "nq/instance.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 extern char** environ;
 
@@ -75,26 +76,20 @@ protected:
     // The running viewer's hand-over socket, once it is there.
     static bool WaitForSocket() {
         const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-            std::this_thread::sleep_for(20ms);
-        return fs::exists(socket);
+        return nq::waitUntil([&] { return fs::exists(socket); }, 30s, 20ms);
     }
 
     // The window's title once it is `want` (or the last seen after 30 s).
     std::string WaitForTitle(Window w, const std::string& want) {
         std::string title;
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             (title = x_.Title(w)) != want && std::chrono::steady_clock::now() < end;)
-            std::this_thread::sleep_for(20ms);
+        nq::waitUntil([&] { return (title = x_.Title(w)) == want; }, 30s, 20ms);
         return title;
     }
 
+    // How many pixels of the colour the window shows, once at least `atLeast` (or after 30 s).
     int WaitForPixels(Window w, unsigned r, unsigned g, unsigned b, int atLeast) {
         int n = 0;
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(100ms))
-            if ((n = CountPixels(w, r, g, b)) >= atLeast) break;
+        nq::waitUntil([&] { return (n = CountPixels(w, r, g, b)) >= atLeast; }, 30s, 100ms);
         return n;
     }
 };
@@ -125,11 +120,7 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
     ASSERT_TRUE(first.Started());
     const auto window = x_.WaitFor(first.Pid(), kTitle, false);
     ASSERT_TRUE(window);
-    const std::string socket = nq::instance::socketPathFor("__Norvaq_Corp_-Curvex-Ver100");
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(socket));
+    ASSERT_TRUE(WaitForSocket());
     // Nothing shown yet: no curve, at most the channel list's number in the channel's colour.
     const int before = CountPixels(*window, 0xFF, 0x00, 0xAF);
     EXPECT_LT(before, 50);
@@ -141,12 +132,8 @@ TEST_F(CurvexProgram, ASecondStartHandsItsFileToTheRunningViewer) {
     EXPECT_EQ(second.exitCode, 0);
 
     // The first viewer now shows the file.
-    std::string title;
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         (title = x_.Title(*window)) != file + " - " + kTitle &&
-         std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(title, file + " - " + kTitle);  // the caption shows the whole path
+    // The caption shows the whole path.
+    EXPECT_EQ(WaitForTitle(*window, file + " - " + kTitle), file + " - " + kTitle);
     EXPECT_GT(WaitForPixels(*window, 0xFF, 0x00, 0xAF, before + 100), before + 100);
 
     x_.Close(*window);

@@ -17,17 +17,18 @@
 #include <filesystem>
 #include <functional>
 
-#include "ChannelSlot.h"
-#include "CommandIds_ui.h"
-#include "CurvexView_ui.h"
-#include "DataFileWriters.h"
-#include "MainFrame_ui.h"
-#include "NQListView_ui.h"
-#include "ViewCommands.h"
-#include "ViewDialogs_ui.h"
+#include "app/MainFrame_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
+#include "graph/ChannelSlot.h"
 #include "nq/com.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/ViewDriving.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "view/NQListView_ui.h"
+#include "view/ViewCommands.h"
 
 namespace {
 
@@ -36,23 +37,8 @@ const auto* const env = nq::ui::testing::addWxApplication("Curvex_gui_user");
 using namespace curvex;
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
-    for (auto end = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < end;) {
-        wxTheApp->Yield(true);
-        if (done()) return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-// A few event rounds for what a key or click sets off.
-void Settle() {
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
-}
+using curvex::testing::Settle;
+using curvex::testing::WaitFor;
 
 // Collects what GTK logs as warnings and criticals (domain "Gtk") while it lives.
 class GtkWarningTrap {
@@ -73,17 +59,12 @@ class GtkWarningTrap {
     std::vector<std::string> messages_;
 };
 
-struct Answers : ViewPrompter {
+// Every file joined, and the messages kept.
+struct Answers : curvex::testing::JoinEveryFile {
     std::vector<std::string> messages;
-    LoadMode AskLoadMode(wxWindow*, const std::string&) override { return LoadMode::Join; }
     void ShowMessage(wxWindow*, const std::string& text, bool) override {
         messages.push_back(text);
     }
-    std::optional<std::string> AskSavePath(wxWindow*, const CurvexDocUi::SaveDialog&) override {
-        return std::nullopt;
-    }
-    bool AskTextFormat(wxWindow*, int&, int&) override { return false; }
-    int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
 };
 
 class CurvexUser : public ::testing::Test {

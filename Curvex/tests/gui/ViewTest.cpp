@@ -9,22 +9,23 @@
 #include <filesystem>
 #include <functional>
 
-#include "ChannelInfo.h"
-#include "CommandIds_ui.h"
-#include "CurvexDoc.h"
-#include "CurvexView_ui.h"
-#include "DataFileWriters.h"
-#include "DataFiles.h"
-#include "MainFrame_ui.h"
-#include "NQListView_ui.h"
 #include "NqDataWin/CDataWin.h"
-#include "ViewCommands.h"
+#include "app/MainFrame_ui.h"
+#include "doc/CurvexDoc.h"
+#include "doc/DataFiles.h"
+#include "graph/ChannelInfo.h"
 #include "nq/com.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/ui/testing.h"
+#include "tests/DataFileWriters.h"
+#include "tests/ViewDriving.h"
+#include "view/CommandIds_ui.h"
+#include "view/CurvexView_ui.h"
+#include "view/NQListView_ui.h"
+#include "view/ViewCommands.h"
 
 // The dialogs, printing and the clipboard.
 #include <wx/button.h>
@@ -46,11 +47,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "CurvexPrint_ui.h"
-#include "PrintLayout.h"
-#include "TextFormatDlg_ui.h"
-#include "ViewDialogs_ui.h"
+#include "dialogs/TextFormatDlg_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
 #include "nq/profile.h"
+#include "print/CurvexPrint_ui.h"
+#include "print/PrintLayout.h"
 
 namespace {
 
@@ -74,24 +75,9 @@ struct Answers : ViewPrompter {
     int AskToSave(wxWindow*, const std::string&) override { return wxNO; }
 };
 
-// Runs the window thread's events until done holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + 20s;
-         std::chrono::steady_clock::now() < end;) {
-        wxTheApp->Yield(true);
-        if (done()) return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-void Mouse(wxWindow* w, wxEventType type, int x, int y) {
-    wxMouseEvent e(type);
-    e.SetPosition({x, y});
-    e.m_leftDown = type != wxEVT_LEFT_UP;
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-}
+using curvex::testing::Mouse;
+using curvex::testing::Settle;
+using curvex::testing::WaitFor;
 
 class CurvexView : public ::testing::Test {
   protected:
@@ -175,10 +161,7 @@ TEST_F(CurvexView, OpenZoomCursorDataListAndSave) {
     ASSERT_TRUE(WaitFor([&] {
         return frame->GetMenuBar()->IsShown() && view->Graph().LeftRange().secondsPerPixel > 0;
     }));
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    Settle();
     const Rect g = view->GraphRect();
 
     // The data list: shown, checked in the menu, and the rows it shows marked on the graph.

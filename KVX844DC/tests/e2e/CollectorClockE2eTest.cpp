@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "DataInfo.h"
-#include "DownloadRun.h"
-#include "Kvx83cCollector.h"
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "TextFormat.h"
+#include "list/DataInfo.h"
+#include "tests/InfoRecorder.h"
+#include "download/DownloadRun.h"
+#include "collector/Kvx83cCollector.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "text/TextFormat.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorProcess.h"
@@ -30,17 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct InfoView : DataInfoView {
-    std::vector<std::wstring> messages;
-    // When the last list row came: the clock is read right after it.
-    std::chrono::system_clock::time_point lastRow{};
-    void ShowMessage(const std::wstring& text, bool) override { messages.push_back(text); }
-    void ShowProgress(const std::wstring&, bool) override {}
-    void DestroyProgress() override {}
-    void RebuildColumns() override {}
-    void AddListRow(int, const DataSetRow&) override { lastRow = std::chrono::system_clock::now(); }
-};
 
 struct RunView : DownloadRunView {
     std::vector<std::wstring> results, messages;
@@ -118,7 +108,7 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
         SCOPED_TRACE(shown);
         nqsim::CollectorProcess sim(NQSIM_PROGRAM, r.options);
         Manager m;
-        InfoView infoView;
+        kvxtest::InfoRecorder infoView;
         m.info.GetDataInfo(infoView);
         EXPECT_TRUE(infoView.messages.empty());  // the clock is the PC's: no warning
         ASSERT_EQ(m.info.Records().size(), 19u);
@@ -179,7 +169,7 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
 }
 
 TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASecondLess) {
-    const std::wstring warning = FormatText(LoadText(5007), {10});
+    const std::wstring warning = FormatText(kvx844dc::LoadText(5007), {10});
     for (const int skew : {600, -600, 599, -599}) {
         SCOPED_TRACE(skew);
         nqsim::CollectorProcess sim(NQSIM_PROGRAM,
@@ -190,7 +180,7 @@ TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASeco
         bool compared = false;
         for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
             Manager m;
-            InfoView view;
+            kvxtest::InfoRecorder view;
             std::chrono::system_clock::time_point checked{};
             m.now = [&] {
                 checked = std::chrono::system_clock::now();
@@ -202,11 +192,12 @@ TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASeco
                 std::chrono::system_clock::to_time_t(checked))
                 continue;
             compared = true;
-            const auto warnings = std::count(view.messages.begin(), view.messages.end(), warning);
+            const auto texts = view.Texts();
+            const auto warnings = std::count(texts.begin(), texts.end(), warning);
             EXPECT_EQ(warnings, std::abs(skew) >= 600 ? 1 : 0);
             EXPECT_EQ(view.messages.size(), static_cast<std::size_t>(warnings));
             // Once per collector: the next read of the same collector says nothing.
-            InfoView again;
+            kvxtest::InfoRecorder again;
             m.info.GetDataInfo(again);
             EXPECT_TRUE(again.messages.empty());
         }

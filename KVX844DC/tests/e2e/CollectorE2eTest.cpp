@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "CollectorLibrary.h"
-#include "Kvx83cCollector.h"
-#include "RecvRecord.h"
-#include "StComm.h"
+#include "collector/CollectorLibrary.h"
+#include "collector/Kvx83cCollector.h"
+#include "collector/RecvRecord.h"
+#include "collector/StComm.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
 

@@ -11,20 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "DataInfo.h"
-#include "Kvx83cCollector.h"
+#include "list/DataInfo.h"
+#include "tests/InfoRecorder.h"
+#include "collector/Kvx83cCollector.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
-
-struct RecordingInfoView : DataInfoView {
-    std::vector<std::wstring> messages;
-    std::vector<int> rows;
-    void ShowMessage(const std::wstring& text, bool) override { messages.push_back(text); }
-    void ShowProgress(const std::wstring&, bool) override {}
-    void DestroyProgress() override {}
-    void RebuildColumns() override { rows.clear(); }
-    void AddListRow(int, const DataSetRow& row) override { rows.push_back(row.number); }
-};
 
 class CollectorFixture : public ::testing::Test {
 protected:
@@ -77,5 +68,5 @@ protected:
     CollectorDataInfo info_{*comm_, flags_, profile_, history_,
                             {[] { return std::int64_t{1717210800}; }, [] { return GraphPrograms{}; },
                              true, L"/data"}};
-    RecordingInfoView infoView_;
+    kvxtest::InfoRecorder infoView_;
 };

@@ -7,26 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "DataInfo.h"
-#include "Kvx83cCollector.h"
-#include "TimeText.h"
+#include "list/DataInfo.h"
+#include "tests/InfoRecorder.h"
+#include "collector/Kvx83cCollector.h"
+#include "helpers/TimeText.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
 
 namespace {
 
 using H = nqsim::CollectorHeaderLayout;
-
-struct RecordingView : DataInfoView {
-    std::vector<std::wstring> messages;
-    std::vector<std::wstring> progress;
-    std::vector<int> rows;  // data-set numbers in list order
-    void ShowMessage(const std::wstring& text, bool) override { messages.push_back(text); }
-    void ShowProgress(const std::wstring& text, bool) override { progress.push_back(text); }
-    void DestroyProgress() override {}
-    void RebuildColumns() override {}
-    void AddListRow(int, const DataSetRow& row) override { rows.push_back(row.number); }
-};
 
 class DataInfoE2e : public ::testing::Test {
 protected:
@@ -43,7 +33,7 @@ protected:
     std::int64_t now_ = 0;
     CollectorDataInfo info_{*comm_, flags_, profile_, history_,
                             {[this] { return now_; }, [] { return GraphPrograms{}; }, true, L"/data"}};
-    RecordingView view_;
+    kvxtest::InfoRecorder view_;
 
     void SetUp() override {
         tzset();
@@ -87,7 +77,7 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
     info_.GetDataInfo(view_);
     EXPECT_TRUE(view_.messages.empty());
     ASSERT_EQ(info_.Records().size(), 6u);
-    EXPECT_EQ(view_.rows, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(view_.Numbers(), (std::vector<int>{6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(view_.progress.back(), L"データ一覧を更新しています(6 / 6)。");
 
     const std::vector<nqsim::CollectorDataSet> sets = collector_->state().dataSets;
@@ -187,7 +177,7 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
 TEST_F(DataInfoE2e, ARefusedHeaderLeavesTheListEmpty) {
     collector_->queueFault({.forCommand = nqsim::kCollectorHeader, .status = 0x15});
     info_.GetDataInfo(view_);
-    EXPECT_EQ(view_.messages, (std::vector<std::wstring>{L"通信エラー"}));
+    EXPECT_EQ(view_.Texts(), (std::vector<std::wstring>{L"通信エラー"}));
     EXPECT_TRUE(view_.rows.empty());
     EXPECT_EQ(info_.Records().size(), 6u);
     EXPECT_FALSE(info_.ClockChecked());
@@ -197,9 +187,9 @@ TEST_F(DataInfoE2e, TheCollectorsClockTenMinutesOffIsReportedOnce) {
     const std::int64_t t = 1715000000;
     now_ = t + 600;
     info_.GetDataInfo(view_);
-    EXPECT_EQ(view_.messages,
+    EXPECT_EQ(view_.Texts(),
               (std::vector<std::wstring>{L"パソコンとテータコレクタの時刻の差が 10 分以上あります。"}));
-    RecordingView again;
+    kvxtest::InfoRecorder again;
     info_.GetDataInfo(again);
     EXPECT_TRUE(again.messages.empty());
     EXPECT_TRUE(info_.ClockChecked());

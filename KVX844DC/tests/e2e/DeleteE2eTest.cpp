@@ -3,9 +3,9 @@
 // request during a delete.
 #include <gtest/gtest.h>
 
-#include "CollectorFixture.h"
-#include "DataSetCommands.h"
-#include "LoadText.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "list/DataSetCommands.h"
+#include "text/LoadText.h"
 #include "nqsim/CollectorDataSets.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST_F(DeleteE2e, TwoAndFiveOfSixGoHighestFirstAndTheStatusesStay) {
     info_.Records()[3].downloadStatus = 1;  // number 4 becomes 3
     collector_->clearRequests();
     Delete({2, 5});
-    EXPECT_EQ(view_.messages, std::vector<std::wstring>{LoadText(5018)});
+    EXPECT_EQ(view_.messages, std::vector<std::wstring>{kvx844dc::LoadText(5018)});
     EXPECT_EQ(DeletedIndexes(), (std::vector<int>{5, 2}));
     EXPECT_EQ(Models(), (std::vector<std::uint16_t>{161, 165, 1127, 1111}));
     EXPECT_EQ(view_.rowsDeleted, 1);
@@ -77,7 +77,7 @@ TEST_F(DeleteE2e, AnotherMemoRefusesTheDeleteBeforeAnythingIsDeleted) {
     collector_->update([](nqsim::CollectorState& s) { s.memo[3] ^= 0x5A; });
     collector_->clearRequests();
     Delete({1});
-    EXPECT_EQ(view_.messages.back(), LoadText(5024));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5024));
     EXPECT_TRUE(DeletedIndexes().empty());
     EXPECT_EQ(info_.Records().size(), 6u);
     EXPECT_EQ(view_.rowsDeleted, 0);
@@ -86,13 +86,13 @@ TEST_F(DeleteE2e, AnotherMemoRefusesTheDeleteBeforeAnythingIsDeleted) {
 TEST_F(DeleteE2e, NothingSelectedOrNoAnswerDeletesNothing) {
     collector_->clearRequests();
     Delete({});
-    EXPECT_EQ(view_.messages.back(), LoadText(5008));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5008));
     view_.answer = false;
     Delete({1});
-    EXPECT_EQ(view_.messages.back(), LoadText(5018));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5018));
     busy_ = 1;
     Delete({1});
-    EXPECT_EQ(view_.messages.back(), LoadText(5030));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5030));
     EXPECT_TRUE(DeletedIndexes().empty());
 }
 

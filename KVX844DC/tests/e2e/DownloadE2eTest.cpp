@@ -15,11 +15,11 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "CollectorFixture.h"
-#include "DownloadRun.h"
-#include "LoadText.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "download/DownloadRun.h"
+#include "text/LoadText.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
 #include "nq/codepage.h"
 #include "nqsim/CollectorDataSets.h"
 
@@ -172,7 +172,7 @@ TEST_F(DownloadE2e, EveryFamilyBecomesItsFilesWithEveryOutputOn) {
     auto run = MakeRun();
     ASSERT_EQ(run->List().size(), 17u);
     run->Start(view_);
-    EXPECT_EQ(view_.messages, std::vector<std::wstring>{LoadText(5019)});
+    EXPECT_EQ(view_.messages, std::vector<std::wstring>{kvx844dc::LoadText(5019)});
     for (std::size_t i = 0; i < run->List().size(); ++i) {
         const int n = run->List()[i].number;
         SCOPED_TRACE(testing::Message() << "data set " << n << " model " << Row(n).model);
@@ -328,7 +328,7 @@ TEST_F(DownloadE2e, AFailedDataSetStopsTheRun) {
     EXPECT_EQ((std::vector<int>{view_.LastStatus(1), view_.LastStatus(3), view_.LastStatus(4),
                                 view_.LastStatus(5), view_.LastStatus(7)}),
               (std::vector<int>{1, 1, -1, 0, 0}));
-    EXPECT_EQ(view_.messages, std::vector<std::wstring>{LoadText(5028)});
+    EXPECT_EQ(view_.messages, std::vector<std::wstring>{kvx844dc::LoadText(5028)});
 }
 
 TEST_F(DownloadE2e, TheFirstDataSetFailingFailsTheWholeRun) {
@@ -336,7 +336,7 @@ TEST_F(DownloadE2e, TheFirstDataSetFailingFailsTheWholeRun) {
     collector_->setRefused(kHeaderCommand);
     run->Start(view_);
     EXPECT_EQ(view_.LastStatus(1), -1);
-    EXPECT_EQ(view_.messages, std::vector<std::wstring>{LoadText(5027)});
+    EXPECT_EQ(view_.messages, std::vector<std::wstring>{kvx844dc::LoadText(5027)});
     EXPECT_EQ(run->WrittenCount(), 0);
 }
 
@@ -350,14 +350,14 @@ TEST_F(DownloadE2e, BeforeTheRunTheSameCollectorAndListMustStillBeThere) {
     collector_->setRefused(kMemoCommand, false);
     collector_->update([](nqsim::CollectorState& s) { s.memo[0] ^= 0xFF; });
     run->Start(view_);
-    EXPECT_EQ(view_.messages.back(), LoadText(5024));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5024));
     EXPECT_EQ(view_.closes, 1);
     EXPECT_FALSE(run->Busy());
     // No collector at all.
     comm_->St_DllEndFunc();
     collector_.reset();
     run->Start(view_);
-    EXPECT_EQ(view_.messages.back(), LoadText(5000));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5000));
     EXPECT_EQ(run->WrittenCount(), 0);
 }
 
@@ -371,7 +371,7 @@ TEST_F(DownloadE2e, ASecondStartAsksBeforeOverwritingAndNoLeavesEverything) {
     const std::size_t requests = collector_->requests().size();
     view_.answer = false;
     run->Start(view_);
-    EXPECT_EQ(view_.messages.back(), LoadText(5011));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5011));
     EXPECT_EQ(view_.results, results);
     EXPECT_EQ(view_.statuses, statuses);
     EXPECT_EQ(collector_->requests().size(), requests);
@@ -399,7 +399,7 @@ TEST_F(DownloadE2e, AWriteFailingMidFileKeepsTheOldFileWhole) {
     for (const auto& e : fs::directory_iterator(dir_.path()))
         EXPECT_EQ(e.path().filename().string().find(".lkx."), std::string::npos) << e.path();
     EXPECT_EQ(view_.LastStatus(1), 0);
-    EXPECT_EQ(view_.messages.back(), LoadText(5031));
+    EXPECT_EQ(view_.messages.back(), kvx844dc::LoadText(5031));
 }
 
 TEST_F(DownloadE2e, AnEmptyDataSetWritesNothingAndTheRunGoesOn) {
@@ -417,7 +417,7 @@ TEST_F(DownloadE2e, AnEmptyDataSetWritesNothingAndTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(Path(1)));
     EXPECT_EQ(view_.LastStatus(1), 0);
     EXPECT_EQ(view_.results[1], L"OK");
-    EXPECT_EQ(view_.messages, std::vector<std::wstring>{LoadText(5019)});
+    EXPECT_EQ(view_.messages, std::vector<std::wstring>{kvx844dc::LoadText(5019)});
 }
 
 }  // namespace

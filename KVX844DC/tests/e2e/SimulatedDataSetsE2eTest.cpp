@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CollectorFixture.h"
-#include "DownloadRun.h"
-#include "GraphLaunch.h"
-#include "ModelTexts.h"
-#include "OutputFiles.h"
-#include "PropertyItems.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "download/DownloadRun.h"
+#include "graph/GraphLaunch.h"
+#include "helpers/ModelTexts.h"
+#include "output/OutputFiles.h"
+#include "property/PropertyItems.h"
 #include "nq/codepage.h"
 #include "nqsim/CollectorDataSets.h"
 

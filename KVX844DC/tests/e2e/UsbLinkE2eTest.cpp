@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "CollectorLibrary.h"
-#include "FakeCollector.h"
-#include "StComm.h"
+#include "collector/CollectorLibrary.h"
+#include "tests/FakeCollector.h"
+#include "collector/StComm.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 

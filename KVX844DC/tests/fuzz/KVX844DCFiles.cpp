@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "ClockReply.h"
-#include "ColumnLayout.h"
-#include "DspItemTable.h"
-#include "FileNameHistory.h"
-#include "ScaleText.h"
+#include "collector/ClockReply.h"
+#include "list/ColumnLayout.h"
+#include "list/DspItemTable.h"
+#include "list/FileNameHistory.h"
+#include "helpers/ScaleText.h"
 #include "nqfuzz/input.h"
 #include "nqfuzz/memfile.h"
 

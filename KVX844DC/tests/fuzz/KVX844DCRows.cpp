@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "DataSetOutput.h"
-#include "FileNameHistory.h"
-#include "RecvRecord.h"
-#include "RowBuilder.h"
+#include "download/DataSetOutput.h"
+#include "list/FileNameHistory.h"
+#include "collector/RecvRecord.h"
+#include "list/RowBuilder.h"
 #include "nqfuzz/folder.h"
 #include "nqfuzz/input.h"
 

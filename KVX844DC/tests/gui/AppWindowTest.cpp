@@ -18,13 +18,13 @@
 #include <memory>
 #include <thread>
 
-#include "DspItemTable.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "MainFrame_ui.h"
-#include "MessageBox_ui.h"
-#include "ProgramInTest.h"
-#include "XWindows.h"
+#include "list/DspItemTable.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "helpers/MessageBox_ui.h"
+#include "tests/gui/ProgramInTest.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ProgramInTest.h"
+#include "tests/gui/ProgramInTest.h"
 #include "nq/profile.h"
 #include "nqsim/CollectorDevice.h"
 

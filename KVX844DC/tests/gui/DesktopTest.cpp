@@ -26,19 +26,20 @@
 #include <thread>
 #include <vector>
 
-#include "CollectorProgram.h"
-#include "ColumnLayout.h"
-#include "DspItemTable.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "MainFrame_ui.h"
-#include "MessageBox_ui.h"
-#include "ProgramInTest.h"
-#include "SetDspItem_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "list/ColumnLayout.h"
+#include "list/DspItemTable.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "helpers/MessageBox_ui.h"
+#include "tests/gui/ProgramInTest.h"
+#include "list/SetDspItem_ui.h"
 #include "nq/registry.h"
+#include "nq/wait.h"
 #include "nqsim/CollectorDataSets.h"
 // Last: Xlib defines names that others use.
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 
 using namespace std::chrono_literals;
 
@@ -374,8 +375,7 @@ class MappedWidth {
 public:
     explicit MappedWidth(std::string title) : thread_([this, title] {
         xtest::Connection x;
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (x && std::chrono::steady_clock::now() < end) {
+        const auto closed = [&] {
             for (Window w : ClientWindows(x.get())) {
                 XWindowAttributes a;
                 if (x.Pid(w) != ::getpid() || x.Title(w) != title || !x.IsDialog(w) ||
@@ -386,10 +386,11 @@ public:
                 XGetWindowAttributes(x.get(), w, &a);
                 width_ = a.width;
                 x.Close(w);
-                return;
+                return true;
             }
-            std::this_thread::sleep_for(20ms);
-        }
+            return false;
+        };
+        if (x && nq::waitUntil(closed, 30s, 20ms)) return;
         std::fprintf(stderr, "no dialog titled %s\n", title.c_str());
         std::_Exit(1);  // the modal loop would wait for ever
     }) {}

@@ -15,14 +15,14 @@
 #include <memory>
 #include <thread>
 
-#include "DownloadDlg_ui.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "MainFrame_ui.h"
-#include "OutputFiles.h"
-#include "CollectorProgram.h"
-#include "ProgramInTest.h"
-#include "XWindows.h"
+#include "download/DownloadDlg_ui.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "output/OutputFiles.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/profile.h"
 #include "nqsim/CollectorDevice.h"
 

@@ -12,14 +12,14 @@
 #include <memory>
 #include <thread>
 
-#include "DspMessage_ui.h"
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "MainFrame_ui.h"
-#include "CollectorProgram.h"
-#include "ProgramInTest.h"
-#include "SmallDialogs.h"
-#include "XWindows.h"
+#include "app/DspMessage_ui.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
+#include "app/SmallDialogs.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"

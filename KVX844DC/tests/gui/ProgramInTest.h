@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "KVX844DCApp_ui.h"
+#include "app/KVX844DCApp_ui.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 namespace guitest {
 
@@ -60,13 +61,13 @@ inline void EndProgram() {
 
 // Dispatches events until `done` or the time-out; false on the time-out.
 inline bool RunUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        wxTheApp->Yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return nq::waitUntil(
+        [&] {
+            if (done()) return true;
+            wxTheApp->Yield();
+            return false;
+        },
+        timeout);
 }
 
 // The shown dialog of that class, or null.

@@ -10,9 +10,10 @@
 #include <optional>
 #include <thread>
 
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
+#include "nq/wait.h"
 
 extern char** environ;
 
@@ -44,10 +45,7 @@ TEST_F(KVX844DCProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     ASSERT_TRUE(window);
     // The window answers raise requests once its listener is there.
     const std::string socket = nq::instance::socketPathFor("KVX-844DC Manager");
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !fs::exists(socket) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(socket));
+    ASSERT_TRUE(nq::waitUntil([&] { return fs::exists(socket); }, 30s, 20ms));
 
     const Window cover = x_.CreateOnTop();
     ASSERT_TRUE(x_.StackedAbove(cover, *window));
@@ -56,10 +54,7 @@ TEST_F(KVX844DCProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
                                                 60s);
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0);
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         !x_.StackedAbove(*window, cover) && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(x_.StackedAbove(*window, cover));
+    EXPECT_TRUE(nq::waitUntil([&] { return x_.StackedAbove(*window, cover); }, 30s, 20ms));
 
     x_.Close(*window);
     EXPECT_EQ(first.Wait(60s), 0);

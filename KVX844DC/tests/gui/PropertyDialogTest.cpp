@@ -23,18 +23,19 @@
 #include <sstream>
 #include <thread>
 
-#include "KVX844DCApp_ui.h"
-#include "KVX844DCView_ui.h"
-#include "ListCommands.h"
-#include "MainFrame_ui.h"
-#include "CollectorProgram.h"
-#include "ProgramInTest.h"
-#include "DownloadDlg_ui.h"
-#include "LkxFiles.h"
-#include "OutputFiles.h"
-#include "RemoteProperty_ui.h"
-#include "TimeText.h"
-#include "XWindows.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/KVX844DCView_ui.h"
+#include "list/ListCommands.h"
+#include "app/MainFrame_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
+#include "download/DownloadDlg_ui.h"
+#include "output/LkxFiles.h"
+#include "output/OutputFiles.h"
+#include "property/RemoteProperty_ui.h"
+#include "helpers/TimeText.h"
+#include "nq/uitest/Click.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
@@ -53,14 +54,6 @@ const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgr
 template <typename Control>
 Control* Find(wxWindow* dialog, int id) {
     return dynamic_cast<Control*>(dialog->FindWindow(id));
-}
-
-// What a click does: the control's new state and its event.
-void Click(wxWindow* control, wxEventType type, int value = 0) {
-    wxCommandEvent e(type, control->GetId());
-    e.SetEventObject(control);
-    e.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(e);
 }
 
 int ColumnOf(wxDataViewListCtrl* list, const char* caption) {
@@ -115,19 +108,19 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
         items = d->Logic().Items().size();
         auto* order = Find<wxChoice>(d, CRemoteProperty::kOrderCombo);
         order->SetSelection(2);
-        Click(order, wxEVT_CHOICE, 2);
+        xtest::Click(order, wxEVT_CHOICE, 2);
         auto* text = Find<wxCheckBox>(d, CRemoteProperty::kTextCheck);
         text->SetValue(true);
-        Click(text, wxEVT_CHECKBOX, 1);
+        xtest::Click(text, wxEVT_CHECKBOX, 1);
         auto* tab = Find<wxRadioButton>(d, CRemoteProperty::kTab);
         EXPECT_TRUE(tab->IsEnabled());
         tab->SetValue(true);
-        Click(tab, wxEVT_RADIOBUTTON, 1);
+        xtest::Click(tab, wxEVT_RADIOBUTTON, 1);
         auto* lkz = Find<wxCheckBox>(d, CRemoteProperty::kLkzCheck);
         lkz->SetValue(true);
-        Click(lkz, wxEVT_CHECKBOX, 1);
+        xtest::Click(lkz, wxEVT_CHECKBOX, 1);
         shownPath = Find<wxTextCtrl>(d, CRemoteProperty::kSavePath)->GetValue().ToStdWstring();
-        Click(d->FindWindow(wxID_OK), wxEVT_BUTTON);
+        xtest::Click(d->FindWindow(wxID_OK), wxEVT_BUTTON);
     });
     probe.Start(20);
     wxCommandEvent properties(wxEVT_MENU, kViewCmdProperties);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "CollectorProgram.h"
-#include "Helpers_ui.h"
-#include "MessageBox_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "helpers/Helpers_ui.h"
+#include "helpers/MessageBox_ui.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "HelpTopics.h"
-#include "KVX844DCApp_ui.h"
-#include "LoadText.h"
-#include "MainFrame_ui.h"
-#include "ProgramInTest.h"
-#include "SettingsDlg_ui.h"
-#include "SmallDialogs.h"
+#include "helpers/HelpTopics.h"
+#include "app/KVX844DCApp_ui.h"
+#include "text/LoadText.h"
+#include "app/MainFrame_ui.h"
+#include "tests/gui/ProgramInTest.h"
+#include "app/SettingsDlg_ui.h"
+#include "app/SmallDialogs.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
@@ -45,7 +45,7 @@ TEST(ManagerHelp, WithoutItsBookHelpSaysSoAndNothingElseChanges) {
     XInput input;  // the box is closed through the X server
     ASSERT_TRUE(wxGetApp().Frame());
     {
-        MessageBoxWatcher message(nq::codepage::wideToUtf8(LoadText(57344)));
+        MessageBoxWatcher message(nq::codepage::wideToUtf8(kvx844dc::LoadText(57344)));
         Menu(kCmdHelp);
         EXPECT_TRUE(message.Found());
     }
@@ -55,8 +55,8 @@ TEST(ManagerHelp, WithoutItsBookHelpSaysSoAndNothingElseChanges) {
 
 TEST(ManagerHelp, BooksFromTheMenuAndTheSettingsDialogWhichStaysUsableAndTheEndClosesThem) {
     const std::string dir = ProgramStart::user->ProgramDir();
-    BookBesideProgram manager(LoadText(kHelpBookManager), dir);
-    BookBesideProgram guide(LoadText(kHelpBookGuide), dir);
+    BookBesideProgram manager(kvx844dc::LoadText(kHelpBookManager), dir);
+    BookBesideProgram guide(kvx844dc::LoadText(kHelpBookGuide), dir);
     XInput input;
     ASSERT_TRUE(input.ok());
     CMainFrame* frame = wxGetApp().Frame();
@@ -64,7 +64,7 @@ TEST(ManagerHelp, BooksFromTheMenuAndTheSettingsDialogWhichStaysUsableAndTheEndC
     frame->SetSize(700, 0, 800, 400);
 
     Menu(kCmdHelp);
-    EXPECT_EQ(manager.ShownTitle(), LoadText(1001));  // the main window's own page
+    EXPECT_EQ(manager.ShownTitle(), kvx844dc::LoadText(1001));  // the main window's own page
     manager.MoveAside();
     Menu(kCmdGuide);
     EXPECT_EQ(guide.ShownTitle(), L"操作ガイド（ソフトウェア編）");

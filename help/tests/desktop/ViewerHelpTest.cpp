@@ -3,9 +3,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 
-#include "CurvexView_ui.h"
-#include "MainFrame_ui.h"
-#include "ViewDialogs_ui.h"
+#include "view/CurvexView_ui.h"
+#include "app/MainFrame_ui.h"
+#include "dialogs/ViewDialogs_ui.h"
 #include "nq/com.h"
 #include "nq/testing.h"
 // Last: it brings Xlib and its macros.
