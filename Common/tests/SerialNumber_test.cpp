@@ -71,6 +71,50 @@ TEST(SerialNumber, LetterTable) {
     }
 }
 
+// Every letter and flag falls in exactly one row: the row that lists it, or Unknown; each family
+// is one row, so a switch on the family can tell every model the table tells.
+TEST(SerialNumber, EveryLetterAndFlagHasOneFamily) {
+    int rowsOfFamily[static_cast<int>(ModelFamily::KVX843B) + 1] = {};
+    for (const ModelRow& row : model_table::kRows) ++rowsOfFamily[static_cast<int>(row.family)];
+    EXPECT_EQ(rowsOfFamily[0], 0);
+    for (int f = 1; f <= static_cast<int>(ModelFamily::KVX843B); ++f) EXPECT_EQ(rowsOfFamily[f], 1) << f;
+
+    int listed = 0;
+    for (unsigned letter = 0; letter < 0x80; ++letter) {
+        for (bool flag : {false, true}) {
+            const std::uint32_t serial = MakeSerial(letter, flag, 0xBEEF) | 0xA5000000u;
+            SCOPED_TRACE(SerialText(serial));
+            const ModelRow* expected = nullptr;
+            for (const ModelRow& row : model_table::kRows) {
+                const bool flagFits = row.flag == VariantFlag::Either ||
+                                      (row.flag == VariantFlag::Set) == flag;
+                if (row.letter == letter && flagFits) {
+                    EXPECT_EQ(expected, nullptr) << "two rows";
+                    expected = &row;
+                }
+            }
+            EXPECT_EQ(FamilyOf(serial), expected ? expected->family : ModelFamily::Unknown);
+            if (expected) ++listed;
+        }
+    }
+    EXPECT_EQ(listed, 2 * 19);  // 19 letters, three of them split by the flag
+    static_assert(FamilyOf(MakeSerial('c', true)) == ModelFamily::KVX843B);
+    static_assert(FamilyOf(MakeSerial('c', false)) == ModelFamily::KVX843);
+    static_assert(FamilyOf(MakeSerial('Q', true)) == ModelFamily::UnsupportedRemoteQ);
+    static_assert(FamilyOf(MakeSerial('R', true)) == ModelFamily::Unknown);
+}
+
+TEST(SerialNumber, CollectorAndKvx848AreTheirRows) {
+    for (unsigned letter = 0; letter < 0x80; ++letter) {
+        for (bool flag : {false, true}) {
+            const std::uint32_t serial = MakeSerial(letter, flag, 7);
+            SCOPED_TRACE(SerialText(serial));
+            EXPECT_EQ(IsCollector(serial), letter == ')' || letter == '*');
+            EXPECT_EQ(IsKVX848(serial), letter == 'a');
+        }
+    }
+}
+
 TEST(SerialNumber, InputTypeNamesTheKvx848) {
     struct Case {
         int inputType;

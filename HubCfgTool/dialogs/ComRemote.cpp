@@ -26,7 +26,8 @@ namespace {
 
 using norvaq::com::ConnectionInfo;
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::BlockLayout;
+using norvaq::serial::SettingsBlockLayout;
 
 enum : int {
     kJudgementRelayDone = 50000,
@@ -142,15 +143,10 @@ bool ComRemote::MakeSettingsCommand(unsigned handle, const PrmRemote& newRemote,
 bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* oldRemote,
                                    Bytes& block) const {
     const std::uint32_t serial = newRemote.serial;
-    switch (ModelLetter(serial)) {
-        case 0x40:
-        case 'A':
-        case '\\':
-        case ']':
+    switch (SettingsBlockLayout(serial)) {
+        case BlockLayout::A:
             return BuildBaseSettingsBlock(newRemote, block) == 0;
-        case 'B':
-        case '^':
-        case 'c': {
+        case BlockLayout::B: {
             if (BuildBaseSettingsBlock(newRemote, block) != 0 || block.size() < 29) return false;
             const ChannelAlarm& second = newRemote.alarms[1];
             const bool alarm = newRemote.alarmMonitoring != 0;
@@ -163,7 +159,7 @@ bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* 
                                                  : 11000u);
             return true;
         }
-        case 'a':
+        case BlockLayout::KVX848:
             return BuildKVX848Block(newRemote, oldRemote, block) == 0;
         default:
             return false;

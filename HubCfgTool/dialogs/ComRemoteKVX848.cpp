@@ -19,7 +19,7 @@ namespace {
 
 using norvaq::com::ConnectionInfo;
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::IsKVX848;
 
 enum : unsigned {
     kTextWrongUnit = 2217,
@@ -126,7 +126,7 @@ bool ComRemote844DCKVX848::MakeRecStartCommand(const ConnectionInfo& ci, const P
 bool ComRemote844DCKVX848::MakeExtraCommand(unsigned handle, const PrmRemote& newRemote,
                                             const PrmRemote* oldRemote, Cmd& out) const {
     out.reset();
-    if (ModelLetter(newRemote.serial) != 'a') return true;
+    if (!IsKVX848(newRemote.serial)) return true;
     const int type = newRemote.inputType;
     if (type == kNoModule || type == kThermocouple || type == kPt) return true;
     if (oldRemote && !ExprsDiffer(newRemote, *oldRemote, type == kPulse)) return true;

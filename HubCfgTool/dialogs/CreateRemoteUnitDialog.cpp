@@ -7,6 +7,7 @@
 #include "TextHelpers.h"
 #include "nq/textformat.h"
 
+using norvaq::serial::BlockLayout;
 using norvaq::serial::kInputMilliAmpere;
 using norvaq::serial::kInputNone;
 using norvaq::serial::kInputPt;
@@ -17,29 +18,25 @@ using norvaq::serial::kInputVolt;
 std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remote) {
     std::shared_ptr<DlgRemoteSettings> dialog;
     std::shared_ptr<ComRemote> strategy;
-    switch (norvaq::serial::ModelLetter(remote.serial)) {
-        case 0x40:
-        case 'A':
-        case '\\':
-        case ']':
+    // By the layout of the unit's settings block.
+    switch (norvaq::serial::SettingsBlockLayout(remote.serial)) {
+        case BlockLayout::A:
             dialog = std::make_shared<DlgRemoteKVX847>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case 'B':
-        case '^':
-        case 'c':
+        case BlockLayout::B:
             dialog = std::make_shared<DlgRemoteKVX846>();
             strategy = std::make_shared<ComRemote844DC>();
             break;
-        case 0x60:
+        case BlockLayout::KVX832:
             dialog = std::make_shared<DlgRemoteKVX832>();
             strategy = std::make_shared<ComRemote844DCKVX832>();
             break;
-        case 'b':
+        case BlockLayout::KVX835:
             dialog = std::make_shared<DlgRemoteKVX835>();
             strategy = std::make_shared<ComRemote844DCKVX835>();
             break;
-        case 'a':
+        case BlockLayout::KVX848:
             // By the input module; a unit without one (160) has no dialog.
             switch (remote.inputType) {
                 case kInputTC:
@@ -76,7 +73,7 @@ std::shared_ptr<DlgRemoteSettings> CreateRemoteUnitDialog(const PrmRemote& remot
 
 std::wstring NoRemoteUnitDialogText(const PrmRemote& remote) {
     enum : unsigned { kTextUnsupportedUnit = 2433, kTextConnectSensor = 2807 };
-    if (norvaq::serial::ModelLetter(remote.serial) == 'a' &&
+    if (norvaq::serial::IsKVX848(remote.serial) &&
         (remote.inputType == kInputNone || remote.inputType == 0))
         return LoadText(kTextConnectSensor);
     return nq::text::format(LoadText(kTextUnsupportedUnit), {remote.serial});

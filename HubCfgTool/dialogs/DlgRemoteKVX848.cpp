@@ -44,15 +44,18 @@ constexpr std::int16_t kNewLimit = 1000;
 constexpr int kRisingEdge = 78;
 constexpr int kFallingEdge = 77;
 
+// The text of the mode: registering, properties, information.
 unsigned ByMode(int mode, unsigned m0, unsigned m1, unsigned m2) {
-    return mode == 0 ? m0 : mode == 1 ? m1 : m2;
+    return mode == DlgRemoteSettings::kRegister     ? m0
+           : mode == DlgRemoteSettings::kProperties ? m1
+                                                    : m2;
 }
 
 // Read-only in the information mode, marked for a new unit.
 template <class T>
 T* Prepared(T* item, int mode, bool marked = true) {
-    item->readOnly = mode == 2;
-    item->emphasis = marked && mode == 0;
+    item->readOnly = mode == DlgRemoteSettings::kInformation;
+    item->emphasis = marked && mode == DlgRemoteSettings::kRegister;
     return item;
 }
 
@@ -614,8 +617,8 @@ void DlgRemoteKVX848QZB::LoadSampling() {
 
 bool DlgRemoteKVX848QZB::AddCalcMode() {
     if (calcMode_) return false;
-    calcMode_ =
-        Prepared(new PGPQZBCalcMode(LoadText(2927), LoadText(mode == 2 ? 2943 : 2928)), mode);
+    calcMode_ = Prepared(
+        new PGPQZBCalcMode(LoadText(2927), LoadText(mode == kInformation ? 2943 : 2928)), mode);
     return Add(calcMode_);
 }
 

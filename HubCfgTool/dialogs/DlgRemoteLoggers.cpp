@@ -86,9 +86,9 @@ bool PropertyDownloadKVX832::Create(int mode, bool detailed) {
     if (item) return false;
     item = NewPGPDownloadData();
     item->SetChoices(0x60, detailed);
-    item->readOnly = mode == 2;
-    item->emphasis = mode == 0;
-    item->Show(mode != 2);
+    item->readOnly = mode == DlgRemoteSettings::kInformation;
+    item->emphasis = mode == DlgRemoteSettings::kRegister;
+    item->Show(mode != DlgRemoteSettings::kInformation);
     return true;
 }
 
@@ -100,9 +100,9 @@ bool PropertyDownloadKVX832::Load(const PrmRemote& unit) {
 
 bool PropertyDisplayKVX832::Create(int mode) {
     if (item) return false;
-    item = NewPGPKVX832Display(mode == 2 ? 2543 : 2428);
-    item->readOnly = mode == 2;
-    item->emphasis = mode == 0;
+    item = NewPGPKVX832Display(mode == DlgRemoteSettings::kInformation ? 2543 : 2428);
+    item->readOnly = mode == DlgRemoteSettings::kInformation;
+    item->emphasis = mode == DlgRemoteSettings::kRegister;
     return true;
 }
 

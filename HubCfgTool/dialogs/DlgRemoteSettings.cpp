@@ -22,7 +22,7 @@ using hubcfgtool::LoadText;
 namespace {
 
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::IsKVX848;
 
 enum : unsigned {
     kTextRegisterWord = 2273,     // "子機登録"
@@ -249,7 +249,7 @@ void DlgRemoteSettings::LoadValues() {
     group_.Load(r);
     name_.Load(r);
     unitNumber_.Load(r);
-    unitNumber_.item->severalNumbers = ModelLetter(r.serial) != 'a';
+    unitNumber_.item->severalNumbers = !IsKVX848(r.serial);
     freq_.Load(r);
     band_.Load(r);
     if (bluetoothEnable_.item) bluetoothEnable_.Load(r);

@@ -245,66 +245,74 @@ void DlgSignalTest::OnCmdDone(std::intptr_t index) {
         static_cast<std::size_t>(index) >= run_.commands.size())
         return;
     UpdateProgress(static_cast<int>(index) + 1);
+    // A row runs two commands; the second's notice brings the row's results.
     if (index % 2 == 1 && prmBase_ && view_) {
         const auto r = static_cast<std::size_t>(index / 2);
         const std::shared_ptr<CmdEWLRU> lru = r < ewlru_.size() ? ewlru_[r] : nullptr;
         const std::shared_ptr<CmdEWLEX> lex = r < ewlex_.size() ? ewlex_[r] : nullptr;
         if (!lru && !lex) return;
-        const int lruCode = CodeOf(lru), lexCode = CodeOf(lex);
-        std::wstring result = LoadText(kTextSuccess);
-        if (lruCode != kCmdWirelessDone || lexCode != kCmdWirelessDone) {
-            const bool lruFailed = lruCode != kCmdWirelessDone;
-            const std::wstring name = nq::codepage::ansiToWide(lruFailed ? lru->name : lex->name);
-            result =
-                LoadText(kTextFailed) + L" " +
-                nq::text::format(LoadText(kTextFailureCode), {name, lruFailed ? lruCode : lexCode});
-        }
-        view_->SetRowResult(static_cast<int>(r), result);
-
-        unsigned station = 0;
-        const auto [rb, re] = prmBase_->RepeatersOfGroup(group_);
-        if (r > 0) {
-            const std::uint32_t serial = rowSerials_[r];
-            auto rep =
-                std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
-            if (rep != re) station = rep->number;
-        }
-        SignalTable* table = StationTable(station);
-        if (lru) {
-            const auto entries = ReadLevelEntries(*lru);
-            const unsigned highest = rb == re ? 0 : std::prev(re)->number;
-            for (unsigned i = 1; i <= highest; ++i) {
-                auto rep =
-                    std::find_if(rb, re, [&](const PrmRepeater& x) { return x.number == i; });
-                if (rep == re) continue;
-                const SignalLevelEntry* e = FindEntry(entries, i);
-                const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;
-                if (table && i < table->byRepeater.size()) table->byRepeater[i] = pair;
-                if (e) rep->battery = static_cast<int>(e->second);
-                // Tested from the base unit: the level also stands for the repeater's own link
-                // towards the base unit.
-                if (lru->relay.size() == 1)
-                    if (SignalTable* own = StationTable(i); own && !own->byRepeater.empty())
-                        own->byRepeater[0] = pair;
-            }
-        }
-        if (lex) {
-            const auto entries = ReadLevelEntries(*lex);
-            const auto [ub, ue] = prmBase_->RemoteUnitsOfGroup(group_);
-            const int highest = prmBase_->LastRemoteUnitNumber(group_);
-            for (int i = 1; i <= highest; ++i) {
-                auto unit = std::find_if(
-                    ub, ue, [&](const PrmRemote& u) { return (u.unitNumber & 0xFF) == i; });
-                if (unit == ue) continue;
-                const SignalLevelEntry* e = FindEntry(entries, static_cast<unsigned>(i));
-                const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;
-                if (table && static_cast<std::size_t>(i) < table->byRemoteUnit.size())
-                    table->byRemoteUnit[static_cast<std::size_t>(i)] = pair;
-                if (e) SetRemoteUnitBattery(*unit, static_cast<int>(e->second));
-            }
-        }
+        ShowRowResult(r, lru, lex);
+        SignalTable* table = StationTable(RowStation(r));
+        if (lru) StoreRepeaterLevels(*lru, table);
+        if (lex) StoreRemoteUnitLevels(*lex, table);
     }
     if (forward_) forward_->PostSignalProgress(index);
+}
+
+void DlgSignalTest::ShowRowResult(std::size_t r, const std::shared_ptr<CmdEWLRU>& lru,
+                                  const std::shared_ptr<CmdEWLEX>& lex) {
+    const int lruCode = CodeOf(lru), lexCode = CodeOf(lex);
+    std::wstring result = LoadText(kTextSuccess);
+    if (lruCode != kCmdWirelessDone || lexCode != kCmdWirelessDone) {
+        const bool lruFailed = lruCode != kCmdWirelessDone;
+        const std::wstring name = nq::codepage::ansiToWide(lruFailed ? lru->name : lex->name);
+        result = LoadText(kTextFailed) + L" " +
+                 nq::text::format(LoadText(kTextFailureCode), {name, lruFailed ? lruCode : lexCode});
+    }
+    view_->SetRowResult(static_cast<int>(r), result);
+}
+
+unsigned DlgSignalTest::RowStation(std::size_t r) const {
+    if (r == 0) return 0;
+    const auto [rb, re] = prmBase_->RepeatersOfGroup(group_);
+    const std::uint32_t serial = rowSerials_[r];
+    auto rep = std::find_if(rb, re, [&](const PrmRepeater& x) { return x.serial == serial; });
+    return rep != re ? rep->number : 0;
+}
+
+void DlgSignalTest::StoreRepeaterLevels(const CmdEWLRU& lru, SignalTable* table) {
+    const auto [rb, re] = prmBase_->RepeatersOfGroup(group_);
+    const auto entries = ReadLevelEntries(lru);
+    const unsigned highest = rb == re ? 0 : std::prev(re)->number;
+    for (unsigned i = 1; i <= highest; ++i) {
+        auto rep = std::find_if(rb, re, [&](const PrmRepeater& x) { return x.number == i; });
+        if (rep == re) continue;
+        const SignalLevelEntry* e = FindEntry(entries, i);
+        const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;
+        if (table && i < table->byRepeater.size()) table->byRepeater[i] = pair;
+        if (e) rep->battery = static_cast<int>(e->second);
+        // Tested from the base unit: the level also stands for the repeater's own link
+        // towards the base unit.
+        if (lru.relay.size() == 1)
+            if (SignalTable* own = StationTable(i); own && !own->byRepeater.empty())
+                own->byRepeater[0] = pair;
+    }
+}
+
+void DlgSignalTest::StoreRemoteUnitLevels(const CmdEWLEX& lex, SignalTable* table) {
+    const auto entries = ReadLevelEntries(lex);
+    const auto [ub, ue] = prmBase_->RemoteUnitsOfGroup(group_);
+    const int highest = prmBase_->LastRemoteUnitNumber(group_);
+    for (int i = 1; i <= highest; ++i) {
+        auto unit =
+            std::find_if(ub, ue, [&](const PrmRemote& u) { return (u.unitNumber & 0xFF) == i; });
+        if (unit == ue) continue;
+        const SignalLevelEntry* e = FindEntry(entries, static_cast<unsigned>(i));
+        const std::uint16_t pair = e ? SignalEntry(e->first, e->second) : 0;
+        if (table && static_cast<std::size_t>(i) < table->byRemoteUnit.size())
+            table->byRemoteUnit[static_cast<std::size_t>(i)] = pair;
+        if (e) SetRemoteUnitBattery(*unit, static_cast<int>(e->second));
+    }
 }
 
 void DlgSignalTest::OnRunEnd() {

@@ -133,6 +133,14 @@ class DlgSignalTest {
     SignalTable* StationTable(unsigned s);
     std::uint32_t BaseSerial() const;
     bool BuildCommands();
+    // The steps of a row's results: its result text, the station it was tested from (0 the
+    // base unit, n repeater n), and the levels (and batteries) of the repeaters and the remote
+    // units it heard, stored in that station's table and the group's records.
+    void ShowRowResult(std::size_t r, const std::shared_ptr<CmdEWLRU>& lru,
+                       const std::shared_ptr<CmdEWLEX>& lex);
+    unsigned RowStation(std::size_t r) const;
+    void StoreRepeaterLevels(const CmdEWLRU& lru, SignalTable* table);
+    void StoreRemoteUnitLevels(const CmdEWLEX& lex, SignalTable* table);
 
     norvaq::com::ConnectionInfo connection_;
     std::shared_ptr<PrmBase> prmBase_;

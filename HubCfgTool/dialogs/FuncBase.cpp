@@ -20,10 +20,8 @@
 
 namespace {
 
-using norvaq::serial::HasVariantFlag;
-using norvaq::serial::ModelLetter;
-
-constexpr unsigned kLetterKVX832 = 0x60;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 constexpr int kRecordingIntervalDefault = 600;
 
 }  // namespace
@@ -52,35 +50,47 @@ void FuncBase::ReportErrorCode(int code, unsigned reasonText) const {
 
 // FuncInitializeRemoteUnit
 
-bool FuncInitializeRemoteUnit::Execute() {
-    const std::uint32_t serial = remote.serial;
-    const unsigned letter = ModelLetter(serial);
-    const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) {
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
-    }
-    if ((letter == 'a' || letter == 'c') && variant) return InitializeKVX847BPhaze();
-    switch (letter) {
-    case 0x40:
-    case 'A':
-    case 'B':
-        return InitializeKVX847BPhaze();
-    case '\\':
-    case ']':
-    case '^':
-    case 'c':
-        return InitializeByBaseUnit();
-    case kLetterKVX832:
-        return InitializeKVX832();
-    case 'b':
-        return InitializeKVX835();
-    case 'a':
-        return InitializeKVX848();
+InitializeRoad InitializeRoadOf(std::uint32_t serial) {
+    switch (FamilyOf(serial)) {
+    case ModelFamily::KVX847B:
+    case ModelFamily::KVX849B:
+    case ModelFamily::KVX846B:
+    case ModelFamily::KVX848B:
+    case ModelFamily::KVX843B:
+        return InitializeRoad::Bluetooth;
+    case ModelFamily::KVX847:
+    case ModelFamily::KVX849:
+    case ModelFamily::KVX846:
+    case ModelFamily::KVX843:
+        return InitializeRoad::ByBaseUnit;
+    case ModelFamily::KVX832:
+        return InitializeRoad::KVX832;
+    case ModelFamily::KVX835:
+        return InitializeRoad::KVX835;
+    case ModelFamily::KVX848:
+        return InitializeRoad::KVX848;
     default:
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
+        return InitializeRoad::Unsupported;
     }
+}
+
+bool FuncInitializeRemoteUnit::Execute() {
+    switch (InitializeRoadOf(remote.serial)) {
+    case InitializeRoad::Bluetooth:
+        return InitializeKVX847BPhaze();
+    case InitializeRoad::ByBaseUnit:
+        return InitializeByBaseUnit();
+    case InitializeRoad::KVX832:
+        return InitializeKVX832();
+    case InitializeRoad::KVX835:
+        return InitializeKVX835();
+    case InitializeRoad::KVX848:
+        return InitializeKVX848();
+    case InitializeRoad::Unsupported:
+        break;
+    }
+    ReportErrorCode(kFuncModelNotSupported);
+    return false;
 }
 
 bool FuncInitializeRemoteUnit::InitializeKVX847BPhaze() {
@@ -175,8 +185,7 @@ bool FuncInitializeRemoteUnit::InitializeKVX848() {
 // FuncInitializeKVX844DC
 
 bool FuncInitializeKVX844DC::Execute() {
-    const unsigned letter = ModelLetter(baseSerial);
-    if (letter != ')' && letter != '*') {
+    if (!norvaq::serial::IsCollector(baseSerial)) {
         ReportErrorCode(kFuncModelNotSupported);
         return false;
     }
@@ -211,40 +220,44 @@ bool FuncInitializeKVX844DC::Execute() {
 
 // FuncRecStop
 
-bool FuncRecStop::Execute() {
-    const unsigned letter = ModelLetter(serial);
-    const bool variant = HasVariantFlag(serial);
-    if (letter == 'Q' && variant) {
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
+RecStopRoad RecStopRoadOf(std::uint32_t serial) {
+    using norvaq::serial::BlockLayout;
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+    case BlockLayout::A:
+    case BlockLayout::B:
+    case BlockLayout::KVX848:
+        return RecStopRoad::ByBaseUnit;
+    case BlockLayout::KVX832:
+        return RecStopRoad::KVX832;
+    case BlockLayout::KVX835:
+        return RecStopRoad::KVX835;
+    case BlockLayout::Refused:
+        break;
     }
-    if ((letter == 'a' || letter == 'c') && variant) return StopByBaseUnit();
-    switch (letter) {
-    case 0x40:
-    case 'A':
-    case 'B':
-    case '\\':
-    case ']':
-    case '^':
-    case 'a':
-    case 'c':
+    return RecStopRoad::Unsupported;
+}
+
+bool FuncRecStop::Execute() {
+    switch (RecStopRoadOf(serial)) {
+    case RecStopRoad::ByBaseUnit:
         return StopByBaseUnit();
-    case kLetterKVX832:
+    case RecStopRoad::KVX832:
         if (const int code = NqKVX832Com_RecStop(serial); code != 0) {
             if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
             return false;
         }
         return true;
-    case 'b':
+    case RecStopRoad::KVX835:
         if (const int code = NqKVX835Com_RecStop(serial); code != 0) {
             if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
             return false;
         }
         return true;
-    default:
-        ReportErrorCode(kFuncModelNotSupported);
-        return false;
+    case RecStopRoad::Unsupported:
+        break;
     }
+    ReportErrorCode(kFuncModelNotSupported);
+    return false;
 }
 
 bool FuncRecStop::StopByBaseUnit() {

@@ -27,6 +27,13 @@ enum : int {
     kFuncNoEBSTS = 250,
 };
 
+// The road on which a remote unit of a model is returned to its factory settings, and on which
+// it stops recording.
+enum class InitializeRoad { Unsupported, Bluetooth, ByBaseUnit, KVX832, KVX835, KVX848 };
+InitializeRoad InitializeRoadOf(std::uint32_t serial);
+enum class RecStopRoad { Unsupported, ByBaseUnit, KVX832, KVX835 };
+RecStopRoad RecStopRoadOf(std::uint32_t serial);
+
 class FuncBase {
   public:
     virtual ~FuncBase() = default;

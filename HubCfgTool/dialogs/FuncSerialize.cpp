@@ -23,9 +23,6 @@
 
 namespace {
 
-using norvaq::serial::HasVariantFlag;
-using norvaq::serial::ModelLetter;
-
 constexpr std::size_t kSniffBytes = 128;
 
 // The second line of a failure's message: what the user can do about it.
@@ -94,26 +91,14 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
     return ok;
 }
 
-// Letters that a registration file may carry to the collector.
+}  // namespace
+
+// Every remote unit whose settings block the collector can hold.
 bool CanSendUnit(std::uint32_t serial) {
-    const unsigned letter = ModelLetter(serial);
-    if (letter == 'Q' && HasVariantFlag(serial)) return false;
-    switch (letter) {
-    case 0x40:
-    case 'A':
-    case 'B':
-    case '\\':
-    case ']':
-    case '^':
-    case '`':
-    case 'a':
-    case 'b':
-    case 'c':
-        return true;
-    default:
-        return false;
-    }
+    return norvaq::serial::IsSupportedRemoteUnit(serial);
 }
+
+namespace {
 
 // "*.dat" -> "dat"; "*.*" and "*" -> none.
 std::wstring ExtensionOf(const std::wstring& pattern) {

@@ -27,6 +27,9 @@ enum : int {
     kSerializeNoReadBack = 400,
 };
 
+// Whether a registration file may carry a unit of this serial's model to the collector.
+bool CanSendUnit(std::uint32_t serial);
+
 // What a file dialog is asked.
 struct FileDialogRequest {
     std::wstring title;

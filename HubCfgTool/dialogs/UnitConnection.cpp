@@ -23,7 +23,7 @@
 
 namespace {
 
-using norvaq::serial::ModelLetter;
+using norvaq::serial::BlockLayout;
 
 constexpr unsigned kTextConnectRepeater = 2605;
 constexpr unsigned kTextReadingSettings = 2625;
@@ -93,6 +93,23 @@ unsigned WaitForRepeater(const wchar_t* caption, unsigned expectedSerial, PrmRep
     return dlg.FoundSerial();
 }
 
+UnitReading UnitReadingOf(std::uint32_t serial) {
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+        case BlockLayout::A:
+        case BlockLayout::B:
+            return UnitReading::PlacedUnit;
+        case BlockLayout::KVX848:
+            return UnitReading::PlacedKVX848;
+        case BlockLayout::KVX832:
+            return UnitReading::KVX832Cable;
+        case BlockLayout::KVX835:
+            return UnitReading::KVX835Cable;
+        case BlockLayout::Refused:
+            break;
+    }
+    return UnitReading::Unsupported;
+}
+
 unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* baseSerialOut) {
     WaitUnit_Dlg dlg(kWaitTemplateRemote);
     auto placed = std::make_shared<WaitUnit_KVX847>();
@@ -112,14 +129,8 @@ unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* bas
     // The record is filled in a copy: a unit that fails half-way leaves the caller's as it was.
     PrmRemote record = out ? *out : PrmRemote();
 
-    switch (ModelLetter(serial)) {
-        case 0x40:
-        case 'A':
-        case 'B':
-        case '\\':
-        case ']':
-        case '^':
-        case 'c': {
+    switch (UnitReadingOf(serial)) {
+        case UnitReading::PlacedUnit: {
             if (finder != placed) return Unsupported(dlg.caption, serial);
             if (out) {
                 if (const int r = PrmRemoteFromUnitBlock(PlacedBlock(*placed), &record); r != 0) {
@@ -131,7 +142,7 @@ unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* bas
             if (baseSerialOut) *baseSerialOut = placed->foundBaseSerial;
             break;
         }
-        case 'a': {
+        case UnitReading::PlacedKVX848: {
             if (finder != placed) return Unsupported(dlg.caption, serial);
             if (out) {
                 if (const int r = PrmRemoteFromKVX848Block(PlacedBlock(*placed), &record); r != 0) {
@@ -145,7 +156,7 @@ unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* bas
             if (baseSerialOut) *baseSerialOut = placed->foundBaseSerial;
             break;
         }
-        case 0x60: {
+        case UnitReading::KVX832Cable: {
             // A logger letter read through a base unit has no table to fill the record from.
             if (finder != kvx832) return Unsupported(dlg.caption, serial);
             if (out) {
@@ -156,7 +167,7 @@ unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* bas
             }
             break;
         }
-        case 'b': {
+        case UnitReading::KVX835Cable: {
             if (finder != kvx835) return Unsupported(dlg.caption, serial);
             if (kvx835->autoCalibration == -1) {
                 ShowInfoMessage(dlg.caption, LoadText(kTextKVX835NoPower));
@@ -170,7 +181,7 @@ unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* bas
             }
             break;
         }
-        default:
+        case UnitReading::Unsupported:
             return Unsupported(dlg.caption, serial);
     }
 

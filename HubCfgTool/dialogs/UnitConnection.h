@@ -20,6 +20,12 @@ unsigned WaitForRepeater(const wchar_t* caption, unsigned expectedSerial, PrmRep
 // cable).
 unsigned WaitForRemoteUnit(const wchar_t* caption, PrmRemote* out, unsigned* baseSerialOut);
 
+// What the remote-unit wait fills a found unit's record from: the settings block of a unit
+// placed on a base unit (the KVX-848's with its scale expressions), or the table of a logger
+// on its own cable; Unsupported for a model it cannot handle.
+enum class UnitReading { Unsupported, PlacedUnit, PlacedKVX848, KVX832Cable, KVX835Cable };
+UnitReading UnitReadingOf(std::uint32_t serial);
+
 // The consecutive unit numbers the model occupies in a group: 2 for the KVX-832 (0x60), the
 // KVX-848 ('a', with or without the variant flag) and the KVX-835 ('b'); 1 for every other.
 int GetRemoteUnitSlotCount(std::uint32_t serial);

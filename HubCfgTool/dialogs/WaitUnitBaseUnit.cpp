@@ -10,17 +10,29 @@
 
 namespace {
 
-using norvaq::serial::HasVariantFlag;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::IsCollector;
+using norvaq::serial::ModelFamily;
 
 constexpr std::size_t kMaxPorts = 256;
 
-// The units listed under each product id.
-bool IsCollectorLetter(unsigned letter) {
-    return letter == ')' || letter == '*';
+// The units listed under each product id; 'Q' with the variant flag counts among the latched
+// letters here, for the acceptance flags to refuse.
+bool IsBasePlus(std::uint32_t serial) {
+    return FamilyOf(serial) == ModelFamily::KVX844BC;
 }
-bool IsLatchedLetter(unsigned letter) {
-    return letter >= 'M' && letter <= 'Q';
+bool IsLatched(std::uint32_t serial) {
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX844C:
+        case ModelFamily::KVX844NW:
+        case ModelFamily::UnnamedBaseUnitO:
+        case ModelFamily::KVX844AW:
+        case ModelFamily::UnnamedBaseUnitQ:
+        case ModelFamily::UnsupportedRemoteQ:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -31,20 +43,20 @@ bool WaitUnit_BaseUnit::Check(unsigned& serial) {
 }
 
 bool WaitUnit_BaseUnit::Accepts(std::uint32_t serial) const {
-    switch (ModelLetter(serial)) {
-        case 'M':
-        case '+':
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX844C:
+        case ModelFamily::KVX844BC:
             return acceptMPlus != 0;
-        case 'O':
+        case ModelFamily::UnnamedBaseUnitO:
             return acceptO != 0;
-        case 'Q':
-            return acceptQ != 0 && !HasVariantFlag(serial);
-        case 'N':
+        case ModelFamily::UnnamedBaseUnitQ:
+            return acceptQ != 0;
+        case ModelFamily::KVX844NW:
             return acceptN != 0;
-        case 'P':
+        case ModelFamily::KVX844AW:
             return acceptP != 0;
-        case ')':
-        case '*':
+        case ModelFamily::KVX844DC:
+        case ModelFamily::UnnamedCollector:
             return acceptCollector != 0;
         default:
             return false;
@@ -52,9 +64,8 @@ bool WaitUnit_BaseUnit::Accepts(std::uint32_t serial) const {
 }
 
 void WaitUnit_BaseUnit::SetExpectedSerial(unsigned serial) {
-    const unsigned letter = ModelLetter(serial);
-    const bool kept = IsCollectorLetter(letter) || letter == '+' ||
-                      (IsLatchedLetter(letter) && !(letter == 'Q' && HasVariantFlag(serial)));
+    const bool kept = IsCollector(serial) || IsBasePlus(serial) ||
+                      (IsLatched(serial) && FamilyOf(serial) != ModelFamily::UnsupportedRemoteQ);
     expectedSerial_ = kept ? serial : 0;
 }
 
@@ -87,34 +98,35 @@ bool WaitUnit_BaseUnit::PollProduct(std::uint16_t productId, int noLatch, unsign
 bool WaitUnit_BaseUnit::FindUnit(unsigned& serial) {
     unsigned polled = 0;
     if (expectedSerial_ != 0) {
-        const unsigned letter = ModelLetter(expectedSerial_);
-        if (HasVariantFlag(expectedSerial_) && (letter == 'Q' || letter == 'a' || letter == 'c'))
-            return false;
+        switch (FamilyOf(expectedSerial_)) {
+            case ModelFamily::UnsupportedRemoteQ:
+            case ModelFamily::KVX848B:
+            case ModelFamily::KVX843B:
+                return false;
+            default:
+                break;
+        }
         bool found = false;
-        if (IsCollectorLetter(letter)) {
-            found = PollProduct(NQKVX844_PID_COLLECTOR, 1, polled) &&
-                    IsCollectorLetter(ModelLetter(polled));
-        } else if (letter == '+') {
-            found = PollProduct(NQKVX844_PID_BASE_PLUS, 1, polled) && ModelLetter(polled) == '+';
-        } else if (IsLatchedLetter(letter)) {
-            found = PollProduct(NQKVX844_PID_BASE_UNIT, 0, polled) &&
-                    IsLatchedLetter(ModelLetter(polled));
+        if (IsCollector(expectedSerial_)) {
+            found = PollProduct(NQKVX844_PID_COLLECTOR, 1, polled) && IsCollector(polled);
+        } else if (IsBasePlus(expectedSerial_)) {
+            found = PollProduct(NQKVX844_PID_BASE_PLUS, 1, polled) && IsBasePlus(polled);
+        } else if (IsLatched(expectedSerial_)) {
+            found = PollProduct(NQKVX844_PID_BASE_UNIT, 0, polled) && IsLatched(polled);
         }
         if (found) serial = polled;
         return found;
     }
     if ((acceptMPlus || acceptO || acceptQ || acceptN || acceptP) &&
-        PollProduct(NQKVX844_PID_BASE_UNIT, 0, polled) && IsLatchedLetter(ModelLetter(polled))) {
+        PollProduct(NQKVX844_PID_BASE_UNIT, 0, polled) && IsLatched(polled)) {
         serial = polled;
         return true;
     }
-    if (acceptCollector && PollProduct(NQKVX844_PID_COLLECTOR, 1, polled) &&
-        IsCollectorLetter(ModelLetter(polled))) {
+    if (acceptCollector && PollProduct(NQKVX844_PID_COLLECTOR, 1, polled) && IsCollector(polled)) {
         serial = polled;
         return true;
     }
-    if (acceptMPlus && PollProduct(NQKVX844_PID_BASE_PLUS, 1, polled) &&
-        ModelLetter(polled) == '+') {
+    if (acceptMPlus && PollProduct(NQKVX844_PID_BASE_PLUS, 1, polled) && IsBasePlus(polled)) {
         serial = polled;
         return true;
     }

@@ -14,7 +14,7 @@ constexpr int kSensorWithoutPower = NQKVX835COM_REFUSED;
 bool WaitUnit_KVX835::Check(unsigned& serial) {
     for (const std::uint32_t logger :
          ListLoggers(NqKVX835Com_IsConnect, NqKVX835Com_GetConctMachInfo)) {
-        if (norvaq::serial::ModelLetter(logger) != 'b') continue;
+        if (norvaq::serial::FamilyOf(logger) != norvaq::serial::ModelFamily::KVX835) continue;
         if (NqKVX835Com_GetRecTbl(logger, table.bytes) != 0 ||
             NqKVX835Com_GetFirmVersion(logger, &firmwareVersion) != 0 ||
             NqKVX835Com_GetAirPressureSetting(logger, &airPressure) != 0)

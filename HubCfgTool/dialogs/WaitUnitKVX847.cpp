@@ -19,7 +19,8 @@
 namespace {
 
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::IsCollector;
+using norvaq::serial::IsKVX848;
 
 // The relay's answer time for the firmware query, ms.
 constexpr int kFirmwareRelayTime = 1000;
@@ -29,11 +30,6 @@ const char* const kInspectionFirmware = "28";
 // Firmware answer: a USB-logger frame (0x01, command, status, length u16, data, sum u16).
 constexpr std::size_t kFirmwareMinimum = 9;  // longer than header and sum
 constexpr std::size_t kFirmwareVersionAt = 5;
-
-bool IsCollector(unsigned serial) {
-    const unsigned letter = ModelLetter(serial);
-    return letter == ')' || letter == '*';
-}
 
 }  // namespace
 
@@ -117,7 +113,7 @@ bool WaitUnit_KVX847::DoSearchRemoteUnit(unsigned baseSerial, unsigned& remoteSe
 
     unsigned remote = 0;
     GetParamSerial(*eiser, remote);
-    if (ModelLetter(remote) == 'a') {
+    if (IsKVX848(remote)) {
         // The KVX-848 keeps its scale expressions apart from its block.
         eiscl = MakeCmdEISCL(handle);
         if (eiscl) {

@@ -24,7 +24,7 @@
 
 namespace {
 
-using norvaq::serial::ModelLetter;
+using norvaq::serial::BlockLayout;
 
 enum : unsigned {
     kTextEndless = 2270,
@@ -94,22 +94,18 @@ void DlgRecStart844DC::DoModal() {
 }
 
 int RecordingCapacity(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-    case 0x40:
-    case 'A':
-    case '\\':
-    case ']':
-    case 'a':
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+    case BlockLayout::A:
+    case BlockLayout::KVX848:
         return 16000;
-    case 'B':
-    case '^':
-    case 0x60:
-    case 'b':
-    case 'c':
+    case BlockLayout::B:
+    case BlockLayout::KVX832:
+    case BlockLayout::KVX835:
         return 8000;
-    default:
-        return 0;
+    case BlockLayout::Refused:
+        break;
     }
+    return 0;
 }
 
 std::int64_t NextRecordingStart(std::int64_t now) {
@@ -206,7 +202,7 @@ void DlgRecStart844DC::ApplyRecSettings(PrmRemote& r) const {
     r.recordingMode = OneTime() ? 0x80 : 0;
     r.recordingInterval = static_cast<std::uint16_t>(interval);
     r.minuteInterval = interval;
-    if (ModelLetter(r.serial) == 'a' && r.inputType >= norvaq::serial::kInputTC &&
+    if (norvaq::serial::IsKVX848(r.serial) && r.inputType >= norvaq::serial::kInputTC &&
         r.inputType <= norvaq::serial::kInputPulse)
         r.measurementCount = SampleSetting(r, interval);
 }

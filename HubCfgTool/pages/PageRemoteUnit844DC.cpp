@@ -23,7 +23,6 @@
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/UnitConnection.h"
-#include "pages/UnitListFrame.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
@@ -32,7 +31,7 @@ namespace {
 
 using norvaq::serial::HasVariantFlag;
 using norvaq::serial::IsBluetoothModel;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::IsKVX848;
 
 enum : unsigned {
     kTextAskRegister = 2216,  // "子機を登録しますか？"
@@ -53,11 +52,7 @@ enum : int {
 // The collector's firmware that relays Bluetooth units for a collector without Bluetooth.
 constexpr const wchar_t* kBluetoothFirmware = L"1.8";
 
-struct Description {
-    int button;
-    unsigned title, text;
-};
-constexpr Description kDescriptions[] = {
+constexpr UnitListPage::Description kDescriptions[] = {
     {kRemoteUnitsRegister, 2276, 2277},
     {kRemoteUnitsDelete, 2280, 2281},
     {kRemoteUnitsProperties, 2285, 2286},
@@ -66,6 +61,9 @@ constexpr Description kDescriptions[] = {
 
 constexpr int kButtons[] = {kRemoteUnitsRegister, kRemoteUnitsDelete, kRemoteUnitsProperties,
                             kRemoteUnitsRecStart};
+
+constexpr UnitListPage::Texts kTexts = {kCaptionRemoteUnitsPage, kTextAskDelete,
+                                        kTextMaxRemoteUnits, kStepWriteMade, kStepReadMade};
 
 double FirmwareNumber(const std::wstring& text) {
     return std::strtod(nq::codepage::wideToAnsi(text).c_str(), nullptr);
@@ -80,83 +78,23 @@ bool FirmwareRelaysBluetooth(const std::wstring& version) {
 
 }  // namespace
 
-// Every device operation of the page runs inside this frame.
-class PageRemoteUnit844DC::Frame : public UnitListFrame<RemoteUnitsPageView, std::size(kButtons)> {
-  public:
-    explicit Frame(PageRemoteUnit844DC& page)
-        : UnitListFrame(page.GetParentSheet(), *page.view_, kButtons) {}
-};
-
-PageRemoteUnit844DC::PageRemoteUnit844DC() : PageSettings(LoadText(kCaptionRemoteUnitsPage)) {}
-
-std::shared_ptr<PrmBase> PageRemoteUnit844DC::Base() const {
-    SheetSettings* sheet = GetParentSheet();
-    return sheet ? sheet->GetPrmBase() : nullptr;
-}
-
-void PageRemoteUnit844DC::OnLeave() {
-    if (view_) view_->SaveColumns();
-}
-
-void PageRemoteUnit844DC::RestoreLayout() {
-    if (view_) view_->LoadColumns();
-}
+PageRemoteUnit844DC::PageRemoteUnit844DC() : UnitListPage(kTexts, kDescriptions, kButtons) {}
 
 void PageRemoteUnit844DC::Help() {
     if (const std::shared_ptr<AppHelp844DC> help = TheAppHelp()) help->ShowRemoteUnitsHelp();
 }
 
-void PageRemoteUnit844DC::Reload() {
-    if (!view_) return;
-    const std::shared_ptr<PrmBase> base = Base();
+void PageRemoteUnit844DC::FillList(const std::shared_ptr<PrmBase>& base) {
     shown_ = base ? base->remoteUnits : std::vector<PrmRemote>{};
     view_->FillList(shown_);
-    UpdateButtons();
 }
 
-void PageRemoteUnit844DC::ReloadIfChanged() {
-    const std::shared_ptr<PrmBase> base = Base();
-    if (base && base->remoteUnits != shown_) Reload();
+bool PageRemoteUnit844DC::ListShowsOtherThan(const PrmBase& base) const {
+    return base.remoteUnits != shown_;
 }
 
-void PageRemoteUnit844DC::UpdateButtons() {
-    SheetSettings* sheet = GetParentSheet();
-    if (!view_ || (sheet && !sheet->NavigationEnabled())) return;
-    const int rows = view_->RowCount();
-    const auto selected = static_cast<int>(view_->SelectedSerials().size());
-    int limit = TheAppLimits().maxRemoteUnits;
-    if (limit <= 0)
-        limit = static_cast<int>(std::wcstol(LoadText(kTextMaxRemoteUnits).c_str(), nullptr, 10));
-    view_->EnableButton(kRemoteUnitsRegister, rows < limit);
-    view_->EnableButton(kRemoteUnitsDelete, selected >= 1);
-    view_->EnableButton(kRemoteUnitsProperties, selected == 1);
-}
-
-void PageRemoteUnit844DC::OnHover(int buttonId) {
-    if (!view_ || buttonId == described_) return;
-    for (const Description& d : kDescriptions) {
-        if (d.button != buttonId) continue;
-        view_->SetDescription(LoadText(d.title), LoadText(d.text));
-        described_ = buttonId;
-        return;
-    }
-}
-
-void PageRemoteUnit844DC::OnRegister() {
-    if (!view_ || !Base()) return;
-    std::uint32_t serial = 0;
-    bool ok = false;
-    {
-        Frame frame(*this);
-        ok = Register(serial);
-    }
-    if (ok) {
-        Reload();
-        view_->SelectRow(serial);
-        ShowSuccessMessage(Caption());
-    } else {
-        ReloadIfChanged();
-    }
+int PageRemoteUnit844DC::UnitLimit() const {
+    return TheAppLimits().maxRemoteUnits;
 }
 
 bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
@@ -179,7 +117,7 @@ bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
         ShowInfoMessage(caption, LoadText(kTextAlreadyRegistered));
         return false;
     }
-    const bool kvx848 = ModelLetter(serial) == 'a';
+    const bool kvx848 = IsKVX848(serial);
     if (kvx848 && HasVariantFlag(serial) && record->inputType == kNoModule) {
         DlgPreregisterKVX848B preregister;
         preregister.remote = record.get();
@@ -198,63 +136,17 @@ bool PageRemoteUnit844DC::Register(std::uint32_t& serial) {
     return dialog->DoModal() == kRemoteSettingsOk;
 }
 
-void PageRemoteUnit844DC::OnDelete() {
-    if (!view_ || !Base() || view_->SelectedSerials().empty()) return;
-    bool ok = false;
-    {
-        Frame frame(*this);
-        ok = Delete();
-    }
-    if (ok) {
-        Reload();
-        ShowSuccessMessage(Caption());
-    } else {
-        ReloadIfChanged();
-    }
-}
-
-bool PageRemoteUnit844DC::Delete() {
-    const std::wstring caption = Caption();
-    if (!AskYesNo(caption, LoadText(kTextAskDelete))) return false;
-    std::shared_ptr<CmdWSETF> write;
-    std::shared_ptr<CmdRSETF> read;
-    if (!BuildDeleteCommands(write, read)) return false;
-    std::shared_ptr<CmdEBSTS> ebsts;
-    if (!MakeEbstsCommand(ebsts)) return false;
-    const auto& ci = GetParentSheet()->connection;
-    const int expected =
-        ci.kind == norvaq::com::ConnectionInfo::Lan ? ci.lan.serial : ci.usb.serial;
-    if (WaitForDataCollector(caption.c_str(), static_cast<unsigned>(expected), nullptr) == 0)
-        return false;
-    RunCmds3(write, read, ebsts);
-    const bool ok1 = CheckRegistrationWrite(write, read);
-    const bool ok2 = StoreCommandResult(ebsts);
-    return ok1 && ok2;
-}
-
-bool PageRemoteUnit844DC::BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write,
-                                              std::shared_ptr<CmdRSETF>& read) {
-    write.reset();
-    read.reset();
-    const std::vector<std::uint32_t> selected =
-        view_ ? view_->SelectedSerials() : std::vector<std::uint32_t>{};
-    const std::shared_ptr<PrmBase> base = Base();
-    if (selected.empty() || !base) return false;
-    PrmBase copy(*base);
-    for (std::uint32_t serial : selected) {
-        auto it = std::find_if(copy.remoteUnits.begin(), copy.remoteUnits.end(),
-                               [&](const PrmRemote& u) { return u.serial == serial; });
-        if (it == copy.remoteUnits.end()) continue;
-        const std::wstring group = it->groupName;
-        copy.remoteUnits.erase(it);
-        const auto units = copy.RemoteUnitsOfGroupConst(group);
-        const auto repeaters = std::as_const(copy).RepeatersOfGroup(group);
-        if (units.first == units.second && repeaters.first == repeaters.second)
-            copy.RemoveGroup(group);
-        copy.RebuildSignalTables();
-    }
-    return MakeRegistrationCommands(GetParentSheet()->connection, copy, Caption(), kStepWriteMade,
-                                    kStepReadMade, write, read);
+void PageRemoteUnit844DC::RemoveFromCopy(PrmBase& copy, std::uint32_t serial) const {
+    auto it = std::find_if(copy.remoteUnits.begin(), copy.remoteUnits.end(),
+                           [&](const PrmRemote& u) { return u.serial == serial; });
+    if (it == copy.remoteUnits.end()) return;
+    const std::wstring group = it->groupName;
+    copy.remoteUnits.erase(it);
+    const auto units = copy.RemoteUnitsOfGroupConst(group);
+    const auto repeaters = std::as_const(copy).RepeatersOfGroup(group);
+    if (units.first == units.second && repeaters.first == repeaters.second)
+        copy.RemoveGroup(group);
+    copy.RebuildSignalTables();
 }
 
 bool PageRemoteUnit844DC::CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
@@ -271,12 +163,7 @@ void PageRemoteUnit844DC::OnRecStart() {
 
 void PageRemoteUnit844DC::OnProperties() {
     if (!view_ || !Base()) return;
-    bool ok = false;
-    {
-        Frame frame(*this);
-        ok = Properties();
-    }
-    if (ok) {
+    if (RunInFrame([this] { return Properties(); })) {
         Reload();
         ShowSuccessMessage(Caption());
     } else {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CmdSETF.h"
-#include "app/PageSettings.h"
+#include "pages/UnitListPage.h"
 #include "params/PrmRemote.h"
 
 class PrmBase;
@@ -21,73 +21,49 @@ class SheetSettings;
 
 // Control ids of the page's buttons.
 enum RemoteUnitsButton : int {
-    kRemoteUnitsRegister = 1000,
-    kRemoteUnitsDelete = 1001,
-    kRemoteUnitsProperties = 1002,
+    kRemoteUnitsRegister = kUnitListRegister,
+    kRemoteUnitsDelete = kUnitListDelete,
+    kRemoteUnitsProperties = kUnitListProperties,
     kRemoteUnitsRecStart = 1003,
 };
 
 // What the page's window does for the logic.
-class RemoteUnitsPageView {
+class RemoteUnitsPageView : public virtual UnitListView {
   public:
-    virtual ~RemoteUnitsPageView() = default;
     // Rebuilds every row from the units, in their order.
     virtual void FillList(const std::vector<PrmRemote>& units) = 0;
-    virtual int RowCount() const = 0;
-    // The serials of the selected rows, in row order.
-    virtual std::vector<std::uint32_t> SelectedSerials() const = 0;
-    // Selects and focuses the first row of that serial and scrolls it into view.
-    virtual void SelectRow(std::uint32_t serial) = 0;
-    virtual void EnableButton(int id, bool enable) = 0;
-    virtual bool IsButtonEnabled(int id) const = 0;
-    // While an operation runs the list's own commands are off.
-    virtual void SetListBusy(int busy) = 0;
-    virtual int ListBusy() const = 0;
-    virtual void SetDescription(const std::wstring& title, const std::wstring& text) = 0;
-    virtual void SaveColumns() = 0;
-    virtual void LoadColumns() = 0;
 };
 
-class PageRemoteUnit844DC : public PageSettings {
+class PageRemoteUnit844DC : public UnitListPage {
   public:
     PageRemoteUnit844DC();
 
-    void SetView(RemoteUnitsPageView* view) { view_ = view; }
+    void SetView(RemoteUnitsPageView* view) {
+        view_ = view;
+        SetListView(view);
+    }
 
-    void OnLeave() override;
-    void RestoreLayout() override;
     void Help() override;
-    void Reload() override;
-    virtual void UpdateButtons();
-
-    // The buttons (and the list's commands, and a double click for the properties).
-    void OnRegister();
-    void OnDelete();
-    void OnProperties();
+    // Shows or changes the selected unit's settings in its dialog.
+    void OnProperties() override;
     // 記録開始: the recording-start dialog over the sheet's parameter set; the list is shown
     // again afterwards, whatever the dialog did.
     void OnRecStart();
-    // The mouse over a button: the pane describes it (once per button in a row).
-    void OnHover(int buttonId);
 
-    // The registration data without the selected units, and its read-back. False (shown) when
-    // a command cannot be made or the data cannot be built.
-    bool BuildDeleteCommands(std::shared_ptr<CmdWSETF>& write, std::shared_ptr<CmdRSETF>& read);
     // The write's and the read-back's outcome: a read-back that arrived is stored in the
     // sheet's parameter set (and backed up) whatever the write did.
     bool CheckRegistrationWrite(const std::shared_ptr<CmdWSETF>& write,
                                 const std::shared_ptr<CmdRSETF>& read);
 
   private:
-    class Frame;
-    std::shared_ptr<PrmBase> Base() const;
-    bool Register(std::uint32_t& serial);
-    bool Delete();
+    void FillList(const std::shared_ptr<PrmBase>& base) override;
+    bool ListShowsOtherThan(const PrmBase& base) const override;
+    int UnitLimit() const override;
+    bool Register(std::uint32_t& serial) override;
+    // The unit, and its group when nothing else is left in it.
+    void RemoveFromCopy(PrmBase& copy, std::uint32_t serial) const override;
     bool Properties();
-    // Shows the set again when it no longer holds what the list shows.
-    void ReloadIfChanged();
 
     RemoteUnitsPageView* view_ = nullptr;
     std::vector<PrmRemote> shown_;  // what the list shows
-    int described_ = 0;             // the button the pane describes
 };

@@ -17,9 +17,11 @@
 
 namespace {
 
-constexpr int kButtonIds[] = {kRemoteUnitsRegister, kRemoteUnitsDelete, kRemoteUnitsProperties,
-                              kRemoteUnitsRecStart};
-constexpr unsigned kButtonTexts[] = {2276, 2280, 2285, 5009};
+constexpr UnitListPageWnd::ButtonSpec kButtons[] = {{kRemoteUnitsRegister, 2276},
+                                                     {kRemoteUnitsDelete, 2280},
+                                                     {kRemoteUnitsProperties, 2285},
+                                                     {kRemoteUnitsRecStart, 5009}};
+constexpr unsigned kTextFrame = 2282;
 
 std::shared_ptr<PageSettings> MakeRemoteUnitsPage() {
     return std::make_shared<PageRemoteUnit844DC>();
@@ -70,37 +72,15 @@ void WndDescription::OnPaint(wxPaintEvent&) {
 }
 
 RemoteUnitsPageWnd::RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRemoteUnit844DC> page)
-    : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_) {
-    SetFont(AppDialogFont());
-    frame_ = new wxStaticBox(this, wxID_ANY, LoadText(2282));
-    list_ = new LCRemote(this);
-    list_->SetFont(AppDialogFont());
-    list_->LoadColumns();
-    for (std::size_t i = 0; i < std::size(kButtonIds); ++i) {
-        auto* b = new wxButton(this, kButtonIds[i], LoadText(kButtonTexts[i]));
-        buttons_[kButtonIds[i]] = b;
-        b->Bind(wxEVT_MOTION, [this, id = kButtonIds[i]](wxMouseEvent& e) {
-            e.Skip();
-            page_.OnHover(id);
-        });
-    }
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRegister(); }, kRemoteUnitsRegister);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnDelete(); }, kRemoteUnitsDelete);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnProperties(); }, kRemoteUnitsProperties);
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { page_.OnRecStart(); }, kRemoteUnitsRecStart);
-    list_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent& e) {
-        e.Skip();
-        page_.UpdateButtons();
-    });
-    description_ = new WndDescription(this);
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-        e.Skip();
-        LayoutControls();
-    });
+    : UnitListPageWnd(parent, *page), pageRef_(std::move(page)), page_(*pageRef_) {
+    Build(kTextFrame, [this] { return list_ = new LCRemote(this); }, kButtons,
+          {.top = 4,
+           .descriptionRows = 5,
+           .minimumButtonWidths = 4,
+           .minimumExtra = 30,
+           .lastButtonExtra = 10,
+           .buttonsTakeFocus = true});
+    OnButton(kRemoteUnitsRecStart, [this] { page_.OnRecStart(); });
     page_.SetView(this);
     page_.OnHover(kRemoteUnitsRegister);
 }
@@ -109,65 +89,8 @@ RemoteUnitsPageWnd::~RemoteUnitsPageWnd() {
     page_.SetView(nullptr);
 }
 
-wxButton* RemoteUnitsPageWnd::Button(int id) const {
-    auto it = buttons_.find(id);
-    return it == buttons_.end() ? nullptr : it->second;
-}
-
-void RemoteUnitsPageWnd::LayoutControls() {
-    const wxSize client = GetClientSize();
-    if (client.x < 10 || client.y < 10) return;  // not placed yet
-    const int top = 4;
-    const int w = client.x;
-    const int h = client.y - top;
-    const wxSize b = buttons_[kRemoteUnitsRegister]->GetBestSize();
-    const int bw = b.x, bh = b.y;
-    const int W = std::max(w, 4 * bw + 30);
-    const int descTop = h - 5 * bh - 5;
-    const int buttonTop = descTop - bh - 5;
-    const int frameTop = descTop - (bh + bh / 2 + 10);
-    list_->SetSize(0, 5, w, std::max(0, frameTop - 10));
-    frame_->SetSize(0, top + frameTop, W, std::max(0, h - frameTop));
-    for (std::size_t i = 0; i < std::size(kButtonIds); ++i)
-        buttons_[kButtonIds[i]]->SetSize(5 + static_cast<int>(i) * (bw + 5), top + buttonTop,
-                                         i == 3 ? bw + 10 : bw, bh);
-    description_->SetSize(5, top + descTop, W - 10, 5 * bh);
-}
-
 void RemoteUnitsPageWnd::FillList(const std::vector<PrmRemote>& units) {
     list_->Fill(units);
-}
-int RemoteUnitsPageWnd::RowCount() const {
-    return list_->GetItemCount();
-}
-std::vector<std::uint32_t> RemoteUnitsPageWnd::SelectedSerials() const {
-    return list_->SelectedSerials();
-}
-void RemoteUnitsPageWnd::SelectRow(std::uint32_t serial) {
-    list_->SelectSerial(serial);
-    page_.UpdateButtons();
-}
-void RemoteUnitsPageWnd::EnableButton(int id, bool enable) {
-    if (wxButton* b = Button(id)) b->Enable(enable);
-}
-bool RemoteUnitsPageWnd::IsButtonEnabled(int id) const {
-    wxButton* b = Button(id);
-    return b && b->IsThisEnabled();
-}
-void RemoteUnitsPageWnd::SetListBusy(int busy) {
-    list_->busy = busy;
-}
-int RemoteUnitsPageWnd::ListBusy() const {
-    return list_->busy;
-}
-void RemoteUnitsPageWnd::SetDescription(const std::wstring& title, const std::wstring& text) {
-    description_->Set(title, text);
-}
-void RemoteUnitsPageWnd::SaveColumns() {
-    list_->SaveColumns();
-}
-void RemoteUnitsPageWnd::LoadColumns() {
-    list_->LoadColumns();
 }
 
 wxWindow* CreateSheetPageWindow(wxWindow* book, const std::shared_ptr<PageSettings>& page) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pages/PageRemoteUnit844DC.h"
+#include "pages/UnitListPage_ui.h"
 
 class LCRemote;
 class wxButton;
@@ -25,38 +26,21 @@ class WndDescription : public wxWindow {
     void OnPaint(wxPaintEvent&);
 };
 
-class RemoteUnitsPageWnd : public wxPanel, public RemoteUnitsPageView {
+class RemoteUnitsPageWnd : public UnitListPageWnd, public RemoteUnitsPageView {
   public:
     RemoteUnitsPageWnd(wxWindow* parent, std::shared_ptr<PageRemoteUnit844DC> page);
     ~RemoteUnitsPageWnd() override;
 
     LCRemote* List() const { return list_; }
-    wxButton* Button(int id) const;
-    WndDescription* Description() const { return description_; }
 
     // RemoteUnitsPageView
     void FillList(const std::vector<PrmRemote>& units) override;
-    int RowCount() const override;
-    std::vector<std::uint32_t> SelectedSerials() const override;
-    void SelectRow(std::uint32_t serial) override;
-    void EnableButton(int id, bool enable) override;
-    bool IsButtonEnabled(int id) const override;
-    void SetListBusy(int busy) override;
-    int ListBusy() const override;
-    void SetDescription(const std::wstring& title, const std::wstring& text) override;
-    void SaveColumns() override;
-    void LoadColumns() override;
 
   private:
-    void LayoutControls();
-
     // Shared: the sheet lets its pages go before its windows.
     std::shared_ptr<PageRemoteUnit844DC> pageRef_;
     PageRemoteUnit844DC& page_;
     LCRemote* list_ = nullptr;
-    wxStaticBox* frame_ = nullptr;
-    std::map<int, wxButton*> buttons_;
-    WndDescription* description_ = nullptr;
 };
 
 // A page's own window for the sheet, or null for a page without one.

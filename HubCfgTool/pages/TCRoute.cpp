@@ -8,8 +8,8 @@
 
 namespace {
 
-using norvaq::serial::HasVariantFlag;
-using norvaq::serial::ModelLetter;
+using norvaq::serial::FamilyOf;
+using norvaq::serial::ModelFamily;
 namespace rn = route_node;
 
 enum : unsigned {
@@ -45,43 +45,39 @@ void SortByText(TCRoute::Node& node) {
 }  // namespace
 
 unsigned BaseUnitPictureKind(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case ')':
-        case '*':
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX844DC:
+        case ModelFamily::UnnamedCollector:
             return 5;
-        case 'N':
+        case ModelFamily::KVX844NW:
             return 2;
-        case 'P':
+        case ModelFamily::KVX844AW:
             return 3;
-        case 'Q':
-            return HasVariantFlag(serial) ? 4 : 6;
+        case ModelFamily::UnnamedBaseUnitQ:
+            return 6;
         default:
             return 4;
     }
 }
 
 unsigned RemoteUnitPictureKind(std::uint32_t serial) {
-    const unsigned letter = ModelLetter(serial);
-    if (HasVariantFlag(serial)) {
-        if (letter == 'Q') return 0x0A;
-        if (letter == 'a') return 0x0E;
-        if (letter == 'c') return 0x10;
-    }
-    if (letter < 0x40) return 0x0A;
-    switch (letter) {
-        case 'A':
-        case ']':
+    // The one-channel 0x40 and '\\' share the picture of every unit of no other row.
+    switch (FamilyOf(serial)) {
+        case ModelFamily::KVX849B:
+        case ModelFamily::KVX849:
             return 0x0B;
-        case 'B':
-        case '^':
+        case ModelFamily::KVX846B:
+        case ModelFamily::KVX846:
             return 0x0C;
-        case 0x60:
+        case ModelFamily::KVX832:
             return 0x0D;
-        case 'a':
+        case ModelFamily::KVX848:
+        case ModelFamily::KVX848B:
             return 0x0E;
-        case 'b':
+        case ModelFamily::KVX835:
             return 0x0F;
-        case 'c':
+        case ModelFamily::KVX843:
+        case ModelFamily::KVX843B:
             return 0x10;
         default:
             return 0x0A;

@@ -25,22 +25,22 @@ constexpr int kInputPulse = serialno::kInputPulse;  // 0xA5
 constexpr int kShortSeconds = 30;                   // what a time byte of 0 stands for
 
 // Which record a remote unit of this serial is written as and read by.
-enum class Family { None, KVX847, KVX832, KVX848, KVX835 };
+enum class Record { None, KVX847, KVX832, KVX848, KVX835 };
 
-Family FamilyOf(std::uint32_t serial) {
+Record RecordOf(std::uint32_t serial) {
     using serialno::BlockLayout;
     switch (serialno::SettingsBlockLayout(serial)) {
         case BlockLayout::A:
         case BlockLayout::B:
-            return Family::KVX847;
+            return Record::KVX847;
         case BlockLayout::KVX832:
-            return Family::KVX832;
+            return Record::KVX832;
         case BlockLayout::KVX848:
-            return Family::KVX848;
+            return Record::KVX848;
         case BlockLayout::KVX835:
-            return Family::KVX835;
+            return Record::KVX835;
         default:
-            return Family::None;
+            return Record::None;
     }
 }
 
@@ -155,8 +155,8 @@ std::array<std::uint8_t, f8::kSize> LayoutBytes(const SetfRemoteEntry& e, bool d
     return b;
 }
 
-bool Decoded(const SetfRemoteEntry& e, Family f) {
-    return e.tag != kTagUnitRaw || f == Family::KVX848;
+bool Decoded(const SetfRemoteEntry& e, Record f) {
+    return e.tag != kTagUnitRaw || f == Record::KVX848;
 }
 
 const ScaleExpr& ExprOr(const PrmRemote& u, std::size_t i) {
@@ -204,22 +204,22 @@ int PrmBaseRegInfo::Parse(const std::vector<std::uint8_t>& bytes, PrmBase* targe
                 u.groupName = group.name;
                 u.channel = group.channel;
                 u.band = group.band;
-                switch (FamilyOf(entry.serial)) {
-                    case Family::KVX847:
+                switch (RecordOf(entry.serial)) {
+                    case Record::KVX847:
                         ConvertFE(entry, u);
                         u.temperatureUnit = units;
                         break;
-                    case Family::KVX832:
+                    case Record::KVX832:
                         ConvertFA(entry, u);
                         u.temperatureUnit = units;
                         break;
-                    case Family::KVX848:
+                    case Record::KVX848:
                         ConvertF8(entry, u);
                         break;
-                    case Family::KVX835:
+                    case Record::KVX835:
                         ConvertF9(entry, u);
                         break;
-                    case Family::None:
+                    case Record::None:
                         // No model this system can show or write back: left out rather than kept
                         // as an empty record in a group without a name.
                         nq::log::write(nq::log::Level::Info, kModule,
@@ -249,20 +249,20 @@ int PrmBaseRegInfo::Build(const PrmBase& source, std::vector<std::uint8_t>* out)
         for (auto r = rb; r != re; ++r) BuildRepeater(*r, *out);
         const auto [ub, ue] = source.RemoteUnitsOfGroupConst(g.name);
         for (auto u = ub; u != ue; ++u) {
-            switch (FamilyOf(u->serial)) {
-                case Family::KVX847:
+            switch (RecordOf(u->serial)) {
+                case Record::KVX847:
                     BuildRecordFE(*u, *out);
                     break;
-                case Family::KVX832:
+                case Record::KVX832:
                     BuildRecordFA(*u, *out);
                     break;
-                case Family::KVX848:
+                case Record::KVX848:
                     BuildRecordF8(*u, *out);
                     break;
-                case Family::KVX835:
+                case Record::KVX835:
                     BuildRecordF9(*u, *out);
                     break;
-                case Family::None:
+                case Record::None:
                     return kNoLayout;
             }
         }
@@ -391,7 +391,7 @@ void PrmBaseRegInfo::BuildRecordFE(const PrmRemote& u, Bytes& out) {
 }
 
 void PrmBaseRegInfo::ConvertFE(const SetfRemoteEntry& e, PrmRemote& u) {
-    const auto b = LayoutBytes(e, Decoded(e, Family::KVX847));
+    const auto b = LayoutBytes(e, Decoded(e, Record::KVX847));
     u.unitNumber = b[unit::kNumber];
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, fe::kName, u.serial);
@@ -433,7 +433,7 @@ void PrmBaseRegInfo::BuildRecordFA(const PrmRemote& u, Bytes& out) {
 }
 
 void PrmBaseRegInfo::ConvertFA(const SetfRemoteEntry& e, PrmRemote& u) {
-    const auto b = LayoutBytes(e, Decoded(e, Family::KVX832));
+    const auto b = LayoutBytes(e, Decoded(e, Record::KVX832));
     const int first = b[unit::kNumber];
     u.unitNumber = first | (first + 1) << 8;  // the unit occupies two numbers
     u.repeaterNumber = b[unit::kRepeater];
@@ -497,7 +497,7 @@ void PrmBaseRegInfo::BuildRecordF8(const PrmRemote& u, Bytes& out) {
 }
 
 void PrmBaseRegInfo::ConvertF8(const SetfRemoteEntry& e, PrmRemote& u) {
-    const auto b = LayoutBytes(e, Decoded(e, Family::KVX848));
+    const auto b = LayoutBytes(e, Decoded(e, Record::KVX848));
     u.unitNumber = b[unit::kNumber];
     u.repeaterNumber = b[unit::kRepeater];
     u.name = NameFrom(b, f8::kName, u.serial);
@@ -562,7 +562,7 @@ void PrmBaseRegInfo::BuildRecordF9(const PrmRemote& u, Bytes& out) {
 }
 
 void PrmBaseRegInfo::ConvertF9(const SetfRemoteEntry& e, PrmRemote& u) {
-    const auto b = LayoutBytes(e, Decoded(e, Family::KVX835));
+    const auto b = LayoutBytes(e, Decoded(e, Record::KVX835));
     const int first = b[unit::kNumber];
     u.unitNumber = first | (first + 1) << 8;
     u.repeaterNumber = b[unit::kRepeater];

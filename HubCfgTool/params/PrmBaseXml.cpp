@@ -116,8 +116,9 @@ bool IsGroupName(const std::string& name) {
 }
 
 bool IsLanBaseUnit(std::uint32_t serial) {
-    const unsigned letter = norvaq::serial::ModelLetter(serial);
-    return letter == 'N' || letter == 'P';
+    using norvaq::serial::ModelFamily;
+    const ModelFamily family = norvaq::serial::FamilyOf(serial);
+    return family == ModelFamily::KVX844NW || family == ModelFamily::KVX844AW;
 }
 
 // Characters XML 1.0 can carry.

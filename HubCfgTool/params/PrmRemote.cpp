@@ -7,9 +7,7 @@ namespace {
 
 constexpr int kInputPulse = norvaq::serial::kInputPulse;
 
-bool IsKVX848(std::uint32_t serial) {
-    return norvaq::serial::ModelLetter(serial) == 'a';
-}
+using norvaq::serial::IsKVX848;
 
 bool HasSupplementary(const std::wstring& s) {
     for (wchar_t c : s)

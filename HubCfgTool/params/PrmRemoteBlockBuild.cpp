@@ -24,7 +24,6 @@ constexpr std::uint8_t kStartsAtInstant = 1;
 constexpr int kSecondsPerHop = 2;
 constexpr int kRouteSeconds = 13;
 constexpr std::uint8_t kConst835 = 3;
-constexpr std::uint32_t kRemoteLetterBit = 1u << 23;
 
 // Unchanged flags of byte 17.
 constexpr std::uint8_t kSameRecording = 0x01;
@@ -310,29 +309,20 @@ int BuildKVX848Block(const PrmRemote& r, const PrmRemote* old, SettingsBlock& bl
 
 int BuildRemoteSettingsBlock(const PrmBase& base, const PrmRemote& r, const PrmRemote* old,
                              SettingsBlock& block, std::int64_t now) {
-    const unsigned letter = serialno::ModelLetter(r.serial);
-    const bool variant = serialno::HasVariantFlag(r.serial);
-    if (letter == 'c' && variant) return BuildTwoChannelBlock(base, r, old, block, now);
-    if (letter == 'Q' && variant) return kBlockUnsupported;
-    if (letter != 'a') {
-        if ((r.serial & kRemoteLetterBit) == 0) return kBlockUnsupported;
-        switch (letter) {
-            case 0x40:
-            case 'A':
-            case '\\':
-            case ']':
-                return BuildOneChannelBlock(base, r, old, block, now);
-            case 'B':
-            case '^':
-            case 'c':
-                return BuildTwoChannelBlock(base, r, old, block, now);
-            case 0x60:
-                return BuildKVX832Block(base, r, old, block, now);
-            case 'b':
-                return BuildKVX835Block(base, r, old, block, now);
-            default:
-                return kBlockUnsupported;
-        }
+    using serialno::BlockLayout;
+    switch (serialno::SettingsBlockLayout(r.serial)) {
+        case BlockLayout::A:
+            return BuildOneChannelBlock(base, r, old, block, now);
+        case BlockLayout::B:
+            return BuildTwoChannelBlock(base, r, old, block, now);
+        case BlockLayout::KVX832:
+            return BuildKVX832Block(base, r, old, block, now);
+        case BlockLayout::KVX835:
+            return BuildKVX835Block(base, r, old, block, now);
+        case BlockLayout::KVX848:
+            break;
+        case BlockLayout::Refused:
+            return kBlockUnsupported;
     }
     if (BuildKVX848Block(r, old, block, now) != 0) return kBlockFailed;
     std::int64_t start = 0;

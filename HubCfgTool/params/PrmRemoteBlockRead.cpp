@@ -122,7 +122,7 @@ void ReadLoggerHead(View t, PrmRemote& u) {
 bool IsLxBlock(std::span<const std::uint8_t> b) {
     if (b.size() != kSize) return false;
     const std::uint32_t serial = nq::le::get32(b, kSerial);
-    if (serialno::ModelLetter(serial) != 'a' || !serialno::HasVariantFlag(serial)) return false;
+    if (serialno::FamilyOf(serial) != serialno::ModelFamily::KVX848B) return false;
     if (b[kInputType] != serialno::kInputVolt) return false;
     const std::uint8_t low = b[kLx3] & 0x0F;
     return (b[kLx12] & 0x0F) != 0 && (low & 0x08) != 0 && (b[kLx3] >> 4) == (~low & 0x0F);
@@ -151,7 +151,7 @@ int PrmRemoteFromKVX848Block(const SettingsBlock& block, PrmRemote* out) {
     PrmRemote& u = *out;
     u.rawBlock = block;
     u.serial = nq::le::get32(b, kSerial);
-    if (serialno::ModelLetter(u.serial) != 'a') return kBlockNotKVX848;
+    if (!serialno::IsKVX848(u.serial)) return kBlockNotKVX848;
     ReadIdentity(b, u);
     u.startTime = nq::le::get32(b, kStart);
     u.minuteInterval = ShortFormSeconds(b[kMinute]);

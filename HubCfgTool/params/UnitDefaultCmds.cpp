@@ -25,26 +25,15 @@ unsigned MarketVariant(std::uint32_t serial) {
     return serial >> 28;
 }
 
+// Every base unit relays.
 bool RelaysToRemoteUnits(std::uint32_t baseSerial) {
-    const unsigned letter = serialno::ModelLetter(baseSerial);
-    if (letter == ')' || letter == '*' || letter == '+') return true;
-    if (letter == 'Q') return !serialno::HasVariantFlag(baseSerial);
-    return letter >= 'M' && letter <= 'P';
+    return serialno::DeviceKindOf(baseSerial) == serialno::DeviceKind::BaseUnit;
 }
 
+// The one- and two-channel units have defaults.
 bool HasDefaultsBlock(std::uint32_t remoteSerial) {
-    switch (serialno::ModelLetter(remoteSerial)) {
-        case 0x40:
-        case 'A':
-        case 'B':
-        case '\\':
-        case ']':
-        case '^':
-        case 'c':
-            return true;
-        default:
-            return false;
-    }
+    const serialno::BlockLayout layout = serialno::SettingsBlockLayout(remoteSerial);
+    return layout == serialno::BlockLayout::A || layout == serialno::BlockLayout::B;
 }
 
 }  // namespace
@@ -59,7 +48,7 @@ SettingsBlock DefaultsSettingsBlock(std::uint32_t remoteSerial) {
     b[kTempUnit] = MarketVariant(remoteSerial) == kVariantFahrenheit ? 1 : 0;
     b[kMinute] = kDefaultMinutes;
     b[kJudge1] = kDefaultJudgementMinutes;
-    if (serialno::ModelLetter(remoteSerial) == '^') b[kChannel2B] = kDefaultJudgementMinutes;
+    if (serialno::FamilyOf(remoteSerial) == serialno::ModelFamily::KVX846) b[kChannel2B] = kDefaultJudgementMinutes;
     return block;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "SerialNumber/SerialNumber.h"
+
 namespace nqsim {
 
 TFrameBytes RemoteUnitBlock(std::uint32_t serial) {
@@ -11,12 +13,17 @@ TFrameBytes RemoteUnitBlock(std::uint32_t serial) {
     b[0] = 0x58;
     b[1] = 0x02;
     for (int i = 0; i < 4; ++i) b[36 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
-    const char letter = static_cast<char>((serial >> 17) & 0x7F);
-    if (letter == '@' || letter == 'A' || letter == '\\' || letter == ']') {
-        b[42] = 13;
-    } else if (letter == 'B' || letter == '^' || letter == 'c') {
-        b[42] = 13;
-        b[43] = 208;
+    // One channel of temperature, or temperature and humidity.
+    switch (norvaq::serial::SettingsBlockLayout(serial)) {
+        case norvaq::serial::BlockLayout::A:
+            b[42] = 13;
+            break;
+        case norvaq::serial::BlockLayout::B:
+            b[42] = 13;
+            b[43] = 208;
+            break;
+        default:
+            break;
     }
     return b;
 }

@@ -35,6 +35,29 @@ TEST(RemoteUnitBlock, CarriesTheChannelTypesOfItsFamily) {
     }
 }
 
+// Every other letter and flag: the flag never changes the family, and no unit outside the one-
+// and two-channel families (the loggers and the KVX-848 answer with blocks of their own) carries
+// channel types here.
+TEST(RemoteUnitBlock, OnlyTheOneAndTwoChannelFamiliesCarryChannelTypes) {
+    const struct {
+        char letter;
+        std::uint8_t type1, type2;
+    } cases[] = {{'\\', 13, 0}, {']', 13, 0},  {'@', 13, 0},   {'A', 13, 0},   {'^', 13, 208},
+                 {'B', 13, 208}, {'c', 13, 208}, {0x00, 0, 0},   {')', 0, 0},    {'*', 0, 0},
+                 {'+', 0, 0},    {',', 0, 0},    {'?', 0, 0},    {'C', 0, 0},    {'M', 0, 0},
+                 {'Q', 0, 0},    {'[', 0, 0},    {'_', 0, 0},    {'`', 0, 0},    {'a', 0, 0},
+                 {'b', 0, 0},    {'d', 0, 0},    {0x7F, 0, 0}};
+    for (const auto& c : cases) {
+        for (bool variant : {false, true}) {
+            const std::uint32_t serial = SerialOf(c.letter, variant);
+            SCOPED_TRACE(testing::Message() << std::hex << serial);
+            const TFrameBytes b = nqsim::RemoteUnitBlock(serial);
+            EXPECT_EQ(b[42], c.type1);
+            EXPECT_EQ(b[43], c.type2);
+        }
+    }
+}
+
 TEST(Kvx848ModuleBlock, NamesTheModuleOrNoneByItsWord) {
     const struct {
         const char* word;

@@ -4,37 +4,12 @@
 // bit 16 is a variant flag that turns some models into their Bluetooth variants. Every decision
 // that depends on the kind of device (which wait to run, which settings dialog, which layout of
 // the remote-unit settings block, how many unit numbers it occupies, which code page its texts
-// use, which name it shows) is taken from these two values, here, in one table.
+// use, which name it shows) is taken from these two values, here, in one table
+// (model_table::kRows): FamilyOf names the row a serial falls in, for the decisions that are no
+// column of the table to switch on.
 //
 // Header-only and free of dependencies, so that the settings utility, the recorded-data file
 // library and the USB logger libraries share the one table. All functions are pure.
-//
-//   letter  flag     name id  kind                        USB pid  block layout  numbers  BT
-//   ')'     -        2809     base unit (data collector)  0xDC01   refused       1        no
-//   '*'     -        none     base unit                   0xDC01   refused       1        no
-//   '+'     -        2900     base unit with Bluetooth    0x0801   refused       1        yes
-//   ','     -        none     (no other use)              -        refused       1        yes
-//   0x40    -        2902     remote unit, one channel    -        A             1        yes
-//   'A'     -        2903     remote unit, one channel    -        A             1        yes
-//   'B'     -        2904     remote unit, two channels   -        B             1        yes
-//   'M'     -        2052     base unit                   0x0500   refused       1        no
-//   'N'     -        2054     base unit with LAN          0x0500   refused       1        no
-//   'O'     -        none     base unit                   0x0500   refused       1        no
-//   'P'     -        2055     base unit with LAN          0x0500   refused       1        no
-//   'Q'     clear    none     base unit                   0x0500   refused       1        no
-//   'Q'     set      none     remote unit, unsupported    -        refused       1        yes
-//   '\'     -        2056     remote unit, one channel    -        A             1        no
-//   ']'     -        2057     remote unit, one channel    -        A             1        no
-//   '^'     -        2059     remote unit, two channels   -        B             1        no
-//   '`'     -        2060     illuminance/UV logger       -        KVX-832       2        no
-//   'a'     clear    by input remote unit, input module   -        KVX-848       2        no
-//   'a'     set      by input remote unit, input module   -        KVX-848       2        yes
-//   'b'     -        2848     CO2 logger                  -        KVX-835       2        no
-//   'c'     clear    2849     remote unit, two channels   -        B             1        no
-//   'c'     set      2912     remote unit, two channels   -        B             1        yes
-//
-// Every other letter has no name, is no Bluetooth model, occupies one number and is refused as
-// a remote unit. Since bit 23 is bit 6 of the letter, every remote-unit letter has bit 23 set.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -77,101 +52,135 @@ constexpr std::uint32_t MakeSerial(unsigned letter, bool variant, std::uint16_t 
     return ((letter & 0x7Fu) << 17) | (variant ? kVariantFlag : 0u) | low;
 }
 
+// One row of the model table: a letter with the variant flag clear, set, or either.
+enum class ModelFamily {
+    Unknown,             // every letter the table does not list
+    KVX844DC,            // ')'  base unit (data collector)
+    UnnamedCollector,    // '*'  base unit under the collector's product id
+    KVX844BC,            // '+'  base unit with Bluetooth
+    UnnamedBluetooth,    // ','  no other use
+    KVX847B,             // 0x40 remote unit, one channel
+    KVX849B,             // 'A'  remote unit, one channel
+    KVX846B,             // 'B'  remote unit, two channels
+    KVX844C,             // 'M'  base unit
+    KVX844NW,            // 'N'  base unit with LAN
+    UnnamedBaseUnitO,    // 'O'  base unit
+    KVX844AW,            // 'P'  base unit with LAN
+    UnnamedBaseUnitQ,    // 'Q'  with the flag clear: base unit
+    UnsupportedRemoteQ,  // 'Q'  with the flag set: remote unit this system does not support
+    KVX847,              // '\\'  remote unit, one channel
+    KVX849,              // ']'  remote unit, one channel
+    KVX846,              // '^'  remote unit, two channels
+    KVX832,              // '`'  illuminance/UV logger
+    KVX848,              // 'a'  with the flag clear: remote unit with an input module
+    KVX848B,             // 'a'  with the flag set
+    KVX835,              // 'b'  CO2 logger
+    KVX843,              // 'c'  with the flag clear: remote unit, two channels
+    KVX843B,             // 'c'  with the flag set
+};
+
+enum class VariantFlag { Either, Clear, Set };
+
+struct ModelRow {
+    unsigned letter;
+    VariantFlag flag;
+    ModelFamily family;
+    DeviceKind kind;
+    int nameId;  // the settings utility's string id; a KVX-848's comes from its input module
+    std::uint16_t productId;  // USB product id of a base unit
+    BlockLayout layout;
+    int slots;  // consecutive unit numbers occupied in a group
+    bool bluetooth;
+};
+
+namespace model_table {
+using enum ModelFamily;
+using enum VariantFlag;
+inline constexpr BlockLayout Refused = BlockLayout::Refused, A = BlockLayout::A,
+                             B = BlockLayout::B;
+inline constexpr DeviceKind Base = DeviceKind::BaseUnit, Remote = DeviceKind::RemoteUnit,
+                            None = DeviceKind::Unknown;
+// clang-format off
+inline constexpr ModelRow kRows[] = {
+    // letter flag    family              kind    name  pid     layout   slots BT
+    {')',   Either, KVX844DC,           Base,   2809, 0xDC01, Refused, 1, false},
+    {'*',   Either, UnnamedCollector,   Base,   0,    0xDC01, Refused, 1, false},
+    {'+',   Either, KVX844BC,           Base,   2900, 0x0801, Refused, 1, true},
+    {',',   Either, UnnamedBluetooth,   None,   0,    0,      Refused, 1, true},
+    {0x40,  Either, KVX847B,            Remote, 2902, 0,      A,       1, true},
+    {'A',   Either, KVX849B,            Remote, 2903, 0,      A,       1, true},
+    {'B',   Either, KVX846B,            Remote, 2904, 0,      B,       1, true},
+    {'M',   Either, KVX844C,            Base,   2052, 0x0500, Refused, 1, false},
+    {'N',   Either, KVX844NW,           Base,   2054, 0x0500, Refused, 1, false},
+    {'O',   Either, UnnamedBaseUnitO,   Base,   0,    0x0500, Refused, 1, false},
+    {'P',   Either, KVX844AW,           Base,   2055, 0x0500, Refused, 1, false},
+    {'Q',   Clear,  UnnamedBaseUnitQ,   Base,   0,    0x0500, Refused, 1, false},
+    {'Q',   Set,    UnsupportedRemoteQ, Remote, 0,    0,      Refused, 1, true},
+    {'\\',  Either, KVX847,             Remote, 2056, 0,      A,       1, false},
+    {']',   Either, KVX849,             Remote, 2057, 0,      A,       1, false},
+    {'^',   Either, KVX846,             Remote, 2059, 0,      B,       1, false},
+    {'`',   Either, KVX832,             Remote, 2060, 0,      BlockLayout::KVX832, 2, false},
+    {'a',   Clear,  KVX848,             Remote, 0,    0,      BlockLayout::KVX848, 2, false},
+    {'a',   Set,    KVX848B,            Remote, 2905, 0,      BlockLayout::KVX848, 2, true},
+    {'b',   Either, KVX835,             Remote, 2848, 0,      BlockLayout::KVX835, 2, false},
+    {'c',   Clear,  KVX843,             Remote, 2849, 0,      B,       1, false},
+    {'c',   Set,    KVX843B,            Remote, 2912, 0,      B,       1, true},
+};
+// clang-format on
+// Every other letter: no name, no Bluetooth model, one number, refused as a remote unit. Since
+// bit 23 is bit 6 of the letter, every remote-unit letter has bit 23 set.
+inline constexpr ModelRow kUnknown{0, Either, Unknown, None, 0, 0, Refused, 1, false};
+}  // namespace model_table
+
+constexpr const ModelRow& ModelRowOf(std::uint32_t serial) {
+    const unsigned letter = ModelLetter(serial);
+    const VariantFlag flag = HasVariantFlag(serial) ? VariantFlag::Set : VariantFlag::Clear;
+    for (const ModelRow& row : model_table::kRows)
+        if (row.letter == letter && (row.flag == VariantFlag::Either || row.flag == flag))
+            return row;
+    return model_table::kUnknown;
+}
+
+constexpr ModelFamily FamilyOf(std::uint32_t serial) {
+    return ModelRowOf(serial).family;
+}
+
 constexpr DeviceKind DeviceKindOf(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case ')':
-        case '*':
-        case '+':
-        case 'M':
-        case 'N':
-        case 'O':
-        case 'P':
-            return DeviceKind::BaseUnit;
-        case 'Q':
-            return HasVariantFlag(serial) ? DeviceKind::RemoteUnit : DeviceKind::BaseUnit;
-        case 0x40:
-        case 'A':
-        case 'B':
-        case '\\':
-        case ']':
-        case '^':
-        case '`':
-        case 'a':
-        case 'b':
-        case 'c':
-            return DeviceKind::RemoteUnit;
-        default:
-            return DeviceKind::Unknown;
-    }
+    return ModelRowOf(serial).kind;
 }
 
 // The USB product id under which a base unit is found; 0 for every other device.
 constexpr std::uint16_t BaseUnitProductId(std::uint32_t serial) {
-    if (DeviceKindOf(serial) != DeviceKind::BaseUnit) return 0;
-    switch (ModelLetter(serial)) {
-        case ')':
-        case '*':
-            return 0xDC01;
-        case '+':
-            return 0x0801;
-        default:
-            return 0x0500;
-    }
+    return ModelRowOf(serial).productId;
 }
 
 constexpr BlockLayout SettingsBlockLayout(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case 0x40:
-        case 'A':
-        case '\\':
-        case ']':
-            return BlockLayout::A;
-        case 'B':
-        case '^':
-        case 'c':
-            return BlockLayout::B;
-        case '`':
-            return BlockLayout::KVX832;
-        case 'a':
-            return BlockLayout::KVX848;
-        case 'b':
-            return BlockLayout::KVX835;
-        default:
-            return BlockLayout::Refused;  // 'Q' with the flag and all base units included
-    }
+    return ModelRowOf(serial).layout;
 }
 
 constexpr bool IsSupportedRemoteUnit(std::uint32_t serial) {
     return SettingsBlockLayout(serial) != BlockLayout::Refused;
 }
 
+// A base unit listed under the collector's product id.
+constexpr bool IsCollector(std::uint32_t serial) {
+    const ModelFamily family = FamilyOf(serial);
+    return family == ModelFamily::KVX844DC || family == ModelFamily::UnnamedCollector;
+}
+
+// A KVX-848, with the variant flag or without: its name and its dialog come from its input
+// module.
+constexpr bool IsKVX848(std::uint32_t serial) {
+    return SettingsBlockLayout(serial) == BlockLayout::KVX848;
+}
+
 constexpr bool IsBluetoothModel(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case '+':
-        case ',':
-        case 0x40:
-        case 'A':
-        case 'B':
-            return true;
-        case 'Q':
-        case 'a':
-        case 'c':
-            return HasVariantFlag(serial);
-        default:
-            return false;
-    }
+    return ModelRowOf(serial).bluetooth;
 }
 
 // Consecutive unit numbers the unit occupies in its group.
 constexpr int RemoteUnitSlotCount(std::uint32_t serial) {
-    switch (ModelLetter(serial)) {
-        case '`':
-        case 'a':
-        case 'b':
-            return 2;
-        default:
-            return 1;
-    }
+    return ModelRowOf(serial).slots;
 }
 
 // Unit names and scale-expression texts of Bluetooth models travel in UTF-8, those of all
@@ -181,74 +190,44 @@ constexpr unsigned UnitTextCodePage(std::uint32_t serial) {
 }
 
 // The settings utility's string id of the model name; 0 when the model has no name. The input
-// type matters only for the letter 'a' (a base unit is asked with input type 0).
+// type matters only for the KVX-848 (a base unit is asked with input type 0).
 constexpr int ModelNameStringId(std::uint32_t serial, int inputType) {
-    const bool variant = HasVariantFlag(serial);
-    switch (ModelLetter(serial)) {
-        case ')':
-            return 2809;
-        case '+':
-            return 2900;
-        case 0x40:
-            return 2902;
-        case 'A':
-            return 2903;
-        case 'B':
-            return 2904;
-        case 'M':
-            return 2052;
-        case 'N':
-            return 2054;
-        case 'P':
-            return 2055;
-        case '\\':
-            return 2056;
-        case ']':
-            return 2057;
-        case '^':
-            return 2059;
-        case '`':
-            return 2060;
-        case 'b':
-            return 2848;
-        case 'c':
-            return variant ? 2912 : 2849;
-        case 'a':
-            if (variant) {
-                switch (inputType) {
-                    case kInputTC:
-                        return 2906;
-                    case kInputPt:
-                        return 2907;
-                    case kInputMilliAmpere:
-                        return 2908;
-                    case kInputVolt:
-                        return 2909;
-                    case kInputPulse:
-                        return 2910;
-                    case kInputLx:
-                        return 2911;
-                    default:
-                        return 2905;
-                }
-            }
-            switch (inputType) {
-                case kInputTC:
-                    return 2814;
-                case kInputPt:
-                    return 2813;
-                case kInputMilliAmpere:
-                    return 2811;
-                case kInputVolt:
-                    return 2815;
-                case kInputPulse:
-                    return 2812;
-                default:
-                    return 0;
-            }
-        default:
-            return 0;
+    const ModelRow& row = ModelRowOf(serial);
+    if (row.family == ModelFamily::KVX848B) {
+        switch (inputType) {
+            case kInputTC:
+                return 2906;
+            case kInputPt:
+                return 2907;
+            case kInputMilliAmpere:
+                return 2908;
+            case kInputVolt:
+                return 2909;
+            case kInputPulse:
+                return 2910;
+            case kInputLx:
+                return 2911;
+            default:
+                return row.nameId;
+        }
     }
+    if (row.family == ModelFamily::KVX848) {
+        switch (inputType) {
+            case kInputTC:
+                return 2814;
+            case kInputPt:
+                return 2813;
+            case kInputMilliAmpere:
+                return 2811;
+            case kInputVolt:
+                return 2815;
+            case kInputPulse:
+                return 2812;
+            default:
+                return row.nameId;
+        }
+    }
+    return row.nameId;
 }
 
 // Eight upper-case hexadecimal digits ("%08X"), as shown to the user and used in file names.
