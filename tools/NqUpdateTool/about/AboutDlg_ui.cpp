@@ -1,17 +1,17 @@
-#include "AboutDlg_ui.h"
+#include "about/AboutDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "TextWrap.h"
-#include "UpdateSettings.h"
-#include "UpdateToolIcons_ui.h"
+#include "about/AboutDlg.h"
+#include "about/TextWrap.h"
+#include "common/UpdateToolIcons_ui.h"
 
 CAboutDlg::CAboutDlg(wxWindow* parent, const UpdateControlValues& values)
     : wxDialog(parent, IDD, L"Norvaqアップデート確認ツールについて") {
-    auto* icon = new wxStaticBitmap(this, wxID_ANY, UpdateToolBitmap(128, 32));
+    auto* icon = new wxStaticBitmap(this, wxID_ANY, UpdateToolBitmap(kProgramIcon, 32));
     auto* name = new wxStaticText(this, wxID_ANY, L"Norvaqアップデート確認ツール, Version 1.03");
     auto* notice = new wxStaticText(this, wxID_ANY, L"Copyright (C) NORVAQ CORPORATION");
     auto* description = new wxStaticText(this, IDC_DESCRIPTION, wxString());

@@ -3,7 +3,7 @@
 // program is for.
 #include <wx/dialog.h>
 
-#include "UpdateControlValues.h"
+#include "control/UpdateControlValues.h"
 
 class CAboutDlg : public wxDialog {
   public:

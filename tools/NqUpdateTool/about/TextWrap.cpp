@@ -1,4 +1,4 @@
-#include "TextWrap.h"
+#include "about/TextWrap.h"
 
 #include <vector>
 

@@ -1,17 +1,17 @@
-#include "NqUpdateToolApp_ui.h"
+#include "app/NqUpdateToolApp_ui.h"
 
 #include <wx/cmdline.h>
 #include <wx/msgdlg.h>
 
-#include "LoadResText.h"
-#include "MessageBox_ui.h"
-#include "NqUpdateToolDlg_ui.h"
-#include "RunningInstance.h"
-#include "UpdateControlValues.h"
+#include "common/MessageBox_ui.h"
+#include "control/UpdateControlValues.h"
+#include "instance/RunningInstance.h"
 #include "nq/paths.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/stocktexts.h"
+#include "text/LoadResText.h"
+#include "window/NqUpdateToolDlg_ui.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CNqUpdateToolApp);
 

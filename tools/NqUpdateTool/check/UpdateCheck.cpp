@@ -1,11 +1,11 @@
-#include "UpdateCheck.h"
+#include "check/UpdateCheck.h"
 
 #include <cstring>
 #include <system_error>
 
-#include "FormatText.h"
-#include "UpdateReply.h"
+#include "check/UpdateReply.h"
 #include "nq/pump.h"
+#include "nq/textformat.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,13 +82,13 @@ int UpdateCheck::OpenUpdateSession() {
         const ProxySettings proxy = proxySource_ ? proxySource_() : ProxySettings{};
         session_ = std::make_unique<HttpSession>();
         if (const int rc = session_->Open(proxy)) {
-            log_.AddLogLine(FormatText(L"WinHttpOpen(%d)", {rc}));
+            log_.AddLogLine(nq::text::format(L"WinHttpOpen(%d)", {rc}));
             CloseUpdateSession();
             return kSession;
         }
         const std::wstring& host = testHost_ ? *testHost_ : values_.serverHost;
         if (const int rc = session_->Connect(host, port_)) {
-            log_.AddLogLine(FormatText(L"WinHttpConnect(%d)", {rc}));
+            log_.AddLogLine(nq::text::format(L"WinHttpConnect(%d)", {rc}));
             CloseUpdateSession();
             return kConnection;
         }
@@ -98,7 +98,7 @@ int UpdateCheck::OpenUpdateSession() {
 
 int UpdateCheck::SendUpdateRequest() {
     if (const int rc = session_->OpenRequest(values_.requestPath)) {
-        log_.AddLogLine(FormatText(L"WinHttpOpenRequest(%d)", {rc}));
+        log_.AddLogLine(nq::text::format(L"WinHttpOpenRequest(%d)", {rc}));
         CloseUpdateSession();
         return kRequest;
     }
@@ -130,7 +130,7 @@ int UpdateCheck::SendUpdateRequest() {
             }
         });
     } catch (const std::system_error& e) {
-        log_.AddLogLine(FormatText(L"WinHttpSendRequest(%d)", {e.code().value()}));
+        log_.AddLogLine(nq::text::format(L"WinHttpSendRequest(%d)", {e.code().value()}));
         CloseUpdateSession();
         return kSend;
     }
@@ -153,7 +153,7 @@ void UpdateCheck::TakeWorkerNews() {
 }
 
 void UpdateCheck::ProcessUpdateReply(const std::string& reply) {
-    log_.AddLogLine(FormatText(L"Receive Data OK(rSize=%d)", {std::strlen(reply.c_str())}));
+    log_.AddLogLine(nq::text::format(L"Receive Data OK(rSize=%d)", {std::strlen(reply.c_str())}));
     ++repliesDone_;
     const ReplyContext context{values_.currentItemKey, values_.language, &log_, versionReset_};
     ParseUpdateReply(reply, context, records_);

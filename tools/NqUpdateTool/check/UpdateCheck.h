@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "HttpSession.h"
-#include "UpdateControlValues.h"
-#include "UpdateLog.h"
-#include "UpdateRecord.h"
+#include "check/UpdateRecord.h"
+#include "control/UpdateControlValues.h"
+#include "http/HttpSession.h"
+#include "log/UpdateLog.h"
 
 // The window's side of a check; every call comes on the window thread.
 class UpdateCheckView {

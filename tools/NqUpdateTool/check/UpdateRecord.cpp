@@ -1,4 +1,4 @@
-#include "UpdateRecord.h"
+#include "check/UpdateRecord.h"
 
 #include <climits>
 

@@ -1,9 +1,9 @@
-#include "UpdateReply.h"
+#include "check/UpdateReply.h"
 
 #include <algorithm>
 
-#include "FormatText.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int ParseUpdateReply(std::string_view reply, const ReplyContext& c,
 
         const std::size_t lang = text.find(kLanguage, key.end);
         if (lang == npos || lang - key.end > 4) {
-            log(c, FormatText(L"Language Error!(%s-%s)", {key.value, L""}));
+            log(c, nq::text::format(L"Language Error!(%s-%s)", {key.value, L""}));
             position = key.end;
             continue;
         }
@@ -81,14 +81,14 @@ int ParseUpdateReply(std::string_view reply, const ReplyContext& c,
         const std::size_t begin = text.find(L"#Begin", language.end);
         const std::size_t end = text.find(L"#End", language.end);
         if (begin == npos || end == npos || end < begin) {
-            log(c, FormatText(L"BeginEnd Error!(%s-%s)", {key.value, language.value}));
+            log(c, nq::text::format(L"BeginEnd Error!(%s-%s)", {key.value, language.value}));
             if (end == npos) break;
             position = end;
             continue;
         }
         if (const std::size_t again = text.find(L"#Begin", begin + 1);
             again != npos && again < end) {
-            log(c, FormatText(L"BeginEnd Error!(%s-%s)", {key.value, language.value}));
+            log(c, nq::text::format(L"BeginEnd Error!(%s-%s)", {key.value, language.value}));
             position = begin + 1;
             continue;
         }
@@ -101,7 +101,8 @@ int ParseUpdateReply(std::string_view reply, const ReplyContext& c,
             const Line value = at == npos || at > end ? Line{} : lineAfter(text, at, f.name.size());
             if (at == npos || at > end ||
                 (!f.mayBeEmpty && (value.value.empty() || !value.terminated))) {
-                log(c, FormatText(L"%s Data Error!(%s-%s)", {f.name, key.value, language.value}));
+                log(c, nq::text::format(L"%s Data Error!(%s-%s)",
+                                        {f.name, key.value, language.value}));
                 complete = false;
                 break;
             }
@@ -115,7 +116,7 @@ int ParseUpdateReply(std::string_view reply, const ReplyContext& c,
         for (const UpdateRecord& earlier : results)
             duplicate = duplicate || earlier.keyName == r.keyName;
         if (duplicate) {
-            log(c, FormatText(L"Duplicate Data Error!(%s-%s)", {key.value, language.value}));
+            log(c, nq::text::format(L"Duplicate Data Error!(%s-%s)", {key.value, language.value}));
             continue;
         }
         const VersionText v = ScanVersion(r.version);

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "UpdateLog.h"
-#include "UpdateRecord.h"
+#include "check/UpdateRecord.h"
+#include "log/UpdateLog.h"
 
 inline constexpr std::wstring_view kUpdateMarker = L"Norvaq Update Information";
 

@@ -1,4 +1,4 @@
-#include "MessageBox_ui.h"
+#include "common/MessageBox_ui.h"
 
 #include <wx/msgdlg.h>
 

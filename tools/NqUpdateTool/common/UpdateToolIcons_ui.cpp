@@ -1,8 +1,6 @@
-#include "UpdateToolIcons_ui.h"
+#include "common/UpdateToolIcons_ui.h"
 
 #include <wx/dcmemory.h>
-
-#include "BackgroundFlow.h"
 
 wxBitmap UpdateToolBitmap(int id, int size) {
     wxBitmap bitmap(size, size);

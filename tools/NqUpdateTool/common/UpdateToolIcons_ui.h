@@ -4,5 +4,7 @@
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 
+#include "common/UpdateToolIcons.h"
+
 wxBitmap UpdateToolBitmap(int id, int size);
 wxIcon UpdateToolIcon(int id, int size = 32);

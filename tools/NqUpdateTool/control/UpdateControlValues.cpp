@@ -1,4 +1,4 @@
-#include "UpdateControlValues.h"
+#include "control/UpdateControlValues.h"
 
 #include <fstream>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "HttpSession.h"
+#include "http/HttpSession.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "RunningInstance.h"
+#include "instance/RunningInstance.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "UpdateLog.h"
+#include "log/UpdateLog.h"
 
 #include <fstream>
 

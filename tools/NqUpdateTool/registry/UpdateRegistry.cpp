@@ -1,7 +1,7 @@
-#include "UpdateRegistry.h"
+#include "registry/UpdateRegistry.h"
 
-#include "FormatText.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -87,29 +87,29 @@ std::wstring VersionStore::KeyNames(const UpdateRecord& record) const {
 int VersionStore::CompareStoredVersion(const UpdateRecord& record) const {
     const std::optional<nq::reg::Key> key = OpenVersionKey(record);
     if (!key) {
-        log_.AddLogLine(FormatText(L"No new Version(%s)", {KeyNames(record)}));
+        log_.AddLogLine(nq::text::format(L"No new Version(%s)", {KeyNames(record)}));
         return 0;
     }
     const std::wstring stored = readText(*key, "Version", 64).value_or(L"");
     const auto received = ReadVersion(record.version);
     if (!received) {
-        log_.AddLogLine(FormatText(L"Receive Registory Version Error(%s)", {stored}));
+        log_.AddLogLine(nq::text::format(L"Receive Registory Version Error(%s)", {stored}));
         return -1;
     }
     const VersionText known = ScanVersion(stored);
     if (known.count != 3) {
         if (stored.empty()) {
-            log_.AddLogLine(FormatText(L"New Regist(%s)", {KeyNames(record)}));
+            log_.AddLogLine(nq::text::format(L"New Regist(%s)", {KeyNames(record)}));
             return 2;
         }
-        log_.AddLogLine(FormatText(L"Registory Version Error(%s)", {stored}));
+        log_.AddLogLine(nq::text::format(L"Registory Version Error(%s)", {stored}));
         return -1;
     }
     if (*received > known.numbers) {
-        log_.AddLogLine(FormatText(L"New Version(%s)", {KeyNames(record)}));
+        log_.AddLogLine(nq::text::format(L"New Version(%s)", {KeyNames(record)}));
         return 1;
     }
-    log_.AddLogLine(FormatText(L"No new Version(%s)", {KeyNames(record)}));
+    log_.AddLogLine(nq::text::format(L"No new Version(%s)", {KeyNames(record)}));
     return 0;
 }
 
@@ -130,7 +130,7 @@ void VersionStore::ResetStoredVersion(const UpdateRecord& record) const {
 
 bool VersionStore::WriteStoredVersion(const nq::reg::Key& key, int major, int minor,
                                       int third) const {
-    const std::wstring text = FormatText(L"%d.%d.%d", {major, minor, third});
+    const std::wstring text = nq::text::format(L"%d.%d.%d", {major, minor, third});
     // A stored version has room for 15 characters; a longer one is refused, not cut.
     if (text.size() <= 15) {
         try {
@@ -139,6 +139,6 @@ bool VersionStore::WriteStoredVersion(const nq::reg::Key& key, int major, int mi
         } catch (const nq::reg::Error&) {
         }
     }
-    log_.AddLogLine(FormatText(L"Set Registory Version Error(%s)", {text}));
+    log_.AddLogLine(nq::text::format(L"Set Registory Version Error(%s)", {text}));
     return false;
 }

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "HttpSession.h"
-#include "UpdateControlValues.h"
-#include "UpdateLog.h"
-#include "UpdateRecord.h"
+#include "check/UpdateRecord.h"
+#include "control/UpdateControlValues.h"
+#include "http/HttpSession.h"
+#include "log/UpdateLog.h"
 #include "nq/registry.h"
 
 inline constexpr const char* kUpdateToolKey = "Software\\NORVAQ CORPORATION\\NqUpdateTool";

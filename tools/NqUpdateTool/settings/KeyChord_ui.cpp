@@ -1,4 +1,4 @@
-#include "KeyChord_ui.h"
+#include "settings/KeyChord_ui.h"
 
 #include <wx/evtloop.h>
 #include <wx/window.h>

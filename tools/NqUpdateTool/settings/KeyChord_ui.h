@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "KeyChord.h"
+#include "settings/KeyChord.h"
 
 class wxWindow;
 

@@ -1,4 +1,4 @@
-#include "Settings_ui.h"
+#include "settings/Settings_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,9 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include "KeyChord_ui.h"
-#include "LoadResText.h"
-#include "MessageBox_ui.h"
+#include "common/MessageBox_ui.h"
+#include "settings/KeyChord_ui.h"
+#include "text/LoadResText.h"
 
 CSettings::CSettings(wxWindow* parent, const UpdateControlValues& values)
     : wxDialog(parent, IDD, L"設定"), values_(values) {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "UpdateControlValues.h"
-#include "UpdateSettings.h"
+#include "control/UpdateControlValues.h"
+#include "settings/UpdateSettings.h"
 
 class wxButton;
 class wxCheckBox;

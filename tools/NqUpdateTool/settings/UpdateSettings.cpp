@@ -1,13 +1,13 @@
-#include "UpdateSettings.h"
+#include "settings/UpdateSettings.h"
 
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
 
-#include "FormatText.h"
-#include "LoadResText.h"
-#include "UpdateRegistry.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
+#include "registry/UpdateRegistry.h"
+#include "text/LoadResText.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ std::vector<EraseOutcome> EraseUpdateRecords(const UpdateControlValues& values) 
 
 std::wstring EraseMessage(const EraseOutcome& outcome) {
     if (outcome.error == 0) return LoadResText(1022);
-    return FormatText(LoadResText(1023), {ErrorText(outcome.error)});
+    return nq::text::format(LoadResText(1023), {ErrorText(outcome.error)});
 }
 
 std::wstring StartupCheckText(const UpdateControlValues& values) {
@@ -148,12 +148,5 @@ std::wstring StartupCheckText(const UpdateControlValues& values) {
         name += c;
         if (c == L'&') name += L'&';
     }
-    return FormatText(LoadResText(505), {name});
-}
-
-std::wstring AboutBoxText(const UpdateControlValues& values) {
-    return FormatText(
-        L"%s\n%s\n%s\n\n%s\n\n%s\n%s\n%s",
-        {LoadResText(601), LoadResText(602), LoadResText(603), LoadResText(604), LoadResText(605),
-         FormatText(LoadResText(606), {values.productName}), LoadResText(607)});
+    return nq::text::format(LoadResText(505), {name});
 }

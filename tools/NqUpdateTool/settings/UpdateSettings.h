@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdateControlValues.h"
+#include "control/UpdateControlValues.h"
 #include "nq/registry.h"
 
 struct UpdateSettingsForm {
@@ -71,5 +71,3 @@ std::wstring EraseMessage(const EraseOutcome& outcome);
 
 // Check box 1010: string 505 with the product name, its "&" doubled so that it shows as itself.
 std::wstring StartupCheckText(const UpdateControlValues& values);
-// The about box's description (static 1016).
-std::wstring AboutBoxText(const UpdateControlValues& values);

@@ -1,4 +1,4 @@
-#include "LoadResText.h"
+#include "text/LoadResText.h"
 
 #include <unistd.h>
 

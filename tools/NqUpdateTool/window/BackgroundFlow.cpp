@@ -1,9 +1,9 @@
-#include "BackgroundFlow.h"
+#include "window/BackgroundFlow.h"
 
-#include "FormatText.h"
-#include "LoadResText.h"
-#include "UpdateRegistry.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
+#include "registry/UpdateRegistry.h"
+#include "text/LoadResText.h"
 
 SetUpOutcome BackgroundFlow::SetUp() {
     if (values_.startArgument != L"1") {
@@ -13,8 +13,8 @@ SetUpOutcome BackgroundFlow::SetUp() {
     const StartupSetting startup = store_.read ? store_.read() : StartupSetting{false, 2, {}};
     if (!startup.keyOpened) {
         log_.AddLogLine(
-            FormatText(L"RegCreateKeyEx Error(rtn=%d) regKey(%s)",
-                       {startup.error, nq::codepage::utf8ToWide(SettingsKeyPath(values_))}));
+            nq::text::format(L"RegCreateKeyEx Error(rtn=%d) regKey(%s)",
+                             {startup.error, nq::codepage::utf8ToWide(SettingsKeyPath(values_))}));
         // The window opens for the user, so it is the ordinary window from here on: its checks
         // must not end the program as background checks do.
         values_.startArgument = L"0";
@@ -28,8 +28,8 @@ SetUpOutcome BackgroundFlow::SetUp() {
         window_.HideWindow();
         return SetUpOutcome::Ends;
     }
-    const bool yes =
-        window_.AskYesNo(FormatText(LoadResText(1001), {values_.productName, values_.productName}));
+    const bool yes = window_.AskYesNo(
+        nq::text::format(LoadResText(1001), {values_.productName, values_.productName}));
     window_.Inform(LoadResText(1027));
     window_.MoveToTopLeft();
     // The answer holds for this run even when it cannot be kept.
@@ -66,7 +66,7 @@ void BackgroundFlow::OnTimer(int id) {
             }
             break;
         case IDT_ASK_OPEN:
-            if (window_.AskYesNo(FormatText(LoadResText(1002), {values_.productName}))) {
+            if (window_.AskYesNo(nq::text::format(LoadResText(1002), {values_.productName}))) {
                 window_.ShowAsManualWindow();
                 values_.startArgument = L"0";
                 if (trayShown_) window_.RemoveTrayIcon();

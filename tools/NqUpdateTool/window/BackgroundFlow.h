@@ -14,10 +14,11 @@
 #include <functional>
 #include <string>
 
-#include "UpdateControlValues.h"
-#include "UpdateLog.h"
-#include "UpdateRegistry.h"
-#include "UpdateResults.h"
+#include "common/UpdateToolIcons.h"
+#include "control/UpdateControlValues.h"
+#include "log/UpdateLog.h"
+#include "registry/UpdateRegistry.h"
+#include "window/UpdateResults.h"
 
 // Timers of the main window.
 enum UpdateToolTimer {
@@ -29,10 +30,6 @@ enum UpdateToolTimer {
     IDT_ASK_OPEN = 4665,          // something newer: ask whether to open the window
     IDT_ERROR_CLOSE = 4672,       // the connection failed in the background: end
 };
-
-// Tray icon images.
-inline constexpr int kTrayIdle = 128;
-inline constexpr int kTrayChecking = 131;
 
 // What the window does for the flow; every call on the window thread.
 class BackgroundWindow {

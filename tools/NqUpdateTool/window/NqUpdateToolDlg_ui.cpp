@@ -1,4 +1,4 @@
-#include "NqUpdateToolDlg_ui.h"
+#include "window/NqUpdateToolDlg_ui.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,17 +18,17 @@
 #include <algorithm>
 #include <ctime>
 
-#include "AboutDlg_ui.h"
-#include "FormatText.h"
-#include "KeyChord_ui.h"
-#include "LoadResText.h"
-#include "MessageBox_ui.h"
-#include "Settings_ui.h"
-#include "TrayIcon_ui.h"
-#include "UpdateToolIcons_ui.h"
+#include "about/AboutDlg_ui.h"
+#include "common/MessageBox_ui.h"
+#include "common/UpdateToolIcons_ui.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
+#include "nq/textformat.h"
 #include "nq/ui/app.h"
+#include "settings/KeyChord_ui.h"
+#include "settings/Settings_ui.h"
+#include "text/LoadResText.h"
+#include "window/TrayIcon_ui.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ CNqUpdateToolDlg::CNqUpdateToolDlg(UpdateControlValues& values, wxWindow* parent
     top->Add(test, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
-    SetIcon(UpdateToolIcon(128));
+    SetIcon(UpdateToolIcon(kProgramIcon));
 
     Bind(wxEVT_BUTTON, &CNqUpdateToolDlg::OnCheck, this, IDC_CHECK);
     Bind(wxEVT_BUTTON, &CNqUpdateToolDlg::OnSettings, this, IDC_SETTINGS);
@@ -318,7 +318,7 @@ void CNqUpdateToolDlg::OnProgressTimer() {
     progress_->SetValue(std::min(progressSteps_, kProgressRange));
     ++progressSteps_;
     ++progressSeconds_;
-    counter_->SetLabel(FormatText(L"- %d -", {progressSeconds_}));
+    counter_->SetLabel(nq::text::format(L"- %d -", {progressSeconds_}));
 }
 
 void CNqUpdateToolDlg::OnRowSelected(wxListEvent&) {
@@ -335,7 +335,7 @@ void CNqUpdateToolDlg::OnRowSelected(wxListEvent&) {
 void CNqUpdateToolDlg::OnLink(LinkKind kind) {
     try {
         const LinkAction action = OnLinkClicked(kind, check_.Records(), SelectedRecord());
-        DoMessageBox(FormatText(LoadResText(action.messageId), {action.subject}),
+        DoMessageBox(nq::text::format(LoadResText(action.messageId), {action.subject}),
                      wxOK | wxICON_INFORMATION, this);
         if (!action.open.empty()) nq::process::openDocument(nq::codepage::wideToUtf8(action.open));
     } catch (const std::exception& e) {
@@ -387,7 +387,8 @@ void CNqUpdateToolDlg::ConnectionFailed() {
         flow_.OnConnectionError();
         return;
     }
-    DoMessageBox(FormatText(LoadResText(1012), {values_.productName}), wxOK | wxICON_NONE, this);
+    DoMessageBox(nq::text::format(LoadResText(1012), {values_.productName}), wxOK | wxICON_NONE,
+                 this);
 }
 
 void CNqUpdateToolDlg::ShowResults(const std::vector<UpdateRecord>& records) {

@@ -15,12 +15,12 @@
 #include <memory>
 #include <optional>
 
-#include "BackgroundFlow.h"
-#include "RunningInstance.h"
-#include "UpdateCheck.h"
-#include "UpdateControlValues.h"
-#include "UpdateRegistry.h"
-#include "UpdateResults.h"
+#include "check/UpdateCheck.h"
+#include "control/UpdateControlValues.h"
+#include "instance/RunningInstance.h"
+#include "registry/UpdateRegistry.h"
+#include "window/BackgroundFlow.h"
+#include "window/UpdateResults.h"
 
 class wxButton;
 class wxCheckBox;

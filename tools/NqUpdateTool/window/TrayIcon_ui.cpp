@@ -1,9 +1,9 @@
-#include "TrayIcon_ui.h"
+#include "window/TrayIcon_ui.h"
 
 #include <wx/menu.h>
 
-#include "LoadResText.h"
-#include "UpdateToolIcons_ui.h"
+#include "common/UpdateToolIcons_ui.h"
+#include "text/LoadResText.h"
 
 UpdateTrayIcon::UpdateTrayIcon(std::function<void()> onExit) : onExit_(std::move(onExit)) {
     Bind(

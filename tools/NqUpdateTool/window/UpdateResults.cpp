@@ -1,9 +1,9 @@
-#include "UpdateResults.h"
+#include "window/UpdateResults.h"
 
 #include <cstdlib>
-#include <cwchar>
 #include <cwctype>
-#include <iterator>
+
+#include "nq/textformat.h"
 
 namespace {
 
@@ -47,9 +47,7 @@ std::wstring FormatUpdateDate(std::time_t time) {
                                              L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
     std::tm tm{};
     if (!localtime_r(&time, &tm) || tm.tm_mon < 0 || tm.tm_mon > 11) return {};
-    wchar_t day[8];
-    std::swprintf(day, std::size(day), L"%02d", tm.tm_mday);
-    return std::wstring(kMonths[tm.tm_mon]) + L" " + day + L" " +
+    return std::wstring(kMonths[tm.tm_mon]) + nq::text::format(L" %02d ", {tm.tm_mday}) +
            std::to_wstring(tm.tm_year + 1900);
 }
 

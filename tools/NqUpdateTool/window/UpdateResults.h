@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "UpdateLog.h"
-#include "UpdateRecord.h"
+#include "check/UpdateRecord.h"
+#include "log/UpdateLog.h"
 
 struct ResultRow {
     std::size_t record = 0;  // index into the check's records: rows leave some records out
