@@ -30,17 +30,13 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 foreach(target IN LISTS NQ_INSTALL_PROGRAMS)
-  if(TARGET ${target})
-    install(TARGETS ${target} RUNTIME DESTINATION ${NQ_INSTALL_DIR})
-  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION ${NQ_INSTALL_DIR})
 endforeach()
 foreach(target IN LISTS NQ_INSTALL_LIBRARIES)
-  if(TARGET ${target})
-    # Loaded by name or through the programs' $ORIGIN, never from the system's library path:
-    # no executable bit, as Debian wants of a shared library.
-    install(TARGETS ${target} LIBRARY DESTINATION ${NQ_INSTALL_DIR}
-      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  endif()
+  # Loaded by name or through the programs' $ORIGIN, never from the system's library path:
+  # no executable bit, as Debian wants of a shared library.
+  install(TARGETS ${target} LIBRARY DESTINATION ${NQ_INSTALL_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 
 # Relative links, made in the build tree and installed as links.
@@ -48,10 +44,8 @@ set(links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${links})
 while(NQ_START_COMMANDS)
   list(POP_FRONT NQ_START_COMMANDS program command)
-  if(TARGET ${program})
-    file(CREATE_LINK ../${NQ_INSTALL_DIR}/${program} ${links}/${command} SYMBOLIC)
-    install(FILES ${links}/${command} DESTINATION bin)
-  endif()
+  file(CREATE_LINK ../${NQ_INSTALL_DIR}/${program} ${links}/${command} SYMBOLIC)
+  install(FILES ${links}/${command} DESTINATION bin)
 endwhile()
 
 set(desktop ${CMAKE_SOURCE_DIR}/desktop)

@@ -90,17 +90,15 @@ endfunction()
 # The platform's own tests load a small resource library beside their program; it is defined
 # here, once every folder has been read, because the platform folder builds its tests by pattern.
 function(_nq_resources_platform_test)
-  if(TARGET nqplatform_tests AND NOT TARGET NqResourcesTest)
-    nq_add_resource_library(NqResourcesTest
-      TABLE ${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTest.strings
-      OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_dependencies(nqplatform_tests NqResourcesTest)
-    add_test(NAME NqResources.AnIdGivenTwiceStopsTheBuild
-      COMMAND ${CMAKE_COMMAND} -DNQ_RES_TABLE=${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTwice.strings
-              -DNQ_RES_OUTPUT=${CMAKE_BINARY_DIR}/tests/ResourcesTwice.cpp -DNQ_RES_KIND=program
-              -DNQ_RES_FUNCTION=Twice -P ${NQ_RESOURCES_SCRIPT})
-    set_tests_properties(NqResources.AnIdGivenTwiceStopsTheBuild PROPERTIES LABELS unit
-      PASS_REGULAR_EXPRESSION "the id 7 is given twice")
-  endif()
+  nq_add_resource_library(NqResourcesTest
+    TABLE ${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTest.strings
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(nqplatform_tests NqResourcesTest)
+  add_test(NAME NqResources.AnIdGivenTwiceStopsTheBuild
+    COMMAND ${CMAKE_COMMAND} -DNQ_RES_TABLE=${CMAKE_SOURCE_DIR}/platform/tests/ResourcesTwice.strings
+            -DNQ_RES_OUTPUT=${CMAKE_BINARY_DIR}/tests/ResourcesTwice.cpp -DNQ_RES_KIND=program
+            -DNQ_RES_FUNCTION=Twice -P ${NQ_RESOURCES_SCRIPT})
+  set_tests_properties(NqResources.AnIdGivenTwiceStopsTheBuild PROPERTIES LABELS unit
+    PASS_REGULAR_EXPRESSION "the id 7 is given twice")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _nq_resources_platform_test)

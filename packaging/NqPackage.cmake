@@ -45,7 +45,7 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NoLdconfig.cmake)
 include(CPack)
 
 # The package test (label e2e): the package of this tree, unpacked and used by a fresh user.
-if(BUILD_TESTING AND TARGET KVX844DCCore AND TARGET KVX844DC_demo AND TARGET nqsim_program)
+if(BUILD_TESTING)
   add_executable(nqpackage_graph_probe ${CMAKE_CURRENT_LIST_DIR}/tests/GraphCommandProbe.cpp)
   target_link_libraries(nqpackage_graph_probe PRIVATE KVX844DCCore)
   # Beside the libraries, as the demo program: the test copies both into the unpacked tree,

@@ -1,8 +1,8 @@
 // The update checker NqUpdateTool: "1" for a background check, anything else the window.
 #include <wx/init.h>
 
-#include "NqUpdateToolApp_ui.h"
-#include "UpdateControlValues.h"
+#include "app/NqUpdateToolApp_ui.h"
+#include "control/UpdateControlValues.h"
 #include "nq/suite.h"
 
 int main(int argc, char** argv) {

@@ -1,13 +1,26 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "nq/codepage.h"
+#include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/testing.h"
 #include "nq/ui/app.h"
@@ -54,6 +67,130 @@ TEST(UiApp, ASecondStartRaisesTheFirstWindowAndEnds) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(frame->IsShown());
     frame->Destroy();
+}
+
+// The toolkit's own calls, reached at run time as the library reaches them.
+template <typename F>
+F gtk(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// A click as the toolkit delivers one, through its signal and wx's handler call.
+void Click(wxButton* button) {
+    gtk<void (*)(void*)>("gtk_button_clicked")(button->GetHandle());
+}
+
+// Every message box the program shows: what wx was asked to show, then, once the box is on the
+// screen, what the toolkit's dialog shows; it is then answered with OK.
+class BoxWatch : public wxModalDialogHook, public wxTimer {
+public:
+    struct Box {
+        wxString caption, message;  // as given to wx
+        std::string title, text;    // as the dialog on the screen shows them (UTF-8)
+    };
+    std::vector<Box> boxes;
+
+    BoxWatch() {
+        Register();
+        Start(20);
+    }
+
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            current_ = box;
+            entered_ = std::chrono::steady_clock::now();
+            boxes.push_back({box->GetCaption(), box->GetMessage(), {}, {}});
+        }
+        return wxID_NONE;  // shown as ever
+    }
+    void Exit(wxDialog*) override { current_ = nullptr; }
+
+    void Notify() override {
+        void* widget = current_ ? current_->GetHandle() : nullptr;
+        if (!widget) return;
+        // A box that never comes on the screen is answered unread, so that the test ends.
+        if (!gtk<int (*)(void*)>("gtk_widget_get_mapped")(widget) &&
+            std::chrono::steady_clock::now() - entered_ < std::chrono::seconds(10))
+            return;
+        Box& box = boxes.back();
+        const char* title = gtk<const char* (*)(void*)>("gtk_window_get_title")(widget);
+        box.title = title ? title : "";
+        for (const char* property : {"text", "secondary-text"}) {
+            char* text = nullptr;
+            gtk<void (*)(void*, const char*, ...)>("g_object_get")(widget, property, &text,
+                                                                    nullptr);
+            if (text) box.text += text;
+            gtk<void (*)(void*)>("g_free")(text);
+        }
+        current_ = nullptr;
+        gtk<void (*)(void*, int)>("gtk_dialog_response")(widget, -5 /* GTK_RESPONSE_OK */);
+    }
+
+private:
+    wxMessageDialog* current_ = nullptr;
+    std::chrono::steady_clock::time_point entered_;
+};
+
+struct NotAStdException {};
+
+TEST(UiApp, AnExceptionOutOfAWindowHandlerIsLoggedAndShownAndTheWindowGoesOn) {
+    const struct Case {
+        std::function<void()> raise;
+        std::string type, what, logged;
+    } cases[] = {
+        {[] { throw std::runtime_error("the data file could not be written"); },
+         "std::runtime_error", "the data file could not be written",
+         "the data file could not be written (std::runtime_error)"},
+        {[] { throw std::out_of_range("ロガーの番号が範囲外です"); }, "std::out_of_range",
+         "ロガーの番号が範囲外です", "ロガーの番号が範囲外です (std::out_of_range)"},
+        {[] { throw NotAStdException{}; }, "(anonymous namespace)::NotAStdException", "",
+         "((anonymous namespace)::NotAStdException)"},
+    };
+    std::vector<std::string> logged;
+    nq::log::setSink([&](nq::log::Level level, const char* module, const std::string& message) {
+        if (level == nq::log::Level::Error) logged.push_back(std::string(module) + ": " + message);
+    });
+    // The boxes carry the program's name, as its own boxes do.
+    const wxString name = wxTheApp->GetAppDisplayName();
+    wxTheApp->SetAppDisplayName(L"テスト管理");
+    BoxWatch watch;
+    wxDialog window(nullptr, wxID_ANY, "window");
+    auto* act = new wxButton(&window, wxID_ANY, "act");
+    auto* ok = new wxButton(&window, wxID_OK, "OK", wxPoint(0, 40));
+    std::size_t next = 0;
+    std::size_t acted = 0;
+    act->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) {
+        ++acted;
+        cases[next].raise();
+    });
+    bool clicked = false;
+    window.CallAfter([&] {
+        for (next = 0; next < std::size(cases); ++next) Click(act);
+        // The window still answers: its OK button ends it as ever.
+        Click(ok);
+        clicked = true;
+    });
+    EXPECT_EQ(window.ShowModal(), wxID_OK);
+    nq::log::setSink(nullptr);
+    wxTheApp->SetAppDisplayName(name);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(acted, std::size(cases));
+    ASSERT_EQ(logged.size(), std::size(cases));
+    ASSERT_EQ(watch.boxes.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const BoxWatch::Box& box = watch.boxes[i];
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(logged[i], "app: exception in a window handler: " + c.logged);
+        EXPECT_EQ(box.caption, L"テスト管理");
+        EXPECT_EQ(box.title, "テスト管理");
+        // What the user reads: that the action did not finish, what failed and the advice.
+        EXPECT_NE(box.text.find("操作を中止しました"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.what), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("(" + c.type + ")"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("保存"), std::string::npos) << box.text;
+        EXPECT_EQ(nq::codepage::utf8ToWide(box.text), box.message.ToStdWstring());
+    }
 }
 
 TEST(UiDialogs, SaveRequestsBecomeWxFiltersAndNames) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundFlow.h"
-#include "FormatText.h"
-#include "LoadResText.h"
+#include "nq/textformat.h"
+#include "text/LoadResText.h"
+#include "window/BackgroundFlow.h"
 
 namespace {
 
@@ -256,14 +256,15 @@ TEST(BackgroundFlow, EachStartSettingAndCheckOutcome) {
                   c.setUp == SetUpOutcome::Background && !c.tray);
         if (!c.startup.value || *c.startup.value > 1) {
             ASSERT_GE(window.asked.size(), 2u);
-            EXPECT_EQ(window.asked[0], FormatText(LoadResText(1001), {L"KVX-844DC", L"KVX-844DC"}));
+            EXPECT_EQ(window.asked[0],
+                      nq::text::format(LoadResText(1001), {L"KVX-844DC", L"KVX-844DC"}));
             EXPECT_EQ(window.asked[1], LoadResText(1027));
             EXPECT_EQ(stored, std::vector<std::uint32_t>{c.answers.front() ? 1u : 0u});
         } else {
             EXPECT_TRUE(stored.empty());
         }
         if (c.outcome == Outcome::Newer && c.setUp == SetUpOutcome::Background)
-            EXPECT_EQ(window.asked.back(), FormatText(LoadResText(1002), {L"KVX-844DC"}));
+            EXPECT_EQ(window.asked.back(), nq::text::format(LoadResText(1002), {L"KVX-844DC"}));
         // The window opened for the user behaves as a manual one from then on.
         const bool manual =
             c.setUp == SetUpOutcome::Manual ||

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdateControlValues.h"
+#include "control/UpdateControlValues.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 

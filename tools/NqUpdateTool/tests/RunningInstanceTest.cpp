@@ -4,7 +4,7 @@
 #include <atomic>
 #include <filesystem>
 
-#include "RunningInstance.h"
+#include "instance/RunningInstance.h"
 #include "nq/testing.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "LoadResText.h"
 #include "nq/testing.h"
+#include "text/LoadResText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // punctuation keeps to the character it belongs to.
 #include <gtest/gtest.h>
 
-#include "TextWrap.h"
+#include "about/TextWrap.h"
 
 namespace {
 

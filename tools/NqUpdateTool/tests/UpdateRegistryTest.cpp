@@ -1,9 +1,9 @@
 // The updater's settings in the store: where they lie and how missing or odd values read.
 #include <gtest/gtest.h>
 
-#include "UpdateRegistry.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "registry/UpdateRegistry.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "FormatText.h"
-#include "UpdateReply.h"
+#include "check/UpdateReply.h"
 #include "nq/codepage.h"
+#include "nq/textformat.h"
 
 namespace {
 
@@ -202,12 +202,12 @@ TEST(Version, ScanReadsAsTheCLibraryDoes) {
 }
 
 TEST(FormatText, PlaceholdersTakeTheirArgumentsAndNothingElse) {
-    EXPECT_EQ(FormatText(L"%s Data Error!(%s-%s)", {L"Subject=", L"App", L"jpn"}),
+    EXPECT_EQ(nq::text::format(L"%s Data Error!(%s-%s)", {L"Subject=", L"App", L"jpn"}),
               L"Subject= Data Error!(App-jpn)");
-    EXPECT_EQ(FormatText(L"WinHttpOpen(%d) 100%%", {12}), L"WinHttpOpen(12) 100%");
+    EXPECT_EQ(nq::text::format(L"WinHttpOpen(%d) 100%%", {12}), L"WinHttpOpen(12) 100%");
     // A placeholder left without an argument stands as written, as one of another kind does.
-    EXPECT_EQ(FormatText(L"%s %n %x %s %d", {L"a"}), L"a %n %x %s %d");
-    EXPECT_EQ(FormatText(L"end %", {}), L"end %");
+    EXPECT_EQ(nq::text::format(L"%s %n %x %s %d", {L"a"}), L"a %n %x %s %d");
+    EXPECT_EQ(nq::text::format(L"end %", {}), L"end %");
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 
 #include <set>
 
-#include "LoadResText.h"
-#include "UpdateSettings.h"
+#include "about/AboutDlg.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "settings/UpdateSettings.h"
+#include "text/LoadResText.h"
 
 namespace {
 

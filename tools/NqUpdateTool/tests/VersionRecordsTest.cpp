@@ -1,11 +1,11 @@
 // Stored versions, the result list's rows, dates and the two web links.
 #include <gtest/gtest.h>
 
-#include "UpdateRegistry.h"
-#include "UpdateResults.h"
 #include "nq/codepage.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "registry/UpdateRegistry.h"
+#include "window/UpdateResults.h"
 
 namespace {
 

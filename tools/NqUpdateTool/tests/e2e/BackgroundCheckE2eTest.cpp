@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundFlow.h"
-#include "UpdateCheck.h"
-#include "UpdateRegistry.h"
-#include "UpdateResults.h"
+#include "check/UpdateCheck.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nqsim/UpdateServer.h"
+#include "registry/UpdateRegistry.h"
+#include "window/BackgroundFlow.h"
+#include "window/UpdateResults.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdateCheck.h"
+#include "check/UpdateCheck.h"
 #include "nq/codepage.h"
 #include "nq/pump.h"
 #include "nq/testing.h"

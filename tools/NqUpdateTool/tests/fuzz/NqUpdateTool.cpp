@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "UpdateControlValues.h"
-#include "UpdateLog.h"
-#include "UpdateRecord.h"
-#include "UpdateReply.h"
+#include "check/UpdateRecord.h"
+#include "check/UpdateReply.h"
+#include "control/UpdateControlValues.h"
+#include "log/UpdateLog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

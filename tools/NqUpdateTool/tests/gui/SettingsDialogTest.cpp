@@ -13,15 +13,16 @@
 #include <functional>
 #include <vector>
 
-#include "AboutDlg_ui.h"
-#include "LoadResText.h"
-#include "MessageBox_ui.h"
-#include "NqUpdateToolDlg_ui.h"
-#include "Settings_ui.h"
-#include "UpdateRegistry.h"
+#include "about/AboutDlg.h"
+#include "about/AboutDlg_ui.h"
+#include "common/MessageBox_ui.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nqsim/UpdateServer.h"
+#include "registry/UpdateRegistry.h"
+#include "settings/Settings_ui.h"
+#include "text/LoadResText.h"
+#include "window/NqUpdateToolDlg_ui.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 
 #include <chrono>
 
-#include "BackgroundFlow.h"
-#include "FormatText.h"
-#include "LoadResText.h"
-#include "MessageBox_ui.h"
-#include "NqUpdateToolDlg_ui.h"
+#include "common/MessageBox_ui.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "nq/textformat.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
 #include "nqsim/UpdateServer.h"
+#include "text/LoadResText.h"
+#include "window/BackgroundFlow.h"
+#include "window/NqUpdateToolDlg_ui.h"
 
 namespace {
 
@@ -241,7 +241,7 @@ TEST(UpdateToolWindow, OpenedAfterABackgroundCheckItAsksToChooseFromTheList) {
     dialog->FireTimer(IDT_ASK_OPEN);
     SetMessageBoxAnswer({});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], FormatText(LoadResText(1002), {values.productName}));
+    EXPECT_EQ(asked[0], nq::text::format(LoadResText(1002), {values.productName}));
     wxTheApp->Yield();
 
     EXPECT_TRUE(dialog->IsShown());

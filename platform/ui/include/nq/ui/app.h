@@ -43,6 +43,14 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
+    // An exception out of a window handler (wx calls this inside its catch): its type and
+    // what() go to the diagnostic log and to a message box on the window thread, and the
+    // program goes on with its windows as they are, so that what the user has open can still
+    // be saved. The action that threw is not finished; the box says so. True: the loop goes on.
+    bool OnExceptionInMainLoop() override;
+    // One that got past the loop all the same: said in the diagnostic log.
+    void OnUnhandledException() override;
+
 protected:
     SingleInstance singleInstance_;
 };
