@@ -12,7 +12,7 @@
 #include "app/ConnectionCommands.h"
 #include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmBaseRegInfo.h"
 #include "params/PrmRemoteBlock.h"
@@ -20,7 +20,10 @@
 #include "app/SettingsBackup.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 
@@ -59,10 +62,6 @@ enum : int {
     kStepEwstwBlock = 660,
 };
 
-void PutLe16(std::vector<std::uint8_t>& block, std::size_t at, unsigned value) {
-    block[at] = static_cast<std::uint8_t>(value);
-    block[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 template <typename Command>
 void RunOrThrow(norvaq::com::Executor& executor, Command& command) {
@@ -151,10 +150,10 @@ bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* 
             const ChannelAlarm& second = newRemote.alarms[1];
             const bool alarm = newRemote.alarmMonitoring != 0;
             block[24] = static_cast<std::uint8_t>(second.judgementTime / 60);
-            PutLe16(block, 25,
+            nq::le::put16(block, 25,
                     alarm && second.lowerEnabled ? static_cast<std::uint16_t>(second.lowerLimit)
                                                  : 0xF060u);
-            PutLe16(block, 27,
+            nq::le::put16(block, 27,
                     alarm && second.upperEnabled ? static_cast<std::uint16_t>(second.upperLimit)
                                                  : 11000u);
             return true;

@@ -2,10 +2,12 @@
 
 #include "dialogs/DlgRemoteKVX848.h"
 #include "dialogs/DlgRemoteUnits.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 using norvaq::serial::BlockLayout;
 using norvaq::serial::kInputMilliAmpere;

@@ -4,10 +4,12 @@
 
 #include "dialogs/DlgRemoteUnits.h"
 #include "grid/ItemFactories.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "SerialNumber/SerialNumber.h"
 #include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

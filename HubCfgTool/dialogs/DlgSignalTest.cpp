@@ -7,13 +7,15 @@
 
 #include "app/AppHelp844DC.h"
 #include "app/ConnectionCommands.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

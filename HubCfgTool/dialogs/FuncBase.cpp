@@ -11,12 +11,14 @@
 #include "dialogs/DlgInitKVX848.h"
 #include "Executor844.h"
 #include "app/ExecResultText.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
 #include "SerialNumber/SerialNumber.h"
 #include "params/UnitDefaultCmds.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmRemoteBlock.h"
 #include "params/PrmRemoteLoggerInfo.h"
@@ -20,6 +20,8 @@
 #include "dialogs/WaitUnitKVX847.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "CmdUnitInfo.h"
 #include "app/ConnectionCommands.h"
 #include "DateTimeFormat.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "pages/PageRemoteUnit844DC.h"
 #include "params/PrmBaseRegInfo.h"
@@ -19,8 +19,11 @@
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 
@@ -39,10 +42,6 @@ constexpr int kNotBuilt = 310;
 constexpr int kRadioDone = 40000;
 constexpr int kJudgementDone = 20000;
 constexpr std::int64_t kStartStep = 600;
-
-void PutLe(std::vector<std::uint8_t>& block, std::size_t at, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) block[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // The sample setting of an input module that records every `interval` seconds.
 std::uint8_t SampleSetting(const PrmRemote& r, int interval) {
@@ -229,9 +228,9 @@ DlgRecStart844DC::BuildFailure DlgRecStart844DC::BuildEwstw(const PrmRemote& r, 
     // The unit counts the delay in 32 bits: a start it cannot hold is refused, never wrapped.
     if (delay < 0) return kStartInThePast;
     if (delay > std::numeric_limits<std::int32_t>::max()) return kStartTooFar;
-    PutLe(block, 2, static_cast<std::uint64_t>(start), 8);
+    nq::le::put64(block, 2, static_cast<std::uint64_t>(start));
     block[10] = 1;
-    PutLe(block, 12, static_cast<std::uint64_t>(delay), 4);
+    nq::le::put32(block, 12, static_cast<std::uint32_t>(delay));
     cmd.block = block;
     return kBuilt;
 }

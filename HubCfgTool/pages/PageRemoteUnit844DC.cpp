@@ -11,7 +11,7 @@
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgPreregisterKVX848B.h"
 #include "pages/DlgRecStart844DC.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "params/PrmBase.h"
 #include "params/PrmBaseRegInfo.h"
@@ -26,6 +26,8 @@
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -8,12 +8,14 @@
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListCtrlBase_ui.h"
 #include "pages/DescriptionLines.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "pages/PageRoute844DC_ui.h"
 #include "pages/PageBaseUnit844DC_ui.h"
 #include "pages/PageRepeater844DC_ui.h"
 #include "pages/PageTools844DC_ui.h"
 #include "app/SheetKVX844DC.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

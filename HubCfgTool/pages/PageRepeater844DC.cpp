@@ -8,13 +8,15 @@
 #include "CmdRunner.h"
 #include "app/ConnectionCommands.h"
 #include "dialogs/DlgRepeater844DC.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "pages/PageRemoteUnit844DC.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

@@ -5,8 +5,10 @@
 
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListCtrlBase_ui.h"
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "pages/PageRemoteUnit844DC_ui.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 

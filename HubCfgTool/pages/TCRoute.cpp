@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "text/GlobalLoadText.h"
+#include "text/LoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "app/UiHelpers.h"
+
+using hubcfgtool::LoadText;
 
 namespace {
 
