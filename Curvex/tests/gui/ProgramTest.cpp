@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "tests/Kv3Fixture.h"
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/instance.h"
 #include "nq/registry.h"
 #include "nq/testing.h"

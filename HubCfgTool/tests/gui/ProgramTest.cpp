@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "XWindows.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/bytes.h"
 #include "nq/instance.h"
 #include "nq/testing.h"

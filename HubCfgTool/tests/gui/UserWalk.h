@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "XWindows.h"  // the collector manager's window-test helpers
+#include "nq/uitest/XWindows.h"
 
 class Walk : public wxTimer {
   public:

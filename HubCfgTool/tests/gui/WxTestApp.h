@@ -8,7 +8,7 @@
 #include <wx/init.h>
 #include <wx/window.h>
 
-#include "GtkWarningTrap.h"
+#include "nq/uitest/GtkWarningTrap.h"
 
 class WxEnvironment : public ::testing::Environment {
   public:

@@ -10,7 +10,7 @@
 #include <atomic>
 
 #include "dialogs/WaitUnitDlg_ui.h"
-#include "WindowTextsFit.h"
+#include "nq/uitest/WindowTextsFit.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
 
