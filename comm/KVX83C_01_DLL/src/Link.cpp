@@ -14,8 +14,6 @@
 namespace kvx {
 namespace {
 
-constexpr const char* kModule = "KVX83C_01_DLL";
-
 // Reads exactly into.size() bytes on a reader thread of its own while the caller waits.
 void ReadExact(std::span<std::uint8_t> into, int timingClass) {
     LibraryState& lib = Lib();

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "nq/codepage.h"
+#include "nq/exportguard.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 
@@ -238,32 +238,23 @@ int32_t connect(const void* host, uint16_t port) {
 }  // namespace
 
 NQ_EXTERN_C NQ_EXPORT void NqTcpCom_SetHWND(const NqTcpComOwner* owner, uint32_t message) {
-    try {
-        state().owner->set(owner, message);
-    } catch (...) {
-    }
+    nq::guardExport(kModule, "NqTcpCom_SetHWND", [&] { state().owner->set(owner, message); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Connect(const void* host, uint16_t port) {
-    try {
-        return connect(host, port);
-    } catch (const std::bad_alloc&) {
-        return NQTCPCOM_STATUS_ERR;
-    } catch (...) {
-        return NQTCPCOM_START_ERR;
-    }
+    return nq::guardExport(kModule, "NqTcpCom_Connect", {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
+                           [&] { return connect(host, port); });
 }
 
 NQ_EXTERN_C NQ_EXPORT void NqTcpCom_DisConnect(void) {
-    try {
+    nq::guardExport(kModule, "NqTcpCom_DisConnect", [] {
         state().connection.reset();
         for (int i = 0; i < kDisconnectRounds; ++i) nq::pump::DispatchAndSleep(1);
-    } catch (...) {
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Send(const uint8_t* bytes, int32_t length) {
-    try {
+    return nq::guardExport(kModule, "NqTcpCom_Send", {-1, -1}, [&]() -> int32_t {
         ThreadState& s = state();
         if (!s.connection || !bytes || length < 0) return -1;
         if (length == 0) return 0;
@@ -274,13 +265,11 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Send(const uint8_t* bytes, int32_t length
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
         nq::log::write(nq::log::Level::Info, kModule, "send: %s", std::strerror(errno));
         return -1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Recv(uint8_t* buffer, int32_t size) {
-    try {
+    return nq::guardExport(kModule, "NqTcpCom_Recv", {0, 0}, [&]() -> int32_t {
         ThreadState& s = state();
         if (!s.connection || !buffer || size <= 0) return 0;
         const ssize_t n =
@@ -293,7 +282,5 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Recv(uint8_t* buffer, int32_t size) {
             s.connection.reset();
         }
         return 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
