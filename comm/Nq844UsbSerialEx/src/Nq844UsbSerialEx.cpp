@@ -17,6 +17,7 @@
 #include "nq/registry.h"
 #include "nq/serial.h"
 #include "nq/usbports.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -145,14 +146,13 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_WriteComm(Nq844PortHandle handle,
         // within its own time-out. A device that never drains would keep the caller here for
         // good, so the wait ends with the write time-out too; a port whose state cannot be read
         // goes on to the write, which then tells.
-        using clock = std::chrono::steady_clock;
-        const auto deadline = clock::now() + kWriteTimeout;
-        for (;;) {
-            nq::pump::DispatchPending();
-            auto empty = nq::serial::outputQueueEmpty(handle);
-            if (!empty || *empty || clock::now() >= deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        nq::waitUntil(
+            [&] {
+                nq::pump::DispatchPending();
+                const auto empty = nq::serial::outputQueueEmpty(handle);
+                return !empty || *empty;
+            },
+            kWriteTimeout, std::chrono::milliseconds(1));
         auto n = nq::serial::writeFor(handle, bytes, static_cast<std::size_t>(length),
                                       kWriteTimeout);
         return n < 0 ? NQ844USB_WRITE_ERR : static_cast<int32_t>(n);

@@ -20,6 +20,7 @@
 
 #include "nq/codepage.h"
 #include "nq/exportguard.h"
+#include "nq/fd.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 
@@ -28,29 +29,6 @@ namespace {
 constexpr const char* kModule = "NqTcpCom844";
 // The disconnect lets the thread's events flow for a while, as callers expect of it.
 constexpr int kDisconnectRounds = 50;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Where the result of the connect goes; the thread's SetHWND may change it while the watch runs.
 struct OwnerSlot {
@@ -75,7 +53,7 @@ struct OwnerSlot {
 // watch is a thread of its own because the owner waits for the result without calling us.
 class Connection {
 public:
-    Connection(Fd socket, std::shared_ptr<OwnerSlot> owner)
+    Connection(nq::UniqueFd socket, std::shared_ptr<OwnerSlot> owner)
         : socket_(std::move(socket)), owner_(std::move(owner)) {
         int wake[2];
         if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -125,9 +103,9 @@ private:
         }
     }
 
-    Fd socket_;
-    Fd wakeRead_;
-    Fd wakeWrite_;
+    nq::UniqueFd socket_;
+    nq::UniqueFd wakeRead_;
+    nq::UniqueFd wakeWrite_;
     std::shared_ptr<OwnerSlot> owner_;
     std::atomic<bool> established_{false};
     std::thread watch_;
@@ -169,8 +147,8 @@ std::optional<std::string> hostTextOf(const void* host) {
     return text;
 }
 
-// A resolved socket with its connect started, or an empty Fd (logged).
-Fd startConnection(const std::string& host, uint16_t port) {
+// A resolved socket with its connect started, or an empty owner (logged).
+nq::UniqueFd startConnection(const std::string& host, uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -187,7 +165,7 @@ Fd startConnection(const std::string& host, uint16_t port) {
     ::freeaddrinfo(found);
     address.sin_port = htons(port);
 
-    Fd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
+    nq::UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (s.get() < 0) {
         nq::log::write(nq::log::Level::Warning, kModule, "socket: %s", std::strerror(errno));
         return {};
@@ -224,7 +202,7 @@ int32_t connect(const void* host, uint16_t port) {
     if (!host) return NQTCPCOM_START_ERR;
     const std::optional<std::string> text = hostTextOf(host);
     if (!text) return NQTCPCOM_START_ERR;
-    Fd socket = startConnection(*text, port);
+    nq::UniqueFd socket = startConnection(*text, port);
     if (socket.get() < 0) return NQTCPCOM_START_ERR;
     try {
         s.connection = std::make_unique<Connection>(std::move(socket), s.owner);
