@@ -6,7 +6,6 @@
 
 namespace kvx {
 
-
 void PutBytes(std::span<std::uint8_t> block, std::size_t at, const std::uint8_t* from,
               std::size_t size) {
     if (from) std::copy_n(from, size, block.begin() + static_cast<std::ptrdiff_t>(at));

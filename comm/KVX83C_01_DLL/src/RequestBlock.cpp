@@ -7,7 +7,6 @@
 
 namespace kvx {
 
-
 RequestBlock::RequestBlock(std::uint8_t command, std::uint8_t sub,
                            std::span<const std::uint8_t> data) {
     if (data.size() > kMaxData) Fail(KVX_ERR_WRITE);

@@ -97,9 +97,9 @@ int32_t checkPort(const void* idText, uint8_t* portMap) {
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CheckPort(const void* idText, uint8_t* portMap) {
     if (portMap) std::memset(portMap, 0, NQ_SERIAL_PORT_MAP_SIZE);
     if (!idText || !portMap) return NQ844USB_BAD_ID_TEXT;
-    const int32_t result =
-        nq::guardExport(kModule, "Nq844UsbSerialEx_CheckPort",
-                        {NQ844USB_NO_ENTRY, NQ844USB_NO_ENTRY}, [&] { return checkPort(idText, portMap); });
+    const int32_t result = nq::guardExport(kModule, "Nq844UsbSerialEx_CheckPort",
+                                           {NQ844USB_NO_ENTRY, NQ844USB_NO_ENTRY},
+                                           [&] { return checkPort(idText, portMap); });
     // A scan that failed half-way leaves no ports behind (the other failures marked none yet).
     if (result != NQ844USB_OK) std::memset(portMap, 0, NQ_SERIAL_PORT_MAP_SIZE);
     return result;
@@ -112,7 +112,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_OpenComm(int32_t portNumber, int3
     if (!handle) return NQ844USB_OPEN_ERR;
     *handle = NQ844USB_INVALID_HANDLE;
     if (portNumber < 1 || baudRate <= 0) return NQ844USB_OPEN_ERR;
-    return nq::guardExport(kModule, "Nq844UsbSerialEx_OpenComm", {NQ844USB_OPEN_ERR, NQ844USB_OPEN_ERR}, [&]() -> int32_t {
+    return nq::guardExport(kModule, "Nq844UsbSerialEx_OpenComm",
+                           {NQ844USB_OPEN_ERR, NQ844USB_OPEN_ERR}, [&]() -> int32_t {
         // "COM9" and "\\.\COM10" are two spellings of one thing here: the port's store entry.
         nq::serial::Port port;
         auto r = nq::serial::open(portNumber, static_cast<uint32_t>(baudRate), port);
@@ -141,7 +142,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_FlushComm(Nq844PortHandle handle,
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_WriteComm(Nq844PortHandle handle,
                                                          const uint8_t* bytes, int32_t length) {
     if (handle < 0 || length < 0 || (!bytes && length > 0)) return NQ844USB_WRITE_ERR;
-    return nq::guardExport(kModule, "Nq844UsbSerialEx_WriteComm", {NQ844USB_WRITE_ERR, NQ844USB_WRITE_ERR}, [&]() -> int32_t {
+    return nq::guardExport(kModule, "Nq844UsbSerialEx_WriteComm",
+                           {NQ844USB_WRITE_ERR, NQ844USB_WRITE_ERR}, [&]() -> int32_t {
         // Wait for the previous request to leave the driver, so that this one goes out whole
         // within its own time-out. A device that never drains would keep the caller here for
         // good, so the wait ends with the write time-out too; a port whose state cannot be read

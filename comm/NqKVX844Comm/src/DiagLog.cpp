@@ -194,7 +194,7 @@ void DiagLog::writeFileReplacing(const std::string& name, std::span<const std::u
         bool ok = false;
         {
             nq::UniqueFd f(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-            if (f.get() >= 0) {
+            if (f) {
                 ok = bytes.empty() || ::write(f.get(), bytes.data(), bytes.size()) ==
                                           static_cast<ssize_t>(bytes.size());
                 ::fchmod(f.get(), 0644);

@@ -1,7 +1,6 @@
 // The exported functions: argument and handle checks, then the USB or network side. No
 // exception leaves the library.
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "FrameReceiver.h"
@@ -68,12 +67,16 @@ std::int32_t recvUsb(MgmtNode& node, std::uint8_t* buffer) {
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetConnectNum(uint8_t* status, int32_t statusSize,
                                                      uint16_t productId, int32_t noLatch) {
-    return guarded("NqKVX844_GetConnectNum", 0, 0, [&] { return CountBaseUnits(status, statusSize, productId, noLatch != 0); });
+    return guarded("NqKVX844_GetConnectNum", 0, 0, [&] {
+        return CountBaseUnits(status, statusSize, productId, noLatch != 0);
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetSerial(uint32_t* serials, int32_t maxEntries,
                                                  uint16_t productId, int32_t noLatch) {
-    return guarded("NqKVX844_GetSerial", 0, 0, [&] { return ScanSerials(serials, maxEntries, productId, noLatch != 0); });
+    return guarded("NqKVX844_GetSerial", 0, 0, [&] {
+        return ScanSerials(serials, maxEntries, productId, noLatch != 0);
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_OpenUSBComm(NqLinkHandle serial) {
@@ -90,7 +93,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_OpenLANComm(const char* host, uint16_t po
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_SendComm(NqLinkHandle handle, const uint8_t* bytes,
                                                 int32_t length) {
-    return guarded("NqKVX844_SendComm", NQKVX844_SEND_ERR, NQKVX844_SEND_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_SendComm", NQKVX844_SEND_ERR, NQKVX844_SEND_ERR,
+                   [&]() -> std::int32_t {
         MgmtNode* node = lib().table.find(handle);
         if (!node) {
             Log("<!>SendComm Sb_Get_Mngtable_Num Err(%08x)", handle);
@@ -114,7 +118,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_SendComm(NqLinkHandle handle, const uint8
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_RecvComm(NqLinkHandle handle, uint8_t* buffer,
                                                 int32_t maxLength, int32_t timeoutSec) {
-    return guarded("NqKVX844_RecvComm", NQKVX844_MEMORY_ERR, NQKVX844_RECVDATA_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_RecvComm", NQKVX844_MEMORY_ERR, NQKVX844_RECVDATA_ERR,
+                   [&]() -> std::int32_t {
         if (!buffer) {
             Log("<!>RecvComm Argument data is NULL(%08x)", handle);
             return NQKVX844_ARGUMENT_ERR;
@@ -150,7 +155,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_ClearCommBuf(NqLinkHandle handle, int32_t
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_CloseComm(NqLinkHandle handle) {
-    return guarded("NqKVX844_CloseComm", NQKVX844_SERIALNUM_ERR, NQKVX844_SERIALNUM_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_CloseComm", NQKVX844_SERIALNUM_ERR, NQKVX844_SERIALNUM_ERR,
+                   [&]() -> std::int32_t {
         MgmtNode* node = lib().table.find(handle);
         if (!node) {
             Log("<!>CloseComm Sb_Get_Mngtable_Num Err(%08x)", handle);

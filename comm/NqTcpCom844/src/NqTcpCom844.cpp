@@ -220,7 +220,8 @@ NQ_EXTERN_C NQ_EXPORT void NqTcpCom_SetHWND(const NqTcpComOwner* owner, uint32_t
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Connect(const void* host, uint16_t port) {
-    return nq::guardExport(kModule, "NqTcpCom_Connect", {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
+    return nq::guardExport(kModule, "NqTcpCom_Connect",
+                           {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
                            [&] { return connect(host, port); });
 }
 
