@@ -122,14 +122,14 @@ DiagLog::~DiagLog() {
     if (thread_.joinable()) thread_.join();
     drain();
     std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0) {
-        ::close(socket_);
+    if (socket_) {
+        socket_.reset();
         if (ownsSocket_) ::unlink(socketPath_.c_str());
     }
 }
 
 bool DiagLog::ensureSocket() {
-    if (socket_ >= 0) return true;
+    if (socket_) return true;
     sockaddr_un addr{};
     if (!fillAddress(socketPath_, addr)) return false;
     nq::UniqueFd s(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -151,7 +151,7 @@ bool DiagLog::ensureSocket() {
         }
     }
     if (!bound) return false;
-    socket_ = s.release();
+    socket_ = std::move(s);
     ownsSocket_ = true;
     return true;
 }
@@ -168,7 +168,7 @@ void DiagLog::line(const std::string& text) {
     if (!ensureSocket()) return;
     sockaddr_un addr{};
     fillAddress(socketPath_, addr);
-    ::sendto(socket_, message.data(), std::min(message.size(), kMaxDatagram), MSG_DONTWAIT,
+    ::sendto(socket_.get(), message.data(), std::min(message.size(), kMaxDatagram), MSG_DONTWAIT,
              reinterpret_cast<sockaddr*>(&addr), sizeof addr);
 }
 
@@ -176,10 +176,10 @@ void DiagLog::drain() {
     std::vector<std::string> messages;
     {
         std::lock_guard lock(socketMutex_);
-        if (socket_ < 0) return;
+        if (!socket_) return;
         char buf[kMaxDatagram];
         for (;;) {
-            ssize_t n = ::recv(socket_, buf, sizeof buf, MSG_DONTWAIT);
+            ssize_t n = ::recv(socket_.get(), buf, sizeof buf, MSG_DONTWAIT);
             if (n < 0) break;
             messages.emplace_back(buf, static_cast<std::size_t>(n));
         }
