@@ -103,6 +103,27 @@ TEST_F(ExportGuard, ALibraryErrorWithoutATextLogsItsCode) {
     EXPECT_EQ(lines[0].message, "Dev_Write: failed with 1030");
 }
 
+TEST_F(ExportGuard, ALibrarysOwnErrorsGoToTheLevelItAsksFor) {
+    const auto run = [](std::function<int()> body) {
+        return nq::guardExport<DeviceError>(
+            "DevLib", "Dev_Scan", kFailures, [](const DeviceError& e) { return e.code; }, body,
+            nq::log::Level::Debug);
+    };
+    EXPECT_EQ(run([]() -> int { throw DeviceError(-3, "no logger"); }), -3);
+    EXPECT_EQ(run([]() -> int { throw std::bad_alloc(); }), -32);  // still an error
+    ASSERT_EQ(lines.size(), 1u) << "the sink takes Info and above";
+    EXPECT_EQ(lines[0].message, "Dev_Scan: out of memory");
+
+    nq::log::setSink([this](nq::log::Level level, const char* module, const std::string& m) {
+        lines.push_back({level, module, m});
+    }, nq::log::Level::Debug);
+    lines.clear();
+    run([]() -> int { throw DeviceError(-3, "no logger"); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, nq::log::Level::Debug);
+    EXPECT_EQ(lines[0].message, "Dev_Scan: no logger (-3)");
+}
+
 TEST_F(ExportGuard, AnExportWithoutAResultSwallowsAndLogsItsFailure) {
     bool ran = false;
     nq::guardExport("DevLib", "Dev_Close", [&] {

@@ -27,9 +27,9 @@ void SetErrState(std::int32_t state);
 
 inline constexpr const char* kModule = "KVX83C_01_DLL";
 
-// Runs a command body at the C boundary: a CollectorError leaves its state and gives `failed`,
-// running out of memory leaves KVX_ERR_NO_MEMORY, anything else leaves KVX_ERR_BAD_REPLY; each
-// failure is logged, nothing escapes.
+// Runs a command body at the C boundary: a CollectorError leaves its state and gives `failed`
+// (logged only for debugging: the caller reads the state), running out of memory leaves
+// KVX_ERR_NO_MEMORY, anything else leaves KVX_ERR_BAD_REPLY (both logged); nothing escapes.
 template <typename Result, typename Body>
 Result Guarded(const char* what, Result failed, Body body) noexcept {
     std::optional<Result> done;
@@ -39,7 +39,8 @@ Result Guarded(const char* what, Result failed, Body body) noexcept {
         [&]() -> std::int32_t {
             done = body();
             return KVX_ERR_NONE;
-        });
+        },
+        nq::log::Level::Debug);
     if (done) return *done;
     SetErrState(state);
     return failed;

@@ -25,27 +25,28 @@ struct NoLibraryError {};
 }  // namespace detail
 
 // Runs `body` for an export of a library whose own failures are thrown as `Error`: one of them
-// gives `resultOf(error)` (which may also leave the library's error state), running out of memory
-// `failures.outOfMemory`, anything else `failures.unexpected`.
-// `resultOf` must not throw.
+// gives `resultOf(error)` (which may also leave the library's error state) and is logged at
+// `errorLevel`, running out of memory gives `failures.outOfMemory`, anything else
+// `failures.unexpected` (both logged as errors). `resultOf` must not throw. A library whose
+// errors are everyday answers (no device on a port) logs them at Debug.
 template <class Error, class ResultOf, class Body, class R = std::invoke_result_t<Body>>
 R guardExport(const char* module, const char* function,
               std::type_identity_t<ExportFailures<R>> failures, ResultOf&& resultOf,
-              Body&& body) noexcept {
+              Body&& body, log::Level errorLevel = log::Level::Warning) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (const Error& e) {
         R result = resultOf(e);
         if constexpr (std::is_base_of_v<std::exception, Error> && std::is_integral_v<R>)
-            log::write(log::Level::Warning, module, "%s: %s (%lld)", function, e.what(),
+            log::write(errorLevel, module, "%s: %s (%lld)", function, e.what(),
                        static_cast<long long>(result));
         else if constexpr (std::is_base_of_v<std::exception, Error>)
-            log::write(log::Level::Warning, module, "%s: %s", function, e.what());
+            log::write(errorLevel, module, "%s: %s", function, e.what());
         else if constexpr (std::is_integral_v<R>)
-            log::write(log::Level::Warning, module, "%s: failed with %lld", function,
+            log::write(errorLevel, module, "%s: failed with %lld", function,
                        static_cast<long long>(result));
         else
-            log::write(log::Level::Warning, module, "%s: failed", function);
+            log::write(errorLevel, module, "%s: failed", function);
         return result;
     } catch (const std::bad_alloc&) {
         log::write(log::Level::Error, module, "%s: out of memory", function);
