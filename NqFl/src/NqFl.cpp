@@ -8,6 +8,7 @@
 #include "LkzWriter.h"
 #include "ModelNames.h"
 #include "NqFlException.h"
+#include "nq/log.h"
 #include "nq/exportguard.h"
 
 namespace {
