@@ -13,6 +13,7 @@
 #include "FileIo.h"
 #include "ScrambleKey.h"
 #include "Scrambler.h"
+#include "nq/exportguard.h"
 #include "nq/log.h"
 
 namespace nq::crypt {
@@ -38,21 +39,9 @@ void CheckArguments(const char* source, const char* target, const char* firstKey
 
 template <typename Body>
 int Guarded(const char* what, Body body) noexcept {
-    try {
-        return body();
-    } catch (const CryptError& e) {
-        log::write(log::Level::Warning, kModule, "%s: %s", what, e.what());
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        log::write(log::Level::Error, kModule, "%s: out of memory", what);
-        return NqCryptFunc_NoMemory;
-    } catch (const std::exception& e) {
-        log::write(log::Level::Error, kModule, "%s: %s", what, e.what());
-        return NqCryptFunc_InternalError;
-    } catch (...) {
-        log::write(log::Level::Error, kModule, "%s: unknown failure", what);
-        return NqCryptFunc_InternalError;
-    }
+    return guardExport<CryptError>(
+        kModule, what, {NqCryptFunc_NoMemory, NqCryptFunc_InternalError},
+        [](const CryptError& e) { return e.code(); }, body);
 }
 
 int EnCode(const char* source, const char* target, const char* firstKey, const char* secondKey) {

@@ -10,6 +10,7 @@
 #include "NqFlException.h"
 #include "nq/bytes.h"
 #include "nq/log.h"
+#include "nq/exportguard.h"
 
 namespace {
 
@@ -26,20 +27,13 @@ constexpr int kKindKVX835 = 98;
 // crosses back into the caller.
 template <class Body>
 int Guard(const char* what, Body&& body) noexcept {
-    try {
-        body();
-        return NQFL_OK;
-    } catch (const nqfl::NQFL_Exception& e) {
-        nq::log::write(nq::log::Level::Warning, kModule, "%s: failed with %d", what,
-                       e.code + e.detail);
-        return e.code + e.detail;
-    } catch (const std::bad_alloc&) {
-        nq::log::write(nq::log::Level::Error, kModule, "%s: out of memory", what);
-        return NQFL_OUT_OF_MEMORY;
-    } catch (...) {
-        nq::log::write(nq::log::Level::Error, kModule, "%s: unexpected exception", what);
-        return NQFL_INTERNAL_ERROR;
-    }
+    return nq::guardExport<nqfl::NQFL_Exception>(
+        kModule, what, {NQFL_OUT_OF_MEMORY, NQFL_INTERNAL_ERROR},
+        [](const nqfl::NQFL_Exception& e) { return e.code + e.detail; },
+        [&]() -> int {
+            body();
+            return NQFL_OK;
+        });
 }
 
 std::wstring_view Text(const wchar_t* text) {

@@ -22,36 +22,28 @@ constexpr const char* kModule = "serial";
 // answer ENOTTY or EINVAL; that means "not supported here", not a broken port.
 bool unsupported(int err) { return err == ENOTTY || err == EINVAL; }
 
+struct Rate {
+    std::uint32_t baud;
+    speed_t speed;
+};
+// The standard rates termios can set.
+constexpr Rate kRates[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
+    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
+    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}};
+
 std::optional<speed_t> speedOf(std::uint32_t baud) {
-    switch (baud) {
-        case 50: return B50;
-        case 75: return B75;
-        case 110: return B110;
-        case 134: return B134;
-        case 150: return B150;
-        case 200: return B200;
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 1800: return B1800;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 500000: return B500000;
-        case 576000: return B576000;
-        case 921600: return B921600;
-        case 1000000: return B1000000;
-        case 1152000: return B1152000;
-        case 1500000: return B1500000;
-        case 2000000: return B2000000;
-        default: return std::nullopt;
-    }
+    for (const Rate& r : kRates)
+        if (r.baud == baud) return r.speed;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> baudOf(speed_t speed) {
+    for (const Rate& r : kRates)
+        if (r.speed == speed) return r.baud;
+    return std::nullopt;
 }
 
 void hintPermissionOnce(const std::string& path) {
@@ -210,6 +202,33 @@ std::optional<bool> outputQueueEmpty(int fd) {
     if (::ioctl(fd, TIOCOUTQ, &pending) == 0) return pending == 0;
     if (unsupported(errno)) return true;
     return std::nullopt;
+}
+
+std::optional<LineSettings> lineSettings(int fd) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return std::nullopt;
+    LineSettings line;
+    line.baud = baudOf(::cfgetospeed(&tio));
+    switch (tio.c_cflag & CSIZE) {
+        case CS5: line.dataBits = 5; break;
+        case CS6: line.dataBits = 6; break;
+        case CS7: line.dataBits = 7; break;
+        default: line.dataBits = 8; break;
+    }
+    line.parity = !(tio.c_cflag & PARENB) ? Parity::None
+                  : (tio.c_cflag & PARODD) ? Parity::Odd
+                                           : Parity::Even;
+    line.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    return line;
+}
+
+bool setBaud(int fd, std::uint32_t baud) {
+    const std::optional<speed_t> speed = speedOf(baud);
+    if (!speed) return false;
+    termios tio{};
+    if (::tcgetattr(fd, &tio) != 0) return false;
+    if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0) return false;
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 }  // namespace nq::serial

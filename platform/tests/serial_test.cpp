@@ -252,6 +252,54 @@ TEST_F(SerialPort, OutputQueueState) {
     EXPECT_EQ(nq::serial::outputQueueEmpty(pipeFds[1]), std::nullopt);
 }
 
+TEST_F(SerialPort, LineSettingsReadBackAndARateChangeLeavesTheRest) {
+    nq::serial::Port port;
+    ASSERT_EQ(nq::serial::openDevice(pty.path(), 38400, port).status, OpenStatus::Ok);
+    auto line = nq::serial::lineSettings(port.fd());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->baud, std::optional<std::uint32_t>(38400));
+    EXPECT_EQ(line->dataBits, 8);
+    EXPECT_EQ(line->parity, nq::serial::Parity::None);
+    EXPECT_EQ(line->stopBits, 1);
+
+    // A pseudo-terminal keeps 8 data bits without parity whatever it is told; the stop bits
+    // stand for the settings a rate change must leave alone.
+    for (const bool twoStopBits : {true, false}) {
+        SCOPED_TRACE(twoStopBits);
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(port.fd(), &tio), 0);
+        if (twoStopBits)
+            tio.c_cflag |= CSTOPB;
+        else
+            tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+        ASSERT_EQ(::tcsetattr(port.fd(), TCSANOW, &tio), 0);
+
+        const struct {
+            std::uint32_t baud;
+            bool taken;
+            std::uint32_t after;
+        } rates[] = {{9600, true, 9600}, {12345, false, 9600}, {0, false, 9600},
+                     {115200, true, 115200}, {2400, true, 2400}};
+        for (const auto& r : rates) {
+            SCOPED_TRACE(r.baud);
+            EXPECT_EQ(nq::serial::setBaud(port.fd(), r.baud), r.taken);
+            line = nq::serial::lineSettings(port.fd());
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->baud, std::optional<std::uint32_t>(r.after));
+            EXPECT_EQ(line->dataBits, 8);
+            EXPECT_EQ(line->parity, nq::serial::Parity::None);
+            EXPECT_EQ(line->stopBits, twoStopBits ? 2 : 1);
+        }
+    }
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_EQ(nq::serial::lineSettings(pipeFds[0]), std::nullopt);  // not a terminal
+    EXPECT_FALSE(nq::serial::setBaud(pipeFds[0], 9600));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
 TEST(SerialComNumber, LeadsToTheRegisteredDeviceAndFailsWithoutOne) {
     nq::testing::ScopedStore store;
     PtyPair pty;

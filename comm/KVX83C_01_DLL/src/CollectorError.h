@@ -2,11 +2,11 @@
 // The one failure type inside the library: it carries the error state that the failing step
 // leaves for GetLastErrState. Exports turn it into their result at the boundary (Guarded).
 #include <cstdint>
-#include <exception>
-#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
+#include "nq/exportguard.h"
 
 namespace kvx {
 
@@ -24,28 +24,25 @@ private:
 
 // Sets the library's error state (State.cpp).
 void SetErrState(std::int32_t state);
-// One log line for a failure that should never happen.
-void LogUnexpected(const char* what, const char* message);
 
-// Runs a command body at the C boundary: a CollectorError leaves its state and gives `failed`,
-// running out of memory leaves KVX_ERR_NO_MEMORY, anything else is logged and leaves
-// KVX_ERR_BAD_REPLY; nothing escapes.
+inline constexpr const char* kModule = "KVX83C_01_DLL";
 
+// Runs a command body at the C boundary: a CollectorError leaves its state and gives `failed`
+// (logged only for debugging: the caller reads the state), running out of memory leaves
+// KVX_ERR_NO_MEMORY, anything else leaves KVX_ERR_BAD_REPLY (both logged); nothing escapes.
 template <typename Result, typename Body>
 Result Guarded(const char* what, Result failed, Body body) noexcept {
-    try {
-        return body();
-    } catch (const CollectorError& e) {
-        SetErrState(e.state());
-    } catch (const std::bad_alloc&) {
-        SetErrState(KVX_ERR_NO_MEMORY);
-    } catch (const std::exception& e) {
-        LogUnexpected(what, e.what());
-        SetErrState(KVX_ERR_BAD_REPLY);
-    } catch (...) {
-        LogUnexpected(what, "unknown failure");
-        SetErrState(KVX_ERR_BAD_REPLY);
-    }
+    std::optional<Result> done;
+    const std::int32_t state = nq::guardExport<CollectorError>(
+        kModule, what, {KVX_ERR_NO_MEMORY, KVX_ERR_BAD_REPLY},
+        [](const CollectorError& e) { return e.state(); },
+        [&]() -> std::int32_t {
+            done = body();
+            return KVX_ERR_NONE;
+        },
+        nq::log::Level::Debug);
+    if (done) return *done;
+    SetErrState(state);
     return failed;
 }
 

@@ -100,14 +100,14 @@ std::array<std::uint8_t, 64> StartBlock(std::uint16_t a, const std::uint8_t* id8
                                         const std::uint8_t* time14, std::uint8_t b, std::uint8_t c,
                                         std::uint32_t last) {
     std::array<std::uint8_t, 64> s{};
-    nq::logger::PutU16le(s, 0, a);
+    nq::le::put16(s, 0, a);
     if (id8) std::copy_n(id8, 8, s.begin() + 2);
     if (time14) std::copy_n(time14, kTimeTextSize, s.begin() + 18);
     s[32] = kStartBlockMark1;
     s[34] = kStartBlockMark2;
     s[42] = b;
     s[43] = c;
-    nq::logger::PutU32le(s, 58, last);
+    nq::le::put32(s, 58, last);
     return s;
 }
 
@@ -153,7 +153,7 @@ NQ_EXTERN_C NQ_EXPORT int Common_GetDataHeader(void) {
         });
         NqRecvAllData& rec = Lib().record;
         kvx::StoreCommonHeader(rec, header);
-        const std::uint16_t bytes = nq::logger::GetU16le(header, kHeaderByteCountAt);
+        const std::uint16_t bytes = nq::le::get16(header, kHeaderByteCountAt);
         const std::uint16_t n = bytes > kByteCountExtra ? bytes - kByteCountExtra : 0;
         if (n == 0) Fail(KVX_ERR_NO_RECORDS);
         kvx::StoreU16(rec, NQRECV_AT_COMMON_BYTE_COUNT, n);

@@ -6,9 +6,6 @@
 
 namespace kvx {
 
-using nq::logger::PutU16le;
-using nq::logger::PutU32le;
-
 void PutBytes(std::span<std::uint8_t> block, std::size_t at, const std::uint8_t* from,
               std::size_t size) {
     if (from) std::copy_n(from, size, block.begin() + static_cast<std::ptrdiff_t>(at));
@@ -16,7 +13,7 @@ void PutBytes(std::span<std::uint8_t> block, std::size_t at, const std::uint8_t*
 
 HeaderBlock BuildHeaderBlock(const HeaderBlockArgs& a) {
     HeaderBlock b{};
-    PutU16le(b, 0, a.a1);
+    nq::le::put16(b, 0, a.a1);
     PutBytes(b, 2, a.name1, 8);
     PutBytes(b, 10, a.name2, 8);
     PutBytes(b, 18, a.time14, 14);
@@ -27,10 +24,10 @@ HeaderBlock BuildHeaderBlock(const HeaderBlockArgs& a) {
     b[48] = a.a9;
     b[49] = a.a10;
     b[50] = a.a11;
-    PutU16le(b, 51, a.a13);
-    PutU16le(b, 53, a.a12);
+    nq::le::put16(b, 51, a.a13);
+    nq::le::put16(b, 53, a.a12);
     b[55] = a.a14;
-    PutU32le(b, 58, a.a15);
+    nq::le::put32(b, 58, a.a15);
     return b;
 }
 

@@ -10,11 +10,10 @@
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/serial.h"
+#include "nq/wait.h"
 
 namespace kvx {
 namespace {
-
-constexpr const char* kModule = "KVX83C_01_DLL";
 
 // Reads exactly into.size() bytes on a reader thread of its own while the caller waits.
 void ReadExact(std::span<std::uint8_t> into, int timingClass) {
@@ -97,14 +96,15 @@ std::size_t WriteToPort(std::span<const std::uint8_t> bytes) {
     // Room in the output queue: the frames are far smaller than the queue, so an empty queue
     // is room enough. A queue that never drains (flow control held, a hung bridge) ends the
     // wait rather than the caller's thread.
-    const auto deadline = std::chrono::steady_clock::now() + kOutputQueueWait;
-    for (;;) {
-        const std::optional<bool> empty = nq::serial::outputQueueEmpty(fd);
-        if (!empty) Fail(KVX_ERR_WRITE);
-        if (*empty) break;
-        if (std::chrono::steady_clock::now() >= deadline) Fail(KVX_ERR_WRITE);
-        nq::pump::DispatchAndSleep(1);
-    }
+    std::optional<bool> empty;
+    const bool ended = nq::waitUntil(
+        [&] {
+            empty = nq::serial::outputQueueEmpty(fd);
+            if (empty && !*empty) nq::pump::DispatchPending();
+            return !empty || *empty;
+        },
+        kOutputQueueWait, std::chrono::milliseconds(1));
+    if (!ended || !empty) Fail(KVX_ERR_WRITE);
     const std::ptrdiff_t n = nq::serial::writeFor(fd, bytes.data(), bytes.size(), kWriteTimeout);
     if (n < 0) Fail(KVX_ERR_WRITE);
     return static_cast<std::size_t>(n);

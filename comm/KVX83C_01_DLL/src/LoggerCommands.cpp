@@ -348,11 +348,11 @@ NQ_EXTERN_C NQ_EXPORT int K8iGetUserMemoAll(void) {
 NQ_EXTERN_C NQ_EXPORT int K88iSetAdj(uint32_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e) {
     return RunCommand("K88iSetAdj", [=] {
         std::array<std::uint8_t, 12> data{};
-        nq::logger::PutU32le(data, 0, a);
-        nq::logger::PutU16le(data, 4, b);
-        nq::logger::PutU16le(data, 6, c);
-        nq::logger::PutU16le(data, 8, d);
-        nq::logger::PutU16le(data, 10, e);
+        nq::le::put32(data, 0, a);
+        nq::le::put16(data, 4, b);
+        nq::le::put16(data, 6, c);
+        nq::le::put16(data, 8, d);
+        nq::le::put16(data, 10, e);
         ExchangeTwoStage(RequestBlock(kCmdAdjSet, 0, data), kSecondStageClass12);
     });
 }

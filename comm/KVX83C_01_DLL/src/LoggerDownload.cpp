@@ -53,7 +53,7 @@ kvx::HeaderBlock Prepare(int* count, int mode) {
     std::copy_n(d.begin(), header.size(), header.begin());
     NqRecvAllData& rec = Lib().record;
     kvx::StoreShortHeader(rec, header);
-    const std::uint16_t held = nq::logger::GetU16le(header, kHeaderCountAt);
+    const std::uint16_t held = nq::le::get16(header, kHeaderCountAt);
     const std::uint16_t n = requested == 0 || requested > held ? held : requested;
     kvx::PrepareDownload(n);
     rec.downloadByteCount = n;
@@ -120,7 +120,7 @@ NQ_EXTERN_C NQ_EXPORT int K8DataSetStart_LK8S(uint16_t a1, const uint8_t* id8,
         kvx::PortCloser closer;
         int count = 0;
         kvx::HeaderBlock b = Prepare(&count, 0);
-        nq::logger::PutU16le(b, 0, a1);
+        nq::le::put16(b, 0, a1);
         kvx::PutBytes(b, 2, id8, 8);
         kvx::PutBytes(b, 18, time14, 14);
         b[33] = a4;
@@ -128,13 +128,13 @@ NQ_EXTERN_C NQ_EXPORT int K8DataSetStart_LK8S(uint16_t a1, const uint8_t* id8,
         b[42] = a6;
         b[43] = a7;
         b[48] = a8;
-        nq::logger::PutU16le(b, 49, a9);
-        nq::logger::PutU16le(b, 51, a10);
-        nq::logger::PutU16le(b, 53, a11);
+        nq::le::put16(b, 49, a9);
+        nq::le::put16(b, 51, a10);
+        nq::le::put16(b, 53, a11);
         b[55] = a12;
         b[56] = a13;
         b[57] = a14;
-        nq::logger::PutU32le(b, 58, a15);
+        nq::le::put32(b, 58, a15);
         kvx::Exchange(RequestBlock(kCmdDataSetStart, 0, b), kReplyWith4);
         return 1;
     });

@@ -11,7 +11,6 @@
 namespace kvx {
 namespace {
 
-constexpr const char* kModule = "KVX83C_01_DLL";
 constexpr std::uintptr_t kLowLimit = std::uintptr_t{1} << 31;
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 namespace kvx {
 
-using nq::logger::GetU16le;
 using nq::logger::LoggerByteSum;
 
 std::int32_t CheckSingleStage(std::span<const std::uint8_t> reply, std::uint8_t command) {
@@ -14,7 +13,7 @@ std::int32_t CheckSingleStage(std::span<const std::uint8_t> reply, std::uint8_t 
     if (command != kCommandBlock && command != kCommandKBlock && reply[2] != kStatusAck)
         return KVX_ERR_NOT_ACKNOWLEDGED;
     const std::size_t sumAt = reply.size() - kReplySumSize;
-    if (LoggerByteSum(reply.first(sumAt)) != GetU16le(reply, sumAt)) return KVX_ERR_SUM;
+    if (LoggerByteSum(reply.first(sumAt)) != nq::le::get16(reply, sumAt)) return KVX_ERR_SUM;
     return KVX_ERR_NONE;
 }
 
@@ -24,7 +23,7 @@ std::int32_t CheckSingleStageOr(std::span<const std::uint8_t> reply, std::uint8_
     if (reply[0] != nq::logger::kFrameStart || reply[1] != command) return KVX_ERR_BAD_REPLY;
     if (reply[2] != status) return CheckSingleStage(reply, command);
     const std::size_t sumAt = reply.size() - kReplySumSize;
-    if (LoggerByteSum(reply.first(sumAt)) != GetU16le(reply, sumAt)) return KVX_ERR_SUM;
+    if (LoggerByteSum(reply.first(sumAt)) != nq::le::get16(reply, sumAt)) return KVX_ERR_SUM;
     return state;
 }
 
@@ -35,7 +34,7 @@ std::int32_t CheckFirstStage(std::span<const std::uint8_t, kReplyHeaderSize> hea
 }
 
 std::uint16_t AnnouncedLength(std::span<const std::uint8_t, kReplyHeaderSize> header) {
-    return GetU16le(header, 3);
+    return nq::le::get16(header, 3);
 }
 
 std::int32_t CheckSecondStage(std::span<const std::uint8_t, kReplyHeaderSize> header,
@@ -44,7 +43,7 @@ std::int32_t CheckSecondStage(std::span<const std::uint8_t, kReplyHeaderSize> he
     const std::size_t sumAt = dataAndSum.size() - kReplySumSize;
     const auto sum = static_cast<std::uint16_t>(LoggerByteSum(header) +
                                                 LoggerByteSum(dataAndSum.first(sumAt)));
-    return sum == GetU16le(dataAndSum, sumAt) ? KVX_ERR_NONE : KVX_ERR_SUM;
+    return sum == nq::le::get16(dataAndSum, sumAt) ? KVX_ERR_NONE : KVX_ERR_SUM;
 }
 
 }  // namespace kvx

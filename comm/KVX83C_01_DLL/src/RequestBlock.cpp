@@ -7,9 +7,6 @@
 
 namespace kvx {
 
-using nq::logger::GetU16le;
-using nq::logger::PutU16le;
-
 RequestBlock::RequestBlock(std::uint8_t command, std::uint8_t sub,
                            std::span<const std::uint8_t> data) {
     if (data.size() > kMaxData) Fail(KVX_ERR_WRITE);
@@ -17,10 +14,10 @@ RequestBlock::RequestBlock(std::uint8_t command, std::uint8_t sub,
     bytes_[0] = nq::logger::kFrameStart;
     bytes_[kCommandAt] = command;
     bytes_[kSubAt] = sub;
-    PutU16le(bytes_, kLengthAt, n);
+    nq::le::put16(bytes_, kLengthAt, n);
     std::copy(data.begin(), data.end(), bytes_.begin() + kDataAt);
-    PutU16le(bytes_, kSumAt, nq::logger::LoggerByteSum(std::span(bytes_).first(kSumAt)));
-    PutU16le(bytes_, kCountAt, n);
+    nq::le::put16(bytes_, kSumAt, nq::logger::LoggerByteSum(std::span(bytes_).first(kSumAt)));
+    nq::le::put16(bytes_, kCountAt, n);
 }
 
 RequestBlock RequestBlock::WithoutData(std::uint8_t command, std::uint8_t sub) {
@@ -28,7 +25,7 @@ RequestBlock RequestBlock::WithoutData(std::uint8_t command, std::uint8_t sub) {
     return RequestBlock(command, sub, zeros);
 }
 
-std::size_t RequestBlock::dataCount() const { return GetU16le(bytes_, kCountAt); }
+std::size_t RequestBlock::dataCount() const { return nq::le::get16(bytes_, kCountAt); }
 
 std::vector<std::uint8_t> RequestBlock::wire() const {
     const std::size_t n = dataCount();

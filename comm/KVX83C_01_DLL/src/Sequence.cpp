@@ -1,7 +1,7 @@
 // The exports of the command sequence and the port primitives.
-#include <termios.h>
-
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "CollectorError.h"
@@ -18,23 +18,10 @@ using kvx::LibraryState;
 namespace {
 
 // The rates the collector family speaks, for the line-settings exports.
-struct Rate {
-    std::uint32_t baud;
-    speed_t speed;
-};
-constexpr Rate kRates[] = {{2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
-                           {38400, B38400}, {57600, B57600}, {115200, B115200}};
+constexpr std::uint32_t kRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-std::optional<std::uint32_t> BaudOf(speed_t speed) {
-    for (const Rate& r : kRates)
-        if (r.speed == speed) return r.baud;
-    return std::nullopt;
-}
-
-std::optional<speed_t> SpeedOf(std::uint32_t baud) {
-    for (const Rate& r : kRates)
-        if (r.baud == baud) return r.speed;
-    return std::nullopt;
+bool CollectorRate(std::uint32_t baud) {
+    return std::find(std::begin(kRates), std::end(kRates), baud) != std::end(kRates);
 }
 
 }  // namespace
@@ -141,13 +128,15 @@ NQ_EXTERN_C NQ_EXPORT int KVXFlushComm(KVXHandle handle, int which) {
 
 NQ_EXTERN_C NQ_EXPORT int KVXGetStatus(KVXHandle handle, KVXLineSettings* settings) {
     if (!settings || !kvx::IsLibraryPort(handle)) return 0;
-    termios tio{};
-    if (::tcgetattr(handle, &tio) != 0) return 0;
-    const std::optional<std::uint32_t> baud = BaudOf(::cfgetospeed(&tio));
-    settings->baudRate = baud.value_or(Lib().baud);
-    settings->byteSize = (tio.c_cflag & CSIZE) == CS8 ? 8 : 7;
-    settings->parity = (tio.c_cflag & PARENB) ? ((tio.c_cflag & PARODD) ? 1 : 2) : 0;
-    settings->stopBits = (tio.c_cflag & CSTOPB) ? 2 : 0;
+    const std::optional<nq::serial::LineSettings> line = nq::serial::lineSettings(handle);
+    if (!line) return 0;
+    // A rate outside the family's (set by someone else) reads as the one the library was given.
+    settings->baudRate = line->baud && CollectorRate(*line->baud) ? *line->baud : Lib().baud;
+    settings->byteSize = line->dataBits == 8 ? 8 : 7;
+    settings->parity = line->parity == nq::serial::Parity::Odd    ? 1
+                       : line->parity == nq::serial::Parity::Even ? 2
+                                                                  : 0;
+    settings->stopBits = line->stopBits == 2 ? 2 : 0;
     settings->reserved = 0;
     return 1;
 }
@@ -156,10 +145,6 @@ NQ_EXTERN_C NQ_EXPORT int KVXSetStatus(KVXHandle handle, const KVXLineSettings* 
     if (!settings || !kvx::IsLibraryPort(handle)) return 0;
     // The collector speaks 8N1 only; the rate is all a caller may change.
     if (settings->byteSize != 8 || settings->parity != 0 || settings->stopBits != 0) return 0;
-    const std::optional<speed_t> speed = SpeedOf(settings->baudRate);
-    if (!speed) return 0;
-    termios tio{};
-    if (::tcgetattr(handle, &tio) != 0) return 0;
-    if (::cfsetispeed(&tio, *speed) != 0 || ::cfsetospeed(&tio, *speed) != 0) return 0;
-    return ::tcsetattr(handle, TCSANOW, &tio) == 0 ? 1 : 0;
+    if (!CollectorRate(settings->baudRate)) return 0;
+    return nq::serial::setBaud(handle, settings->baudRate) ? 1 : 0;
 }

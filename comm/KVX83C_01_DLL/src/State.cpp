@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "CollectorError.h"
-#include "nq/log.h"
 
 namespace kvx {
 namespace {
@@ -37,9 +36,5 @@ void NoteReadBegins(int timingClass) {
 }
 
 void SetErrState(std::int32_t state) { g_state.errState = state; }
-
-void LogUnexpected(const char* what, const char* message) {
-    nq::log::write(nq::log::Level::Error, "KVX83C_01_DLL", "%s: %s", what, message);
-}
 
 }  // namespace kvx

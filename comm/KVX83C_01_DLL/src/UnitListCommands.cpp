@@ -89,7 +89,7 @@ int Plain(const char* name, const RequestBlock& request) {
 RequestBlock TimeSetRequest(std::uint16_t a, const std::array<std::uint8_t, 5>& v,
                             std::span<const std::uint8_t> extra) {
     std::array<std::uint8_t, 12> data{};
-    nq::logger::PutU16le(data, 0, a);
+    nq::le::put16(data, 0, a);
     std::copy(v.begin(), v.end(), data.begin() + 2);
     std::copy(extra.begin(), extra.end(), data.begin() + 8);
     return RequestBlock(kCmdTimeSet, 0, std::span(data).first(8 + extra.size()));
@@ -193,7 +193,7 @@ NQ_EXTERN_C NQ_EXPORT int TimeSetEng(uint16_t a, uint8_t v1, uint8_t v2, uint8_t
                                      uint8_t v5, uint32_t b) {
     return RunCommand("TimeSetEng", [=] {
         std::array<std::uint8_t, 4> extra{};
-        nq::logger::PutU32le(extra, 0, b);
+        nq::le::put32(extra, 0, b);
         Exchange(TimeSetRequest(a, {v1, v2, v3, v4, v5}, extra), kReplyWith4);
     });
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SimFixture.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -499,7 +500,7 @@ std::vector<Row> Rows() {
              ASSERT_EQ(RecordAt(635772, 2), (Bytes{2, 0}));
              const Bytes a = RecordAt(635768, 4);
              const std::uint8_t* list =
-                 NqRecvAllDataPointer(a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24);
+                 NqRecvAllDataPointer(nq::le::get32(a, 0));
              ASSERT_NE(list, nullptr);
              Bytes want{1, 'O', 'f', 'f', 'i', 'c', 'e', 0, 0, 2, 'S', 't', 'o', 'r', 'e', 0, 0, 0};
              EXPECT_EQ(Bytes(list, list + 18), want);
@@ -520,7 +521,7 @@ std::vector<Row> Rows() {
              ASSERT_EQ(RecordAt(635780, 2), (Bytes{2, 0}));
              const Bytes a = RecordAt(635776, 4);
              const std::uint8_t* list =
-                 NqRecvAllDataPointer(a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24);
+                 NqRecvAllDataPointer(nq::le::get32(a, 0));
              ASSERT_NE(list, nullptr);
              EXPECT_EQ(list[0], 1);
              EXPECT_EQ(list[9], 3);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
+#include "nq/bytes.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
@@ -21,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBlock = 1024;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p) { return nq::le::get16({p, 2}, 0); }
 
 const std::uint8_t* Bytes_(const NqRecvAllData& r, std::size_t offset) {
     return reinterpret_cast<const std::uint8_t*>(&r) + offset;

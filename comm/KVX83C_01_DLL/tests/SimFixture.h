@@ -17,6 +17,7 @@
 #include "KVX83C_01_DLL/KVX83C_01_DLL.h"
 #include "State.h"
 #include "TimedRead.h"
+#include "nq/bytes.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
@@ -30,13 +31,12 @@ using std::chrono::milliseconds;
 // A request frame whose data are exactly `data`: 0x01, command, sub, length, data, the 16-bit
 // sum (for the requests of two data bytes).
 inline Bytes ExactFrame(std::uint8_t cmd, std::uint8_t sub, const Bytes& data) {
-    Bytes f{0x01, cmd, sub, static_cast<std::uint8_t>(data.size()),
-            static_cast<std::uint8_t>(data.size() >> 8)};
+    Bytes f{0x01, cmd, sub};
+    nq::le::append16(f, static_cast<std::uint16_t>(data.size()));
     f.insert(f.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (auto b : f) sum += b;
-    f.push_back(static_cast<std::uint8_t>(sum));
-    f.push_back(static_cast<std::uint8_t>(sum >> 8));
+    nq::le::append16(f, static_cast<std::uint16_t>(sum));
     return f;
 }
 

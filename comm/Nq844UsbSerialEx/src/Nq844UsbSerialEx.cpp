@@ -11,11 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "nq/exportguard.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/registry.h"
 #include "nq/serial.h"
 #include "nq/usbports.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -95,15 +97,12 @@ int32_t checkPort(const void* idText, uint8_t* portMap) {
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CheckPort(const void* idText, uint8_t* portMap) {
     if (portMap) std::memset(portMap, 0, NQ_SERIAL_PORT_MAP_SIZE);
     if (!idText || !portMap) return NQ844USB_BAD_ID_TEXT;
-    try {
-        return checkPort(idText, portMap);
-    } catch (const std::exception& e) {
-        nq::log::write(nq::log::Level::Error, kModule, "reading the USB ports failed: %s",
-                       e.what());
-    } catch (...) {
-    }
-    std::memset(portMap, 0, NQ_SERIAL_PORT_MAP_SIZE);
-    return NQ844USB_NO_ENTRY;
+    const int32_t result = nq::guardExport(kModule, "Nq844UsbSerialEx_CheckPort",
+                                           {NQ844USB_NO_ENTRY, NQ844USB_NO_ENTRY},
+                                           [&] { return checkPort(idText, portMap); });
+    // A scan that failed half-way leaves no ports behind (the other failures marked none yet).
+    if (result != NQ844USB_OK) std::memset(portMap, 0, NQ_SERIAL_PORT_MAP_SIZE);
+    return result;
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_OpenComm(int32_t portNumber, int32_t /*inQueueSize*/,
@@ -113,7 +112,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_OpenComm(int32_t portNumber, int3
     if (!handle) return NQ844USB_OPEN_ERR;
     *handle = NQ844USB_INVALID_HANDLE;
     if (portNumber < 1 || baudRate <= 0) return NQ844USB_OPEN_ERR;
-    try {
+    return nq::guardExport(kModule, "Nq844UsbSerialEx_OpenComm",
+                           {NQ844USB_OPEN_ERR, NQ844USB_OPEN_ERR}, [&]() -> int32_t {
         // "COM9" and "\\.\COM10" are two spellings of one thing here: the port's store entry.
         nq::serial::Port port;
         auto r = nq::serial::open(portNumber, static_cast<uint32_t>(baudRate), port);
@@ -121,9 +121,7 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_OpenComm(int32_t portNumber, int3
         if (r.status != nq::serial::OpenStatus::Ok) return NQ844USB_OPEN_ERR;
         *handle = port.release();
         return NQ844USB_OK;
-    } catch (...) {
-        return NQ844USB_OPEN_ERR;
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CloseComm(Nq844PortHandle handle) {
@@ -144,25 +142,23 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_FlushComm(Nq844PortHandle handle,
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_WriteComm(Nq844PortHandle handle,
                                                          const uint8_t* bytes, int32_t length) {
     if (handle < 0 || length < 0 || (!bytes && length > 0)) return NQ844USB_WRITE_ERR;
-    try {
+    return nq::guardExport(kModule, "Nq844UsbSerialEx_WriteComm",
+                           {NQ844USB_WRITE_ERR, NQ844USB_WRITE_ERR}, [&]() -> int32_t {
         // Wait for the previous request to leave the driver, so that this one goes out whole
         // within its own time-out. A device that never drains would keep the caller here for
         // good, so the wait ends with the write time-out too; a port whose state cannot be read
         // goes on to the write, which then tells.
-        using clock = std::chrono::steady_clock;
-        const auto deadline = clock::now() + kWriteTimeout;
-        for (;;) {
-            nq::pump::DispatchPending();
-            auto empty = nq::serial::outputQueueEmpty(handle);
-            if (!empty || *empty || clock::now() >= deadline) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        nq::waitUntil(
+            [&] {
+                nq::pump::DispatchPending();
+                const auto empty = nq::serial::outputQueueEmpty(handle);
+                return !empty || *empty;
+            },
+            kWriteTimeout, std::chrono::milliseconds(1));
         auto n = nq::serial::writeFor(handle, bytes, static_cast<std::size_t>(length),
                                       kWriteTimeout);
         return n < 0 ? NQ844USB_WRITE_ERR : static_cast<int32_t>(n);
-    } catch (...) {
-        return NQ844USB_WRITE_ERR;
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadComm(Nq844PortHandle handle, uint8_t* buffer,

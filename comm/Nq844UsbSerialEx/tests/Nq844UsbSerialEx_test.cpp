@@ -22,6 +22,7 @@
 #include "nq/registry.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
+#include "nq/wait.h"
 #include "nqsim/PtyDevice.h"
 
 namespace {
@@ -247,9 +248,8 @@ TEST_F(Port, WritesReadsAndPurges) {
         int n = 0;
         return ::ioctl(h, FIONREAD, &n) == 0 ? n : -1;
     };
-    deadline = Clock::now() + std::chrono::seconds(2);
-    while (queued() < static_cast<int>(reply.size()) - 1 && Clock::now() < deadline)
-        std::this_thread::yield();
+    nq::waitUntil([&] { return queued() >= static_cast<int>(reply.size()) - 1; },
+                  std::chrono::seconds(2), std::chrono::milliseconds(1));
     ASSERT_EQ(queued(), static_cast<int>(reply.size()) - 1);
     EXPECT_NE(Nq844UsbSerialEx_FlushComm(h, NQ844USB_INPUT_QUEUE), 0);
     EXPECT_EQ(Nq844UsbSerialEx_ReadComm(h, buf, sizeof buf), 0);

@@ -16,6 +16,7 @@
 #include "LoggerTestSupport.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "nq/pump.h"
+#include "nq/wait.h"
 #include "nqsim/LoggerDevice.h"
 
 namespace {
@@ -267,16 +268,16 @@ TEST_F(NqKVX832ComDownloadTest, ACancelFromAnotherThreadEndsTheDownloadBeforeIts
     record(records);
     std::atomic<std::uint16_t> receivedAtCancel{0};
     std::thread canceller([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::uint16_t total = 0, received = 0;
-            if (NqKVX832Com_GetRcvStatus(serial(), &total, &received) == NQKVX832COM_OK &&
-                received >= 2) {
-                receivedAtCancel = received;
-                EXPECT_EQ(NqKVX832Com_CancelDownload(serial()), NQKVX832COM_OK);
-                return;
-            }
-            std::this_thread::sleep_for(5ms);
+        std::uint16_t total = 0, received = 0;
+        if (nq::waitUntil(
+                [&] {
+                    return NqKVX832Com_GetRcvStatus(serial(), &total, &received) ==
+                               NQKVX832COM_OK &&
+                           received >= 2;
+                },
+                20s, 5ms)) {
+            receivedAtCancel = received;
+            EXPECT_EQ(NqKVX832Com_CancelDownload(serial()), NQKVX832COM_OK);
         }
     });
     Arrays a(3000);

@@ -371,9 +371,9 @@ TEST_F(NqKVX832ComTest, ReadsEverySetting) {
         std::int16_t c[4];
         ASSERT_EQ(fn(serial(), &c0, &c[0], &c[1], &c[2], &c[3]), NQKVX832COM_OK);
         const auto& rec = s.calibration[sensor];
-        EXPECT_EQ(c0, nq::logger::GetU32le(rec, 0));
+        EXPECT_EQ(c0, nq::le::get32(rec, 0));
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(c[i], static_cast<std::int16_t>(nq::logger::GetU16le(rec, 4 + 2 * i)));
+            EXPECT_EQ(c[i], static_cast<std::int16_t>(nq::le::get16(rec, 4 + 2 * i)));
     }
 
     std::uint8_t history[80];

@@ -143,12 +143,12 @@ TEST_F(NqKVX835ComTest, ReadsTheKvx835sRecords) {
     std::uint32_t c0 = 0;
     std::int16_t c[4];
     ASSERT_EQ(NqKVX835Com_GetCalibrationCh1(kSerial, &c0, &c[0], &c[1]), NQKVX835COM_OK);
-    EXPECT_EQ(c0, nq::logger::GetU32le(s.calibration[1], 0));
-    EXPECT_EQ(c[1], static_cast<std::int16_t>(nq::logger::GetU16le(s.calibration[1], 6)));
+    EXPECT_EQ(c0, nq::le::get32(s.calibration[1], 0));
+    EXPECT_EQ(c[1], static_cast<std::int16_t>(nq::le::get16(s.calibration[1], 6)));
     ASSERT_EQ(NqKVX835Com_GetCalibrationCh2Ch3(kSerial, &c0, &c[0], &c[1], &c[2], &c[3]),
               NQKVX835COM_OK);
-    EXPECT_EQ(c0, nq::logger::GetU32le(s.calibration[0], 0));
-    EXPECT_EQ(c[3], static_cast<std::int16_t>(nq::logger::GetU16le(s.calibration[0], 10)));
+    EXPECT_EQ(c0, nq::le::get32(s.calibration[0], 0));
+    EXPECT_EQ(c[3], static_cast<std::int16_t>(nq::le::get16(s.calibration[0], 10)));
     std::uint8_t history[80];
     ASSERT_EQ(NqKVX835Com_GetHistoryCh1(kSerial, history), NQKVX835COM_OK);
     EXPECT_EQ(Bytes(history, history + 80), Bytes(s.history[1].begin(), s.history[1].end()));

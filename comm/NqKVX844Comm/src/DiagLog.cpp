@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "nq/fd.h"
 #include "nq/paths.h"
 
 namespace nqkvx844 {
@@ -51,14 +52,6 @@ bool writeHeader(int fd, int capacity, int count, int last) {
     return writeAt(fd, recordOf(text), 0);
 }
 
-struct Fd {
-    int fd;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 bool fillAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -92,14 +85,14 @@ std::string CutLogMessage(const std::string& message) {
 }
 
 bool AppendToLogRing(const std::string& path, const std::string& message) {
-    Fd f(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (f.fd < 0) return false;
+    nq::UniqueFd f(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!f) return false;
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0) return false;
-    if (st.st_size == 0 && !writeHeader(f.fd, kLogCapacity, 0, -1)) return false;
+    if (::fstat(f.get(), &st) != 0) return false;
+    if (st.st_size == 0 && !writeHeader(f.get(), kLogCapacity, 0, -1)) return false;
 
     char header[kLogRecordSize + 1] = {};
-    if (::pread(f.fd, header, kLogRecordSize, 0) <= 0) return false;
+    if (::pread(f.get(), header, kLogRecordSize, 0) <= 0) return false;
     char tag[16] = {};
     int capacity = 0, count = 0, last = 0;
     if (std::sscanf(header, "%15s %d %d %d", tag, &capacity, &count, &last) != 4 ||
@@ -110,11 +103,11 @@ bool AppendToLogRing(const std::string& path, const std::string& message) {
     if (last < -1 || last >= capacity) last = -1;
     count = std::min(std::max(count, 0) + 1, capacity);
     last = last + 1 >= capacity ? 0 : last + 1;
-    if (!writeHeader(f.fd, capacity, count, last)) return false;
+    if (!writeHeader(f.get(), capacity, count, last)) return false;
 
     char text[kLogRecordSize];
     std::snprintf(text, sizeof text, "%04d  %s", last, CutLogMessage(message).c_str());
-    return writeAt(f.fd, recordOf(text), static_cast<off_t>(kLogRecordSize) * (last + 1));
+    return writeAt(f.get(), recordOf(text), static_cast<off_t>(kLogRecordSize) * (last + 1));
 }
 
 DiagLog::DiagLog(std::string folder, std::string flightSocket)
@@ -129,39 +122,36 @@ DiagLog::~DiagLog() {
     if (thread_.joinable()) thread_.join();
     drain();
     std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0) {
-        ::close(socket_);
+    if (socket_) {
+        socket_.reset();
         if (ownsSocket_) ::unlink(socketPath_.c_str());
     }
 }
 
 bool DiagLog::ensureSocket() {
-    if (socket_ >= 0) return true;
+    if (socket_) return true;
     sockaddr_un addr{};
     if (!fillAddress(socketPath_, addr)) return false;
-    int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0) return false;
+    nq::UniqueFd s(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!s) return false;
     auto bindIt = [&] {
-        return ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        return ::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     };
     bool bound = bindIt();
     if (!bound && errno == EADDRINUSE) {
         // A socket file left by a process that has gone: nobody answers on it any more.
         // Only a socket is taken over, never some other file of that name.
         struct stat st {};
-        Fd probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-        if (::lstat(socketPath_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && probe.fd >= 0 &&
-            ::connect(probe.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+        nq::UniqueFd probe(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (::lstat(socketPath_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && probe &&
+            ::connect(probe.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
             errno == ECONNREFUSED) {
             ::unlink(socketPath_.c_str());
             bound = bindIt();
         }
     }
-    if (!bound) {
-        ::close(s);
-        return false;
-    }
-    socket_ = s;
+    if (!bound) return false;
+    socket_ = std::move(s);
     ownsSocket_ = true;
     return true;
 }
@@ -178,7 +168,7 @@ void DiagLog::line(const std::string& text) {
     if (!ensureSocket()) return;
     sockaddr_un addr{};
     fillAddress(socketPath_, addr);
-    ::sendto(socket_, message.data(), std::min(message.size(), kMaxDatagram), MSG_DONTWAIT,
+    ::sendto(socket_.get(), message.data(), std::min(message.size(), kMaxDatagram), MSG_DONTWAIT,
              reinterpret_cast<sockaddr*>(&addr), sizeof addr);
 }
 
@@ -186,10 +176,10 @@ void DiagLog::drain() {
     std::vector<std::string> messages;
     {
         std::lock_guard lock(socketMutex_);
-        if (socket_ < 0) return;
+        if (!socket_) return;
         char buf[kMaxDatagram];
         for (;;) {
-            ssize_t n = ::recv(socket_, buf, sizeof buf, MSG_DONTWAIT);
+            ssize_t n = ::recv(socket_.get(), buf, sizeof buf, MSG_DONTWAIT);
             if (n < 0) break;
             messages.emplace_back(buf, static_cast<std::size_t>(n));
         }
@@ -203,11 +193,11 @@ void DiagLog::writeFileReplacing(const std::string& name, std::span<const std::u
         const std::string temp = nq::paths::makeTempFile(folder_, "." + name + ".");
         bool ok = false;
         {
-            Fd f(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-            if (f.fd >= 0) {
-                ok = bytes.empty() || ::write(f.fd, bytes.data(), bytes.size()) ==
+            nq::UniqueFd f(::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+            if (f) {
+                ok = bytes.empty() || ::write(f.get(), bytes.data(), bytes.size()) ==
                                           static_cast<ssize_t>(bytes.size());
-                ::fchmod(f.fd, 0644);
+                ::fchmod(f.get(), 0644);
             }
         }
         if (!ok || ::rename(temp.c_str(), (folder_ + "/" + name).c_str()) != 0)

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "nq/fd.h"
+
 namespace nqkvx844 {
 
 inline constexpr std::size_t kLogRecordSize = 100;
@@ -64,7 +66,7 @@ private:
     std::string folder_;
     std::string socketPath_;
     std::mutex socketMutex_;
-    int socket_ = -1;
+    nq::UniqueFd socket_;
     bool ownsSocket_ = false;
 
     std::function<std::vector<std::uint8_t>()> tableSource_;

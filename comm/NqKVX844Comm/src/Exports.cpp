@@ -1,7 +1,7 @@
 // The exported functions: argument and handle checks, then the USB or network side. No
 // exception leaves the library.
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "FrameReceiver.h"
 #include "Library.h"
@@ -9,6 +9,7 @@
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "LanLink.h"
 #include "UsbLink.h"
+#include "nq/exportguard.h"
 
 using namespace nqkvx844;
 
@@ -16,15 +17,12 @@ namespace {
 
 constexpr std::int32_t kUsbDefaultTimeoutSec = 2;
 
+constexpr const char* kModule = "NqKVX844Comm";
+
 template <typename F>
-std::int32_t guarded(std::int32_t onBadAlloc, std::int32_t onOther, F&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return onBadAlloc;
-    } catch (...) {
-        return onOther;
-    }
+std::int32_t guarded(const char* what, std::int32_t onBadAlloc, std::int32_t onOther,
+                     F&& body) noexcept {
+    return nq::guardExport(kModule, what, {onBadAlloc, onOther}, std::forward<F>(body));
 }
 
 void dumpReceive(const MgmtNode& node, const Received& r) {
@@ -69,29 +67,34 @@ std::int32_t recvUsb(MgmtNode& node, std::uint8_t* buffer) {
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetConnectNum(uint8_t* status, int32_t statusSize,
                                                      uint16_t productId, int32_t noLatch) {
-    return guarded(0, 0, [&] { return CountBaseUnits(status, statusSize, productId, noLatch != 0); });
+    return guarded("NqKVX844_GetConnectNum", 0, 0, [&] {
+        return CountBaseUnits(status, statusSize, productId, noLatch != 0);
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetSerial(uint32_t* serials, int32_t maxEntries,
                                                  uint16_t productId, int32_t noLatch) {
-    return guarded(0, 0, [&] { return ScanSerials(serials, maxEntries, productId, noLatch != 0); });
+    return guarded("NqKVX844_GetSerial", 0, 0, [&] {
+        return ScanSerials(serials, maxEntries, productId, noLatch != 0);
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_OpenUSBComm(NqLinkHandle serial) {
-    return guarded(NQKVX844_MEMORY_CREATE_ERR, NQKVX844_COMOPEN_ERR,
+    return guarded("NqKVX844_OpenUSBComm", NQKVX844_MEMORY_CREATE_ERR, NQKVX844_COMOPEN_ERR,
                    [&] { return OpenUsb(serial); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_OpenLANComm(const char* host, uint16_t port,
                                                    const char* password, NqOwnerWindow owner,
                                                    NqLinkHandle* handle) {
-    return guarded(NQKVX844_MEMORY_CREATE_ERR, NQKVX844_CONNECT_ERR,
+    return guarded("NqKVX844_OpenLANComm", NQKVX844_MEMORY_CREATE_ERR, NQKVX844_CONNECT_ERR,
                    [&] { return OpenLan(host, port, password, owner, handle); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_SendComm(NqLinkHandle handle, const uint8_t* bytes,
                                                 int32_t length) {
-    return guarded(NQKVX844_SEND_ERR, NQKVX844_SEND_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_SendComm", NQKVX844_SEND_ERR, NQKVX844_SEND_ERR,
+                   [&]() -> std::int32_t {
         MgmtNode* node = lib().table.find(handle);
         if (!node) {
             Log("<!>SendComm Sb_Get_Mngtable_Num Err(%08x)", handle);
@@ -115,7 +118,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_SendComm(NqLinkHandle handle, const uint8
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_RecvComm(NqLinkHandle handle, uint8_t* buffer,
                                                 int32_t maxLength, int32_t timeoutSec) {
-    return guarded(NQKVX844_MEMORY_ERR, NQKVX844_RECVDATA_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_RecvComm", NQKVX844_MEMORY_ERR, NQKVX844_RECVDATA_ERR,
+                   [&]() -> std::int32_t {
         if (!buffer) {
             Log("<!>RecvComm Argument data is NULL(%08x)", handle);
             return NQKVX844_ARGUMENT_ERR;
@@ -141,7 +145,7 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_RecvComm(NqLinkHandle handle, uint8_t* bu
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_ClearCommBuf(NqLinkHandle handle, int32_t which) {
-    return guarded(NQKVX844_OK, NQKVX844_OK, [&]() -> std::int32_t {
+    return guarded("NqKVX844_ClearCommBuf", NQKVX844_OK, NQKVX844_OK, [&]() -> std::int32_t {
         MgmtNode* node = lib().table.find(handle);
         if (!node) return NQKVX844_SERIALNUM_ERR;
         // A closed link has no port any more; only an open USB link has queues to discard.
@@ -151,7 +155,8 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_ClearCommBuf(NqLinkHandle handle, int32_t
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_CloseComm(NqLinkHandle handle) {
-    return guarded(NQKVX844_SERIALNUM_ERR, NQKVX844_SERIALNUM_ERR, [&]() -> std::int32_t {
+    return guarded("NqKVX844_CloseComm", NQKVX844_SERIALNUM_ERR, NQKVX844_SERIALNUM_ERR,
+                   [&]() -> std::int32_t {
         MgmtNode* node = lib().table.find(handle);
         if (!node) {
             Log("<!>CloseComm Sb_Get_Mngtable_Num Err(%08x)", handle);

@@ -8,6 +8,7 @@
 
 #include "LanLink.h"
 #include "nq/paths.h"
+#include "nq/strformat.h"
 
 namespace nqkvx844 {
 namespace {
@@ -53,10 +54,9 @@ bool DebugMode() { return lib().diag != nullptr; }
 
 void Log(const char* fmt, ...) {
     if (!DebugMode()) return;
-    char text[512];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
+    const std::string text = nq::text::vprintfText(fmt, args);
     va_end(args);
     lib().diag->line(text);
 }

@@ -3,12 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "nq/bytes.h"
+
 namespace nqkvx844 {
 namespace {
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint32_t low32(std::uintptr_t v) { return static_cast<std::uint32_t>(v); }
 std::uint32_t low32(const void* p) { return low32(reinterpret_cast<std::uintptr_t>(p)); }
@@ -35,14 +33,14 @@ std::array<std::uint8_t, kMgmtRecordSize> EncodeMgmtRecord(const MgmtNode& n) {
         low32(n.workerThreadId.load()),
     };
     static_assert(sizeof head == record::kHost);
-    for (std::size_t i = 0; i < std::size(head); ++i) put32(r.data() + 4 * i, head[i]);
+    for (std::size_t i = 0; i < std::size(head); ++i) nq::le::put32(r, 4 * i, head[i]);
     std::memcpy(r.data() + record::kHost, n.host.data(), kHostBytes);
-    put32(r.data() + record::kTcpPort, n.tcpPort.load());
+    nq::le::put32(r, record::kTcpPort, n.tcpPort.load());
     // record::kPassword .. +128 stays zero.
     const std::int32_t states[] = {n.connectState, n.sendState, n.recvState, n.closeState};
     for (std::size_t i = 0; i < 4; ++i)
-        put32(r.data() + record::kStates + 4 * i, static_cast<std::uint32_t>(states[i]));
-    put32(r.data() + record::kNext, low32(n.next));
+        nq::le::put32(r, record::kStates + 4 * i, static_cast<std::uint32_t>(states[i]));
+    nq::le::put32(r, record::kNext, low32(n.next));
     return r;
 }
 

@@ -11,6 +11,7 @@
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
 #include "Nq844UsbSerialEx/UsbVendorId.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
+#include "nq/bytes.h"
 #include "nq/pump.h"
 
 namespace nqkvx844 {
@@ -67,8 +68,6 @@ bool scanRead(std::int32_t port, std::uint8_t* out, std::size_t count, bool oneB
     return true;
 }
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 // Position of the first occurrence of key at or after from, or npos.
 std::size_t findKey(std::span<const std::uint8_t> payload, const char* key, std::size_t from) {
     const std::size_t k = std::strlen(key);
@@ -96,11 +95,11 @@ std::optional<std::uint32_t> querySerial(std::int32_t port) {
     if (Nq844UsbSerialEx_WriteComm(port, kScanQuery, sizeof kScanQuery) < 0) return std::nullopt;
     std::uint8_t header[4];
     if (!scanRead(port, header, sizeof header, true)) return std::nullopt;
-    const std::uint16_t length = le16(header + 2);
+    const std::uint16_t length = nq::le::get16(header, 2);
     if (header[0] != 'T' || header[1] != '2' || length == 0) return std::nullopt;
     std::vector<std::uint8_t> rest(length + 2u);
     if (!scanRead(port, rest.data(), rest.size(), false)) return std::nullopt;
-    return SerialOfScanReply({rest.data(), length}, le16(rest.data() + length));
+    return SerialOfScanReply({rest.data(), length}, nq::le::get16(rest, length));
 }
 
 }  // namespace
@@ -118,7 +117,7 @@ std::optional<std::uint32_t> SerialOfScanReply(std::span<const std::uint8_t> pay
          at = findKey(payload, kStatusKey, at + 1)) {
         const std::size_t len = at + statusKey, value = len + 2;
         if (value + kStatusValueLength > payload.size()) continue;
-        statusOk = le16(payload.data() + len) == kStatusValueLength &&
+        statusOk = nq::le::get16(payload, len) == kStatusValueLength &&
                    std::memcmp(payload.data() + value + 5, "0000", 4) == 0;
     }
     if (!statusOk) return std::nullopt;
@@ -127,7 +126,7 @@ std::optional<std::uint32_t> SerialOfScanReply(std::span<const std::uint8_t> pay
     for (std::size_t at = findKey(payload, kSerialKey, 0); at != std::string::npos;
          at = findKey(payload, kSerialKey, at + 1)) {
         const std::size_t len = at + serialKey, value = len + 2;
-        if (len + 2 > payload.size() || le16(payload.data() + len) != kSerialValueLength) continue;
+        if (len + 2 > payload.size() || nq::le::get16(payload, len) != kSerialValueLength) continue;
         if (value + kSerialValueLength > payload.size()) return std::nullopt;
         return parseHex8(payload.data() + value);  // the first SER of length 8 decides
     }

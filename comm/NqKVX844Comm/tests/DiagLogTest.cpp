@@ -8,6 +8,7 @@
 #include <string>
 
 #include "MgmtTable.h"
+#include "nq/bytes.h"
 #include "nq/testing.h"
 
 namespace nqkvx844 {
@@ -138,9 +139,7 @@ TEST(MgmtRecord, LayoutWithoutThePassword) {
     node.closeState = 10;
     const auto r = EncodeMgmtRecord(node);
     static_assert(sizeof r == 352);
-    auto u32 = [&](std::size_t at) {
-        return r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<std::uint32_t>(r[at + 3]) << 24);
-    };
+    auto u32 = [&](std::size_t at) { return nq::le::get32(r, at); };
     EXPECT_EQ(u32(0), 0x2A0012ABu);
     EXPECT_EQ(u32(4), 2u);
     EXPECT_EQ(u32(36), 0xFFFFFFFFu);  // no port handle

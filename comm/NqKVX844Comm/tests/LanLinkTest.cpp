@@ -12,6 +12,7 @@
 #include "Library.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "TFrame.h"
+#include "nq/wait.h"
 #include "nqsim/NetBaseUnit.h"
 
 namespace {
@@ -171,9 +172,7 @@ TEST(LanLink, ReceiveFailuresAndCloseDuringAReceive) {
         const nqkvx844::MgmtNode* node = nqkvx844::lib().table.find(h);
         return node && node->recvState == nqkvx844::kLanRunning;
     };
-    const auto deadline = Clock::now() + 5s;
-    while (!receiving() && Clock::now() < deadline) std::this_thread::yield();
-    ASSERT_TRUE(receiving());
+    ASSERT_TRUE(nq::waitUntil(receiving, 5s, 1ms));
     EXPECT_EQ(NqKVX844_CloseComm(h), NQKVX844_COM_IN_PROGRESS);
     receiver.join();
     EXPECT_GT(received.load(), 0);

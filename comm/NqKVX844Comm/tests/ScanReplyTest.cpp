@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UsbLink.h"
+#include "nq/bytes.h"
 
 namespace nqkvx844 {
 namespace {
@@ -12,8 +13,7 @@ namespace {
 std::vector<std::uint8_t> param(const std::string& key, const std::string& value) {
     std::vector<std::uint8_t> p(key.begin(), key.end());
     p.push_back('=');
-    p.push_back(static_cast<std::uint8_t>(value.size()));
-    p.push_back(static_cast<std::uint8_t>(value.size() >> 8));
+    nq::le::append16(p, static_cast<std::uint16_t>(value.size()));
     p.insert(p.end(), value.begin(), value.end());
     return p;
 }

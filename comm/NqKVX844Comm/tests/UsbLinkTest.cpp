@@ -14,6 +14,7 @@
 #include "Nq844UsbSerialEx/UsbVendorId.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "TFrame.h"
+#include "nq/fd.h"
 #include "nq/serial.h"
 #include "nq/testing.h"
 #include "nq/usbports.h"
@@ -145,20 +146,20 @@ public:
         }
         ::close(ready[1]);
         ::close(release[0]);
-        release_ = release[1];
+        release_.reset(release[1]);
         char c = 0;
         held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
         ::close(ready[0]);
     }
     ~HeldElsewhere() {
-        if (release_ >= 0) ::close(release_);
+        release_.reset();  // lets the child go, before it is waited for
         if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
     }
     bool held() const { return held_; }
 
 private:
     pid_t pid_ = -1;
-    int release_ = -1;
+    nq::UniqueFd release_;
     bool held_ = false;
 };
 

@@ -70,7 +70,7 @@ int GetCurrentKvx835(const LoggerVariant& v, std::uint32_t serial, std::int16_t*
 int GetFirmVersionKvx835(const LoggerVariant& v, std::uint32_t serial, std::uint16_t* version) {
     Require(version != nullptr);
     const auto d = RunExchange(serial, Simple(command::kVersion, kVersion0Reply), v);
-    *version = GetU16le(d, kVersion0At);
+    *version = nq::le::get16(d, kVersion0At);
     return kOk;
 }
 
@@ -79,8 +79,8 @@ int GetRfVersion(const LoggerVariant& v, std::uint32_t serial, std::uint16_t* ve
     Require(version && word);
     const auto d =
         RunExchange(serial, Simple(command::kVersion, kVersionReply, {}, kRfVersionRecord), v);
-    *version = GetU16le(d, 4);
-    *word = GetU32le(d, 0);
+    *version = nq::le::get16(d, 4);
+    *word = nq::le::get32(d, 0);
     return kOk;
 }
 
@@ -163,8 +163,8 @@ int SetAirPressureSetting(const LoggerVariant& v, std::uint32_t serial, int hPa)
     const auto words = AirPressureToWords(hPa);
     Require(words.has_value());
     std::uint8_t data[kAirPressureSize] = {};
-    PutU16le(data, 0, static_cast<std::uint16_t>(words->offset));
-    PutU16le(data, 2, words->factor);
+    nq::le::put16(data, 0, static_cast<std::uint16_t>(words->offset));
+    nq::le::put16(data, 2, words->factor);
     Exchange e = Simple(command::kAirPressure, kAirPressureReply, data, kAirPressureWrite);
     e.idleMs = kSensorIdleMs;
     RunExchange(serial, e, v);

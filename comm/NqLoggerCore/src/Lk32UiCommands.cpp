@@ -32,8 +32,8 @@ int IdentifyLk32Ui(const LoggerVariant& v, int port, std::uint32_t* serial,
                    std::uint16_t* modelCode, char* name) {
     Require(serial && modelCode && name);
     const auto bytes = IdentifyTable(v, port);
-    *serial = GetU32le(bytes, table::kSerial);
-    *modelCode = GetU16le(bytes, table::kModelCode);
+    *serial = nq::le::get32(bytes, table::kSerial);
+    *modelCode = nq::le::get16(bytes, table::kModelCode);
     auto* out = reinterpret_cast<std::uint8_t*>(name);
     CopyNameField(bytes.data() + kFirstHalfAt, kMacNameHalf, out, kMacNameHalf);
     CopyNameField(bytes.data() + kSecondHalfAt, kMacNameHalf, out + kMacNameHalf, kMacNameHalf);

@@ -109,7 +109,7 @@ Exchange Simple(std::uint8_t cmd, std::size_t replyLength, std::span<const std::
 }
 
 std::int16_t I16At(std::span<const std::uint8_t> d, std::size_t at) {
-    return static_cast<std::int16_t>(GetU16le(d, at));
+    return static_cast<std::int16_t>(nq::le::get16(d, at));
 }
 
 }  // namespace detail
@@ -143,9 +143,9 @@ std::array<std::uint8_t, table::kSize> IdentifyTable(const LoggerVariant& v, int
     const std::array<std::uint8_t, table::kSize> bytes = ReadTable(port, v);
     port.close();
 
-    const std::uint16_t model = GetU16le(bytes, table::kModelCode);
+    const std::uint16_t model = nq::le::get16(bytes, table::kModelCode);
     if (v.checksModel && model != v.modelCode) throw LoggerError(v.wrongModelCode);
-    if (RecordLogger(GetU32le(bytes, table::kSerial), portNumber) != 0)
+    if (RecordLogger(nq::le::get32(bytes, table::kSerial), portNumber) != 0)
         throw LoggerError(kNoMemory);
     return bytes;
 }
@@ -154,8 +154,8 @@ int IdentifyLogger(const LoggerVariant& v, int portNumber, std::uint32_t* serial
                    std::uint16_t* modelCode, char* groupName, char* deviceName) {
     Require(serial && modelCode && groupName && deviceName);
     const std::array<std::uint8_t, table::kSize> bytes = IdentifyTable(v, portNumber);
-    *serial = GetU32le(bytes, table::kSerial);
-    *modelCode = GetU16le(bytes, table::kModelCode);
+    *serial = nq::le::get32(bytes, table::kSerial);
+    *modelCode = nq::le::get16(bytes, table::kModelCode);
     auto name = [&](std::size_t at, char* out) {
         auto* target = reinterpret_cast<std::uint8_t*>(out);
         if (v.names == NameForm::Raw8)
@@ -198,14 +198,14 @@ int GetRecNum(const LoggerVariant& v, std::uint32_t serial, std::uint16_t* count
     Require(count != nullptr);
     const auto d = RunExchange(serial, Simple(command::kGetRecNum, kRecNumReply), v);
     // The logger counts 16-bit values; a record holds one of each channel.
-    *count = static_cast<std::uint16_t>(GetU16le(d, 0) / v.channels);
+    *count = static_cast<std::uint16_t>(nq::le::get16(d, 0) / v.channels);
     return kOk;
 }
 
 int GetMacCode(const LoggerVariant& v, std::uint32_t serial, std::uint16_t* code) {
     Require(code != nullptr);
     const auto d = RunExchange(serial, Simple(command::kVersion, kVersion0Reply), v);
-    *code = GetU16le(d, kMachineCodeAt);
+    *code = nq::le::get16(d, kMachineCodeAt);
     return kOk;
 }
 
@@ -216,14 +216,14 @@ int GetFirmVersion(const LoggerVariant& v, std::uint32_t serial, std::uint16_t* 
     LoggerPort port;
     port.openFor(serial);
     const auto first = Transact(port, Simple(command::kVersion, kVersion0Reply), v);
-    std::uint16_t versions[4] = {GetU16le(first, kVersion0At), 0, 0, 0};
+    std::uint16_t versions[4] = {nq::le::get16(first, kVersion0At), 0, 0, 0};
     std::uint32_t words[4] = {0, 0, 0, 0};
     // Older firmware answers only the first record; the others then read as zero.
     for (std::uint8_t sub = 1; sub <= 3; ++sub) {
         try {
             const auto d = Transact(port, Simple(command::kVersion, kVersionReply, {}, sub), v);
-            versions[sub] = GetU16le(d, kVersionAt);
-            words[sub] = GetU32le(d, kVersionWordAt);
+            versions[sub] = nq::le::get16(d, kVersionAt);
+            words[sub] = nq::le::get32(d, kVersionWordAt);
         } catch (const LoggerError&) {
         }
     }
@@ -312,7 +312,7 @@ int GetCalibration(const LoggerVariant& v, std::uint32_t serial, std::uint8_t se
     const auto d =
         RunExchange(serial, Simple(command::kGetCalibration, kCalibrationReply, {}, sensor), v);
     LinkPause(kSettleAfterSensor);
-    *v0 = GetU32le(d, 0);
+    *v0 = nq::le::get32(d, 0);
     for (std::size_t i = 0; i < values.size(); ++i) *values[i] = I16At(d, 4 + 2 * i);
     return kOk;
 }
@@ -322,9 +322,9 @@ int SetCalibration(const LoggerVariant& v, std::uint32_t serial, std::uint8_t se
     Require(values.size() <= 4);
     // A u32, then the 16-bit values; a sensor with fewer values leaves the rest zero.
     std::uint8_t data[kCalibrationSize] = {};
-    PutU32le(data, 0, static_cast<std::uint32_t>(v0));
+    nq::le::put32(data, 0, static_cast<std::uint32_t>(v0));
     for (std::size_t i = 0; i < values.size(); ++i)
-        PutU16le(data, 4 + 2 * i, static_cast<std::uint16_t>(values[i]));
+        nq::le::put16(data, 4 + 2 * i, static_cast<std::uint16_t>(values[i]));
     Exchange e = Simple(command::kSetCalibration, kAckReply, data, sensor);
     e.idleMs = kSensorWriteIdleMs;
     RunExchange(serial, e, v);

@@ -67,14 +67,14 @@ int GetRecData(const LoggerVariant& v, std::uint32_t serial,
     // The header: the settings table, its byte 58 saying how many recorded bytes follow. Each
     // part request carries the most the caller can take, in bytes.
     std::uint8_t limit[2];
-    PutU16le(limit, 0, static_cast<std::uint16_t>(maxRecords * recordSize));
+    nq::le::put16(limit, 0, static_cast<std::uint16_t>(maxRecords * recordSize));
     std::array<std::uint8_t, table::kSize> head{};
     for (std::uint8_t part = 0; part < 3; ++part) {
         const auto d = Transact(port, Simple(command::kHeader, kHeaderReply, limit, part), v);
         std::memcpy(head.data() + part * table::kThird, d.data(), table::kThird);
     }
     std::memcpy(header, head.data(), head.size());
-    const std::size_t byteCount = GetU16le(head, table::kRecordedByteCount);
+    const std::size_t byteCount = nq::le::get16(head, table::kRecordedByteCount);
     if (byteCount == 0) return kNoData;
 
     const std::size_t blocks = (byteCount + kDownloadBlockSize - 1) / kDownloadBlockSize;

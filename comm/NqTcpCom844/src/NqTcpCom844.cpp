@@ -13,13 +13,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "nq/codepage.h"
+#include "nq/exportguard.h"
+#include "nq/fd.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 
@@ -28,29 +29,6 @@ namespace {
 constexpr const char* kModule = "NqTcpCom844";
 // The disconnect lets the thread's events flow for a while, as callers expect of it.
 constexpr int kDisconnectRounds = 50;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Where the result of the connect goes; the thread's SetHWND may change it while the watch runs.
 struct OwnerSlot {
@@ -75,7 +53,7 @@ struct OwnerSlot {
 // watch is a thread of its own because the owner waits for the result without calling us.
 class Connection {
 public:
-    Connection(Fd socket, std::shared_ptr<OwnerSlot> owner)
+    Connection(nq::UniqueFd socket, std::shared_ptr<OwnerSlot> owner)
         : socket_(std::move(socket)), owner_(std::move(owner)) {
         int wake[2];
         if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -125,9 +103,9 @@ private:
         }
     }
 
-    Fd socket_;
-    Fd wakeRead_;
-    Fd wakeWrite_;
+    nq::UniqueFd socket_;
+    nq::UniqueFd wakeRead_;
+    nq::UniqueFd wakeWrite_;
     std::shared_ptr<OwnerSlot> owner_;
     std::atomic<bool> established_{false};
     std::thread watch_;
@@ -169,8 +147,8 @@ std::optional<std::string> hostTextOf(const void* host) {
     return text;
 }
 
-// A resolved socket with its connect started, or an empty Fd (logged).
-Fd startConnection(const std::string& host, uint16_t port) {
+// A resolved socket with its connect started, or an empty owner (logged).
+nq::UniqueFd startConnection(const std::string& host, uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -187,7 +165,7 @@ Fd startConnection(const std::string& host, uint16_t port) {
     ::freeaddrinfo(found);
     address.sin_port = htons(port);
 
-    Fd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
+    nq::UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (s.get() < 0) {
         nq::log::write(nq::log::Level::Warning, kModule, "socket: %s", std::strerror(errno));
         return {};
@@ -224,7 +202,7 @@ int32_t connect(const void* host, uint16_t port) {
     if (!host) return NQTCPCOM_START_ERR;
     const std::optional<std::string> text = hostTextOf(host);
     if (!text) return NQTCPCOM_START_ERR;
-    Fd socket = startConnection(*text, port);
+    nq::UniqueFd socket = startConnection(*text, port);
     if (socket.get() < 0) return NQTCPCOM_START_ERR;
     try {
         s.connection = std::make_unique<Connection>(std::move(socket), s.owner);
@@ -238,32 +216,24 @@ int32_t connect(const void* host, uint16_t port) {
 }  // namespace
 
 NQ_EXTERN_C NQ_EXPORT void NqTcpCom_SetHWND(const NqTcpComOwner* owner, uint32_t message) {
-    try {
-        state().owner->set(owner, message);
-    } catch (...) {
-    }
+    nq::guardExport(kModule, "NqTcpCom_SetHWND", [&] { state().owner->set(owner, message); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Connect(const void* host, uint16_t port) {
-    try {
-        return connect(host, port);
-    } catch (const std::bad_alloc&) {
-        return NQTCPCOM_STATUS_ERR;
-    } catch (...) {
-        return NQTCPCOM_START_ERR;
-    }
+    return nq::guardExport(kModule, "NqTcpCom_Connect",
+                           {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
+                           [&] { return connect(host, port); });
 }
 
 NQ_EXTERN_C NQ_EXPORT void NqTcpCom_DisConnect(void) {
-    try {
+    nq::guardExport(kModule, "NqTcpCom_DisConnect", [] {
         state().connection.reset();
         for (int i = 0; i < kDisconnectRounds; ++i) nq::pump::DispatchAndSleep(1);
-    } catch (...) {
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Send(const uint8_t* bytes, int32_t length) {
-    try {
+    return nq::guardExport(kModule, "NqTcpCom_Send", {-1, -1}, [&]() -> int32_t {
         ThreadState& s = state();
         if (!s.connection || !bytes || length < 0) return -1;
         if (length == 0) return 0;
@@ -274,13 +244,11 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Send(const uint8_t* bytes, int32_t length
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
         nq::log::write(nq::log::Level::Info, kModule, "send: %s", std::strerror(errno));
         return -1;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Recv(uint8_t* buffer, int32_t size) {
-    try {
+    return nq::guardExport(kModule, "NqTcpCom_Recv", {0, 0}, [&]() -> int32_t {
         ThreadState& s = state();
         if (!s.connection || !buffer || size <= 0) return 0;
         const ssize_t n =
@@ -293,7 +261,5 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Recv(uint8_t* buffer, int32_t size) {
             s.connection.reset();
         }
         return 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Mailbox.h"
+#include "nq/fd.h"
 
 namespace {
 
@@ -30,26 +31,20 @@ constexpr std::uint32_t kResultMessage = 1424;
 class Socket {
 public:
     explicit Socket(int fd = -1) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Socket(Socket&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
     void sendAll(const Bytes& b) const {
-        ASSERT_EQ(::send(fd_, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
+        ASSERT_EQ(::send(fd_.get(), b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size()));
     }
     // Reads until count bytes or end of stream or the deadline.
     Bytes read(std::size_t count, std::chrono::milliseconds timeout = 5s) const {
         Bytes out;
         const auto end = Clock::now() + timeout;
         while (out.size() < count && Clock::now() < end) {
-            pollfd p{fd_, POLLIN, 0};
+            pollfd p{fd_.get(), POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
             std::uint8_t buf[65536];
-            const ssize_t n = ::recv(fd_, buf, std::min(sizeof buf, count - out.size()), 0);
+            const ssize_t n = ::recv(fd_.get(), buf, std::min(sizeof buf, count - out.size()), 0);
             if (n <= 0) break;
             out.insert(out.end(), buf, buf + n);
         }
@@ -57,38 +52,37 @@ public:
     }
     // True when the peer closed (end of stream) within the time-out.
     bool sawEnd(std::chrono::milliseconds timeout = 5s) const {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{fd_.get(), POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return false;
         std::uint8_t b;
-        return ::recv(fd_, &b, 1, 0) == 0;
+        return ::recv(fd_.get(), &b, 1, 0) == 0;
     }
 
 private:
-    int fd_;
+    nq::UniqueFd fd_;
 };
 
 class Listener {
 public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 8) == 0 &&
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        if (::bind(fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::listen(fd_.get(), 8) == 0 &&
+            ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port_ = ntohs(a.sin_port);
     }
-    ~Listener() { ::close(fd_); }
     std::uint16_t port() const { return port_; }
     Socket accept(std::chrono::milliseconds timeout = 5s) const {
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{fd_.get(), POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return Socket();
-        return Socket(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+        return Socket(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
 
 private:
-    int fd_ = -1;
+    nq::UniqueFd fd_;
     std::uint16_t port_ = 0;
 };
 

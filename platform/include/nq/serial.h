@@ -84,4 +84,20 @@ bool purge(int fd, Queue which);
 // Drivers without the query (ENOTTY/EINVAL) count as empty: they keep no queue of their own.
 std::optional<bool> outputQueueEmpty(int fd);
 
+enum class Parity { None, Odd, Even };
+
+// A port's line settings as its driver holds them.
+struct LineSettings {
+    std::optional<std::uint32_t> baud;  // nullopt: not one of the standard rates
+    int dataBits = 8;                    // 5 .. 8
+    Parity parity = Parity::None;
+    int stopBits = 1;                    // 1 or 2
+};
+
+// The line settings of an open port; nullopt when they cannot be read.
+std::optional<LineSettings> lineSettings(int fd);
+// Changes the rate of an open port and leaves its other settings. Standard rates only: another
+// rate, or a driver that refuses, gives false.
+bool setBaud(int fd, std::uint32_t baud);
+
 }  // namespace nq::serial

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ArgException.h"
+#include "nq/bytes.h"
 
 namespace norvaq::com::KVX844B {
 namespace {
@@ -69,8 +70,9 @@ CmdSetBlePasscode::CmdSetBlePasscode() : Scmd(kCodeSetBlePasscode, CheckCrc) {
 }
 
 ByteVector CmdSetBlePasscode::payload(State) {
-    return {static_cast<std::uint8_t>(passcode), static_cast<std::uint8_t>(passcode >> 8),
-            static_cast<std::uint8_t>(passcode >> 16), static_cast<std::uint8_t>(passcode >> 24)};
+    ByteVector bytes;
+    nq::le::append32(bytes, passcode);
+    return bytes;
 }
 
 CmdSetEnableBluetooth::CmdSetEnableBluetooth() : Scmd(kCodeSetEnableBluetooth, CheckCrc) {}

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "nq/codepage.h"
+#include "nq/strformat.h"
 
 namespace norvaq::com {
 
@@ -26,15 +27,7 @@ void StdStringToCString(const std::string& text, std::wstring& out, unsigned cod
 
 std::string FormatStdStringV(const char* format, va_list args) {
     if (!format) return {};
-    va_list measure;
-    va_copy(measure, args);
-    const int n = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (n < 0) return {};
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<std::size_t>(n));
-    return text;
+    return nq::text::vprintfText(format, args);
 }
 
 std::string FormatStdString(const char* format, ...) {

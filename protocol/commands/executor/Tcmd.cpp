@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ArgException.h"
+#include "nq/bytes.h"
 
 namespace norvaq::com {
 namespace {
@@ -165,8 +166,7 @@ void Tcmd::parseTcmdPrmsFrame(const ByteVector& frame, const std::pair<int, int>
         if (key.empty()) throw error(kPayEmptyKey);
         pos = eqAt + 1;
         if (end - pos < 2) throw error(kPayNoLength);
-        const std::size_t valueLength =
-            frame[pos] | (static_cast<std::size_t>(frame[pos + 1]) << 8);
+        const std::size_t valueLength = nq::le::get16(frame, pos);
         pos += 2;
         if (end - pos < valueLength) throw error(kPayShortValue);
         const auto value = frame.begin() + static_cast<std::ptrdiff_t>(pos);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "nq/bytes.h"
+
 namespace norvaq::com {
 namespace {
 
@@ -69,9 +71,7 @@ std::shared_ptr<std::uint32_t> TcmdPrms::getUInt32(const std::string& key) const
     const auto it = values_.find(key);
     if (it == values_.end() || it->second.size() < 4) return {};
     const ByteVector& b = it->second;
-    return std::make_shared<std::uint32_t>(
-        static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-        (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
+    return std::make_shared<std::uint32_t>(nq::le::get32(b, 0));
 }
 
 std::pair<std::uint16_t, std::uint16_t> TcmdPrms::getStatusValues(

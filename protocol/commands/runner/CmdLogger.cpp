@@ -5,6 +5,7 @@
 
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "nq/strformat.h"
 
 namespace {
 
@@ -26,18 +27,8 @@ void LoggerImpl::Write(const char* format, ...) {
     if (!format || !Enabled()) return;
     va_list ap;
     va_start(ap, format);
-    va_list measure;
-    va_copy(measure, ap);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) {
-        va_end(ap);
-        return;
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, ap);
+    const std::string text = nq::text::vprintfText(format, ap);
     va_end(ap);
-    text.resize(static_cast<std::size_t>(length));
     Output(nq::codepage::ansiToWide(text));
 }
 

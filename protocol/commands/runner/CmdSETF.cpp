@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "nq/bytes.h"
+
 namespace {
 
 constexpr int kAnswerRefused = 4;
@@ -24,7 +26,7 @@ bool IsRemoteUnitTag(std::uint8_t tag) {
 }
 
 std::size_t RecordLength(const TFrameBytes& b) {
-    return static_cast<std::size_t>(b[0]) | static_cast<std::size_t>(b[1]) << 8;
+    return nq::le::get16(b, 0);
 }
 
 TFrameBytes DecimalParam(std::size_t value) {

@@ -1,6 +1,7 @@
 #include "CmdVerify.h"
 
 #include "CmdRunner.h"
+#include "nq/bytes.h"
 
 namespace {
 
@@ -15,10 +16,7 @@ constexpr std::uint8_t kInputTC = 161;
 constexpr std::uint8_t kInputPt = 162;
 
 std::uint32_t SerialOf(const TFrameBytes& b) {
-    return static_cast<std::uint32_t>(b[kSerial]) |
-           static_cast<std::uint32_t>(b[kSerial + 1]) << 8 |
-           static_cast<std::uint32_t>(b[kSerial + 2]) << 16 |
-           static_cast<std::uint32_t>(b[kSerial + 3]) << 24;
+    return nq::le::get32(b, kSerial);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nq/bytes.h"
 #include "nq/testing.h"
 
 namespace {
@@ -16,15 +17,14 @@ Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // An answer frame with size code "2" around payload.
 Bytes Answer(const std::string& payload) {
-    Bytes frame = {'T', '2', static_cast<std::uint8_t>(payload.size() & 0xFF),
-                   static_cast<std::uint8_t>(payload.size() >> 8)};
+    Bytes frame = {'T', '2'};
+    nq::le::append16(frame, static_cast<std::uint16_t>(payload.size()));
     unsigned sum = 0;
     for (unsigned char c : payload) {
         frame.push_back(c);
         sum += c;
     }
-    frame.push_back(static_cast<std::uint8_t>(sum & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
+    nq::le::append16(frame, static_cast<std::uint16_t>(sum));
     return frame;
 }
 

@@ -11,6 +11,7 @@
 #include "FakeLink.h"
 #include "TestCommands.h"
 #include "nq/log.h"
+#include "nq/wait.h"
 
 namespace {
 
@@ -104,9 +105,7 @@ TEST_F(CmdRunnerTest, EveryCommandGetsItsNoticeInOrderThenTheRunEnds) {
 TEST_F(CmdRunnerTest, TheWindowKeepsGettingItsEventsWhileACommandRuns) {
     // The worker stays inside the receive until the test thread has pumped twice.
     link.OnRecv([this](int) {
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (window.pumps() < 2 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(1ms);
+        nq::waitUntil([this] { return window.pumps() >= 2; }, 10s, 1ms);
     });
     run.AddCommand(Cmd("RUINF"));
     RunAll();

@@ -1,43 +1,25 @@
 #pragma once
-// Runs a command body at the C boundary: LoggerError gives its code, running out of memory -32,
-// anything else -99 (logged); nothing escapes.
-#include <exception>
-#include <new>
-
+// Runs a command body at the C boundary: LoggerError gives its code (logged only for debugging:
+// the caller gets the code, and identifying the ports meets one on every port without a powered
+// logger of the model), running out of memory -32, anything else -99 (logged); nothing escapes.
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerVariant.h"
-#include "nq/log.h"
+#include "nq/exportguard.h"
 
 namespace nq::logger {
 
 template <typename Body>
 int Guarded(const LoggerVariant& v, const char* what, Body body) noexcept {
-    try {
-        return body();
-    } catch (const LoggerError& e) {
-        return e.code();
-    } catch (const std::bad_alloc&) {
-        nq::log::write(nq::log::Level::Error, v.module, "%s: out of memory", what);
-        return kNoMemory;
-    } catch (const std::exception& e) {
-        nq::log::write(nq::log::Level::Error, v.module, "%s: %s", what, e.what());
-        return kInternal;
-    } catch (...) {
-        nq::log::write(nq::log::Level::Error, v.module, "%s: unknown failure", what);
-        return kInternal;
-    }
+    return nq::guardExport<LoggerError>(
+        v.module, what, {kNoMemory, kInternal}, [](const LoggerError& e) { return e.code(); }, body,
+        nq::log::Level::Debug);
 }
 
 // For the exports that return a value rather than a code (the value codecs): a failure, which
 // only running out of memory could cause, gives `fallback`.
 template <typename T, typename Body>
 T GuardedValue(const LoggerVariant& v, const char* what, T fallback, Body body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        nq::log::write(nq::log::Level::Error, v.module, "%s: failed", what);
-        return fallback;
-    }
+    return nq::guardExport(v.module, what, {fallback, fallback}, [&]() -> T { return body(); });
 }
 
 }  // namespace nq::logger

@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "nq/bytes.h"
+
 namespace nq::logger {
 
 inline constexpr std::uint8_t kFrameStart = 0x01;
@@ -36,22 +38,6 @@ inline constexpr std::uint8_t kStatusNoSensor = 0x35;
 // Replies to the download command carry a sequence number where others carry the status.
 inline constexpr std::uint8_t kCommandDownloadBlock = 'A';
 
-inline std::uint16_t GetU16le(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::uint32_t GetU32le(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-inline void PutU16le(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32le(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-    for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // The frame's byte sum: the bytes added modulo 65536.
 inline std::uint16_t LoggerByteSum(std::span<const std::uint8_t> bytes) {
     std::uint16_t sum = 0;
@@ -67,11 +53,11 @@ inline std::vector<std::uint8_t> BuildLoggerFrame(std::uint8_t command, std::uin
     frame[kFrameStartAt] = kFrameStart;
     frame[kFrameCommandAt] = command;
     frame[kFrameSubAt] = sub;
-    PutU16le(frame, kFrameLengthAt, length);
+    nq::le::put16(frame, kFrameLengthAt, length);
     if (data)
         for (std::size_t i = 0; i < length; ++i) frame[kFrameDataAt + i] = data[i];
     const std::size_t sumAt = kFrameDataAt + length;
-    PutU16le(frame, sumAt, LoggerByteSum(std::span(frame).first(sumAt)));
+    nq::le::put16(frame, sumAt, LoggerByteSum(std::span(frame).first(sumAt)));
     return frame;
 }
 

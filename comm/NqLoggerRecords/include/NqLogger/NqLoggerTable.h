@@ -219,35 +219,35 @@ struct LoggerTableFields {
 inline LoggerTableFields DecodeLoggerTable(const NqLoggerTable& t) {
     const std::span<const std::uint8_t> b(t.bytes);
     LoggerTableFields f;
-    f.recordInterval = GetU16le(b, table::kInterval);
+    f.recordInterval = nq::le::get16(b, table::kInterval);
     f.recordModeByte = b[table::kRecordMode];
-    f.integratedStartOffset = GetU32le(b, table::kIntegratedStartOffset);
+    f.integratedStartOffset = nq::le::get32(b, table::kIntegratedStartOffset);
     f.secondIntervalMinutes = b[table::kSecondInterval];
     const std::size_t codeAt[2] = {table::kChannel1, table::kChannel2};
     for (std::size_t i = 0; i < 2; ++i) {
         f.codeChannels[i].judgementMinutes = b[codeAt[i]];
-        f.codeChannels[i].lower = GetU16le(b, codeAt[i] + table::kLimitLowerOffset);
-        f.codeChannels[i].upper = GetU16le(b, codeAt[i] + table::kLimitUpperOffset);
+        f.codeChannels[i].lower = nq::le::get16(b, codeAt[i] + table::kLimitLowerOffset);
+        f.codeChannels[i].upper = nq::le::get16(b, codeAt[i] + table::kLimitUpperOffset);
     }
     const std::size_t signedAt[2] = {table::kChannel3, table::kChannel4};
     for (std::size_t i = 0; i < 2; ++i) {
         f.signedChannels[i].judgementMinutes = b[signedAt[i]];
         f.signedChannels[i].lower =
-            static_cast<std::int16_t>(GetU16le(b, signedAt[i] + table::kLimitLowerOffset));
+            static_cast<std::int16_t>(nq::le::get16(b, signedAt[i] + table::kLimitLowerOffset));
         f.signedChannels[i].upper =
-            static_cast<std::int16_t>(GetU16le(b, signedAt[i] + table::kLimitUpperOffset));
+            static_cast<std::int16_t>(nq::le::get16(b, signedAt[i] + table::kLimitUpperOffset));
     }
-    f.integratedIlluminanceUpper = GetU16le(b, table::kIntegratedIlluminanceUpper);
-    f.integratedUvUpper = GetU16le(b, table::kIntegratedUvUpper);
+    f.integratedIlluminanceUpper = nq::le::get16(b, table::kIntegratedIlluminanceUpper);
+    f.integratedUvUpper = nq::le::get16(b, table::kIntegratedUvUpper);
     f.unitSelection = b[table::kUnitSelection];
     f.displaySelection = b[table::kDisplaySelection];
     f.displayMask = b[table::kDisplayMask];
     f.keyLock = b[table::kKeyLock];
-    f.serial = GetU32le(b, table::kSerial);
+    f.serial = nq::le::get32(b, table::kSerial);
     for (std::size_t i = 0; i < 4; ++i) f.channelTypes[i] = b[table::kChannelTypes + i];
-    f.dataNumber = GetU16le(b, table::kDataNumber);
-    f.recordedByteCount = GetU16le(b, table::kRecordedByteCount);
-    f.modelCode = GetU16le(b, table::kModelCode);
+    f.dataNumber = nq::le::get16(b, table::kDataNumber);
+    f.recordedByteCount = nq::le::get16(b, table::kRecordedByteCount);
+    f.modelCode = nq::le::get16(b, table::kModelCode);
     for (std::size_t i = 0; i < table::kNameSize; ++i) {
         f.groupName[i] = static_cast<char>(b[table::kGroupName + i]);
         f.deviceName[i] = static_cast<char>(b[table::kDeviceName + i]);
@@ -269,12 +269,12 @@ inline NqLoggerRecTable PackRecordingTable(std::span<const int, rectable::kArgum
     };
     auto u8 = [&](int n) { return static_cast<std::uint8_t>(arg(n)); };
     auto u16 = [&](int n) { return static_cast<std::uint16_t>(arg(n)); };
-    PutU16le(b, rectable::kInterval, u16(2));
-    PutU32le(b, rectable::kStartLow, arg(3));
-    PutU32le(b, rectable::kStartHigh, arg(4));
+    nq::le::put16(b, rectable::kInterval, u16(2));
+    nq::le::put32(b, rectable::kStartLow, arg(3));
+    nq::le::put32(b, rectable::kStartHigh, arg(4));
     b[rectable::kStartByte] = u8(5);
     b[rectable::kRecordMode] = u8(6);
-    PutU32le(b, rectable::kWord12, arg(7));
+    nq::le::put32(b, rectable::kWord12, arg(7));
     b[rectable::kByte16] = u8(8);
     b[rectable::kSecondInterval] = u8(9);
     // Arguments per channel: time, upper, lower (a10, a11, a12 for channel 1).
@@ -282,11 +282,11 @@ inline NqLoggerRecTable PackRecordingTable(std::span<const int, rectable::kArgum
         const std::size_t at = rectable::kChannel1 + rectable::kChannelStride * ch;
         const int first = 10 + 3 * ch;
         b[at] = u8(first);
-        PutU16le(b, at + 1, u16(first + 2));  // lower limit
-        PutU16le(b, at + 3, u16(first + 1));  // upper limit
+        nq::le::put16(b, at + 1, u16(first + 2));  // lower limit
+        nq::le::put16(b, at + 3, u16(first + 1));  // upper limit
     }
-    PutU16le(b, rectable::kIntegratedIlluminanceUpper, u16(22));
-    PutU16le(b, rectable::kIntegratedUvUpper, u16(23));
+    nq::le::put16(b, rectable::kIntegratedIlluminanceUpper, u16(22));
+    nq::le::put16(b, rectable::kIntegratedUvUpper, u16(23));
     return rec;
 }
 
