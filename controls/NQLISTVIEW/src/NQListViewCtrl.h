@@ -1,8 +1,10 @@
 #pragma once
 // CNQListViewCtrl: the list control's object. It answers the dispatch interface _DNQListView
 // from a table of DISPIDs, holds the control's state and makes its window when the host asks.
-#include <wx/window.h>
+#include <type_traits>  // before wx/weakref.h, which uses it without including it
+
 #include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <memory>
 
@@ -19,7 +21,7 @@ class CNQListViewCtrl : public nq::com::Object,
                         public nq::com::Control,
                         public nq::ui::WindowedControl,
                         private ListViewEvents {
-public:
+  public:
     CNQListViewCtrl();
     ~CNQListViewCtrl() override;
 
@@ -43,7 +45,7 @@ public:
 
     static const nq::com::DispatchTable<CNQListViewCtrl>& table();
 
-private:
+  private:
     void repaint() override;
     void setDragCursor(bool drag) override;
     void capture(bool on) override;

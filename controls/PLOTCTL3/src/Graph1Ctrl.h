@@ -1,8 +1,10 @@
 #pragma once
 // CGraph1Ctrl: the graph control's object. It answers _DGraph1 from a table of DISPIDs over its
 // logic, fires _DGraph1Events to the host's site and makes its window when the host asks.
-#include <wx/window.h>
+#include <type_traits>  // before wx/weakref.h, which uses it without including it
+
 #include <wx/weakref.h>
+#include <wx/window.h>
 
 #include "Graph1Logic.h"
 #include "Graph1Wnd_ui.h"
@@ -16,7 +18,7 @@ class CGraph1Ctrl : public nq::com::Object,
                     public nq::com::Control,
                     public nq::ui::WindowedControl,
                     private GraphEvents {
-public:
+  public:
     CGraph1Ctrl();
     ~CGraph1Ctrl() override;
 
@@ -43,7 +45,7 @@ public:
     void postKeyDown() override;
     void message(const std::string& utf8Text) override;
 
-private:
+  private:
     Graph1Logic logic_{*this};
     nq::com::ControlSite* site_ = nullptr;
     wxWeakRef<Graph1Wnd> window_;

@@ -47,18 +47,23 @@ static_assert(offsetof(ZDZ_file, reserved) == kReserved);
 static_assert(kBlockLengths + 4 * kChannels == kReserved);
 static_assert(kReserved + kReservedSize == kFileHeaderSize);
 
-constexpr std::size_t roundUp16(std::size_t n) { return (n + kBlockRound - 1) / kBlockRound * kBlockRound; }
+constexpr std::size_t roundUp16(std::size_t n) {
+    return (n + kBlockRound - 1) / kBlockRound * kBlockRound;
+}
 
 // The scalar and the byte-array fields of the record header with their offsets.
-#define ZD3_SCALARS(X)                                                                       \
-    X(channel, 0) X(versionWord, 2) X(version1, 6) X(version2, 8) X(version3, 10)            \
-    X(status1, 64) X(intervalValue2, 65) X(interval, 66) X(intervalValue1, 68) X(zero88, 88)  \
-    X(timeOffset, 89) X(timeOffset2, 93) X(status2, 128) X(count, 129) X(unit1, 160)         \
-    X(unit2, 162) X(unit3, 163) X(unit4, 165) X(vScrollOffset, 166)                          \
+// One row of the table per line: the formatter would fold the list into steps.
+// clang-format off
+#define ZD3_SCALARS(X) \
+    X(channel, 0) X(versionWord, 2) X(version1, 6) X(version2, 8) X(version3, 10) \
+    X(status1, 64) X(intervalValue2, 65) X(interval, 66) X(intervalValue1, 68) X(zero88, 88) \
+    X(timeOffset, 89) X(timeOffset2, 93) X(status2, 128) X(count, 129) X(unit1, 160) \
+    X(unit2, 162) X(unit3, 163) X(unit4, 165) X(vScrollOffset, 166) \
     X(vScrollOffsetData, 170) X(vScaleState, 178) X(graphLimit1, 179) X(graphLimit2, 187)
-#define ZD3_ARRAYS(X)                                                                          \
+#define ZD3_ARRAYS(X) \
     X(name, 12) X(zero44, 44) X(startDate, 69) X(zero77, 77) X(startTime, 79) X(zero95, 95) \
     X(unit, 133) X(zero141, 141) X(zero195, 195)
+// clang-format on
 
 #define ZD3_CHECK_OFFSET(field, at) static_assert(offsetof(ZDZ_file_data, field) == (at));
 ZD3_SCALARS(ZD3_CHECK_OFFSET)
