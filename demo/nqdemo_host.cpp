@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "NqKVX844Comm/NqKVX844Comm.h"
 #include "Nq844UsbSerialEx/UsbVendorId.h"
+#include "NqKVX844Comm/NqKVX844Comm.h"
 #include "TFrame.h"
 
 namespace {
@@ -33,8 +33,9 @@ struct Options {
 };
 
 void usage() {
-    std::fprintf(stderr, "usage: nqdemo-host [--pid HEX] [--serial HEX] [--command NAME] "
-                         "[--param KEY=VALUE]...\n");
+    std::fprintf(stderr,
+                 "usage: nqdemo-host [--pid HEX] [--serial HEX] [--command NAME] "
+                 "[--param KEY=VALUE]...\n");
 }
 
 bool parseHex(const char* text, unsigned long max, unsigned long& out) {
@@ -133,7 +134,8 @@ int main(int argc, char** argv) {
     if (n <= 0) {
         std::printf("Exchange failed (%d)\n", n);
     } else {
-        std::printf("Reply (%d bytes): %s\n", n, hex(reply.data(), static_cast<std::size_t>(n)).c_str());
+        std::printf("Reply (%d bytes): %s\n", n,
+                    hex(reply.data(), static_cast<std::size_t>(n)).c_str());
         TFrameAnswer answer;
         const int parsed = ParseTFrameResponse({reply.data(), static_cast<std::size_t>(n)}, answer);
         if (parsed != TFRAME_OK && parsed != TFRAME_NO_STATUS) {

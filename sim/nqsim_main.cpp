@@ -105,15 +105,15 @@ struct Device {
     bool collector = false;
     std::optional<nqsim::LoggerModel> logger;  // a USB logger on its own port
     nqsim::LoggerOptions loggerOptions{};
-    std::uint32_t baud = 0;  // collector: 0, or the line rate it keeps
+    std::uint32_t baud = 0;            // collector: 0, or the line rate it keeps
     std::int64_t clockSkew = 0;        // collector: its clock minus the PC's local time
     std::string zoneOffset = "+0900";  // collector: the zone offset its clock reports
-    bool families = false;   // collector: every family, not only the sample set
+    bool families = false;             // collector: every family, not only the sample set
     nqsim::BaseUnitOptions base{};
     nqsim::NetBaseUnitOptions net{};
     bool registration = false;
-    std::string registrationFile;  // empty: the registration starts empty
-    std::uint32_t remote = 0;      // 0: no remote unit placed on it
+    std::string registrationFile;               // empty: the registration starts empty
+    std::uint32_t remote = 0;                   // 0: no remote unit placed on it
     std::optional<nqsim::Kvx848Module> module;  // the placed KVX-848's input module
     bool radio = false;
     TFrameBytes radioLevels;
@@ -133,7 +133,8 @@ bool ReadFileBytes(const std::string& path, TFrameBytes& out) {
     if (!f) return false;
     out.clear();
     std::uint8_t buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.insert(out.end(), buf, buf + n);
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        out.insert(out.end(), buf, buf + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -306,7 +307,9 @@ bool parseArgs(int argc, char** argv, std::vector<Device>& devices) {
             }
         } else {
             std::fprintf(stderr, "nqsim: unknown option '%s' for %s\n", a.c_str(),
-                         d.network ? "netunit" : d.collector ? "collector" : "baseunit");
+                         d.network     ? "netunit"
+                         : d.collector ? "collector"
+                                       : "baseunit");
             return false;
         }
         if (!ok) {

@@ -77,7 +77,8 @@ TEST(SerialNumber, EveryLetterAndFlagHasOneFamily) {
     int rowsOfFamily[static_cast<int>(ModelFamily::KVX843B) + 1] = {};
     for (const ModelRow& row : model_table::kRows) ++rowsOfFamily[static_cast<int>(row.family)];
     EXPECT_EQ(rowsOfFamily[0], 0);
-    for (int f = 1; f <= static_cast<int>(ModelFamily::KVX843B); ++f) EXPECT_EQ(rowsOfFamily[f], 1) << f;
+    for (int f = 1; f <= static_cast<int>(ModelFamily::KVX843B); ++f)
+        EXPECT_EQ(rowsOfFamily[f], 1) << f;
 
     int listed = 0;
     for (unsigned letter = 0; letter < 0x80; ++letter) {
@@ -86,8 +87,8 @@ TEST(SerialNumber, EveryLetterAndFlagHasOneFamily) {
             SCOPED_TRACE(SerialText(serial));
             const ModelRow* expected = nullptr;
             for (const ModelRow& row : model_table::kRows) {
-                const bool flagFits = row.flag == VariantFlag::Either ||
-                                      (row.flag == VariantFlag::Set) == flag;
+                const bool flagFits =
+                    row.flag == VariantFlag::Either || (row.flag == VariantFlag::Set) == flag;
                 if (row.letter == letter && flagFits) {
                     EXPECT_EQ(expected, nullptr) << "two rows";
                     expected = &row;

@@ -33,9 +33,8 @@ bool CCurvexApp::OnInit() {
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(argv[i].utf8_string());
     const std::string file = CommandLineFile(args);
-    if (!PassFileToRunningInstance(file, [](const std::string& p) {
-            return nq::handover::sendFile(kWindowClass, p);
-        })) {
+    if (!PassFileToRunningInstance(
+            file, [](const std::string& p) { return nq::handover::sendFile(kWindowClass, p); })) {
         nq::pump::clearHook();
         return false;
     }
@@ -54,8 +53,8 @@ bool CCurvexApp::OnInit() {
     SetTopWindow(frame_);
     // From now on a second start hands its file to this viewer.
     try {
-        listener_ = std::make_unique<nq::handover::Listener>(
-            kWindowClass, [this](const std::string& path) {
+        listener_ =
+            std::make_unique<nq::handover::Listener>(kWindowClass, [this](const std::string& path) {
                 CallAfter([this, path] {
                     if (!frame_) return;
                     frame_->Raise();

@@ -11,7 +11,7 @@
 #include "app/MainFrame_ui.h"
 
 class CCurvexApp : public nq::ui::AppBase {
-public:
+  public:
     // False ends the program: the file was handed to a running viewer, or could not be opened.
     bool OnInit() override;
     int OnExit() override;
@@ -22,7 +22,7 @@ public:
     // start's file could not be opened.
     int StartStatus() const { return startStatus_; }
 
-private:
+  private:
     // Gone when the window is closed; a hand-over arriving after that is dropped.
     wxWeakRef<CMainFrame> frame_;
     std::unique_ptr<nq::handover::Listener> listener_;

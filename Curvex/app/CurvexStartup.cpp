@@ -48,8 +48,7 @@ bool PassFileToRunningInstance(const std::string& file,
     return !send(file);
 }
 
-FramePlacement ReadFramePlacement(const nq::Profile& profile, int desktopWidth,
-                                  int desktopHeight) {
+FramePlacement ReadFramePlacement(const nq::Profile& profile, int desktopWidth, int desktopHeight) {
     FramePlacement p;
     p.x = profile.getInt(L"GraphWindow", L"frameX", 0);
     p.y = profile.getInt(L"GraphWindow", L"frameY", 0);
@@ -69,7 +68,9 @@ void SaveFramePlacement(nq::Profile& profile, const FramePlacement& p) {
     profile.writeInt(L"GraphWindow", L"Height", p.height);
 }
 
-std::string HelpFilePath(const std::string& programDir) { return programDir + "/CurvexAlt.chm"; }
+std::string HelpFilePath(const std::string& programDir) {
+    return programDir + "/CurvexAlt.chm";
+}
 
 unsigned HelpContextOfCommand(int command) {
     const bool recentFile = command > cmd::kRecentFile1 && command < cmd::kRecentFile1 + 8;
@@ -85,32 +86,55 @@ int HelpTopicFor(unsigned contextId) {
     if (id >= 32778 && id <= 32785) return 1060;
     if (id >= 32788 && id <= 32795) return 1023;
     switch (id) {
-    case 32771: return 1022;
-    case 32774: return 1046;
-    case 32776: return 1041;
-    case 32787: return 1044;
-    case 32804: return 1005;
-    case 32806: return 1061;
-    case 32812: return 1042;
-    case 32814: return 1043;
-    case 32824: return 1004;
-    case 32836:
-    case 57634: return 1040;
-    case 32837: return 1070;
-    case 32840: return 1020;
-    case 32841:
-    case 57616: return 1000;
-    case 32845: return 1101;
-    case 57601: return 1001;
-    case 57603: return 1002;
-    case 57604: return 1003;
-    case 57606: return 1009;
-    case 57607: return 1006;
-    case 57609: return 1007;
-    case 57664:
-    case 57667: return 1100;
-    case 57665: return 1010;
-    default: return 2000;
+        case 32771:
+            return 1022;
+        case 32774:
+            return 1046;
+        case 32776:
+            return 1041;
+        case 32787:
+            return 1044;
+        case 32804:
+            return 1005;
+        case 32806:
+            return 1061;
+        case 32812:
+            return 1042;
+        case 32814:
+            return 1043;
+        case 32824:
+            return 1004;
+        case 32836:
+        case 57634:
+            return 1040;
+        case 32837:
+            return 1070;
+        case 32840:
+            return 1020;
+        case 32841:
+        case 57616:
+            return 1000;
+        case 32845:
+            return 1101;
+        case 57601:
+            return 1001;
+        case 57603:
+            return 1002;
+        case 57604:
+            return 1003;
+        case 57606:
+            return 1009;
+        case 57607:
+            return 1006;
+        case 57609:
+            return 1007;
+        case 57664:
+        case 57667:
+            return 1100;
+        case 57665:
+            return 1010;
+        default:
+            return 2000;
     }
 }
 

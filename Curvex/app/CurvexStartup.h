@@ -51,8 +51,7 @@ struct FramePlacement {
 };
 // Read and held inside the desktop: a position off the desktop becomes 0, a size below
 // 620 x 460 is raised to it.
-FramePlacement ReadFramePlacement(const nq::Profile& profile, int desktopWidth,
-                                  int desktopHeight);
+FramePlacement ReadFramePlacement(const nq::Profile& profile, int desktopWidth, int desktopHeight);
 void SaveFramePlacement(nq::Profile& profile, const FramePlacement& p);
 
 // The help file "CurvexAlt.chm" in the program's folder.
@@ -62,7 +61,6 @@ std::string HelpFilePath(const std::string& programDir);
 int HelpTopicFor(unsigned contextId);
 // The context of a command's help: its framework id, every recent-file entry the first one's.
 unsigned HelpContextOfCommand(int command);
-
 
 // Texts of the start-up and the frame (CP932).
 enum class StartText {

@@ -287,7 +287,9 @@ void CMainFrame::OnCommand(int command) {
     UpdateRecentFiles();
 }
 
-void CMainFrame::OnOpen() { view_->OpenFromDialog(); }
+void CMainFrame::OnOpen() {
+    view_->OpenFromDialog();
+}
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
     if (!view_->CanClose() && e.CanVeto()) {

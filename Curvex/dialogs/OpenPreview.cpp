@@ -43,11 +43,11 @@ std::string PreviewText(const std::vector<PreviewChannel>& channels, PreviewStyl
         else
             text += printfText("CH.%d %s:%-s  ", c.number, nameLabel.c_str(), name.c_str());
         if (c.interval > 59)
-            text += printfText("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval / 60),
-                           "min ");
+            text += printfText("%s:%3d%s, ", intervalLabel.c_str(),
+                               static_cast<int>(c.interval / 60), "min ");
         else
-            text +=
-                printfText("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval), "sec ");
+            text += printfText("%s:%3d%s, ", intervalLabel.c_str(), static_cast<int>(c.interval),
+                               "sec ");
         text += printfText("%s:%4d ", countLabel.c_str(), static_cast<int>(c.count));
         text += "\r\n";
         std::string date;

@@ -499,8 +499,8 @@ CChannelSortDlg::CChannelSortDlg(wxWindow* parent, const ChannelSlots& slots)
     row->Add(swap, 0, wxALL, 3);
     row->Add(undo, 0, wxALL, 3);
     top->Add(row);
-    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, help_topic::kSort)), 0,
-             wxEXPAND | wxALL, 3);
+    top->Add(OkCancel(this, nullptr, HelpButton(this, 183, help_topic::kSort)), 0, wxEXPAND | wxALL,
+             3);
     SetSizerAndFit(top);
     from_->SetSelection(0);
     to_->SetSelection(0);

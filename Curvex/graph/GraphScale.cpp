@@ -26,7 +26,9 @@ void AxisRange::SetShownRange(std::uint32_t start, std::uint32_t end, double top
     shownBottom = bottom;
 }
 
-void AxisRange::ResetShownRange() { SetShownRange(dataStart, dataEnd, fullTop, fullBottom); }
+void AxisRange::ResetShownRange() {
+    SetShownRange(dataStart, dataEnd, fullTop, fullBottom);
+}
 
 bool AxisRange::Zoomed() const {
     return !(shownStart <= dataStart && shownEnd >= dataEnd && shownBottom <= fullBottom &&
@@ -69,12 +71,17 @@ const AxisRange& ReferenceAxis(const ChannelSlots& slots, const AxisRange& left,
 
 double ConvertRaw(std::uint16_t raw, int type, bool round, bool fahrenheit) {
     switch (type) {
-    case kTypeCelsius:
-    case kTypeFahrenheit: return fahrenheit ? RawToFahrenheit(raw) : RawToCelsius(raw);
-    case kTypePressure: return RawToPressure(raw);
-    case kTypeHumidity: return RawToHumidity(raw, round ? 1 : 0);
-    case kTypeHumidityWide: return RawToHumidity(raw, 0);
-    default: return 0;
+        case kTypeCelsius:
+        case kTypeFahrenheit:
+            return fahrenheit ? RawToFahrenheit(raw) : RawToCelsius(raw);
+        case kTypePressure:
+            return RawToPressure(raw);
+        case kTypeHumidity:
+            return RawToHumidity(raw, round ? 1 : 0);
+        case kTypeHumidityWide:
+            return RawToHumidity(raw, 0);
+        default:
+            return 0;
     }
 }
 
@@ -131,8 +138,8 @@ double RoundToLabelGrid(double v, double step) {
     static constexpr struct {
         double upTo;
         long long m;
-    } kGrid[] = {{1, 10},    {2, 20},     {5, 50},     {10, 100},   {20, 200},
-                 {50, 500},  {100, 1000}, {200, 2000}, {500, 5000}};
+    } kGrid[] = {{1, 10},   {2, 20},     {5, 50},     {10, 100},  {20, 200},
+                 {50, 500}, {100, 1000}, {200, 2000}, {500, 5000}};
     for (const auto& g : kGrid)
         if (step <= g.upTo) return DownTo(v, 10, g.m);
     return DownTo(v, 10, 10000);
@@ -165,7 +172,8 @@ ValueScale LayoutValueScale(AxisRange& r, int plotTop, int plotBottom) {
         if (values.size() > 10000) break;  // a step far too small for the span
     }
     for (double v : values)
-        s.length = std::max(s.length, static_cast<int>(nq::text::printfText("%.*f", s.step.decimals, v).size()));
+        s.length = std::max(
+            s.length, static_cast<int>(nq::text::printfText("%.*f", s.step.decimals, v).size()));
     char format[16];
     std::snprintf(format, sizeof format, "%%%d.%df", s.length, s.step.decimals);
     s.format = format;
@@ -195,8 +203,8 @@ void NormaliseTimeRange(AxisRange& r, int plotLeft, int plotRight) {
             r.shownEnd = r.dataEnd;
         }
     }
-    r.secondsPerPixel = static_cast<double>(r.shownEnd - r.shownStart) /
-                        (std::abs(plotRight - plotLeft) + 1);
+    r.secondsPerPixel =
+        static_cast<double>(r.shownEnd - r.shownStart) / (std::abs(plotRight - plotLeft) + 1);
 }
 
 namespace {
@@ -208,18 +216,18 @@ struct TickEntry {
 constexpr std::uint32_t kMin = 60, kHour = 3600, kDay = 86400, kMonth = 30 * kDay,
                         kYear = 365 * kDay;
 constexpr TickEntry kTicks[] = {
-    {1, TickUnit::Second},          {2, TickUnit::Second},          {3, TickUnit::Second},
-    {5, TickUnit::Second},          {10, TickUnit::Second},         {20, TickUnit::Second},
-    {30, TickUnit::Second},         {1 * kMin, TickUnit::Minute},   {2 * kMin, TickUnit::Minute},
-    {3 * kMin, TickUnit::Minute},   {5 * kMin, TickUnit::Minute},   {10 * kMin, TickUnit::Minute},
-    {20 * kMin, TickUnit::Minute},  {30 * kMin, TickUnit::Minute},  {1 * kHour, TickUnit::Hour},
-    {2 * kHour, TickUnit::Hour},    {3 * kHour, TickUnit::Hour},    {4 * kHour, TickUnit::Hour},
-    {6 * kHour, TickUnit::Hour},    {8 * kHour, TickUnit::Hour},    {12 * kHour, TickUnit::Hour},
-    {1 * kDay, TickUnit::Day},      {2 * kDay, TickUnit::Day},      {5 * kDay, TickUnit::Day},
-    {10 * kDay, TickUnit::Day},     {15 * kDay, TickUnit::Day},     {1 * kMonth, TickUnit::Month},
-    {2 * kMonth, TickUnit::Month},  {3 * kMonth, TickUnit::Month},  {4 * kMonth, TickUnit::Month},
-    {6 * kMonth, TickUnit::Month},  {1 * kYear, TickUnit::Year},    {2 * kYear, TickUnit::Year},
-    {5 * kYear, TickUnit::Year},    {10 * kYear, TickUnit::Year},
+    {1, TickUnit::Second},         {2, TickUnit::Second},         {3, TickUnit::Second},
+    {5, TickUnit::Second},         {10, TickUnit::Second},        {20, TickUnit::Second},
+    {30, TickUnit::Second},        {1 * kMin, TickUnit::Minute},  {2 * kMin, TickUnit::Minute},
+    {3 * kMin, TickUnit::Minute},  {5 * kMin, TickUnit::Minute},  {10 * kMin, TickUnit::Minute},
+    {20 * kMin, TickUnit::Minute}, {30 * kMin, TickUnit::Minute}, {1 * kHour, TickUnit::Hour},
+    {2 * kHour, TickUnit::Hour},   {3 * kHour, TickUnit::Hour},   {4 * kHour, TickUnit::Hour},
+    {6 * kHour, TickUnit::Hour},   {8 * kHour, TickUnit::Hour},   {12 * kHour, TickUnit::Hour},
+    {1 * kDay, TickUnit::Day},     {2 * kDay, TickUnit::Day},     {5 * kDay, TickUnit::Day},
+    {10 * kDay, TickUnit::Day},    {15 * kDay, TickUnit::Day},    {1 * kMonth, TickUnit::Month},
+    {2 * kMonth, TickUnit::Month}, {3 * kMonth, TickUnit::Month}, {4 * kMonth, TickUnit::Month},
+    {6 * kMonth, TickUnit::Month}, {1 * kYear, TickUnit::Year},   {2 * kYear, TickUnit::Year},
+    {5 * kYear, TickUnit::Year},   {10 * kYear, TickUnit::Year},
 };
 }  // namespace
 
@@ -237,19 +245,27 @@ std::time_t FirstTick(std::time_t shownStart, std::uint32_t interval) {
     std::tm tm{};
     if (!entry || !localtime_r(&t, &tm)) return t;
     switch (entry->unit) {
-    case TickUnit::Second: tm.tm_sec -= tm.tm_sec % static_cast<int>(interval); break;
-    case TickUnit::Minute: tm.tm_sec = 0; break;
-    case TickUnit::Hour: tm.tm_min = tm.tm_sec = 0; break;
-    case TickUnit::Day: tm.tm_hour = tm.tm_min = tm.tm_sec = 0; break;
-    case TickUnit::Month:
-        tm.tm_mday = 1;
-        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-        break;
-    case TickUnit::Year:
-        tm.tm_mon = 0;
-        tm.tm_mday = 1;
-        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
-        break;
+        case TickUnit::Second:
+            tm.tm_sec -= tm.tm_sec % static_cast<int>(interval);
+            break;
+        case TickUnit::Minute:
+            tm.tm_sec = 0;
+            break;
+        case TickUnit::Hour:
+            tm.tm_min = tm.tm_sec = 0;
+            break;
+        case TickUnit::Day:
+            tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+            break;
+        case TickUnit::Month:
+            tm.tm_mday = 1;
+            tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+            break;
+        case TickUnit::Year:
+            tm.tm_mon = 0;
+            tm.tm_mday = 1;
+            tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+            break;
     }
     tm.tm_isdst = -1;
     return std::mktime(&tm);
@@ -273,8 +289,8 @@ TimeGrid LayoutTimeGrid(AxisRange& r, int plotLeft, int plotRight, bool onPaper)
             std::snprintf(buf, sizeof buf, "%2d/%02d/%02d", (tm.tm_year + 1900) % 100,
                           tm.tm_mon + 1, tm.tm_mday);
             tick.date = buf;
-            std::snprintf(buf, sizeof buf, onPaper ? "%2d:%02d'%02d" : " %2d:%02d'%02d",
-                          tm.tm_hour, tm.tm_min, tm.tm_sec);
+            std::snprintf(buf, sizeof buf, onPaper ? "%2d:%02d'%02d" : " %2d:%02d'%02d", tm.tm_hour,
+                          tm.tm_min, tm.tm_sec);
             tick.clock = buf;
         }
         g.ticks.push_back(std::move(tick));
@@ -470,9 +486,8 @@ std::vector<Line> ColumnStrokes(const std::vector<Line>& lines) {
         runs.push_back({l.x1, l.y1, l.y1});
         runs.push_back({l.x2, l.y2, l.y2});
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        return a.x != b.x ? a.x < b.x : a.top < b.top;
-    });
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.x != b.x ? a.x < b.x : a.top < b.top; });
     std::vector<Line> out;
     out.reserve(runs.size() / 2 + others.size());
     for (std::size_t i = 0; i < runs.size();) {
@@ -490,16 +505,24 @@ std::vector<Line> ColumnStrokes(const std::vector<Line>& lines) {
 RawRange AutoRange(const ChannelSlots& slots, RangeGroup group) {
     double max = 0, min = 0, minSpan = 0;
     switch (group) {
-    case RangeGroup::TemperatureHumidity: max = -1730, min = 31000, minSpan = 30; break;
-    case RangeGroup::Humidity: max = 10, min = 3000, minSpan = 30; break;
-    case RangeGroup::Pressure: max = 0, min = 61152, minSpan = 50; break;
+        case RangeGroup::TemperatureHumidity:
+            max = -1730, min = 31000, minSpan = 30;
+            break;
+        case RangeGroup::Humidity:
+            max = 10, min = 3000, minSpan = 30;
+            break;
+        case RangeGroup::Pressure:
+            max = 0, min = 61152, minSpan = 50;
+            break;
     }
     auto inGroup = [group](int type) {
         switch (group) {
-        case RangeGroup::TemperatureHumidity: return IsLeftAxisType(type);
-        case RangeGroup::Humidity:
-            return type == kTypeHumidity || type == kTypeHumidityWide;
-        case RangeGroup::Pressure: return type == kTypePressure;
+            case RangeGroup::TemperatureHumidity:
+                return IsLeftAxisType(type);
+            case RangeGroup::Humidity:
+                return type == kTypeHumidity || type == kTypeHumidityWide;
+            case RangeGroup::Pressure:
+                return type == kTypePressure;
         }
         return false;
     };

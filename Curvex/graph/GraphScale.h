@@ -98,7 +98,7 @@ std::time_t FirstTick(std::time_t shownStart, std::uint32_t interval);
 struct TimeTick {
     std::time_t time = 0;
     int x = 0;
-    std::string date;  // "%2d/%02d/%02d" of year % 100, month and day
+    std::string date;   // "%2d/%02d/%02d" of year % 100, month and day
     std::string clock;  // " %2d:%02d'%02d" (without the blank on paper)
 };
 struct TimeGrid {

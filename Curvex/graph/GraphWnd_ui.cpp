@@ -27,10 +27,13 @@ bool SameRect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-wxColour ColourOf(std::uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ColourOf(std::uint32_t c) {
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 CGraphWnd::CGraphWnd()
-    : labelFont_(wxFontInfo(wxSize(0, 12)).Family(wxFONTFAMILY_ROMAN).FaceName("Noto Sans CJK JP")) {
+    : labelFont_(
+          wxFontInfo(wxSize(0, 12)).Family(wxFONTFAMILY_ROMAN).FaceName("Noto Sans CJK JP")) {
     if (!labelFont_.IsOk()) labelFont_ = wxFont(wxFontInfo(9).Family(wxFONTFAMILY_ROMAN));
 }
 
@@ -241,8 +244,7 @@ void CGraphWnd::DrawScreenCurves(wxDC& dc, const Rect& plot) {
     dc.SetPen(oldPen);
 }
 
-const CGraphWnd::CachedStrokes& CGraphWnd::ScreenStrokes(int slot, const Rect& plot,
-                                                         bool markers) {
+const CGraphWnd::CachedStrokes& CGraphWnd::ScreenStrokes(int slot, const Rect& plot, bool markers) {
     const ChannelSlot& s = slots_[slot];
     const AxisRange& r = GraphType(s) == kTypePressure ? right_ : left_;
     const bool fahrenheit = unitFlag_ == 1;
@@ -271,11 +273,11 @@ const CGraphWnd::CachedStrokes& CGraphWnd::ScreenStrokes(int slot, const Rect& p
 bool CGraphWnd::ScreenPictureCurrent(const Rect& plot) const {
     if (!picture_) return false;
     const PictureKey& k = *picture_;
-    return k.background == backgroundColour && k.grid == gridColour &&
-           k.activeAxis == activeAxis && k.curveScreen == curveScreen_ &&
-           k.gridScreen == gridScreen_ && k.unitFlag == unitFlag_ &&
-           k.scrollBarWidth == scrollBarWidth && SameRect(k.plot, plot) &&
-           SameRange(k.left, left_) && SameRange(k.right, right_) && k.slots == slots_;
+    return k.background == backgroundColour && k.grid == gridColour && k.activeAxis == activeAxis &&
+           k.curveScreen == curveScreen_ && k.gridScreen == gridScreen_ &&
+           k.unitFlag == unitFlag_ && k.scrollBarWidth == scrollBarWidth &&
+           SameRect(k.plot, plot) && SameRange(k.left, left_) && SameRange(k.right, right_) &&
+           k.slots == slots_;
 }
 
 void CGraphWnd::ScreenPictureDrawn(const Rect& plot) {

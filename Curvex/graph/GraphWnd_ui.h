@@ -16,7 +16,7 @@
 #include "graph/GraphScale.h"
 
 class CGraphWnd {
-public:
+  public:
     CGraphWnd();
 
     curvex::ChannelSlots& Slots() { return slots_; }
@@ -38,8 +38,8 @@ public:
     void SetUnitFahrenheit(int flag);
     void SetPenWidths(unsigned curveScreen, unsigned gridScreen, unsigned curvePaper,
                       unsigned gridPaper);
-    void SetFullRanges(const curvex::ScaleSettings& settings, int clientWidth,
-                       std::uint32_t start, std::uint32_t end);
+    void SetFullRanges(const curvex::ScaleSettings& settings, int clientWidth, std::uint32_t start,
+                       std::uint32_t end);
 
     std::uint32_t backgroundColour = 0x301800;
     std::uint32_t gridColour = 0x808080;
@@ -55,7 +55,7 @@ public:
     bool ScreenPictureCurrent(const curvex::Rect& plot) const;
     void ScreenPictureDrawn(const curvex::Rect& plot);
 
-private:
+  private:
     void PaintScale(wxDC& dc, const curvex::Rect& plot, int axis, bool fillBackground);
     void DrawGrid(wxDC& dc, const curvex::Rect& plot, int axis);
     void DrawUnitLabels(wxDC& dc, const curvex::Rect& plot, int axis);

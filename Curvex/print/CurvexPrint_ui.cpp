@@ -27,4 +27,3 @@ bool CCurvexPrintout::OnPrintPage(int page) {
     page_.PrintPage(*dc, {pw, ph, mw, mh, pw > ph}, page, printTime_);
     return true;
 }
-

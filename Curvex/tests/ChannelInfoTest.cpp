@@ -277,13 +277,19 @@ TEST(CommandTableTest, NavigationKeys) {
         bool ctrl, shift;
         int want;
     } cases[] = {
-        {kKeyUp, true, false, kZoomIn},       {kKeyDown, true, false, kZoomOut},
-        {kKeyLeft, true, false, kCursorLeft}, {kKeyRight, true, false, kCursorRight},
-        {kKeyLeft, false, true, kGraphLeft},  {kKeyRight, false, true, kGraphRight},
-        {kKeyUp, false, true, kGraphUp},      {kKeyDown, false, true, kGraphDown},
-        {kKeyHome, false, false, kHome},      {kKeyEnd, false, false, kEnd},
-        {kKeyUp, false, false, 0},            // a plain arrow stays the control's
-        {kKeyUp, true, true, 0},              {kKeyHome, true, false, 0},
+        {kKeyUp, true, false, kZoomIn},
+        {kKeyDown, true, false, kZoomOut},
+        {kKeyLeft, true, false, kCursorLeft},
+        {kKeyRight, true, false, kCursorRight},
+        {kKeyLeft, false, true, kGraphLeft},
+        {kKeyRight, false, true, kGraphRight},
+        {kKeyUp, false, true, kGraphUp},
+        {kKeyDown, false, true, kGraphDown},
+        {kKeyHome, false, false, kHome},
+        {kKeyEnd, false, false, kEnd},
+        {kKeyUp, false, false, 0},  // a plain arrow stays the control's
+        {kKeyUp, true, true, 0},
+        {kKeyHome, true, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key << " ctrl " << c.ctrl << " shift " << c.shift);

@@ -255,7 +255,7 @@ TEST_F(CurvexDocTest, LkzInBothEncodings) {
         EXPECT_EQ(slots_[0].startTime, 1650000000);
         EXPECT_EQ(slots_[0].modelCode, 0u);
         EXPECT_EQ(slots_[0].samples, (SampleList{1000, 65535, kNoData}));
-        EXPECT_EQ(slots_[1].inUse, 0);                    // the empty record
+        EXPECT_EQ(slots_[1].inUse, 0);    // the empty record
         EXPECT_EQ(slots_[2].chType, 65);  // the viewer chooser sends pressure files here
         EXPECT_EQ(slots_[2].samples, (SampleList{10132}));
         EXPECT_EQ(slots_[3].name, std::string(32, 'h'));  // cut to the slot's 32 bytes

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
-#include <fstream>
 #include <sstream>
 
 #include "CFileLk3/CFileLk3.h"
@@ -134,12 +134,14 @@ TEST_F(CurvexSave, RearrangedChannelsKeepTheirOwnCalibration) {
         std::function<void(ChannelSlots&)> rearrange;
     } cases[] = {
         {"swap", [](ChannelSlots& s) { SwapSlots(s, 0, 3); }},
-        {"sort", [](ChannelSlots& s) {
+        {"sort",
+         [](ChannelSlots& s) {
              ChannelSortLogic sort(s);
              sort.Swap(1, 4);
              sort.Apply(s);
          }},
-        {"swap twice", [](ChannelSlots& s) {
+        {"swap twice",
+         [](ChannelSlots& s) {
              SwapSlots(s, 0, 3);
              SwapSlots(s, 3, 5);
          }},

@@ -20,7 +20,7 @@ using nq::reg::Hive;
 using nq::reg::Key;
 
 class CurvexStartup : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
 };
 
@@ -37,8 +37,9 @@ TEST_F(CurvexStartup, DocumentTypeKeysAreWrittenForTheCollectorManagerToFind) {
     EXPECT_EQ(command->getString(""), "\"/opt/norvaq/Curvex\" \"%1\"");
     // Registering again (every start) replaces, never duplicates.
     ASSERT_TRUE(RegisterShellFileTypes("/usr/bin/Curvex"));
-    EXPECT_EQ(Key::open(Hive::ClassesRoot, "NqCurvex.Document\\shell\\open\\command")->getString(""),
-              "\"/usr/bin/Curvex\" \"%1\"");
+    EXPECT_EQ(
+        Key::open(Hive::ClassesRoot, "NqCurvex.Document\\shell\\open\\command")->getString(""),
+        "\"/usr/bin/Curvex\" \"%1\"");
     EXPECT_EQ(Key::open(Hive::ClassesRoot, "NqCurvex.Document\\shell")->subkeys(),
               std::vector<std::string>{"open"});
 }
@@ -70,8 +71,14 @@ TEST_F(CurvexStartup, FileArgumentAndHandOverDecision) {
     EXPECT_EQ(CommandLineFile({"Curvex", "\"/x"}), "\"/x");  // not a quoted path: as given
 
     std::vector<std::string> sent;
-    auto taken = [&](const std::string& p) { sent.push_back(p); return true; };
-    auto nobody = [&](const std::string& p) { sent.push_back(p); return false; };
+    auto taken = [&](const std::string& p) {
+        sent.push_back(p);
+        return true;
+    };
+    auto nobody = [&](const std::string& p) {
+        sent.push_back(p);
+        return false;
+    };
     EXPECT_TRUE(PassFileToRunningInstance("", taken));  // no file: never hands over
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(PassFileToRunningInstance("/data/a.kv3", taken));
@@ -86,7 +93,8 @@ TEST_F(CurvexStartup, HandOverMessageReachesTheRunningViewer) {
     EXPECT_TRUE(PassFileToRunningInstance("/data/a.kv3", send));  // nobody runs
     std::vector<std::string> got;
     {
-        nq::handover::Listener viewer(kWindowClass, [&](const std::string& p) { got.push_back(p); });
+        nq::handover::Listener viewer(kWindowClass,
+                                      [&](const std::string& p) { got.push_back(p); });
         EXPECT_FALSE(PassFileToRunningInstance("/data/a.kv3", send));
         // A path of 256 bytes or more cannot be carried: the start opens it itself.
         EXPECT_TRUE(PassFileToRunningInstance("/" + std::string(255, 'x'), send));
@@ -126,10 +134,17 @@ TEST_F(CurvexStartup, HelpTopicsByContext) {
     };
     const std::vector<Case> cases = {
         {0x10000 + 32792, 1023},  // channel 5 on/off
-        {0x10000 + 32778, 1060}, {0x10000 + 32785, 1060}, {0x10000 + 32786, 2000},
-        {0x10000 + 57601, 1001}, {0x10000 + 57634, 1040}, {0x10000 + 57667, 1100},
-        {0x20000 + 128, 1500},   {0x20000 + 0xE800, 1024}, {0x20000 + 59393, 1025},
-        {0x20000 + 101, 2000},   {5, 2000},
+        {0x10000 + 32778, 1060},
+        {0x10000 + 32785, 1060},
+        {0x10000 + 32786, 2000},
+        {0x10000 + 57601, 1001},
+        {0x10000 + 57634, 1040},
+        {0x10000 + 57667, 1100},
+        {0x20000 + 128, 1500},
+        {0x20000 + 0xE800, 1024},
+        {0x20000 + 59393, 1025},
+        {0x20000 + 101, 2000},
+        {5, 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.context);

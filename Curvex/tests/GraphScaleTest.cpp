@@ -27,10 +27,9 @@ TEST(CurvexGraphScale, ValueStepByDecadeAndFactor) {
         int decimals;
     };
     const std::vector<Case> cases = {
-        {0.001, 0.0001, 4}, {0.0015, 0.0002, 4}, {0.1, 0.01, 2},  {0.15, 0.02, 2},
-        {1.5, 0.2, 1},      {2.0, 0.2, 1},       {2.01, 0.5, 1},  {50, 5, 1},
-        {51, 10, 1},        {4999, 500, 1},      {5000, 500, 1},  {5001, 1000, 1},
-        {1e6, 1000, 1},
+        {0.001, 0.0001, 4}, {0.0015, 0.0002, 4}, {0.1, 0.01, 2}, {0.15, 0.02, 2}, {1.5, 0.2, 1},
+        {2.0, 0.2, 1},      {2.01, 0.5, 1},      {50, 5, 1},     {51, 10, 1},     {4999, 500, 1},
+        {5000, 500, 1},     {5001, 1000, 1},     {1e6, 1000, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.span);
@@ -45,7 +44,7 @@ TEST(CurvexGraphScale, LabelGridRoundsDownTowardsMinusInfinity) {
         double v, step, want;
     };
     const std::vector<Case> cases = {
-        {-0.3, 0.2, -0.4},  {0.35, 0.2, 0.2},  {0.37, 0.05, 0.35}, {-0.37, 0.05, -0.4},
+        {-0.3, 0.2, -0.4},   {0.35, 0.2, 0.2},  {0.37, 0.05, 0.35}, {-0.37, 0.05, -0.4},
         {0.123, 0.01, 0.12}, {0.15, 0.1, 0.1},  {19.5, 1, 19},      {23.0, 5, 20},
         {-23.0, 5, -25},     {1234, 500, 1000}, {1234, 1000, 1000}, {-3.0, 2, -4},
     };
@@ -96,10 +95,18 @@ TEST(CurvexGraphScale, TickIntervalsAtTheirThresholds) {
         std::uint32_t span, interval;
     };
     const std::vector<Case> cases = {
-        {6, 1},           {7, 2},           {209, 30},        {210, 60},
-        {6 * 3600, 3600}, {7 * 3600, 7200}, {83 * 3600, 43200}, {84 * 3600, 86400},
-        {104 * 86400, 15 * 86400}, {105 * 86400, 30 * 86400},
-        {69u * 365 * 86400, 10u * 365 * 86400}, {70u * 365 * 86400, 10u * 365 * 86400},
+        {6, 1},
+        {7, 2},
+        {209, 30},
+        {210, 60},
+        {6 * 3600, 3600},
+        {7 * 3600, 7200},
+        {83 * 3600, 43200},
+        {84 * 3600, 86400},
+        {104 * 86400, 15 * 86400},
+        {105 * 86400, 30 * 86400},
+        {69u * 365 * 86400, 10u * 365 * 86400},
+        {70u * 365 * 86400, 10u * 365 * 86400},
         {4000000000u, 4000000000u / 7},
     };
     for (const auto& c : cases) {
@@ -115,9 +122,12 @@ TEST(CurvexGraphScale, FirstTickAlignedToTheIntervalUnit) {
         std::time_t want;
     };
     const std::vector<Case> cases = {
-        {5, Jst(2024, 3, 5, 12, 3, 30)},       {600, Jst(2024, 3, 5, 12, 13, 0)},
-        {3 * 3600, Jst(2024, 3, 5, 15, 0, 0)}, {2 * 86400, Jst(2024, 3, 7, 0, 0, 0)},
-        {30 * 86400, Jst(2024, 4, 1, 0, 0, 0)}, {365 * 86400, Jst(2025, 1, 1, 0, 0, 0)},
+        {5, Jst(2024, 3, 5, 12, 3, 30)},
+        {600, Jst(2024, 3, 5, 12, 13, 0)},
+        {3 * 3600, Jst(2024, 3, 5, 15, 0, 0)},
+        {2 * 86400, Jst(2024, 3, 7, 0, 0, 0)},
+        {30 * 86400, Jst(2024, 4, 1, 0, 0, 0)},
+        {365 * 86400, Jst(2025, 1, 1, 0, 0, 0)},
         {1234, start + 1234},  // not in the table
     };
     for (const auto& c : cases) {
@@ -166,12 +176,12 @@ TEST(CurvexGraphScale, ClippingInEdgeOrder) {
     };
     const std::vector<Case> cases = {
         {{10, 10, 50, 50}, true, {10, 10, 50, 50}, false},
-        {{-10, 10, 10, 30}, true, {0, 20, 10, 30}, false},     // crosses the left edge
-        {{50, 50, 150, 50}, true, {50, 50, 100, 50}, true},    // second end moved
-        {{10, -20, 60, -5}, false, {}, false},                 // wholly above
-        {{-5, -5, -1, 200}, false, {}, false},                 // wholly left
-        {{50, 50, 50, 150}, true, {50, 50, 50, 100}, true},    // vertical, through the bottom
-        {{20, 120, 40, 80}, true, {30, 100, 40, 80}, false},   // first end below
+        {{-10, 10, 10, 30}, true, {0, 20, 10, 30}, false},    // crosses the left edge
+        {{50, 50, 150, 50}, true, {50, 50, 100, 50}, true},   // second end moved
+        {{10, -20, 60, -5}, false, {}, false},                // wholly above
+        {{-5, -5, -1, 200}, false, {}, false},                // wholly left
+        {{50, 50, 50, 150}, true, {50, 50, 50, 100}, true},   // vertical, through the bottom
+        {{20, 120, 40, 80}, true, {30, 100, 40, 80}, false},  // first end below
     };
     for (const auto& c : cases) {
         Line s = c.in;
@@ -231,9 +241,7 @@ TEST(CurvexGraphScale, ColumnStrokesCoverTheSamePixelsInFewerStrokes) {
         {"a step to the pixel beside is its two pixels",
          {{5, 10, 5, 12}, {5, 12, 6, 12}, {6, 12, 6, 20}},
          {{5, 10, 5, 12}, {6, 12, 6, 20}}},
-        {"a lone step beside leaves both pixels",
-         {{7, 4, 8, 4}},
-         {{7, 4, 7, 4}, {8, 4, 8, 4}}},
+        {"a lone step beside leaves both pixels", {{7, 4, 8, 4}}, {{7, 4, 7, 4}, {8, 4, 8, 4}}},
         {"slanting steps and longer lines stay",
          {{5, 10, 6, 11}, {6, 11, 6, 30}, {6, 30, 9, 30}, {9, 30, 10, 2}},
          {{6, 11, 6, 30}, {5, 10, 6, 11}, {6, 30, 9, 30}, {9, 30, 10, 2}}},

@@ -18,7 +18,7 @@ enum class DocText {
     ReadFailed,      // "ﾃﾞｰﾀﾌｧｲﾙの読み込みに失敗しました"
     NoRecordedData,  // "記録データがありません"
     NoFreeChannel,  // "空きﾁｬﾝﾈﾙがないため、ﾃﾞｰﾀを読み込めませんでした"
-    PrintDataList,  // "データ一覧は、データ一覧表から印刷できます。"
+    PrintDataList,   // "データ一覧は、データ一覧表から印刷できます。"
     SaveFailed,      // "ﾃﾞｰﾀﾌｧｲﾙの保存に失敗しました"
     TextSaveFailed,  // "ﾃｷｽﾄﾌｧｲﾙの保存に失敗しました"
     SaveTitle,       // "ﾃﾞｰﾀﾌｧｲﾙ名の指定"

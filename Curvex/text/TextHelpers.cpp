@@ -45,7 +45,7 @@ void FormatDateYmd(std::time_t t, char separator, std::string& out) {
         return;
     }
     out = printfText("%4d%c%02d%c%02d %2d:%02d'%02d", tm.tm_year + 1900, separator, tm.tm_mon + 1,
-                 separator, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+                     separator, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 void FormatDateMdy(std::time_t t, std::uint16_t ms, bool withMilliseconds, std::string& out) {

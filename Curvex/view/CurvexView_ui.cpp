@@ -1,8 +1,8 @@
 #include "view/CurvexView_ui.h"
 
 #include <wx/app.h>
-#include <wx/dcbuffer.h>
 #include <wx/cmndata.h>
+#include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -203,13 +203,32 @@ CCurvexView::CCurvexView(wxWindow* parent)
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         int key = 0;
         switch (e.GetKeyCode()) {
-            case WXK_HOME: case WXK_NUMPAD_HOME: key = kKeyHome; break;
-            case WXK_END: case WXK_NUMPAD_END: key = kKeyEnd; break;
-            case WXK_LEFT: case WXK_NUMPAD_LEFT: key = kKeyLeft; break;
-            case WXK_RIGHT: case WXK_NUMPAD_RIGHT: key = kKeyRight; break;
-            case WXK_UP: case WXK_NUMPAD_UP: key = kKeyUp; break;
-            case WXK_DOWN: case WXK_NUMPAD_DOWN: key = kKeyDown; break;
-            default: break;
+            case WXK_HOME:
+            case WXK_NUMPAD_HOME:
+                key = kKeyHome;
+                break;
+            case WXK_END:
+            case WXK_NUMPAD_END:
+                key = kKeyEnd;
+                break;
+            case WXK_LEFT:
+            case WXK_NUMPAD_LEFT:
+                key = kKeyLeft;
+                break;
+            case WXK_RIGHT:
+            case WXK_NUMPAD_RIGHT:
+                key = kKeyRight;
+                break;
+            case WXK_UP:
+            case WXK_NUMPAD_UP:
+                key = kKeyUp;
+                break;
+            case WXK_DOWN:
+            case WXK_NUMPAD_DOWN:
+                key = kKeyDown;
+                break;
+            default:
+                break;
         }
         const int mods = e.GetModifiers();
         const int command =
@@ -335,7 +354,8 @@ void CCurvexView::PaintPicture(wxDC& dc) {
 void CCurvexView::PaintTo(wxDC& dc) {
     const wxSize size(std::max(1, GetClientSize().x), std::max(1, GetClientSize().y));
     if (!picture_.IsOk() || picture_.GetSize() != size ||
-        pictureBackground_ != GetBackgroundColour() || !graph_.ScreenPictureCurrent(geometry_.graph)) {
+        pictureBackground_ != GetBackgroundColour() ||
+        !graph_.ScreenPictureCurrent(geometry_.graph)) {
         if (!picture_.IsOk() || picture_.GetSize() != size) picture_ = wxBitmap(size, 24);
         wxMemoryDC picture(picture_);
         PaintPicture(picture);
@@ -351,10 +371,10 @@ void CCurvexView::PaintTo(wxDC& dc) {
         DrawCursor(dc, true);
         // The cursor grabbed last lies on top.
         const bool bTop = cursors_.bOnTop;
-        dc.DrawBitmap(bTop ? handleBitmapA_ : handleBitmapB_, (bTop ? geometry_.handleA : geometry_.handleB).left,
-                      strip_.top);
-        dc.DrawBitmap(bTop ? handleBitmapB_ : handleBitmapA_, (bTop ? geometry_.handleB : geometry_.handleA).left,
-                      strip_.top);
+        dc.DrawBitmap(bTop ? handleBitmapA_ : handleBitmapB_,
+                      (bTop ? geometry_.handleA : geometry_.handleB).left, strip_.top);
+        dc.DrawBitmap(bTop ? handleBitmapB_ : handleBitmapA_,
+                      (bTop ? geometry_.handleB : geometry_.handleA).left, strip_.top);
     }
     if (controller_.DragState() == ViewController::Drag::ZoomBox) {
         const Point press = controller_.BoxPress(), current = controller_.BoxCurrent();
@@ -423,10 +443,18 @@ void CCurvexView::ReleaseMouseHold() {
 
 void CCurvexView::SetPointer(Pointer pointer) {
     switch (pointer) {
-        case Pointer::Normal: SetCursor(wxNullCursor); break;
-        case Pointer::Cross: SetCursor(wxCursor(wxCURSOR_CROSS)); break;
-        case Pointer::PointLeft: SetCursor(wxCursor(wxCURSOR_POINT_LEFT)); break;
-        case Pointer::PointRight: SetCursor(wxCursor(wxCURSOR_POINT_RIGHT)); break;
+        case Pointer::Normal:
+            SetCursor(wxNullCursor);
+            break;
+        case Pointer::Cross:
+            SetCursor(wxCursor(wxCURSOR_CROSS));
+            break;
+        case Pointer::PointLeft:
+            SetCursor(wxCursor(wxCURSOR_POINT_LEFT));
+            break;
+        case Pointer::PointRight:
+            SetCursor(wxCursor(wxCURSOR_POINT_RIGHT));
+            break;
     }
 }
 
@@ -739,8 +767,8 @@ std::optional<std::string> CCurvexView::AskSavePath(const SaveDialog& dialog) {
 
 std::string CCurvexView::DialogFolder() const {
     std::error_code ec;
-    for (const std::string& folder : {doc_->m_strPath.empty() ? std::string() : FolderOf(doc_->m_strPath),
-                                      lastFolder_})
+    for (const std::string& folder :
+         {doc_->m_strPath.empty() ? std::string() : FolderOf(doc_->m_strPath), lastFolder_})
         if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return folder;
     return nq::paths::documentsDir();
 }
@@ -766,8 +794,9 @@ void CCurvexView::AfterLoad() {
     graph_.SetUnitFahrenheit(graph_.UnitFlag());
     LayoutView();
     if (!doc_->m_strPath.empty()) {
-        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
-                        graph_.LeftRange(), graph_.RightRange(), &calc_, &cursors_);
+        ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1,
+                        geometry_.graph.width(), graph_.LeftRange(), graph_.RightRange(), &calc_,
+                        &cursors_);
         if (AnyInUse()) {
             MarkDataListStale();
             RefreshDataList();

@@ -192,11 +192,10 @@ class CCurvexView : public wxPanel,
     int hPos_ = 0, vPos_ = 0;
 
     // The commands and the drag over the graph (zoom box, cursor A or B).
-    curvex::ViewController controller_{
-        {graph_.Slots(), graph_.LeftRange(), graph_.RightRange(), cursors_, switches_,
-         graph_.activeAxis},
-        geometry_,
-        *this};
+    curvex::ViewController controller_{{graph_.Slots(), graph_.LeftRange(), graph_.RightRange(),
+                                        cursors_, switches_, graph_.activeAxis},
+                                       geometry_,
+                                       *this};
 
     std::array<int, 2> markers_{};
     bool markersFromMessage_ = false;

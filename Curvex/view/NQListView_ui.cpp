@@ -54,10 +54,11 @@ wxWindow* CNQListView::Window() const {
 }
 
 void CNQListView::SetFont(const wxFont& font) {
-    Check(host_->putRef(nq::com::DISPID_FONT,
-                        {nq::com::Variant(nq::com::FontRef(std::make_shared<const nq::com::FontDesc>(
-                            nq::ui::descFromFont(font))))}),
-          "Font");
+    Check(
+        host_->putRef(nq::com::DISPID_FONT,
+                      {nq::com::Variant(nq::com::FontRef(
+                          std::make_shared<const nq::com::FontDesc>(nq::ui::descFromFont(font))))}),
+        "Font");
 }
 
 int CNQListView::FullHeight() const {

@@ -66,32 +66,52 @@ void ViewController::DoCommand(int command) {
         if (changed) host_.Redraw();
     };
     switch (command) {
-        case kOpen: return host_.OpenFromDialog();
-        case kColours: return host_.EditColours();
-        case kCalcRange: return host_.EditCalcRange();
-        case kRecordConditions: return host_.EditRecordConditions();
-        case kDeleteChannels: return host_.DeleteChannels();
-        case kSort: return host_.SortChannels();
-        case kFullScale: return host_.EditFullScale();
-        case kOversea: return host_.EditOversea();
-        case kCopy: return host_.CopyView();
+        case kOpen:
+            return host_.OpenFromDialog();
+        case kColours:
+            return host_.EditColours();
+        case kCalcRange:
+            return host_.EditCalcRange();
+        case kRecordConditions:
+            return host_.EditRecordConditions();
+        case kDeleteChannels:
+            return host_.DeleteChannels();
+        case kSort:
+            return host_.SortChannels();
+        case kFullScale:
+            return host_.EditFullScale();
+        case kOversea:
+            return host_.EditOversea();
+        case kCopy:
+            return host_.CopyView();
         case kPrint:
         case kPrintPreview:
-        case kPrintSetup: return host_.Print(command);
-        case kSaveAll: return host_.SaveAll();
-        case kSaveAs: return host_.SaveAs();
-        case kSaveShownRange: return host_.SaveShownRange();
-        case kTextExport: return host_.ExportText();
-        case kPrintDataList: return host_.PrintDataList();
-        case kDataList: return host_.ToggleDataList();
-        case kUnitSwitch: return host_.ToggleUnit();
-        case kZoomIn: return redrawIf(ZoomIn(data_.slots, left, right));
-        case kZoomOut: return redrawIf(ZoomOut(data_.slots, left, right));
+        case kPrintSetup:
+            return host_.Print(command);
+        case kSaveAll:
+            return host_.SaveAll();
+        case kSaveAs:
+            return host_.SaveAs();
+        case kSaveShownRange:
+            return host_.SaveShownRange();
+        case kTextExport:
+            return host_.ExportText();
+        case kPrintDataList:
+            return host_.PrintDataList();
+        case kDataList:
+            return host_.ToggleDataList();
+        case kUnitSwitch:
+            return host_.ToggleUnit();
+        case kZoomIn:
+            return redrawIf(ZoomIn(data_.slots, left, right));
+        case kZoomOut:
+            return redrawIf(ZoomOut(data_.slots, left, right));
         case kUndoZoom:
             UndoZoom(data_.slots, left, right, data_.cursors);
             return host_.Redraw();
         case kCursorLeft:
-        case kCursorRight: return StepCursors(command == kCursorRight);
+        case kCursorRight:
+            return StepCursors(command == kCursorRight);
         case kGraphLeft:
         case kGraphRight:
             return redrawIf(ShiftTimeZoomed(left, right, command == kGraphLeft ? 1 - W : W - 1));
@@ -105,7 +125,8 @@ void ViewController::DoCommand(int command) {
         case kColourView:
             data_.switches.colourView = data_.switches.colourView == 1 ? 0 : 1;
             return host_.ColourInfoList();
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -166,7 +187,8 @@ void ViewController::Move(Point p) {
             dragX_ = std::clamp(p.x, geometry_.graph.left, geometry_.graph.right);
             host_.RepaintDrag();
             return;
-        case Drag::None: break;
+        case Drag::None:
+            break;
     }
     const bool bothAxes = UsesLeftAxis(data_.slots) && UsesRightAxis(data_.slots);
     if (bothAxes && Inside(geometry_.leftAxis, p))
@@ -192,13 +214,13 @@ void ViewController::Release(Point p) {
             return;
         case Drag::CursorA:
         case Drag::CursorB:
-            (was == Drag::CursorB ? data_.cursors.b : data_.cursors.a) =
-                SnapCursorTime(data_.slots, Reference(), geometry_.graph.left,
-                               geometry_.graph.right, p.x);
+            (was == Drag::CursorB ? data_.cursors.b : data_.cursors.a) = SnapCursorTime(
+                data_.slots, Reference(), geometry_.graph.left, geometry_.graph.right, p.x);
             host_.ReleaseMouseHold();
             host_.CursorsMoved();
             return;
-        case Drag::None: return;
+        case Drag::None:
+            return;
     }
 }
 

@@ -14,7 +14,8 @@ void CCurvexView::OpenFromDialog() {
     const std::vector<std::string> paths = prompter_->AskOpenPaths(this);
     if (!paths.empty()) {
         const std::size_t slash = paths.front().find_last_of('/');
-        if (slash != std::string::npos) lastFolder_ = paths.front().substr(0, std::max<std::size_t>(slash, 1));
+        if (slash != std::string::npos)
+            lastFolder_ = paths.front().substr(0, std::max<std::size_t>(slash, 1));
     }
     doc_->m_bShellOpen = 0;
     // In the dialog's order, each with its own replace-or-join question.
@@ -132,8 +133,9 @@ void CCurvexView::EditFullScale() {
     FullScaleGroup p{s.fixedPressure, {}, {}, double(s.pressureUpper), double(s.pressureLower)};
     if (!prompter_->EditFullScale(this, t, p)) return;
     ApplyFullScale(t, p, settings_.scale, profile_);
-    ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1, geometry_.graph.width(),
-                    graph_.LeftRange(), graph_.RightRange(), nullptr, nullptr);
+    ApplyFullRanges(graph_.Slots(), settings_.scale, graph_.UnitFlag() == 1,
+                    geometry_.graph.width(), graph_.LeftRange(), graph_.RightRange(), nullptr,
+                    nullptr);
     Redraw();
 }
 

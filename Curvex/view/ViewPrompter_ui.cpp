@@ -32,9 +32,12 @@ class DialogPrompter : public ViewPrompter {
         CLoadConfirmDlg dlg(parent, path);
         dlg.ShowModal();
         switch (dlg.Choice()) {
-            case 1: return LoadMode::Replace;
-            case 2: return LoadMode::Join;
-            default: return LoadMode::Cancelled;
+            case 1:
+                return LoadMode::Replace;
+            case 2:
+                return LoadMode::Join;
+            default:
+                return LoadMode::Cancelled;
         }
     }
     void ShowMessage(wxWindow* parent, const std::string& text, bool information) override {
@@ -111,8 +114,7 @@ class DialogPrompter : public ViewPrompter {
     void ShowCannotOpen(wxWindow* parent, const std::string& path) override {
         wxString message = FromCp932(Text(DocText::CannotOpen));
         message.Replace("%s", wxString::FromUTF8(path));
-        wxMessageBox(message, wxString::FromUTF8(kAppTitleUtf8), wxOK | wxICON_EXCLAMATION,
-                     parent);
+        wxMessageBox(message, wxString::FromUTF8(kAppTitleUtf8), wxOK | wxICON_EXCLAMATION, parent);
     }
     int AskToSave(wxWindow* parent, const std::string& title) override {
         wxString message = FromCp932(Text(DocText::AskToSave));
@@ -134,4 +136,3 @@ void ViewPrompter::ShowCannotOpen(wxWindow* parent, const std::string& path) {
 std::unique_ptr<ViewPrompter> MakeDialogPrompter() {
     return std::make_unique<DialogPrompter>();
 }
-

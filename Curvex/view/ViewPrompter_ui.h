@@ -38,9 +38,7 @@ class ViewPrompter {
         return false;
     }
     // The sort dialog rearranges the slots itself on OK.
-    virtual bool SortChannels(wxWindow*, curvex::ChannelSlots&, bool& /*changed*/) {
-        return false;
-    }
+    virtual bool SortChannels(wxWindow*, curvex::ChannelSlots&, bool& /*changed*/) { return false; }
     virtual bool EditRecordConditions(wxWindow*, curvex::RecordConditions&) { return false; }
     virtual bool EditCalcRange(wxWindow*, curvex::CalcRangeLogic&) { return false; }
     // The open dialog's chosen paths (UTF-8), none when cancelled.

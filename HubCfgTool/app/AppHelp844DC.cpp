@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "app/AppStartup.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "nq/codepage.h"
 #include "nq/resources.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -35,8 +35,8 @@ void AppHelp844DC_JP::Show(int topic) {
     windowShown_ = viewer_->ShowTopic(helpFile_, topic);
     // HTML Help said so itself; our viewer leaves the words to the program.
     if (!windowShown_)
-        ShowInfoMessage(GetAppTitle(), nq::resources::fillTexts(LoadText(kTextHelpUnopened),
-                                                                {HelpFileName()}));
+        ShowInfoMessage(GetAppTitle(),
+                        nq::resources::fillTexts(LoadText(kTextHelpUnopened), {HelpFileName()}));
 }
 
 std::wstring AppHelp844DC_JP::HelpFileName() const {

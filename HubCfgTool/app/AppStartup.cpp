@@ -7,13 +7,13 @@
 #include <cwchar>
 #include <mutex>
 
-#include "text/LoadText.h"
 #include "nq/codepage.h"
 #include "nq/language.h"
 #include "nq/log.h"
 #include "nq/paths.h"
 #include "nq/registry.h"
 #include "nq/resources.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -55,11 +55,19 @@ AppLimits ReadAppLimits() {
     return l;
 }
 
-const AppLimits& TheAppLimits() { return limits(); }
-void SetAppLimits(const AppLimits& l) { limits() = l; }
+const AppLimits& TheAppLimits() {
+    return limits();
+}
+void SetAppLimits(const AppLimits& l) {
+    limits() = l;
+}
 
-std::wstring GetAppTitle() { return LoadText(57344); }
-std::wstring GetCompanyKey() { return LoadText(1024); }
+std::wstring GetAppTitle() {
+    return LoadText(57344);
+}
+std::wstring GetCompanyKey() {
+    return LoadText(1024);
+}
 
 std::string GetModulePath() {
     try {
@@ -80,7 +88,8 @@ std::string ResourceLibraryPathFor(const std::string& programPath) {
     std::string name = sep == std::string::npos ? programPath : programPath.substr(sep + 1);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
-    const std::string dir = sep == std::string::npos ? std::string(".") : programPath.substr(0, sep);
+    const std::string dir =
+        sep == std::string::npos ? std::string(".") : programPath.substr(0, sep);
     return dir + "/" + name + ".so";
 }
 
@@ -168,5 +177,9 @@ std::string ScrambleKeySetting(const char* name, std::size_t length, const char*
 
 }  // namespace
 
-std::string ScrambleKey1() { return ScrambleKeySetting("ScrambleKey1", 15, kDefaultScrambleKey1); }
-std::string ScrambleKey2() { return ScrambleKeySetting("ScrambleKey2", 10, kDefaultScrambleKey2); }
+std::string ScrambleKey1() {
+    return ScrambleKeySetting("ScrambleKey1", 15, kDefaultScrambleKey1);
+}
+std::string ScrambleKey2() {
+    return ScrambleKeySetting("ScrambleKey2", 10, kDefaultScrambleKey2);
+}

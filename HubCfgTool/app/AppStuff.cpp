@@ -6,8 +6,8 @@
 
 #include "CmdRunner.h"
 #include "ComTextConvert.h"
-#include "app/ExecResultText.h"
 #include "Tcmd.h"
+#include "app/ExecResultText.h"
 #include "nq/log.h"
 
 namespace AppStuff {

@@ -1,10 +1,10 @@
 #include "app/ConnectionCommands.h"
 
 #include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
 #include "app/SettingsBackup.h"
-#include "params/PrmBaseRegInfo.h"
 #include "nq/codepage.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -1,10 +1,10 @@
 #include "app/ExecResultText.h"
 
-#include "text/LoadText.h"
 #include "Tcmd.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -6,6 +6,10 @@ bool HelpBookViewer::ShowTopic(const std::wstring& helpFile, int topic) {
     return nq::ui::showHelpContext(helpFile, topic);
 }
 
-bool HelpBookViewer::IsWindowOpen() const { return nq::ui::anyHelpWindowOpen(); }
+bool HelpBookViewer::IsWindowOpen() const {
+    return nq::ui::anyHelpWindowOpen();
+}
 
-void HelpBookViewer::CloseWindow() { nq::ui::closeHelpWindows(); }
+void HelpBookViewer::CloseWindow() {
+    nq::ui::closeHelpWindows();
+}

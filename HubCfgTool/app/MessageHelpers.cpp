@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "CmdBase.h"
-#include "text/LoadText.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -1,13 +1,13 @@
 #include "app/PageSettings.h"
 
 #include "CmdUnitInfo.h"
-#include "app/ConnectionCommands.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
-#include "app/SheetSettings.h"
 #include "TextHelpers.h"
+#include "app/ConnectionCommands.h"
+#include "app/MessageHelpers.h"
+#include "app/SheetSettings.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

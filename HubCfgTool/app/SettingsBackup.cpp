@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/AppStartup.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
 #include "NqCryptFunc/NqCryptFunc.h"
-#include "params/PrmBase.h"
 #include "TextHelpers.h"
+#include "app/AppStartup.h"
+#include "app/MessageHelpers.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -3,13 +3,13 @@
 #include <cwchar>
 #include <map>
 
+#include "CmdBase.h"
+#include "TextHelpers.h"
 #include "app/AppHelp844DC.h"
 #include "app/AppStartup.h"
-#include "CmdBase.h"
-#include "text/LoadText.h"
-#include "params/PrmBase.h"
-#include "TextHelpers.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -37,12 +37,12 @@ std::shared_ptr<PageSettings> MakePage(unsigned caption, bool applyAndUndo,
 std::vector<std::shared_ptr<PageSettings>> MakeSheetKVX844DCPages(bool noCollector) {
     std::vector<std::shared_ptr<PageSettings>> pages;
     if (!noCollector) {
-        pages.push_back(MakePage(kCaptionBaseUnitPage, true,
-                                 &ShowTopic<&AppHelp844DC::ShowBaseUnitHelp>));
+        pages.push_back(
+            MakePage(kCaptionBaseUnitPage, true, &ShowTopic<&AppHelp844DC::ShowBaseUnitHelp>));
         pages.push_back(MakePage(kCaptionRemoteUnitsPage, false,
                                  &ShowTopic<&AppHelp844DC::ShowRemoteUnitsHelp>));
-        pages.push_back(MakePage(kCaptionRepeatersPage, false,
-                                 &ShowTopic<&AppHelp844DC::ShowRepeatersHelp>));
+        pages.push_back(
+            MakePage(kCaptionRepeatersPage, false, &ShowTopic<&AppHelp844DC::ShowRepeatersHelp>));
         pages.push_back(
             MakePage(kCaptionRoutePage, true, &ShowTopic<&AppHelp844DC::ShowRouteHelp>));
     }
@@ -90,7 +90,7 @@ norvaq::com::ConnectionInfo ConnectionFromPrmBase(const PrmBase* prmBase) {
 std::wstring MainDialogCaption(const norvaq::com::ConnectionInfo& connection) {
     const unsigned serial = static_cast<unsigned>(
         connection.kind != norvaq::com::ConnectionInfo::Lan ? connection.usb.serial
-                                                             : connection.lan.serial);
+                                                            : connection.lan.serial);
     const std::wstring title = GetAppTitle();
     if (serial == 0) return title;
     const std::wstring hex = FormatWString(L"%08X", serial);

@@ -13,11 +13,11 @@ std::wstring GetModelName(std::uint32_t serial, int moduleType) {
 #include <mutex>
 
 #include "DateTimeFormat.h"
-#include "params/PrmBase.h"
 #include "TextHelpers.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
 #include "nq/timezone.h"
+#include "params/PrmBase.h"
 
 std::wstring GetRemoteUnitModelName(const PrmRemote& unit) {
     if (unit.lx) return LoadText(2911);

@@ -3,33 +3,33 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "app/AppStuff.h"
 #include "CmdEISETValid.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistration.h"
 #include "CmdRunner.h"
+#include "Executor844.h"
+#include "SerialNumber/SerialNumber.h"
+#include "app/AppStuff.h"
 #include "app/ConnectionCommands.h"
 #include "app/ExecResultText.h"
-#include "Executor844.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "params/PrmBaseRegInfo.h"
-#include "params/PrmRemoteBlock.h"
-#include "SerialNumber/SerialNumber.h"
 #include "app/SettingsBackup.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/PrmRemoteBlock.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
 using norvaq::com::ConnectionInfo;
-using norvaq::serial::IsBluetoothModel;
 using norvaq::serial::BlockLayout;
+using norvaq::serial::IsBluetoothModel;
 using norvaq::serial::SettingsBlockLayout;
 
 enum : int {
@@ -61,7 +61,6 @@ enum : int {
     kStepRelay = 650,
     kStepEwstwBlock = 660,
 };
-
 
 template <typename Command>
 void RunOrThrow(norvaq::com::Executor& executor, Command& command) {
@@ -151,11 +150,13 @@ bool ComRemote::BuildSettingsBlock(const PrmRemote& newRemote, const PrmRemote* 
             const bool alarm = newRemote.alarmMonitoring != 0;
             block[24] = static_cast<std::uint8_t>(second.judgementTime / 60);
             nq::le::put16(block, 25,
-                    alarm && second.lowerEnabled ? static_cast<std::uint16_t>(second.lowerLimit)
-                                                 : 0xF060u);
+                          alarm && second.lowerEnabled
+                              ? static_cast<std::uint16_t>(second.lowerLimit)
+                              : 0xF060u);
             nq::le::put16(block, 27,
-                    alarm && second.upperEnabled ? static_cast<std::uint16_t>(second.upperLimit)
-                                                 : 11000u);
+                          alarm && second.upperEnabled
+                              ? static_cast<std::uint16_t>(second.upperLimit)
+                              : 11000u);
             return true;
         }
         case BlockLayout::KVX848:

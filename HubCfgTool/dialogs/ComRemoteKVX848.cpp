@@ -4,14 +4,14 @@
 #include "CmdEISETValid.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
-#include "dialogs/ComRemote.h"
-#include "app/ConnectionCommands.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/ConnectionCommands.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/ComRemote.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
+#include "params/PrmRemoteBlock.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

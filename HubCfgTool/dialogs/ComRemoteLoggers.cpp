@@ -3,14 +3,14 @@
 #include <string>
 
 #include "CmdRunner.h"
-#include "dialogs/ComRemote.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/ComRemote.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

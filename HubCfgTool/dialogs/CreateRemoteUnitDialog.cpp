@@ -1,11 +1,11 @@
 #include "dialogs/CreateRemoteUnitDialog.h"
 
-#include "dialogs/DlgRemoteKVX848.h"
-#include "dialogs/DlgRemoteUnits.h"
-#include "text/LoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
+#include "dialogs/DlgRemoteKVX848.h"
+#include "dialogs/DlgRemoteUnits.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

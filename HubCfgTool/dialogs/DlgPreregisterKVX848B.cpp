@@ -2,15 +2,15 @@
 
 #include <mutex>
 
+#include "Executor844.h"
+#include "PreregisterKVX848B.h"
 #include "app/AppStuff.h"
 #include "app/ExecResultText.h"
-#include "Executor844.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "PreregisterKVX848B.h"
+#include "dialogs/WaitForDataCollector.h"
 #include "params/PrmRemoteBlock.h"
 #include "params/ScaleExpr.h"
-#include "dialogs/WaitForDataCollector.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

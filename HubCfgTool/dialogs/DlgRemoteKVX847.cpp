@@ -1,11 +1,11 @@
+#include "NqChType/NqChType.h"
+#include "app/MessageHelpers.h"
+#include "app/UiHelpers.h"
+#include "dialogs/DlgRemoteUnits.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
-#include "dialogs/DlgRemoteUnits.h"
 #include "grid/ItemFactories.h"
 #include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "NqChType/NqChType.h"
-#include "app/UiHelpers.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "SerialNumber/SerialNumber.h"
+#include "app/MessageHelpers.h"
+#include "app/UiHelpers.h"
 #include "dialogs/DlgRemoteUnits.h"
 #include "grid/ItemFactories.h"
 #include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "SerialNumber/SerialNumber.h"
-#include "app/UiHelpers.h"
 
 using hubcfgtool::LoadText;
 

@@ -9,15 +9,15 @@
 #include <array>
 #include <memory>
 
+#include "SerialNumber/SerialNumber.h"
+#include "dialogs/DlgRemoteSettings.h"
 #include "grid/AlarmItems.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
-#include "dialogs/DlgRemoteSettings.h"
 #include "grid/IdentityItems.h"
 #include "grid/PUPGPBool.h"
 #include "grid/PropertyAdaptors.h"
 #include "grid/ScaleExprItems.h"
-#include "SerialNumber/SerialNumber.h"
 
 // The read-only measured quantity of channel 1 or 2, by the record's module.
 class PropertyChTypeKVX848 : public PropertyChType {

@@ -1,7 +1,7 @@
+#include "dialogs/DlgRemoteUnits.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
 #include "grid/DisplayAtmosItems.h"
-#include "dialogs/DlgRemoteUnits.h"
 #include "grid/ItemFactories.h"
 #include "text/LoadText.h"
 

@@ -5,17 +5,17 @@
 #include <cwchar>
 #include <mutex>
 
+#include "SerialNumber/SerialNumber.h"
+#include "TextHelpers.h"
 #include "app/BlePasscodes.h"
+#include "app/MessageHelpers.h"
+#include "app/UiHelpers.h"
+#include "dialogs/UnitConnection.h"
 #include "grid/ChoiceItems.h"
 #include "grid/IdentityItems.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
 #include "grid/PUPGPDropDownList.h"
-#include "SerialNumber/SerialNumber.h"
-#include "TextHelpers.h"
-#include "app/UiHelpers.h"
-#include "dialogs/UnitConnection.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "grid/AlarmItems.h"
+#include "ConnectionInfo.h"
 #include "app/AppHelp844DC.h"
+#include "dialogs/ComRemote.h"
+#include "grid/AlarmItems.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
-#include "dialogs/ComRemote.h"
-#include "ConnectionInfo.h"
 #include "grid/DisplayAtmosItems.h"
 #include "grid/IdentityItems.h"
 #include "grid/PUPGPBool.h"
+#include "grid/PropertyAdaptors.h"
 #include "params/PrmBase.h"
 #include "params/PrmRemote.h"
-#include "grid/PropertyAdaptors.h"
 
 class PUPGPBase;
 

@@ -6,8 +6,8 @@
 #include <wx/sizer.h>
 
 #include "app/AppStartup.h"
-#include "text/LoadText.h"
 #include "grid/PUGridProperty_ui.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -139,7 +139,8 @@ DlgPreregisterKVX848BWnd::DlgPreregisterKVX848BWnd(wxWindow* parent, DlgPreregis
     struct {
         int id;
         unsigned text;
-    } radios[] = {{kPreregisterPulse, 57346}, {kPreregisterNoise, 57347}, {kPreregisterOther, 57348}};
+    } radios[] = {
+        {kPreregisterPulse, 57346}, {kPreregisterNoise, 57347}, {kPreregisterOther, 57348}};
     bool first = true;
     for (const auto& r : radios) {
         auto* b = new wxRadioButton(this, r.id, LoadText(r.text), wxDefaultPosition, wxDefaultSize,

@@ -5,8 +5,8 @@
 #include <wx/dialog.h>
 
 #include "dialogs/DlgPreregisterKVX848B.h"
-#include "grid/DlgProperty_ui.h"
 #include "dialogs/DlgRemoteSettings.h"
+#include "grid/DlgProperty_ui.h"
 #include "grid/KeepOpenWhileRunning_ui.h"
 
 class wxRadioButton;

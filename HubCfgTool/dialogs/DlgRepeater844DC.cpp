@@ -3,28 +3,28 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "CmdKVX844BC.h"
+#include "CmdRegistrationFactory.h"
+#include "CmdRunner.h"
+#include "Executor844.h"
+#include "TextHelpers.h"
 #include "app/AppHelp844DC.h"
 #include "app/AppStartup.h"
 #include "app/AppStuff.h"
 #include "app/BlePasscodes.h"
-#include "grid/ClockItems.h"
-#include "CmdKVX844BC.h"
-#include "CmdRegistrationFactory.h"
-#include "CmdRunner.h"
 #include "app/ConnectionCommands.h"
 #include "app/ExecResultText.h"
-#include "Executor844.h"
-#include "grid/IdentityItems.h"
-#include "grid/ItemFactories.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "grid/PUPGPNumber.h"
-#include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "grid/ClockItems.h"
+#include "grid/IdentityItems.h"
+#include "grid/ItemFactories.h"
+#include "grid/PUPGPNumber.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -139,7 +139,9 @@ void DlgRepeater844DC::MirrorRecord() {
     SetPrmRemote(mirror);
 }
 
-bool DlgRepeater844DC::InitWindow() { return SetCaption(); }
+bool DlgRepeater844DC::InitWindow() {
+    return SetCaption();
+}
 
 bool DlgRepeater844DC::SetCaption() {
     const unsigned word = mode == kRegister     ? kWordRegister
@@ -174,20 +176,21 @@ bool DlgRepeater844DC::AddProperties() {
     if (!Add(versionItem)) return false;
 
     if (mode != kInformation && prmBase_) {
-        group_.item = NewPGPGroup(kNameGroup, mode == kRegister ? kDescGroupRegister : kDescGroupShown,
-                                  prmBase_);
+        group_.item = NewPGPGroup(
+            kNameGroup, mode == kRegister ? kDescGroupRegister : kDescGroupShown, prmBase_);
         group_.item->readOnly = mode != kRegister;
         group_.item->emphasis = mode == kRegister;
         if (LoadText(kTextLocale) == L"Japanese") group_.item->fullWidthAllowed = true;
         if (!Add(group_.item)) return false;
     }
 
-    numberItem = NewPUPGPNumber(kNameNumber,
-                                mode == kInformation ? kDescNumberInformation : kDescNumber);
+    numberItem =
+        NewPUPGPNumber(kNameNumber, mode == kInformation ? kDescNumberInformation : kDescNumber);
     numberItem->readOnly = true;
     if (!Add(numberItem)) return false;
 
-    freq_.item = NewPGPFreq(kNameChannel, mode == kRegister ? kDescChannelRegister : kDescChannelShown);
+    freq_.item =
+        NewPGPFreq(kNameChannel, mode == kRegister ? kDescChannelRegister : kDescChannelShown);
     freq_.item->readOnly = mode != kRegister;
     if (!Add(freq_.item)) return false;
 
@@ -237,17 +240,17 @@ bool DlgRepeater844DC::FinishInit() {
 void DlgRepeater844DC::OnPropertyChanged(PUPGPBase* item) {
     if (!item) return;
     switch (item->GetData()) {
-    case kDataGroup:
-        OnGroupChanged();
-        break;
-    case kDataBand:
-        OnBandChanged();
-        break;
-    case kDataBluetooth:
-        OnBluetoothEnableChanged();
-        break;
-    default:
-        break;
+        case kDataGroup:
+            OnGroupChanged();
+            break;
+        case kDataBand:
+            OnBandChanged();
+            break;
+        case kDataBluetooth:
+            OnBluetoothEnableChanged();
+            break;
+        default:
+            break;
     }
 }
 
@@ -260,14 +263,17 @@ void DlgRepeater844DC::OnGroupChanged() {
         SetPGPValueInt(freq_.item, found->channel);
         SetPGPValueInt(band_.item, found->band);
     }
-    for (PUPGPBase* item : {static_cast<PUPGPBase*>(freq_.item), static_cast<PUPGPBase*>(band_.item)}) {
+    for (PUPGPBase* item :
+         {static_cast<PUPGPBase*>(freq_.item), static_cast<PUPGPBase*>(band_.item)}) {
         item->readOnly = existing;
         item->emphasis = !existing;
     }
     const int number = LowestFreeRepeaterNumber(*prmBase_, name);
     SetPGPValueInt(numberItem, number);
     int limit = TheAppLimits().maxRepeatersPerGroup;
-    if (limit <= 0) limit = static_cast<int>(std::wcstol(LoadText(kTextRepeatersPerGroup).c_str(), nullptr, 10));
+    if (limit <= 0)
+        limit =
+            static_cast<int>(std::wcstol(LoadText(kTextRepeatersPerGroup).c_str(), nullptr, 10));
     View()->EnableControl(kRemoteSettingsApply, number <= limit);
     View()->RedrawGrid();
 }

@@ -5,15 +5,15 @@
 #include <mutex>
 #include <thread>
 
+#include "TextHelpers.h"
 #include "app/AppHelp844DC.h"
 #include "app/ConnectionCommands.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -268,8 +268,9 @@ void DlgSignalTest::ShowRowResult(std::size_t r, const std::shared_ptr<CmdEWLRU>
     if (lruCode != kCmdWirelessDone || lexCode != kCmdWirelessDone) {
         const bool lruFailed = lruCode != kCmdWirelessDone;
         const std::wstring name = nq::codepage::ansiToWide(lruFailed ? lru->name : lex->name);
-        result = LoadText(kTextFailed) + L" " +
-                 nq::text::format(LoadText(kTextFailureCode), {name, lruFailed ? lruCode : lexCode});
+        result =
+            LoadText(kTextFailed) + L" " +
+            nq::text::format(LoadText(kTextFailureCode), {name, lruFailed ? lruCode : lexCode});
     }
     view_->SetRowResult(static_cast<int>(r), result);
 }

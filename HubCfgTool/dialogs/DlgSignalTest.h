@@ -15,8 +15,8 @@
 
 #include "CmdRunner.h"
 #include "CmdWireless.h"
-#include "dialogs/ComRemote.h"
 #include "ConnectionInfo.h"
+#include "dialogs/ComRemote.h"
 #include "params/PrmBase.h"
 
 // A signal table entry: the first level byte (the low byte) and the second.

@@ -6,10 +6,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "grid/DlgProperty_ui.h"
-#include "text/LoadText.h"
-#include "grid/PUListCtrl_ui.h"
 #include "app/UiHelpers.h"
+#include "grid/DlgProperty_ui.h"
+#include "grid/PUListCtrl_ui.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -5,8 +5,8 @@
 // the window thread.
 #include <wx/dialog.h>
 
-#include "dialogs/DlgSignalTest.h"
 #include "app/UiHelpers.h"
+#include "dialogs/DlgSignalTest.h"
 
 class PUListCtrl;
 class wxGauge;

@@ -3,20 +3,20 @@
 #include <chrono>
 #include <thread>
 
-#include "app/AppStuff.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistration.h"
 #include "CmdRunner.h"
-#include "dialogs/DlgInitKVX848.h"
 #include "Executor844.h"
-#include "app/ExecResultText.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX835Com/NqKVX835Com.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
+#include "app/MessageHelpers.h"
+#include "dialogs/DlgInitKVX848.h"
 #include "params/UnitDefaultCmds.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -54,42 +54,42 @@ void FuncBase::ReportErrorCode(int code, unsigned reasonText) const {
 
 InitializeRoad InitializeRoadOf(std::uint32_t serial) {
     switch (FamilyOf(serial)) {
-    case ModelFamily::KVX847B:
-    case ModelFamily::KVX849B:
-    case ModelFamily::KVX846B:
-    case ModelFamily::KVX848B:
-    case ModelFamily::KVX843B:
-        return InitializeRoad::Bluetooth;
-    case ModelFamily::KVX847:
-    case ModelFamily::KVX849:
-    case ModelFamily::KVX846:
-    case ModelFamily::KVX843:
-        return InitializeRoad::ByBaseUnit;
-    case ModelFamily::KVX832:
-        return InitializeRoad::KVX832;
-    case ModelFamily::KVX835:
-        return InitializeRoad::KVX835;
-    case ModelFamily::KVX848:
-        return InitializeRoad::KVX848;
-    default:
-        return InitializeRoad::Unsupported;
+        case ModelFamily::KVX847B:
+        case ModelFamily::KVX849B:
+        case ModelFamily::KVX846B:
+        case ModelFamily::KVX848B:
+        case ModelFamily::KVX843B:
+            return InitializeRoad::Bluetooth;
+        case ModelFamily::KVX847:
+        case ModelFamily::KVX849:
+        case ModelFamily::KVX846:
+        case ModelFamily::KVX843:
+            return InitializeRoad::ByBaseUnit;
+        case ModelFamily::KVX832:
+            return InitializeRoad::KVX832;
+        case ModelFamily::KVX835:
+            return InitializeRoad::KVX835;
+        case ModelFamily::KVX848:
+            return InitializeRoad::KVX848;
+        default:
+            return InitializeRoad::Unsupported;
     }
 }
 
 bool FuncInitializeRemoteUnit::Execute() {
     switch (InitializeRoadOf(remote.serial)) {
-    case InitializeRoad::Bluetooth:
-        return InitializeKVX847BPhaze();
-    case InitializeRoad::ByBaseUnit:
-        return InitializeByBaseUnit();
-    case InitializeRoad::KVX832:
-        return InitializeKVX832();
-    case InitializeRoad::KVX835:
-        return InitializeKVX835();
-    case InitializeRoad::KVX848:
-        return InitializeKVX848();
-    case InitializeRoad::Unsupported:
-        break;
+        case InitializeRoad::Bluetooth:
+            return InitializeKVX847BPhaze();
+        case InitializeRoad::ByBaseUnit:
+            return InitializeByBaseUnit();
+        case InitializeRoad::KVX832:
+            return InitializeKVX832();
+        case InitializeRoad::KVX835:
+            return InitializeKVX835();
+        case InitializeRoad::KVX848:
+            return InitializeKVX848();
+        case InitializeRoad::Unsupported:
+            break;
     }
     ReportErrorCode(kFuncModelNotSupported);
     return false;
@@ -141,8 +141,8 @@ bool FuncInitializeRemoteUnit::InitializeKVX832() {
         [s] { return NqKVX832Com_SwitchLock(s, 0); },
         [s] { return NqKVX832Com_RecStop(s); },
         [s] {
-            return NqKVX832Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            return NqKVX832Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         },
     };
     for (const auto& step : steps) {
@@ -163,8 +163,8 @@ bool FuncInitializeRemoteUnit::InitializeKVX835() {
         [s] { return NqKVX835Com_SwitchLock(s, 0); },
         [s] { return NqKVX835Com_RecStop(s); },
         [s] {
-            return NqKVX835Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            return NqKVX835Com_SetRecTblRecStart(s, kRecordingIntervalDefault, 0, 0, 2, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
         },
     };
     for (const auto& step : steps) {
@@ -177,9 +177,8 @@ bool FuncInitializeRemoteUnit::InitializeKVX835() {
 }
 
 bool FuncInitializeRemoteUnit::InitializeKVX848() {
-    const int module = remote.inputType == norvaq::serial::kInputPulse
-                           ? norvaq::serial::kInputPulse
-                           : norvaq::serial::kInputNone;
+    const int module = remote.inputType == norvaq::serial::kInputPulse ? norvaq::serial::kInputPulse
+                                                                       : norvaq::serial::kInputNone;
     DlgInitKVX848 dialog;
     return dialog.Initialize(baseSerial, module);
 }
@@ -225,38 +224,38 @@ bool FuncInitializeKVX844DC::Execute() {
 RecStopRoad RecStopRoadOf(std::uint32_t serial) {
     using norvaq::serial::BlockLayout;
     switch (norvaq::serial::SettingsBlockLayout(serial)) {
-    case BlockLayout::A:
-    case BlockLayout::B:
-    case BlockLayout::KVX848:
-        return RecStopRoad::ByBaseUnit;
-    case BlockLayout::KVX832:
-        return RecStopRoad::KVX832;
-    case BlockLayout::KVX835:
-        return RecStopRoad::KVX835;
-    case BlockLayout::Refused:
-        break;
+        case BlockLayout::A:
+        case BlockLayout::B:
+        case BlockLayout::KVX848:
+            return RecStopRoad::ByBaseUnit;
+        case BlockLayout::KVX832:
+            return RecStopRoad::KVX832;
+        case BlockLayout::KVX835:
+            return RecStopRoad::KVX835;
+        case BlockLayout::Refused:
+            break;
     }
     return RecStopRoad::Unsupported;
 }
 
 bool FuncRecStop::Execute() {
     switch (RecStopRoadOf(serial)) {
-    case RecStopRoad::ByBaseUnit:
-        return StopByBaseUnit();
-    case RecStopRoad::KVX832:
-        if (const int code = NqKVX832Com_RecStop(serial); code != 0) {
-            if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
-            return false;
-        }
-        return true;
-    case RecStopRoad::KVX835:
-        if (const int code = NqKVX835Com_RecStop(serial); code != 0) {
-            if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
-            return false;
-        }
-        return true;
-    case RecStopRoad::Unsupported:
-        break;
+        case RecStopRoad::ByBaseUnit:
+            return StopByBaseUnit();
+        case RecStopRoad::KVX832:
+            if (const int code = NqKVX832Com_RecStop(serial); code != 0) {
+                if (messages) OnWindowThread([&] { ShowKVX832ComError(caption, code); });
+                return false;
+            }
+            return true;
+        case RecStopRoad::KVX835:
+            if (const int code = NqKVX835Com_RecStop(serial); code != 0) {
+                if (messages) OnWindowThread([&] { ShowKVX835ComError(caption, code); });
+                return false;
+            }
+            return true;
+        case RecStopRoad::Unsupported:
+            break;
     }
     ReportErrorCode(kFuncModelNotSupported);
     return false;

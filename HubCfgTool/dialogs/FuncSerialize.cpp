@@ -8,18 +8,18 @@
 
 #include <sys/stat.h>
 
-#include "app/AppStartup.h"
 #include "CmdRunner.h"
-#include "app/MessageHelpers.h"
 #include "NqCryptFunc/NqCryptFunc.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "app/SettingsBackup.h"
 #include "TextHelpers.h"
+#include "app/AppStartup.h"
+#include "app/MessageHelpers.h"
+#include "app/SettingsBackup.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/textformat.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ std::string Utf8(const std::wstring& text) {
 // blanks alone. Anything else went through the scrambler.
 bool LooksPlain(const std::string& head) {
     std::size_t i = 0;
-    while (i < head.size() && (head[i] == '\t' || head[i] == '\n' || head[i] == '\r' ||
-                               head[i] == ' '))
+    while (i < head.size() &&
+           (head[i] == '\t' || head[i] == '\n' || head[i] == '\r' || head[i] == ' '))
         ++i;
     if (i == head.size()) return true;
     return head.compare(i, 5, "<?xml") == 0;
@@ -86,7 +86,8 @@ bool ReplaceWithCopy(const std::string& source, const std::string& target) {
     // The file keeps the mode of the one it replaces; a new one gets the usual mode.
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ok = ok && ::chmod(staging.c_str(), mode) == 0 && std::rename(staging.c_str(), target.c_str()) == 0;
+    ok = ok && ::chmod(staging.c_str(), mode) == 0 &&
+         std::rename(staging.c_str(), target.c_str()) == 0;
     if (!ok) std::remove(staging.c_str());
     return ok;
 }
@@ -180,8 +181,8 @@ bool FuncSerializePrmBase::Load() {
             ReportErrorCode(kSerializeNoDecodeFile);
             return false;
         }
-        const int decoded = NqCryptFunc_DeCode(from.c_str(), temp.Path().c_str(),
-                                               firstKey.c_str(), secondKey.c_str());
+        const int decoded = NqCryptFunc_DeCode(from.c_str(), temp.Path().c_str(), firstKey.c_str(),
+                                               secondKey.c_str());
         if (decoded != NqCryptFunc_Ok && decoded != NqCryptFunc_TimeStampOff) {
             ReportErrorCode(kSerializeDecodeFailed, kTextNotDeciphered);
             return false;

@@ -36,7 +36,7 @@ struct FileDialogRequest {
     std::wstring filter;            // "description\npattern\n..." pairs separated by line feeds
     std::wstring defaultExtension;  // "*.dat": added when the chosen name has none
     std::wstring initialFolder;
-    void* owner = nullptr;          // the owner window, or none
+    void* owner = nullptr;  // the owner window, or none
 };
 
 class FileDialogPresenter {

@@ -5,12 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "params/PrmRemoteBlock.h"
-#include "params/PrmRemoteLoggerInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
+#include "app/MessageHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitUnitCmds.h"
 #include "dialogs/WaitUnitDlg.h"
@@ -20,6 +17,9 @@
 #include "dialogs/WaitUnitKVX847.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/PrmRemoteLoggerInfo.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "text/LoadText.h"
 #include "dialogs/WaitUnitDlg.h"
 #include "dialogs/WaitUnitKVX844DC.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

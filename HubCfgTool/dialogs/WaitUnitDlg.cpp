@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "CmdRunner.h"
-#include "text/LoadText.h"
 #include "nq/log.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

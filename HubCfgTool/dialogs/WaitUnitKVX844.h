@@ -5,8 +5,8 @@
 #include <string>
 
 #include "CmdRunner.h"
-#include "params/PrmBase.h"
 #include "dialogs/WaitUnitBaseUnit.h"
+#include "params/PrmBase.h"
 
 class WaitUnit_KVX844 : public WaitUnit_BaseUnit {
   public:

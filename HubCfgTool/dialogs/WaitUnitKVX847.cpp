@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "app/AppStuff.h"
 #include "CmdKVX844B.h"
 #include "CmdKVX844BM.h"
 #include "CmdRegistrationFactory.h"
-#include "app/ExecResultText.h"
 #include "Executor844.h"
-#include "app/MessageHelpers.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
+#include "app/MessageHelpers.h"
 #include "dialogs/WaitUnitCmds.h"
 #include "dialogs/WaitUnitDlg.h"
 #include "nq/bytes.h"

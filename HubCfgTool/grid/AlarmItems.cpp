@@ -2,33 +2,36 @@
 
 #include <algorithm>
 
-#include "text/LoadText.h"
 #include "app/UiHelpers.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
-const std::vector<int> kTwentyOne = {1,   2,   3,   4,    5,    6,    7,   8,  9,  10, 15,
-                                     20,  30,  60,  120,  300,  600,  900, 1200, 1800, 3600};
+const std::vector<int> kTwentyOne = {1,  2,  3,  4,   5,   6,   7,   8,    9,    10,  15,
+                                     20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
 
 }  // namespace
 
 std::vector<int> AlarmConditionSeconds(int mode, int interval) {
     switch (mode) {
-    case 1:
-    case 2: return {10, 20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
-    case 3:
-    case 4: return {2, 4, 6, 8, 10, 20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
-    case 5: {
-        int d = interval / 60;
-        if (d <= 0) d = 1;
-        std::vector<int> out;
-        for (int v : kTwentyOne)
-            if (v % d == 0) out.push_back(v);
-        return out;
-    }
-    default: return {30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
+        case 1:
+        case 2:
+            return {10, 20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
+        case 3:
+        case 4:
+            return {2, 4, 6, 8, 10, 20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
+        case 5: {
+            int d = interval / 60;
+            if (d <= 0) d = 1;
+            std::vector<int> out;
+            for (int v : kTwentyOne)
+                if (v % d == 0) out.push_back(v);
+            return out;
+        }
+        default:
+            return {30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
     }
 }
 

@@ -7,7 +7,7 @@
 #include "grid/PUPGPDropDownList.h"
 
 class PGPAlarmCondition : public PUPGPDropDownList {
-public:
+  public:
     PGPAlarmCondition(std::wstring name, std::wstring description);
 
     // The choices of a module kind (0 the default list, 1-2, 3-4, 5 filtered by the interval
@@ -19,18 +19,18 @@ public:
     // An int is kept; any other type becomes 600.
     void SetValue(const PropValue& v) override;
 
-protected:
+  protected:
     void Fill(const std::vector<int>& seconds);
 };
 
 // The voltage module's judgement time: a type of its own so that its dialog can tell it apart.
 class PGPAlarmConditionKVX848VT : public PGPAlarmCondition {
-public:
+  public:
     using PGPAlarmCondition::PGPAlarmCondition;
 };
 
 class PGPAlarmConditionKVX848Lx : public PGPAlarmCondition {
-public:
+  public:
     using PGPAlarmCondition::PGPAlarmCondition;
     // 1 to 60 minutes.
     void SetMinuteChoices();
@@ -41,6 +41,6 @@ std::vector<int> AlarmConditionSeconds(int mode, int interval);
 std::vector<int> AlarmConditionSecondsForInterval(int interval, bool preheat, bool averaging);
 
 class PGPAlarmMonitored : public PUPGPDropDownList {
-public:
+  public:
     PGPAlarmMonitored(std::wstring name, std::wstring description);
 };

@@ -20,10 +20,16 @@ constexpr int kShowMs = 6000;
 
 }  // namespace
 
-wxColour BalloonWindow::Background() { return wxColour(0xFF, 0xFF, 0xE1); }
-wxColour BalloonWindow::Foreground() { return wxColour(0x00, 0x00, 0x00); }
+wxColour BalloonWindow::Background() {
+    return wxColour(0xFF, 0xFF, 0xE1);
+}
+wxColour BalloonWindow::Foreground() {
+    return wxColour(0x00, 0x00, 0x00);
+}
 
-BalloonWindow* BalloonWindow::Current() { return CurrentSlot().get(); }
+BalloonWindow* BalloonWindow::Current() {
+    return CurrentSlot().get();
+}
 
 void BalloonWindow::HideCurrent() {
     if (BalloonWindow* b = Current()) b->Dismiss();
@@ -55,9 +61,7 @@ BalloonWindow::BalloonWindow(wxWindow* ctrl, const std::wstring& title, const st
     // colour; the balloon sets both.
     SetBackgroundColour(Background());
     SetForegroundColour(Foreground());
-    const wxArtID art = icon == 3   ? wxART_ERROR
-                        : icon == 2 ? wxART_WARNING
-                                    : wxART_INFORMATION;
+    const wxArtID art = icon == 3 ? wxART_ERROR : icon == 2 ? wxART_WARNING : wxART_INFORMATION;
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* head = new wxBoxSizer(wxHORIZONTAL);
     head->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(art, wxART_MENU)), 0,

@@ -10,7 +10,7 @@
 #include <string>
 
 class BalloonWindow : public wxPopupWindow {
-public:
+  public:
     // Shows the balloon for ctrl (icon 3 error, 2 warning, else information), replacing the one
     // shown before.
     static void ShowFor(wxWindow* ctrl, const std::wstring& title, const std::wstring& text,
@@ -23,7 +23,7 @@ public:
     static wxColour Background();
     static wxColour Foreground();
 
-private:
+  private:
     BalloonWindow(wxWindow* ctrl, const std::wstring& title, const std::wstring& text, int icon);
     void Dismiss();
     void OnEditFocusLost(wxFocusEvent& e);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NqChType/NqChType.h"
+#include "TextHelpers.h"
 #include "grid/ChValueText.h"
 #include "grid/InPlaceEdit.h"
 #include "text/LoadText.h"
-#include "NqChType/NqChType.h"
-#include "TextHelpers.h"
 
 using hubcfgtool::LoadText;
 
@@ -16,7 +16,9 @@ using norvaq::detail::NqChTypeBase;
 
 namespace {
 
-std::uint16_t Raw16(int v) { return static_cast<std::uint16_t>(v); }
+std::uint16_t Raw16(int v) {
+    return static_cast<std::uint16_t>(v);
+}
 
 // The spin: steps the scaled value until the text changes or a limit is reached.
 template <class Text>
@@ -57,7 +59,6 @@ std::wstring PGPChValue::CanonicalText(std::uint16_t raw) const {
     return NormalizeValueText(chType, out);
 }
 
-
 std::unique_ptr<PUPGPBaseEdit> PGPChValue::CreateInPlaceEdit(InPlaceEditSpec& spec) {
     spec = {};
     spec.readOnly = !IsEnabled() || readOnly;
@@ -65,20 +66,26 @@ std::unique_ptr<PUPGPBaseEdit> PGPChValue::CreateInPlaceEdit(InPlaceEditSpec& sp
     std::wstring shown = FormatProperty();
     spec.text = NormalizeValueText(chType, shown);
     switch (chType) {
-    case 73: unitText = L"lx"; break;
-    case 85: unitText = L"mW/cm2"; break;
-    case 329: unitText = L"lxh"; break;
-    case 341: unitText = L"W/cm2h"; break;
-    default: {
-        size_t blank = shown.find(L' ');
-        unitText = blank == std::wstring::npos ? shown : shown.substr(blank);
-    }
+        case 73:
+            unitText = L"lx";
+            break;
+        case 85:
+            unitText = L"mW/cm2";
+            break;
+        case 329:
+            unitText = L"lxh";
+            break;
+        case 341:
+            unitText = L"W/cm2h";
+            break;
+        default: {
+            size_t blank = shown.find(L' ');
+            unitText = blank == std::wstring::npos ? shown : shown.substr(blank);
+        }
     }
     spec.unit = unitText;
     return std::make_unique<PUPGPBaseEdit>(this);
 }
-
-
 
 bool ChValueCheck::OnSpaceKey() {
     if (readOnly) return true;
@@ -124,9 +131,12 @@ bool PGPChValue::TextToVar(const std::wstring& text) {
     // Clamped before the conversion: an overflowing or infinite number never reaches it.
     double lo = type->RawToValue(Raw16(Minimum())), hi = type->RawToValue(Raw16(Maximum()));
     std::uint16_t raw;
-    if (v >= hi) raw = Raw16(Maximum());
-    else if (v <= lo) raw = Raw16(Minimum());
-    else raw = type->ValueToRaw(v);
+    if (v >= hi)
+        raw = Raw16(Maximum());
+    else if (v <= lo)
+        raw = Raw16(Minimum());
+    else
+        raw = type->ValueToRaw(v);
     value_ = PropValue::Int(raw);
     RecomputeModified();
     return true;
@@ -137,10 +147,13 @@ bool PGPChValue::SpinStep(const std::wstring& editText, int delta, std::wstring&
     if (!ParseChannelValue(chType, editText, v)) return false;
     const auto* type = GetNqChType(chType);
     double lo = type->RawToValue(Raw16(Minimum())), hi = type->RawToValue(Raw16(Maximum()));
-    std::uint16_t raw = v >= hi ? Raw16(Maximum()) : v <= lo ? Raw16(Minimum()) : type->ValueToRaw(v);
+    std::uint16_t raw = v >= hi   ? Raw16(Maximum())
+                        : v <= lo ? Raw16(Minimum())
+                                  : type->ValueToRaw(v);
     if (chType == 73 || chType == 85) delta <<= raw / 4096;
-    return StepScaled(*type, raw, delta, Minimum(), Maximum(), editText,
-                      [this](std::uint16_t r) { return CanonicalText(r); }, out);
+    return StepScaled(
+        *type, raw, delta, Minimum(), Maximum(), editText,
+        [this](std::uint16_t r) { return CanonicalText(r); }, out);
 }
 
 // ---- PGPChValueEx::Converter
@@ -149,8 +162,10 @@ void PGPChValueEx::Converter::FormatWithUnit(std::uint16_t raw, const ScaleExpr*
                                              std::wstring& out) const {
     Format(raw, scale, out);
     std::wstring unit;
-    if (scale) unit = scale->unit;
-    else UnitLabel(unit);
+    if (scale)
+        unit = scale->unit;
+    else
+        UnitLabel(unit);
     out += L" " + unit;
 }
 
@@ -161,7 +176,9 @@ void PGPChValueEx::Converter::FormatScaled(std::uint16_t raw, const ScaleExpr& s
     out = FormatScaleValue(c, c.a.value * x + c.b.value);
 }
 
-bool PGPChValueEx::Converter::ReplacesNoData(const ScaleExpr*) const { return true; }
+bool PGPChValueEx::Converter::ReplacesNoData(const ScaleExpr*) const {
+    return true;
+}
 
 bool PGPChValueEx::Converter::Parse(const std::wstring& number, const ScaleExpr* scale,
                                     std::uint16_t& raw) const {
@@ -203,7 +220,9 @@ void Converter_KVX848VT::Format(std::uint16_t raw, const ScaleExpr* scale,
     out = FormatWString(L"%.05f", GetNqChType(146)->RawToValue(raw) / 1000);
     if (!out.empty()) out.pop_back();
 }
-void Converter_KVX848VT::UnitLabel(std::wstring& out) const { out = LoadText(2746); }
+void Converter_KVX848VT::UnitLabel(std::wstring& out) const {
+    out = LoadText(2746);
+}
 
 void Converter_CURRENT_10_MICRO_A::Format(std::uint16_t raw, const ScaleExpr* scale,
                                           std::wstring& out) const {
@@ -211,14 +230,18 @@ void Converter_CURRENT_10_MICRO_A::Format(std::uint16_t raw, const ScaleExpr* sc
     out = FormatWString(L"%.3f", GetNqChType(129)->RawToValue(raw));
     if (!out.empty()) out.pop_back();
 }
-void Converter_CURRENT_10_MICRO_A::UnitLabel(std::wstring& out) const { out = LoadText(2744); }
+void Converter_CURRENT_10_MICRO_A::UnitLabel(std::wstring& out) const {
+    out = LoadText(2744);
+}
 
 void Converter_KVX848PL::Format(std::uint16_t raw, const ScaleExpr* scale,
                                 std::wstring& out) const {
     if (scale) return FormatScaled(raw, *scale, out);
     out = FormatWString(L"%.0f", GetNqChType(78)->RawToValue(raw));
 }
-void Converter_KVX848PL::UnitLabel(std::wstring& out) const { out = LoadText(2745); }
+void Converter_KVX848PL::UnitLabel(std::wstring& out) const {
+    out = LoadText(2745);
+}
 
 void Converter_CO2::FormatWithUnit(std::uint16_t raw, const ScaleExpr*, std::wstring& out) const {
     Converter::FormatWithUnit(raw, nullptr, out);
@@ -226,18 +249,21 @@ void Converter_CO2::FormatWithUnit(std::uint16_t raw, const ScaleExpr*, std::wst
 void Converter_CO2::Format(std::uint16_t raw, const ScaleExpr*, std::wstring& out) const {
     out = FormatWString(L"%.0f", GetNqChType(66)->RawToValue(raw));
 }
-bool Converter_CO2::Parse(const std::wstring& number, const ScaleExpr*,
-                          std::uint16_t& raw) const {
+bool Converter_CO2::Parse(const std::wstring& number, const ScaleExpr*, std::uint16_t& raw) const {
     return Converter::Parse(number, nullptr, raw);
 }
-void Converter_CO2::UnitLabel(std::wstring& out) const { out = LoadText(2853); }
+void Converter_CO2::UnitLabel(std::wstring& out) const {
+    out = LoadText(2853);
+}
 
 void Converter_LX_100_MICRO_DB::Format(std::uint16_t raw, const ScaleExpr* scale,
                                        std::wstring& out) const {
     if (scale) return FormatScaled(raw, *scale, out);
     out = FormatWString(L"%.1f", GetNqChType(154)->RawToValue(raw));
 }
-void Converter_LX_100_MICRO_DB::UnitLabel(std::wstring& out) const { out = LoadText(2934); }
+void Converter_LX_100_MICRO_DB::UnitLabel(std::wstring& out) const {
+    out = LoadText(2934);
+}
 
 // ---- PGPChValueEx
 
@@ -251,13 +277,24 @@ void PGPChValueEx::SetChType(int code) {
     if (code == chType) return;
     chType = code;
     switch (code) {
-    case 66: converter = std::make_shared<Converter_CO2>(); break;
-    case 77:
-    case 78: converter = std::make_shared<Converter_KVX848PL>(); break;
-    case 129: converter = std::make_shared<Converter_CURRENT_10_MICRO_A>(); break;
-    case 146: converter = std::make_shared<Converter_KVX848VT>(); break;
-    case 154: converter = std::make_shared<Converter_LX_100_MICRO_DB>(); break;
-    default: break;
+        case 66:
+            converter = std::make_shared<Converter_CO2>();
+            break;
+        case 77:
+        case 78:
+            converter = std::make_shared<Converter_KVX848PL>();
+            break;
+        case 129:
+            converter = std::make_shared<Converter_CURRENT_10_MICRO_A>();
+            break;
+        case 146:
+            converter = std::make_shared<Converter_KVX848VT>();
+            break;
+        case 154:
+            converter = std::make_shared<Converter_LX_100_MICRO_DB>();
+            break;
+        default:
+            break;
     }
 }
 
@@ -282,8 +319,10 @@ std::wstring PGPChValueEx::FormatProperty() const {
 
 std::wstring PGPChValueEx::EditUnitText(const std::wstring& editText) const {
     std::wstring unit;
-    if (InUse()) unit = scaleExpr.unit;
-    else converter->UnitLabel(unit);
+    if (InUse())
+        unit = scaleExpr.unit;
+    else
+        converter->UnitLabel(unit);
     unit += suffix;
     std::uint16_t raw = 0;
     if (InUse() && ParseRaw(editText, &raw)) {
@@ -294,7 +333,6 @@ std::wstring PGPChValueEx::EditUnitText(const std::wstring& editText) const {
     return unit;
 }
 
-
 std::unique_ptr<PUPGPBaseEdit> PGPChValueEx::CreateInPlaceEdit(InPlaceEditSpec& spec) {
     spec = {};
     spec.readOnly = !IsEnabled() || readOnly;
@@ -303,11 +341,6 @@ std::unique_ptr<PUPGPBaseEdit> PGPChValueEx::CreateInPlaceEdit(InPlaceEditSpec& 
     spec.unit = EditUnitText(spec.text);
     return std::make_unique<PUPGPBaseEdit>(this);
 }
-
-
-
-
-
 
 bool PGPChValueEx::FilterInput(std::wstring&, BalloonTip* tip) {
     if (tip) tip->show = false;
@@ -323,14 +356,17 @@ bool PGPChValueEx::OnUpdateValue(const std::wstring& text) {
         bool comparable = true;
         if (scale) {
             double a = scale->coefficients.a.value;
-            if (a == 0 || !std::isfinite(a)) comparable = false;
-            else v = (v - scale->coefficients.b.value) / a;
+            if (a == 0 || !std::isfinite(a))
+                comparable = false;
+            else
+                v = (v - scale->coefficients.b.value) / a;
         } else {
             v *= chType == 146 ? 1000.0 : 1.0;
         }
         const auto* type = GetNqChType(converter->TypeCode());
         if (comparable) {
-            if (v > type->RawToValue(Raw16(Maximum()))) converter->Format(Raw16(Maximum()), scale, t);
+            if (v > type->RawToValue(Raw16(Maximum())))
+                converter->Format(Raw16(Maximum()), scale, t);
             else if (v < type->RawToValue(Raw16(Minimum())))
                 converter->Format(Raw16(Minimum()), scale, t);
         }
@@ -352,11 +388,12 @@ bool PGPChValueEx::SpinStep(const std::wstring& editText, int delta, std::wstrin
     const auto* type = GetNqChType(converter->TypeCode());
     if (chType == 73 || chType == 85) delta <<= raw / 4096;
     if (chType == 146) delta <<= (raw >> 12) & 7;
-    return StepScaled(*type, raw, delta, Minimum(), Maximum(), editText,
-                      [this](std::uint16_t r) {
-                          std::wstring s;
-                          converter->Format(r, InUse(), s);
-                          return s;
-                      },
-                      out);
+    return StepScaled(
+        *type, raw, delta, Minimum(), Maximum(), editText,
+        [this](std::uint16_t r) {
+            std::wstring s;
+            converter->Format(r, InUse(), s);
+            return s;
+        },
+        out);
 }

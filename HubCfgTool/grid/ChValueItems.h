@@ -16,12 +16,12 @@
 // key toggles (not on a read-only item); typing never opens the edit, a read-only item opens
 // none at all.
 class ChValueCheck : public PUPGPNumber {
-public:
+  public:
     using PUPGPNumber::PUPGPNumber;
     bool checked = false;      // the limit is on; the value is shown only then
     bool checkedOrig = false;  // as loaded; a difference counts as a change
     int chType = 13;
-    std::wstring unitText;     // beside the edit
+    std::wstring unitText;  // beside the edit
 
     bool OnEdit() override { return !readOnly; }
     bool CreateSpinControl() const override { return IsEnabled() && !readOnly; }
@@ -35,7 +35,7 @@ public:
 };
 
 class PGPChValue : public ChValueCheck {
-public:
+  public:
     PGPChValue(std::wstring name, std::wstring description, std::uintptr_t data);
 
     std::wstring FormatProperty() const override;
@@ -44,15 +44,15 @@ public:
     bool FilterInput(std::wstring& text, BalloonTip* tip) override;
     bool SpinStep(const std::wstring& editText, int delta, std::wstring& out) const override;
 
-private:
+  private:
     std::wstring CanonicalText(std::uint16_t raw) const;
 };
 
 class PGPChValueEx : public ChValueCheck {
-public:
+  public:
     // Turns raw values into numbers and back for one family of channel types.
     class Converter {
-    public:
+      public:
         virtual ~Converter() = default;
         // Format, a blank and the unit (the expression's when `scale` is given).
         virtual void FormatWithUnit(std::uint16_t raw, const ScaleExpr* scale,
@@ -68,7 +68,7 @@ public:
         std::uint16_t ToRaw(int chType, double x) const;
         virtual int TypeCode() const = 0;
 
-    protected:
+      protected:
         // The number without expression in the type's own unit, and how a typed number maps
         // onto it (voltage: V typed, mV kept).
         virtual double TypedFactor() const { return 1.0; }
@@ -104,24 +104,24 @@ public:
 };
 
 class Converter_KVX848VT : public PGPChValueEx::Converter {
-public:
+  public:
     void Format(std::uint16_t raw, const ScaleExpr* scale, std::wstring& out) const override;
     void UnitLabel(std::wstring& out) const override;
     int TypeCode() const override { return 146; }
 
-protected:
+  protected:
     double TypedFactor() const override { return 1000.0; }
 };
 
 class Converter_CURRENT_10_MICRO_A : public PGPChValueEx::Converter {
-public:
+  public:
     void Format(std::uint16_t raw, const ScaleExpr* scale, std::wstring& out) const override;
     void UnitLabel(std::wstring& out) const override;
     int TypeCode() const override { return 129; }
 };
 
 class Converter_KVX848PL : public PGPChValueEx::Converter {
-public:
+  public:
     void Format(std::uint16_t raw, const ScaleExpr* scale, std::wstring& out) const override;
     void UnitLabel(std::wstring& out) const override;
     int TypeCode() const override { return 78; }
@@ -129,7 +129,7 @@ public:
 
 // CO2 ignores any expression: always whole ppm.
 class Converter_CO2 : public PGPChValueEx::Converter {
-public:
+  public:
     void FormatWithUnit(std::uint16_t raw, const ScaleExpr* scale,
                         std::wstring& out) const override;
     void Format(std::uint16_t raw, const ScaleExpr* scale, std::wstring& out) const override;
@@ -140,11 +140,11 @@ public:
 };
 
 class Converter_LX_100_MICRO_DB : public PGPChValueEx::Converter {
-public:
+  public:
     void Format(std::uint16_t raw, const ScaleExpr* scale, std::wstring& out) const override;
     void UnitLabel(std::wstring& out) const override;
     int TypeCode() const override { return 154; }
 
-protected:
+  protected:
     bool ReplacesNoData(const ScaleExpr* scale) const override { return scale == nullptr; }
 };

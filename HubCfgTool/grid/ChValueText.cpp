@@ -72,34 +72,38 @@ std::wstring NormalizeValueText(int chType, const std::wstring& text) {
     wchar_t prefix = unit.empty() ? L'\0' : unit[0];
     double v = std::wcstod(number.c_str(), nullptr);
     switch (chType) {
-    case 13:
-    case 14:
-    case 208:
-    case 209: return number;
-    case 73: {
-        if (prefix == L'k') v *= 1000;
-        double x = v + 0.001;
-        return FormatWString(x < 100 ? L"%.2f" : x < 1000 ? L"%.1f" : L"%.0f", x);
-    }
-    case 85: {
-        double h = v + 0.0001;
-        return FormatWString(h < 10 ? L"%.3f" : L"%.2f", h);
-    }
-    case 329: {
-        if (prefix == L'k') v *= 1000;
-        else if (prefix == L'M') v *= 1000000;
-        return FormatWString(L"%.0f", std::floor(v + 0.1));
-    }
-    case 341: {
-        if (prefix == L'm') v *= 0.001;
-        double o = v + 0.0000001;
-        const wchar_t* f = o < 0.01  ? L"%.6f"
-                           : o < 0.1 ? L"%.5f"
-                           : o < 1   ? L"%.4f"
-                           : o < 10  ? L"%.3f"
-                                     : L"%.2f";
-        return FormatWString(f, o);
-    }
-    default: return t;
+        case 13:
+        case 14:
+        case 208:
+        case 209:
+            return number;
+        case 73: {
+            if (prefix == L'k') v *= 1000;
+            double x = v + 0.001;
+            return FormatWString(x < 100 ? L"%.2f" : x < 1000 ? L"%.1f" : L"%.0f", x);
+        }
+        case 85: {
+            double h = v + 0.0001;
+            return FormatWString(h < 10 ? L"%.3f" : L"%.2f", h);
+        }
+        case 329: {
+            if (prefix == L'k')
+                v *= 1000;
+            else if (prefix == L'M')
+                v *= 1000000;
+            return FormatWString(L"%.0f", std::floor(v + 0.1));
+        }
+        case 341: {
+            if (prefix == L'm') v *= 0.001;
+            double o = v + 0.0000001;
+            const wchar_t* f = o < 0.01  ? L"%.6f"
+                               : o < 0.1 ? L"%.5f"
+                               : o < 1   ? L"%.4f"
+                               : o < 10  ? L"%.3f"
+                                         : L"%.2f";
+            return FormatWString(f, o);
+        }
+        default:
+            return t;
     }
 }

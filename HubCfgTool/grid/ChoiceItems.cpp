@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "text/LoadText.h"
+#include "TextHelpers.h"
 #include "grid/PUPGPBase.h"
 #include "grid/SplitString.h"
-#include "TextHelpers.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -21,13 +21,20 @@ PGPFixedChoice::PGPFixedChoice(std::wstring name, std::wstring description, std:
 void PGPByteChoice::SetValue(const PropValue& v) {
     int n = 1;
     switch (v.type) {
-    case VarType::I1:
-    case VarType::UI1: n = static_cast<std::uint8_t>(v.num); break;
-    case VarType::I2:
-    case VarType::UI2: n = static_cast<std::uint16_t>(v.num); break;
-    case VarType::I4:
-    case VarType::Int: n = static_cast<int>(v.num); break;
-    default: break;
+        case VarType::I1:
+        case VarType::UI1:
+            n = static_cast<std::uint8_t>(v.num);
+            break;
+        case VarType::I2:
+        case VarType::UI2:
+            n = static_cast<std::uint16_t>(v.num);
+            break;
+        case VarType::I4:
+        case VarType::Int:
+            n = static_cast<int>(v.num);
+            break;
+        default:
+            break;
     }
     StoreValue(PropValue::Int(n));
     RecomputeModified();
@@ -48,8 +55,7 @@ PGPFreq::PGPFreq(std::wstring name, std::wstring description, std::uintptr_t dat
     SetOptions(options);
 }
 
-PGPDownloadData::PGPDownloadData(std::wstring name, std::wstring description,
-                                 std::uintptr_t data)
+PGPDownloadData::PGPDownloadData(std::wstring name, std::wstring description, std::uintptr_t data)
     : PGPByteChoice(std::move(name), std::move(description), data) {}
 
 void PGPDownloadData::SetChoices(int modelLetter, bool detailed) {
@@ -78,8 +84,10 @@ PGPQZBCalcInterval::PGPQZBCalcInterval(std::wstring name, std::wstring descripti
 void PGPQZBCalcInterval::SetChoices(int samplingCode) {
     std::vector<int> minutes = {1, 5, 10, 30, 60};
     int highest = -1;
-    if (samplingCode == 4) highest = 1;
-    else if (samplingCode == 1) highest = 2;
+    if (samplingCode == 4)
+        highest = 1;
+    else if (samplingCode == 1)
+        highest = 2;
     if (highest >= 0) minutes.resize(static_cast<size_t>(highest) + 1);
     const std::wstring format = LoadText(2449);
     std::vector<PUPGPOption> options;

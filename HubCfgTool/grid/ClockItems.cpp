@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "text/LoadText.h"
-#include "grid/PUPGPString.h"
-#include "grid/PopupHost.h"
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
+#include "grid/PUPGPString.h"
+#include "grid/PopupHost.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
-std::int64_t SystemNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemNow() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 // ---- PGPTime
 
@@ -130,9 +132,13 @@ bool StartsWithZonePrefix(const std::wstring& t) {
 
 }  // namespace
 
-std::vector<TimeZoneEntry>& TimeZoneList() { return ZoneSlot(); }
+std::vector<TimeZoneEntry>& TimeZoneList() {
+    return ZoneSlot();
+}
 
-void ResetTimeZoneList() { ZoneSlot().clear(); }
+void ResetTimeZoneList() {
+    ZoneSlot().clear();
+}
 
 void AddTimeZone(const TimeZoneEntry& zone) {
     auto& list = ZoneSlot();
@@ -224,8 +230,7 @@ PGPTimeDiff844DC::PGPTimeDiff844DC(std::wstring name, std::wstring description)
 
 // ---- Versions
 
-PGPVersion::PGPVersion(std::wstring name, std::uintptr_t data)
-    : PUPGPBase(std::move(name), data) {
+PGPVersion::PGPVersion(std::wstring name, std::uintptr_t data) : PUPGPBase(std::move(name), data) {
     AllowEdit(false);
 }
 
@@ -264,4 +269,6 @@ PGPKVX844DCVersion::PGPKVX844DCVersion(std::wstring name) : PUPGPBase(std::move(
     AllowEdit(false);
 }
 
-std::wstring PGPKVX844DCVersion::FormatProperty() const { return version_->FormatProperty(); }
+std::wstring PGPKVX844DCVersion::FormatProperty() const {
+    return version_->FormatProperty();
+}

@@ -20,7 +20,7 @@ using NowFunction = std::function<std::int64_t()>;
 std::int64_t SystemNow();
 
 class PGPTime : public PUPGPBase {
-public:
+  public:
     PGPTime(std::wstring name, std::wstring description, std::uintptr_t data);
     DateTimeFormat format{0, L"%Y-%m-%d %H:%M:%S"};
     NowFunction now = SystemNow;
@@ -37,7 +37,7 @@ struct LocalClock {
 };
 
 class DlgPopupPCTimeLogic {
-public:
+  public:
     // Radio 529 (the PC's time) checked whatever the value; the pickers at the current local
     // time; the PC-time text.
     void Init(std::int64_t now);
@@ -83,7 +83,7 @@ void ResetTimeZoneList();
 const TimeZoneEntry* MatchTimeZone(const std::wstring& text);
 
 class PGPTimeDiff : public PUPGPBase {
-public:
+  public:
     PGPTimeDiff(std::wstring name, std::wstring description);
     // A zone name (also one saved with "(GMT" or with other city names): the matching zone
     // becomes the value; without a match the zone is cleared and the value kept.
@@ -94,7 +94,7 @@ public:
     // Bias in minutes of the chosen zone, UTC minus local time.
     int Bias() const { return zone_.tzi.bias; }
 
-protected:
+  protected:
     void RefillOptions();
     TimeZoneEntry zone_;
 };
@@ -102,33 +102,33 @@ protected:
 // The base unit's zones: the 26 whole hours from UTC-12:00 to UTC+13:00, which replace the
 // process-wide list.
 class PGPTimeDiff844DC : public PGPTimeDiff {
-public:
+  public:
     PGPTimeDiff844DC(std::wstring name, std::wstring description);
 };
 
 // Read-only version texts as sub-items (the repeater's).
 class PGPVersion : public PUPGPBase {
-public:
+  public:
     PGPVersion(std::wstring name, std::uintptr_t data);
     void AddEntry(const std::wstring& name, const std::wstring& value,
                   const std::wstring& description);
     std::wstring FormatProperty() const override;
     int EntryCount() const { return count_; }
 
-private:
+  private:
     int count_ = 0;
     std::unique_ptr<PUPGPString> first_;  // until a second entry arrives
 };
 
 // The base unit's version and RF version.
 class PGPKVX844DCVersion : public PUPGPBase {
-public:
+  public:
     explicit PGPKVX844DCVersion(std::wstring name);
     PUPGPString* Version() const { return version_; }
     PUPGPString* RfVersion() const { return rfVersion_; }
     std::wstring FormatProperty() const override;
 
-private:
+  private:
     PUPGPString* version_;
     PUPGPString* rfVersion_;
 };

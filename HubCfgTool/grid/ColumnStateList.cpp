@@ -6,7 +6,9 @@
 
 namespace {
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 const wchar_t* SkipToDigit(const wchar_t* p) {
     while (*p && !IsDigit(*p)) ++p;

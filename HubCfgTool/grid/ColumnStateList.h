@@ -12,7 +12,7 @@ struct ColumnState {
 };
 
 class ColumnStateList : public std::vector<ColumnState> {
-public:
+  public:
     // Replaces the list by one state per comma-separated piece. Each piece is read as three
     // numbers, order, visible and width; anything that is not a digit (a minus sign too) only
     // separates them and a missing number reads as 0, so every piece gives a state, an empty one

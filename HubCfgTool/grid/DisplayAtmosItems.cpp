@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "text/LoadText.h"
 #include "grid/PUPGPBase.h"
 #include "grid/PopupHost.h"
+#include "text/LoadText.h"
 
 // ---- KVX-832 display channels
 
-PGPKVX832Display::PGPKVX832Display(std::wstring name, std::wstring description,
-                                   std::uintptr_t data)
+PGPKVX832Display::PGPKVX832Display(std::wstring name, std::wstring description, std::uintptr_t data)
     : PUPGPBase(std::move(name), PropValue::UInt(1), std::move(description), data) {
     SetHasButton(true);
     AllowEdit(false);

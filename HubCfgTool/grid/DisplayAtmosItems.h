@@ -9,7 +9,7 @@
 #include "grid/PUPGPBase.h"
 
 class PGPKVX832Display : public PUPGPBase {
-public:
+  public:
     PGPKVX832Display(std::wstring name, std::wstring description, std::uintptr_t data);
     // "Ch.1,Ch.3" for bits 0 and 2; empty for 0.
     std::wstring FormatProperty() const override;
@@ -17,7 +17,7 @@ public:
 };
 
 class DlgPopupKVX832DisplayLogic {
-public:
+  public:
     // The flags from bits 0 to 5 of a mask; the boxes start as the flags.
     void SetMask(std::uint32_t mask);
     std::uint32_t Mask() const;
@@ -29,7 +29,7 @@ public:
 };
 
 class PGPKVX835Atmos : public PUPGPBase {
-public:
+  public:
     PGPKVX835Atmos(std::wstring name, std::wstring description, std::uintptr_t data);
     // "%d hPa".
     std::wstring FormatProperty() const override;
@@ -44,7 +44,7 @@ std::uint16_t PressureFromAltitude(int metres);
 bool PressureCompensationPair(int hectopascal, int& first, int& second);
 
 class DlgPopupKVX835AtmosphericLogic {
-public:
+  public:
     void Init(int pressure, int altitude);
     // Edit 1004 (altitude) changed: the pressure edit gets the computed pressure.
     void OnAltitudeChanged(const std::wstring& text);

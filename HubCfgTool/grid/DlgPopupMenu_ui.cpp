@@ -37,7 +37,7 @@ bool HasOpenChildPopup(const wxWindow* w) {
 // GTK's modal grab would keep the clicks on the other windows from the program altogether,
 // so the popup runs without it and this filter sees them first.
 class DlgPopupMenu::OutsideClicks : public wxEventFilter {
-public:
+  public:
     explicit OutsideClicks(DlgPopupMenu* popup) : popup_(popup) { wxEvtHandler::AddFilter(this); }
     ~OutsideClicks() override { wxEvtHandler::RemoveFilter(this); }
     int FilterEvent(wxEvent& e) override {
@@ -50,7 +50,7 @@ public:
         return Event_Processed;
     }
 
-private:
+  private:
     DlgPopupMenu* popup_;
 };
 
@@ -58,14 +58,20 @@ DlgPopupMenu::DlgPopupMenu(int templateId, wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR),
       templateId_(templateId) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (OnOK()) EndPopup(wxID_OK);
-    }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndPopup(wxID_CANCEL); }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (OnOK()) EndPopup(wxID_OK);
+        },
+        wxID_OK);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { EndPopup(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndPopup(wxID_CANCEL); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_ESCAPE) EndPopup(wxID_CANCEL);
-        else e.Skip();
+        if (e.GetKeyCode() == WXK_ESCAPE)
+            EndPopup(wxID_CANCEL);
+        else
+            e.Skip();
     });
     Bind(wxEVT_ACTIVATE, &DlgPopupMenu::OnActivate, this);
 }
@@ -75,7 +81,9 @@ DlgPopupMenu::~DlgPopupMenu() {
     if (openPopup == this) openPopup = nullptr;
 }
 
-DlgPopupMenu* DlgPopupMenu::OpenPopup() { return openPopup; }
+DlgPopupMenu* DlgPopupMenu::OpenPopup() {
+    return openPopup;
+}
 
 bool DlgPopupMenu::Contains(const wxWindow* window) const {
     for (const wxWindow* w = window; w; w = w->GetParent())

@@ -13,7 +13,7 @@
 class wxGUIEventLoop;
 
 class DlgPopupMenu : public wxDialog {
-public:
+  public:
     DlgPopupMenu(int templateId, wxWindow* parent);
     ~DlgPopupMenu() override;
 
@@ -31,14 +31,14 @@ public:
     // Whether the window is the popup or lies inside it (also a popup window of its own).
     bool Contains(const wxWindow* window) const;
 
-protected:
+  protected:
     // After the subclass built its controls: sizes and places the window. False when it could
     // not watch for clicks outside (the popup then stays until closed by its own buttons).
     virtual bool OnInitDialog();
     // Called before the popup closes with OK; false keeps it open.
     virtual bool OnOK() { return true; }
 
-private:
+  private:
     class OutsideClicks;
     void OnActivate(wxActivateEvent& e);
     int templateId_;

@@ -14,9 +14,9 @@
 
 #include "grid/ClockItems.h"
 #include "grid/DisplayAtmosItems.h"
-#include "text/LoadText.h"
 #include "grid/PopupHost.h"
 #include "grid/ScaleExprItems.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -87,7 +87,8 @@ DlgPopupKVX835Atmospheric::DlgPopupKVX835Atmospheric(wxWindow* parent,
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     pressure_ = NumberEdit(this, 1003, 4);
-    row->Add(new wxStaticText(this, wxID_ANY, LoadText(57377)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxStaticText(this, wxID_ANY, LoadText(57377)), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+             3);
     row->Add(pressure_, 0, wxALL, 3);
     row->Add(SpinFor(this, 1005, pressure_, 0, 9999), 0, wxALL, 3);
     row->Add(new wxStaticText(this, wxID_ANY, L"hPa"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -140,8 +141,9 @@ DlgPopupScaleExpr::DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& l
                                    wxDefaultSize, wxRB_GROUP);
     radios_[1] = new wxRadioButton(this, L::kSlope, LoadText(57361));
     radios_[2] = new wxRadioButton(this, L::kPoints, LoadText(57362));
-    for (int i = 0; i < 6; ++i) edits_[i] = new wxTextCtrl(this, L::kA + i, wxEmptyString,
-                                                           wxDefaultPosition, wxSize(80, -1));
+    for (int i = 0; i < 6; ++i)
+        edits_[i] =
+            new wxTextCtrl(this, L::kA + i, wxEmptyString, wxDefaultPosition, wxSize(80, -1));
     for (int i = 0; i < 8; ++i)
         statics_[i] = new wxStaticText(this, 553 + i, wxEmptyString, wxDefaultPosition,
                                        wxSize(i < 3 ? 220 : 70, -1));
@@ -188,7 +190,8 @@ DlgPopupScaleExpr::DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& l
     for (int i = 0; i < 6; ++i)
         edits_[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) {
             if (syncing_) return;
-            logic_.OnEditChanged(DlgPopupScaleExprLogic::kA + i, edits_[i]->GetValue().ToStdWstring());
+            logic_.OnEditChanged(DlgPopupScaleExprLogic::kA + i,
+                                 edits_[i]->GetValue().ToStdWstring());
             Sync();
         });
     digits_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
@@ -220,9 +223,8 @@ void DlgPopupScaleExpr::Sync() {
         unit_->ChangeValue(logic_.unitText);
         unit_->SetInsertionPointEnd();
     }
-    const std::wstring* texts[8] = {&logic_.preview,        &logic_.sample1,
-                                    &logic_.sample2,        &logic_.unitOfA,
-                                    &logic_.unitOfB,        nullptr,
+    const std::wstring* texts[8] = {&logic_.preview,        &logic_.sample1,        &logic_.sample2,
+                                    &logic_.unitOfA,        &logic_.unitOfB,        nullptr,
                                     &logic_.inputUnitLabel, &logic_.outputUnitLabel};
     for (int i = 0; i < 8; ++i)
         if (texts[i]) statics_[i]->SetLabel(*texts[i]);
@@ -245,8 +247,8 @@ DlgPopupPCTime::DlgPopupPCTime(wxWindow* parent, DlgPopupPCTimeLogic& logic)
     : DlgPopupMenu(410, parent), logic_(logic), timer_(this, DlgPopupPCTimeLogic::kTimerId) {
     logic_.Init(SystemNow());
     auto* top = new wxBoxSizer(wxVERTICAL);
-    pcTime_ = new wxRadioButton(this, 529, LoadText(57358), wxDefaultPosition,
-                                wxDefaultSize, wxRB_GROUP);
+    pcTime_ =
+        new wxRadioButton(this, 529, LoadText(57358), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     now_ = new wxStaticText(this, 536, L"pc time.");
     chosen_ = new wxRadioButton(this, 527, LoadText(57359));
     const LocalClock& p = logic_.picked;
@@ -282,7 +284,9 @@ DlgPopupPCTime::DlgPopupPCTime(wxWindow* parent, DlgPopupPCTimeLogic& logic)
     Sync();
 }
 
-DlgPopupPCTime::~DlgPopupPCTime() { timer_.Stop(); }
+DlgPopupPCTime::~DlgPopupPCTime() {
+    timer_.Stop();
+}
 
 void DlgPopupPCTime::Sync() {
     now_->Enable(logic_.pcTimeEnabled);
@@ -293,8 +297,9 @@ void DlgPopupPCTime::Sync() {
 
 bool DlgPopupPCTime::OnOK() {
     wxDateTime d = date_->GetValue(), t = time_->GetValue();
-    logic_.picked = {d.GetYear(), static_cast<int>(d.GetMonth()) + 1, d.GetDay(),
-                     t.GetHour(),  t.GetMinute(),                     t.GetSecond()};
+    logic_.picked = {d.GetYear(),   static_cast<int>(d.GetMonth()) + 1,
+                     d.GetDay(),    t.GetHour(),
+                     t.GetMinute(), t.GetSecond()};
     logic_.OnOK(SystemNow());
     return true;
 }
@@ -315,7 +320,7 @@ bool Run(Logic& logic, const PopupAnchor& at) {
 }
 
 class WxPopupHost : public PopupHost {
-public:
+  public:
     bool RunKVX832Display(DlgPopupKVX832DisplayLogic& p, const PopupAnchor& at) override {
         return Run<DlgPopupKVX832Display>(p, at);
     }
@@ -337,4 +342,6 @@ void InstallGridPopups() {
     if (!ThePopupHost()) SetPopupHost(&host);
 }
 
-void SetPopupParent(wxWindow* parent) { popupParent = parent; }
+void SetPopupParent(wxWindow* parent) {
+    popupParent = parent;
+}

@@ -18,25 +18,25 @@ class wxTextCtrl;
 class wxTimePickerCtrl;
 
 class DlgPopupKVX832Display : public DlgPopupMenu {
-public:
+  public:
     DlgPopupKVX832Display(wxWindow* parent, DlgPopupKVX832DisplayLogic& logic);
 
-protected:
+  protected:
     bool OnOK() override;
 
-private:
+  private:
     DlgPopupKVX832DisplayLogic& logic_;
     wxCheckBox* boxes_[6];
 };
 
 class DlgPopupKVX835Atmospheric : public DlgPopupMenu {
-public:
+  public:
     DlgPopupKVX835Atmospheric(wxWindow* parent, DlgPopupKVX835AtmosphericLogic& logic);
 
-protected:
+  protected:
     bool OnOK() override;
 
-private:
+  private:
     void Sync();
     DlgPopupKVX835AtmosphericLogic& logic_;
     wxTextCtrl* pressure_;
@@ -45,13 +45,13 @@ private:
 };
 
 class DlgPopupScaleExpr : public DlgPopupMenu {
-public:
+  public:
     DlgPopupScaleExpr(wxWindow* parent, DlgPopupScaleExprLogic& logic);
 
-protected:
+  protected:
     bool OnOK() override;
 
-private:
+  private:
     void Sync();
     DlgPopupScaleExprLogic& logic_;
     wxRadioButton* radios_[3];
@@ -63,15 +63,15 @@ private:
 };
 
 class DlgPopupPCTime : public DlgPopupMenu {
-public:
+  public:
     DlgPopupPCTime(wxWindow* parent, DlgPopupPCTimeLogic& logic);
     ~DlgPopupPCTime() override;
     wxDatePickerCtrl* DatePicker() const { return date_; }
 
-protected:
+  protected:
     bool OnOK() override;
 
-private:
+  private:
     void Sync();
     DlgPopupPCTimeLogic& logic_;
     wxRadioButton* pcTime_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 namespace {
-const wchar_t* const kKeys[] = {L"left", L"top", L"right", L"bottom", L"descr_rows",
-                                L"left_column_width"};
+const wchar_t* const kKeys[] = {L"left",   L"top",        L"right",
+                                L"bottom", L"descr_rows", L"left_column_width"};
 }
 
 void PropertyPlacement::Load(const nq::Profile& profile, const std::wstring& section) {

@@ -22,18 +22,21 @@ const wxFont& AppDialogFont() {
     return f;
 }
 
-void SetAppDialogFont(const wxFont& font) { DialogFontSlot() = font; }
+void SetAppDialogFont(const wxFont& font) {
+    DialogFontSlot() = font;
+}
 
 DlgProperty::DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring profileSection)
     : wxDialog(parent, wxID_ANY, "Plane", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
-      profile_(profile), profileSection_(std::move(profileSection)) {
+      profile_(profile),
+      profileSection_(std::move(profileSection)) {
     SetClientSize(ConvertDialogToPixels(wxSize(319, 183)));
     // The template's Cancel is only the size of every button: never shown, so that it neither
     // covers the grid nor takes its clicks, and not a way out of the dialog either.
-    cancel_ = new wxButton(this, wxID_CANCEL, LoadText(2024),
-                           ConvertDialogToPixels(wxPoint(262, 162)),
-                           ConvertDialogToPixels(wxSize(50, 14)));
+    cancel_ =
+        new wxButton(this, wxID_CANCEL, LoadText(2024), ConvertDialogToPixels(wxPoint(262, 162)),
+                     ConvertDialogToPixels(wxSize(50, 14)));
     cancel_->Hide();
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent&) { Start(); });
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -59,8 +62,12 @@ bool DlgProperty::CreateGrid() {
     return true;
 }
 
-void DlgProperty::LoadPlacement() { placement_.Load(profile_, profileSection_); }
-void DlgProperty::SavePlacement() { placement_.Save(profile_, profileSection_); }
+void DlgProperty::LoadPlacement() {
+    placement_.Load(profile_, profileSection_);
+}
+void DlgProperty::SavePlacement() {
+    placement_.Save(profile_, profileSection_);
+}
 
 bool DlgProperty::RestorePlacement() {
     LoadPlacement();
@@ -124,15 +131,22 @@ void DlgProperty::EndModal(int code) {
 DlgPropertyCommon::DlgPropertyCommon(wxWindow* parent, nq::Profile& profile,
                                      std::wstring profileSection)
     : DlgProperty(parent, profile, std::move(profileSection)) {
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, kApply);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-        cancel.SetEventObject(this);
-        wxPostEvent(this, cancel);
-    }, kClose);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (helpFunctor) helpFunctor->Show();
-    }, kHelp);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, kApply);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+            cancel.SetEventObject(this);
+            wxPostEvent(this, cancel);
+        },
+        kClose);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (helpFunctor) helpFunctor->Show();
+        },
+        kHelp);
     // Enter neither closes the dialog nor presses a button; Esc is the dialog's own.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         const int key = e.GetKeyCode();
@@ -142,12 +156,16 @@ DlgPropertyCommon::DlgPropertyCommon(wxWindow* parent, nq::Profile& profile,
     });
     // While a device operation runs (Close disabled) the whole dialog shows the busy cursor.
     Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& e) {
-        if (closeButton_ && !closeButton_->IsEnabled()) e.SetCursor(*wxHOURGLASS_CURSOR);
-        else e.Skip();
+        if (closeButton_ && !closeButton_->IsEnabled())
+            e.SetCursor(*wxHOURGLASS_CURSOR);
+        else
+            e.Skip();
     });
 }
 
-bool DlgPropertyCommon::InitWindow() { return SetDialogFont() && SetCaption(); }
+bool DlgPropertyCommon::InitWindow() {
+    return SetDialogFont() && SetCaption();
+}
 
 bool DlgPropertyCommon::SetDialogFont() {
     SetFont(AppDialogFont());
@@ -183,9 +201,15 @@ wxButton* DlgPropertyCommon::MakeButton(int id, unsigned textId) {
     return new wxButton(this, id, LoadText(textId), wxDefaultPosition, cancel_->GetSize());
 }
 
-bool DlgPropertyCommon::CreateApplyButton() { return (applyButton_ = MakeButton(kApply, 2023)); }
-bool DlgPropertyCommon::CreateCloseButton() { return (closeButton_ = MakeButton(kClose, 2025)); }
-bool DlgPropertyCommon::CreateHelpButton() { return (helpButton_ = MakeButton(kHelp, 2027)); }
+bool DlgPropertyCommon::CreateApplyButton() {
+    return (applyButton_ = MakeButton(kApply, 2023));
+}
+bool DlgPropertyCommon::CreateCloseButton() {
+    return (closeButton_ = MakeButton(kClose, 2025));
+}
+bool DlgPropertyCommon::CreateHelpButton() {
+    return (helpButton_ = MakeButton(kHelp, 2027));
+}
 
 bool DlgPropertyCommon::RestorePlacement() {
     DlgProperty::RestorePlacement();
@@ -201,8 +225,7 @@ bool DlgPropertyCommon::RestorePlacement() {
 void DlgPropertyCommon::RecalcLayout() {
     if (!manager_) return;
     wxSize client = GetClientSize(), button = cancel_->GetSize();
-    CommonButtonLayout l =
-        LayoutCommonButtons(client.x, client.y, button.x, button.y);
+    CommonButtonLayout l = LayoutCommonButtons(client.x, client.y, button.x, button.y);
     // Before the dialog has its size the grid would get a size below zero, which GTK refuses
     // with a critical; the dialog's first size event lays it out.
     if (l.gridWidth <= 0 || l.gridHeight <= 0) return;

@@ -23,8 +23,9 @@ void SetAppDialogFont(const wxFont& font);
 wxRect FitInArea(wxRect rect, const wxRect& area);
 
 class DlgProperty : public wxDialog {
-public:
-    DlgProperty(wxWindow* parent, nq::Profile& profile, std::wstring profileSection = L"DlgProperty");
+  public:
+    DlgProperty(wxWindow* parent, nq::Profile& profile,
+                std::wstring profileSection = L"DlgProperty");
 
     PUPropertyGridCtrl* Grid() const { return manager_ ? manager_->Grid() : nullptr; }
     PUPropertyGridManager* GridManager() const { return manager_; }
@@ -34,7 +35,7 @@ public:
     // Keeps the placement for the next time (when the dialog ends).
     void EndModal(int code) override;
 
-protected:
+  protected:
     virtual void SavePlacement();
     virtual void LoadPlacement();
     virtual void RecalcLayout() {}
@@ -56,7 +57,7 @@ protected:
 };
 
 class DlgPropertyCommon : public DlgProperty {
-public:
+  public:
     enum { kApply = 1000, kClose = 1001, kHelp = 1002 };
     DlgPropertyCommon(wxWindow* parent, nq::Profile& profile,
                       std::wstring profileSection = L"DlgProperty");
@@ -69,7 +70,7 @@ public:
     // Six Cancel-button widths by twenty heights, the name column at 55 % of that width.
     virtual bool SetDefaultSize();
 
-protected:
+  protected:
     void RecalcLayout() override;
     bool InitWindow() override;
     bool RestorePlacement() override;
@@ -89,7 +90,7 @@ protected:
 
     wxButton* MakeButton(int id, unsigned textId);
 
-private:
+  private:
     void OnEscape();
     wxButton* applyButton_ = nullptr;
     wxButton* closeButton_ = nullptr;

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "app/AppStartup.h"
-#include "grid/InPlaceEdit.h"
-#include "text/LoadText.h"
-#include "params/PrmBase.h"
 #include "TextHelpers.h"
+#include "app/AppStartup.h"
 #include "app/UiHelpers.h"
+#include "grid/InPlaceEdit.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -29,16 +29,22 @@ PGPGroup::PGPGroup(std::wstring name, std::wstring description, std::uintptr_t d
     AllowEdit(newGroup_);
 }
 
-bool PGPGroup::IsNewGroupOption(const std::wstring& text) const { return text == newGroupText_; }
+bool PGPGroup::IsNewGroupOption(const std::wstring& text) const {
+    return text == newGroupText_;
+}
 
 std::wstring PGPGroup::Substitute(const std::wstring& text) const {
     if (newGroup_ && IsNewGroupOption(text) && prmBase_) return MakeNewGroupName(*prmBase_);
     return text;
 }
 
-bool PGPGroup::OnSelectCombo(const std::wstring& option) { return OnUpdateValue(Substitute(option)); }
+bool PGPGroup::OnSelectCombo(const std::wstring& option) {
+    return OnUpdateValue(Substitute(option));
+}
 
-bool PGPGroup::TextToVar(const std::wstring& text) { return PUPGPString::TextToVar(Substitute(text)); }
+bool PGPGroup::TextToVar(const std::wstring& text) {
+    return PUPGPString::TextToVar(Substitute(text));
+}
 
 // ---- PGPDateFormat
 
@@ -149,8 +155,8 @@ bool PGPRemoteUnitNumber::TextToVar(const std::wstring& text) {
     // Four bytes hold four numbers: a fifth piece has no byte to go to.
     while (shift < 32) {
         size_t comma = text.find(L',', start);
-        std::wstring piece = text.substr(start, comma == std::wstring::npos ? std::wstring::npos
-                                                                           : comma - start);
+        std::wstring piece =
+            text.substr(start, comma == std::wstring::npos ? std::wstring::npos : comma - start);
         v |= (static_cast<std::uint32_t>(ReadDecimal(piece)) & 0xFF) << shift;
         shift += 8;
         if (comma == std::wstring::npos) break;

@@ -13,7 +13,7 @@
 class PrmBase;
 
 class PGPGroup : public PUPGPString {
-public:
+  public:
     // Offers the parameter set's groups and, while it has fewer than the application's group
     // limit, "<新しいグループ>" with typing allowed. The options are not refreshed later.
     PGPGroup(std::wstring name, std::wstring description, std::uintptr_t data,
@@ -27,7 +27,7 @@ public:
     bool TextToVar(const std::wstring& text) override;
     bool OnDblClk() override { return true; }
 
-private:
+  private:
     std::wstring Substitute(const std::wstring& text) const;
     std::shared_ptr<const PrmBase> prmBase_;
     std::wstring newGroupText_;
@@ -36,7 +36,7 @@ private:
 
 // The six date-format patterns ("*Y-*m-*d *H:*i:*s", ...) shown by their examples.
 class PGPDateFormat : public PUPGPBase {
-public:
+  public:
     PGPDateFormat(std::wstring name, std::wstring description);
     // The first equal pattern, or the first pattern when none is equal.
     void SetValue(const PropValue& v) override;
@@ -44,20 +44,20 @@ public:
     bool TextToVar(const std::wstring& text) override;
     const std::vector<std::pair<std::wstring, std::wstring>>& Patterns() const { return pairs_; }
 
-private:
+  private:
     std::vector<std::pair<std::wstring, std::wstring>> pairs_;  // {pattern, example}
 };
 
 // Eight decimal digits; shorter entries are zero-padded on the left, non-digits dropped on
 // commit, and all zeros refused as empty.
 class PGPBlePasscode : public PUPGPString {
-public:
+  public:
     PGPBlePasscode(std::wstring name, std::wstring description);
     bool TextToVar(const std::wstring& text) override;
 };
 
 class PGPPreheatTime : public PUPGPNumber {
-public:
+  public:
     PGPPreheatTime(std::wstring name, std::wstring description);
     std::wstring FormatProperty() const override;
     std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec) override;
@@ -65,7 +65,7 @@ public:
 
 // Up to four unit numbers packed one per byte, the first in the low byte.
 class PGPRemoteUnitNumber : public PUPGPBase {
-public:
+  public:
     PGPRemoteUnitNumber(std::wstring name, std::wstring description, std::uintptr_t data);
     bool severalNumbers = false;
     std::wstring FormatProperty() const override;
@@ -73,7 +73,7 @@ public:
 };
 
 class PGPSerialNumber : public PUPGPBase {
-public:
+  public:
     PGPSerialNumber(std::wstring name, std::wstring description, std::uintptr_t data);
     std::wstring FormatProperty() const override;
     bool TextToVar(const std::wstring& text) override;

@@ -14,7 +14,7 @@ struct EditChange {
 };
 
 class PUPGPBaseEdit {
-public:
+  public:
     explicit PUPGPBaseEdit(PUPGPBase* item) : item_(item) {}
     virtual ~PUPGPBaseEdit() = default;
     // The text after a change: the item's filter decides.
@@ -23,16 +23,16 @@ public:
     ColorRef TextColor() const { return item_->readOnly ? item_->readOnlyValueColor : kBlack; }
     PUPGPBase* Item() const { return item_; }
 
-private:
+  private:
     PUPGPBase* item_;
 };
 
 // A number above the maximum is replaced by the maximum while typing; no tip.
 class PUPGPNumberEdit : public PUPGPBaseEdit {
-public:
+  public:
     explicit PUPGPNumberEdit(PUPGPNumber* item);
     EditChange OnChange(const std::wstring& text) override;
 
-private:
+  private:
     PUPGPNumber* number_;
 };

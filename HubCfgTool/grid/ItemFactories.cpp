@@ -2,17 +2,17 @@
 
 #include <vector>
 
+#include "TextHelpers.h"
+#include "app/UiHelpers.h"
 #include "grid/AlarmItems.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
 #include "grid/DisplayAtmosItems.h"
 #include "grid/IdentityItems.h"
-#include "text/LoadText.h"
 #include "grid/ScaleExprItems.h"
 #include "grid/SplitString.h"
-#include "TextHelpers.h"
-#include "app/UiHelpers.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -55,8 +55,8 @@ PUPGPString* NewPUPGPString(int byteLimit, const std::wstring& forbiddenChars, u
 }
 
 PGPGroup* NewPGPGroup(unsigned nameId, unsigned descriptionId, std::shared_ptr<PrmBase> prmBase) {
-    auto* item = new PGPGroup(LoadText(nameId), LoadText(descriptionId), nameId,
-                              std::move(prmBase));
+    auto* item =
+        new PGPGroup(LoadText(nameId), LoadText(descriptionId), nameId, std::move(prmBase));
     SetStringRules(item, 8, LoadText(1023));
     item->trimChars = L" ";
     item->allowEmpty = false;
@@ -88,7 +88,9 @@ PGPRecInterval* NewPGPRecInterval(unsigned descriptionId) {
     return item;
 }
 
-PGPDateFormat* NewPGPDateFormat() { return new PGPDateFormat({}, {}); }
+PGPDateFormat* NewPGPDateFormat() {
+    return new PGPDateFormat({}, {});
+}
 
 PGPChValue* NewPGPChValue() {
     auto* item = new PGPChValue({}, {}, 0);
@@ -127,7 +129,9 @@ PGPFreq* NewPGPFreq(unsigned nameId, unsigned descriptionId) {
     return new PGPFreq(LoadText(nameId), LoadText(descriptionId), nameId);
 }
 
-PGPBand* NewPGPBand() { return new PGPBand(LoadText(2870), LoadText(2871)); }
+PGPBand* NewPGPBand() {
+    return new PGPBand(LoadText(2870), LoadText(2871));
+}
 
 PGPSerialNumber* NewPGPSerialNumber(unsigned nameId, unsigned descriptionId) {
     return new PGPSerialNumber(LoadText(nameId), LoadText(descriptionId), nameId);
@@ -143,7 +147,9 @@ PGPRecMode* NewPGPRecMode(unsigned descriptionId) {
     return new PGPRecMode(LoadText(2318), LoadText(descriptionId));
 }
 
-PGPBlePasscode* NewPGPBlePasscode() { return new PGPBlePasscode(LoadText(2937), LoadText(2938)); }
+PGPBlePasscode* NewPGPBlePasscode() {
+    return new PGPBlePasscode(LoadText(2937), LoadText(2938));
+}
 
 PGPKVX835Display* NewPGPKVX835Display(unsigned descriptionId) {
     return new PGPKVX835Display(LoadText(2833), LoadText(descriptionId));
@@ -155,12 +161,18 @@ PUPGPBool* NewOnOffItem(unsigned nameId, unsigned descriptionId) {
     return item;
 }
 
-void SetPGPValueInt(PUPGPBase* item, int value) { Load(item, PropValue::Int(value), true); }
+void SetPGPValueInt(PUPGPBase* item, int value) {
+    Load(item, PropValue::Int(value), true);
+}
 void SetPGPValueUShort(PUPGPBase* item, std::uint16_t value) {
     Load(item, PropValue::UShort(value), true);
 }
-void SetPGPValueUInt(PUPGPBase* item, unsigned value) { Load(item, PropValue::UInt(value), true); }
-void SetPGPValueBool(PUPGPBase* item, bool value) { Load(item, PropValue::Bool(value), true); }
+void SetPGPValueUInt(PUPGPBase* item, unsigned value) {
+    Load(item, PropValue::UInt(value), true);
+}
+void SetPGPValueBool(PUPGPBase* item, bool value) {
+    Load(item, PropValue::Bool(value), true);
+}
 void SetPGPValueText(const std::wstring& text, PUPGPBase* item, bool redraw) {
     Load(item, PropValue::Str(text), redraw);
 }

@@ -15,14 +15,18 @@
 #include "grid/DlgPopups_ui.h"
 #include "grid/PUPropertyGridCtrl_ui.h"
 
-wxColour ToWxColour(ColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ToWxColour(ColorRef c) {
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 PUGridProperty::PUGridProperty(std::unique_ptr<PUPGPBase> item)
     : owned_(std::move(item)), item_(owned_.get()) {
     Init();
 }
 
-PUGridProperty::PUGridProperty(PUPGPBase* item, bool) : item_(item) { Init(); }
+PUGridProperty::PUGridProperty(PUPGPBase* item, bool) : item_(item) {
+    Init();
+}
 
 void PUGridProperty::Init() {
     if (item_->HasCheckBox()) ChangeFlag(wxPG_PROP_CUSTOMIMAGE, true);
@@ -57,7 +61,9 @@ void PUGridProperty::SyncCells() {
 }
 
 // wx has stored a value the item produced (StringToValue): the colours follow the item.
-void PUGridProperty::OnSetValue() { SyncCells(); }
+void PUGridProperty::OnSetValue() {
+    SyncCells();
+}
 
 wxString PUGridProperty::ValueToString(wxVariant&, int argFlags) const {
     // The grid asks for the text of the open edit this way, more than once.
@@ -203,8 +209,10 @@ bool PUGridTextEditor::OnEvent(wxPropertyGrid* grid, wxPGProperty* property, wxW
 void PUGridTextEditor::UpdateControl(wxPGProperty* property, wxWindow* ctrl) const {
     auto* prop = dynamic_cast<PUGridProperty*>(property);
     auto* tc = dynamic_cast<wxTextCtrl*>(ctrl);
-    if (prop && tc && prop->CurrentEdit()) tc->ChangeValue(prop->EditText());
-    else wxPGTextCtrlEditor::UpdateControl(property, ctrl);
+    if (prop && tc && prop->CurrentEdit())
+        tc->ChangeValue(prop->EditText());
+    else
+        wxPGTextCtrlEditor::UpdateControl(property, ctrl);
 }
 
 void PUGridTextEditor::SetControlStringValue(wxPGProperty* property, wxWindow* ctrl,

@@ -11,7 +11,7 @@
 #include "grid/PUPGPBase.h"
 
 class PUGridProperty : public wxPGProperty, public ItemView {
-public:
+  public:
     // Takes ownership of a top-level item; sub-items are made as child properties, owned by
     // their item.
     explicit PUGridProperty(std::unique_ptr<PUPGPBase> item);
@@ -43,7 +43,7 @@ public:
     void SetEditControl(wxWindow* ctrl) { editCtrl_ = ctrl; }
     void ShowTip(wxWindow* ctrl, const BalloonTip& tip);
 
-private:
+  private:
     PUGridProperty(PUPGPBase* item, bool);
     void Init();
     void SyncCells();
@@ -58,7 +58,7 @@ private:
 // The text editor of the items: filters every change through the item, opens read-only for a
 // read-only item, and takes the committed text through the item's TextToVar.
 class PUGridTextEditor : public wxPGTextCtrlEditor {
-public:
+  public:
     static const wxPGEditor* Get();
     wxString GetName() const override { return "PUGridTextEditor"; }
     wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
@@ -75,7 +75,7 @@ public:
 // The popup items: a read-only text with a drop-down button that opens the item's popup
 // under it.
 class PUGridButtonEditor : public wxPGTextCtrlAndButtonEditor {
-public:
+  public:
     static const wxPGEditor* Get();
     wxString GetName() const override { return "PUGridButtonEditor"; }
     wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
@@ -88,7 +88,7 @@ public:
 // as the item's own text-to-value step does. wx's owner-drawn combo would take the first option
 // that merely begins with what was typed within its completion pause, whatever the item says.
 class PUGridChoiceEditor : public wxPGChoiceEditor {
-public:
+  public:
     static const wxPGEditor* Get();
     wxString GetName() const override { return "PUGridChoiceEditor"; }
     wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,
@@ -97,7 +97,7 @@ public:
 
 // A list with typing (the group item): typed text passes the item's filter.
 class PUGridComboEditor : public wxPGComboBoxEditor {
-public:
+  public:
     static const wxPGEditor* Get();
     wxString GetName() const override { return "PUGridComboEditor"; }
     wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* property, const wxPoint& pos,

@@ -6,10 +6,13 @@ bool PUHeaderCtrl::HasRecord(int index) const {
     return index >= 0 && index < static_cast<int>(records_.size());
 }
 
-bool PUHeaderCtrl::IsHidden(int index) const { return HasRecord(index) && !records_[index].visible; }
+bool PUHeaderCtrl::IsHidden(int index) const {
+    return HasRecord(index) && !records_[index].visible;
+}
 
 void PUHeaderCtrl::OnItemInserted(int index) {
-    if (index < 0 || index > static_cast<int>(records_.size())) index = static_cast<int>(records_.size());
+    if (index < 0 || index > static_cast<int>(records_.size()))
+        index = static_cast<int>(records_.size());
     records_.insert(records_.begin() + index, ColumnRecord{});
 }
 

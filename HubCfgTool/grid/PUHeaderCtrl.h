@@ -10,7 +10,7 @@
 // What the rules need of the header window. Items are numbered by column index; the order array
 // gives, per display position, the index of the column shown there.
 class ColumnHeaderView {
-public:
+  public:
     virtual ~ColumnHeaderView() = default;
     virtual int HeaderItemCount() const = 0;
     virtual int HeaderItemWidth(int index) const = 0;  // 0 while hidden
@@ -21,7 +21,7 @@ public:
 };
 
 class PUHeaderCtrl {
-public:
+  public:
     struct ColumnRecord {
         bool visible = true;
         int savedWidth = 0;  // the width to restore when the column is shown again
@@ -60,7 +60,7 @@ public:
     void ToggleColumn(int index);
     void ShowAllColumns(bool show);
 
-private:
+  private:
     ColumnHeaderView& view_;
     std::vector<ColumnRecord> records_;
 };

@@ -50,13 +50,18 @@ wxMenu* PUListCtrl::BuildColumnMenu() {
     return menu;
 }
 
-void PUListCtrl::ToggleColumn(int index) { header_.ToggleColumn(index); }
+void PUListCtrl::ToggleColumn(int index) {
+    header_.ToggleColumn(index);
+}
 
-void PUListCtrl::ShowAllColumns(bool show) { header_.ShowAllColumns(show); }
+void PUListCtrl::ShowAllColumns(bool show) {
+    header_.ShowAllColumns(show);
+}
 
 bool PUListCtrl::ConfirmReset() {
     wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
-    return wxMessageBox(wxString(resetQuestion), caption, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    return wxMessageBox(wxString(resetQuestion), caption, wxYES_NO | wxICON_QUESTION, this) ==
+           wxYES;
 }
 
 void PUListCtrl::OnColumnCommand(wxCommandEvent& e) {
@@ -90,7 +95,9 @@ void PUListCtrl::OnHeaderRightClick(wxDataViewEvent& e) {
     ShowColumnMenu();
 }
 
-bool PUListCtrl::CreateMenuBar(wxMenu&) { return true; }
+bool PUListCtrl::CreateMenuBar(wxMenu&) {
+    return true;
+}
 
 void PUListCtrl::ShowColumnMenu() {
     wxMenu bar;
@@ -128,8 +135,9 @@ void PUListCtrl::OnValueChanged(wxDataViewEvent& e) {
 
 wxDataViewColumn* PUListCtrl::AppendTextColumn(const wxString& label, int width,
                                                wxAlignment align) {
-    wxDataViewColumn* col = wxDataViewListCtrl::AppendTextColumn(
-        label, wxDATAVIEW_CELL_INERT, width, align, wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
+    wxDataViewColumn* col =
+        wxDataViewListCtrl::AppendTextColumn(label, wxDATAVIEW_CELL_INERT, width, align,
+                                             wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
     Added(static_cast<int>(cols_.size()), col);
     return col;
 }

@@ -12,9 +12,14 @@
 #include "grid/PUHeaderCtrl.h"
 
 class PUListCtrl : public wxDataViewListCtrl, private ColumnHeaderView {
-public:
-    enum Command { kShowAll = 2000, kHideAll = 2001, kReset = 2002, kColumnFirst = 2010,
-                   kColumnLast = 2099 };
+  public:
+    enum Command {
+        kShowAll = 2000,
+        kHideAll = 2001,
+        kReset = 2002,
+        kColumnFirst = 2010,
+        kColumnLast = 2099
+    };
 
     PUListCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                const wxSize& size = wxDefaultSize, long style = wxDV_MULTIPLE | wxDV_ROW_LINES);
@@ -29,7 +34,9 @@ public:
     std::wstring resetText = L"表示項目のリセット";
     std::wstring resetQuestion = L"表示項目を初期状態に戻しますか？";
 
-    bool ApplyColumnStates(const ColumnStateList& states) { return header_.ApplyColumnStates(states); }
+    bool ApplyColumnStates(const ColumnStateList& states) {
+        return header_.ApplyColumnStates(states);
+    }
     void GetColumnStates(ColumnStateList& states) const { header_.GetColumnStates(states); }
     // Ascending row indices.
     void GetSelectedItems(std::vector<int>& rows) const;
@@ -66,7 +73,7 @@ public:
     // The menu's commands, as the popup sends them.
     void OnColumnCommand(wxCommandEvent& e);
 
-private:
+  private:
     int HeaderItemCount() const override { return static_cast<int>(cols_.size()); }
     int HeaderItemWidth(int index) const override;
     void PlaceHeaderItem(int index, int width, bool shown) override;

@@ -12,8 +12,11 @@ PUPGPBase::PUPGPBase(std::wstring name, std::uintptr_t data)
 
 PUPGPBase::PUPGPBase(std::wstring name, PropValue value, std::wstring description,
                      std::uintptr_t data)
-    : value_(value), original_(std::move(value)), name_(std::move(name)),
-      description_(std::move(description)), data_(data) {}
+    : value_(value),
+      original_(std::move(value)),
+      name_(std::move(name)),
+      description_(std::move(description)),
+      data_(data) {}
 
 PUPGPBase::~PUPGPBase() = default;
 
@@ -56,23 +59,36 @@ void PUPGPBase::CommitValue(bool redraw) {
 
 std::wstring PUPGPBase::FormatProperty() const {
     switch (value_.type) {
-    case VarType::Empty: return {};
-    case VarType::Str: return value_.text;
-    case VarType::Bool: return value_.num ? L"True" : L"False";
-    default: return std::to_wstring(value_.num);
+        case VarType::Empty:
+            return {};
+        case VarType::Str:
+            return value_.text;
+        case VarType::Bool:
+            return value_.num ? L"True" : L"False";
+        default:
+            return std::to_wstring(value_.num);
     }
 }
 
 bool PUPGPBase::TextToVar(const std::wstring& text) {
     PropValue v = value_;
     switch (value_.type) {
-    case VarType::Empty: return false;
-    case VarType::Str: v.text = text; break;
-    case VarType::Bool: v.num = text == L"True" ? -1 : 0; break;
-    case VarType::UInt:
-    case VarType::UI2:
-    case VarType::UI1: v.num = static_cast<unsigned>(ReadDecimal(text)); break;
-    default: v.num = ReadDecimal(text); break;
+        case VarType::Empty:
+            return false;
+        case VarType::Str:
+            v.text = text;
+            break;
+        case VarType::Bool:
+            v.num = text == L"True" ? -1 : 0;
+            break;
+        case VarType::UInt:
+        case VarType::UI2:
+        case VarType::UI1:
+            v.num = static_cast<unsigned>(ReadDecimal(text));
+            break;
+        default:
+            v.num = ReadDecimal(text);
+            break;
     }
     value_ = v;
     return true;
@@ -124,7 +140,9 @@ bool PUPGPBase::OnEdit() {
     return true;
 }
 
-bool PUPGPBase::OnClickButton(const PopupAnchor&) { return false; }
+bool PUPGPBase::OnClickButton(const PopupAnchor&) {
+    return false;
+}
 
 void PUPGPBase::SetButtonPressed(bool on) {
     buttonPressed_ = on;
@@ -140,7 +158,9 @@ bool PUPGPBase::WithPopup(const std::function<bool(PopupHost&)>& run) {
     return changed;
 }
 
-bool PUPGPBase::SpinStep(const std::wstring&, int, std::wstring&) const { return false; }
+bool PUPGPBase::SpinStep(const std::wstring&, int, std::wstring&) const {
+    return false;
+}
 
 void PUPGPBase::OnEndEdit() {
     if (readOnly) allowEdit_ = savedAllowEdit;
@@ -170,7 +190,9 @@ int ReadDecimal(const std::wstring& text) {
 
 namespace {
 
-bool IsTabTarget(const PUPGPBase* p) { return p && p->IsVisible(); }
+bool IsTabTarget(const PUPGPBase* p) {
+    return p && p->IsVisible();
+}
 
 // The next sibling (under a parent) or next visible top-level item after `item`.
 PUPGPBase* NextSibling(const PUPGPBase& item, const std::vector<PUPGPBase*>& topLevel) {

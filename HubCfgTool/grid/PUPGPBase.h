@@ -18,25 +18,27 @@ class PUPGPBaseEdit;
 
 // A colour as 0x00BBGGRR, as the stored colour settings hold it.
 using ColorRef = std::uint32_t;
-constexpr ColorRef Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr ColorRef Rgb(unsigned r, unsigned g, unsigned b) {
+    return r | (g << 8) | (b << 16);
+}
 inline constexpr ColorRef kGrayText = Rgb(109, 109, 109);
 inline constexpr ColorRef kBlack = 0;
 
 // What the item asks of the window that shows it.
 class ItemView {
-public:
+  public:
     virtual ~ItemView() = default;
     virtual void Redraw() = 0;
 };
 
 // How the in-place edit of an item is to be made.
 struct InPlaceEditSpec {
-    bool readOnly = false;       // the text may be selected and copied, not changed
-    bool numbersOnly = false;    // digits only
-    bool defaultFormat = true;   // the edit starts with FormatProperty's text
-    std::wstring text;           // the edit's first text when defaultFormat is off
-    std::wstring unit;           // shown beside the edit (channel values)
-    int maxLength = 0;           // characters; 0: no limit
+    bool readOnly = false;      // the text may be selected and copied, not changed
+    bool numbersOnly = false;   // digits only
+    bool defaultFormat = true;  // the edit starts with FormatProperty's text
+    std::wstring text;          // the edit's first text when defaultFormat is off
+    std::wstring unit;          // shown beside the edit (channel values)
+    int maxLength = 0;          // characters; 0: no limit
 };
 
 // Where a popup opens: a point on the screen and how the popup lies against it (column =
@@ -49,7 +51,7 @@ struct PopupAnchor {
 };
 
 class PUPGPBase {
-public:
+  public:
     // An item whose value is made of its sub-items.
     PUPGPBase(std::wstring name, std::uintptr_t data);
     // An item with a value of its own.
@@ -162,7 +164,7 @@ public:
     // The in-place edit of the item, or null when its value cannot be edited as text.
     virtual std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec);
 
-protected:
+  protected:
     // The framework's assignment: a value of another type than the current one is refused.
     void StoreValue(const PropValue& v);
     void RecomputeModified() { modified_ = IsValueChanged(); }
@@ -172,7 +174,7 @@ protected:
     bool WithPopup(const std::function<bool(class PopupHost&)>& run);
     PropValue value_, original_;
 
-private:
+  private:
     std::wstring name_, description_;
     std::uintptr_t data_ = 0;
     bool enabled_ = true, allowEdit_ = true, visible_ = true, expanded_ = true, group_ = false;

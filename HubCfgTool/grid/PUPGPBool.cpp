@@ -11,8 +11,10 @@ void PUPGPBool::SetTexts(const std::wstring& trueText, const std::wstring& false
 
 void PUPGPBool::SetValue(const PropValue& v) {
     int on = 0;
-    if (v.type == VarType::Bool) on = v.num == -1 ? 1 : 0;
-    else if (v.type == VarType::Int) on = v.num != 0 ? 1 : 0;
+    if (v.type == VarType::Bool)
+        on = v.num == -1 ? 1 : 0;
+    else if (v.type == VarType::Int)
+        on = v.num != 0 ? 1 : 0;
     StoreValue(PropValue::Int(on));
     RecomputeModified();
 }

@@ -3,7 +3,7 @@
 #include "grid/PUPGPDropDownList.h"
 
 class PUPGPBool : public PUPGPDropDownList {
-public:
+  public:
     PUPGPBool(std::wstring name, std::wstring description, std::uintptr_t data);
     // Replaces the options by {trueText, 1} and {falseText, 0}.
     void SetTexts(const std::wstring& trueText, const std::wstring& falseText);

@@ -11,7 +11,7 @@ struct PUPGPOption {
 };
 
 class PUPGPDropDownList : public PUPGPBase {
-public:
+  public:
     PUPGPDropDownList(std::wstring name, std::wstring description, std::uintptr_t data);
 
     // Stores the list and rebuilds the offered texts from it, in order.
@@ -24,6 +24,6 @@ public:
     bool TextToVar(const std::wstring& text) override;
     std::unique_ptr<PUPGPBaseEdit> CreateInPlaceEdit(InPlaceEditSpec& spec) override;
 
-private:
+  private:
     std::vector<PUPGPOption> list_;
 };

@@ -14,13 +14,20 @@ PUPGPNumber::PUPGPNumber(std::wstring name, std::wstring description, std::uintp
 void PUPGPNumber::SetValue(const PropValue& v) {
     PropValue stored = v;
     switch (v.type) {
-    case VarType::I4:
-    case VarType::Int: stored = PropValue::Int(static_cast<int>(v.num)); break;
-    case VarType::I2:
-    case VarType::UI2: stored = PropValue::Int(static_cast<std::uint16_t>(v.num)); break;
-    case VarType::I1:
-    case VarType::UI1: stored = PropValue::Int(static_cast<std::uint8_t>(v.num)); break;
-    default: break;
+        case VarType::I4:
+        case VarType::Int:
+            stored = PropValue::Int(static_cast<int>(v.num));
+            break;
+        case VarType::I2:
+        case VarType::UI2:
+            stored = PropValue::Int(static_cast<std::uint16_t>(v.num));
+            break;
+        case VarType::I1:
+        case VarType::UI1:
+            stored = PropValue::Int(static_cast<std::uint8_t>(v.num));
+            break;
+        default:
+            break;
     }
     StoreValue(stored);
     RecomputeModified();

@@ -12,10 +12,9 @@ bool IsFullWidthChar(wchar_t c) {
     auto in = [c](unsigned lo, unsigned hi) {
         return static_cast<unsigned>(c) >= lo && static_cast<unsigned>(c) <= hi;
     };
-    return in(0x1100, 0x115F) || in(0x2E80, 0x303E) || in(0x3041, 0x33FF) ||
-           in(0x3400, 0x4DBF) || in(0x4E00, 0x9FFF) || in(0xA000, 0xA4CF) ||
-           in(0xAC00, 0xD7A3) || in(0xF900, 0xFAFF) || in(0xFE30, 0xFE4F) ||
-           in(0xFF00, 0xFF60) || in(0xFFE0, 0xFFE6) || in(0x20000, 0x3FFFD);
+    return in(0x1100, 0x115F) || in(0x2E80, 0x303E) || in(0x3041, 0x33FF) || in(0x3400, 0x4DBF) ||
+           in(0x4E00, 0x9FFF) || in(0xA000, 0xA4CF) || in(0xAC00, 0xD7A3) || in(0xF900, 0xFAFF) ||
+           in(0xFE30, 0xFE4F) || in(0xFF00, 0xFF60) || in(0xFFE0, 0xFFE6) || in(0x20000, 0x3FFFD);
 }
 
 bool PUPGPString::FilterInput(std::wstring& text, BalloonTip* tip) {
@@ -42,8 +41,8 @@ bool PUPGPString::FilterInput(std::wstring& text, BalloonTip* tip) {
     }
     if (byteLimit > 0 && !t.empty()) {
         bool cut = false;
-        while (!t.empty() &&
-               norvaq::com::WideToMultiByte(t.c_str(), codePage).size() > static_cast<size_t>(byteLimit)) {
+        while (!t.empty() && norvaq::com::WideToMultiByte(t.c_str(), codePage).size() >
+                                 static_cast<size_t>(byteLimit)) {
             t.pop_back();
             cut = true;
         }

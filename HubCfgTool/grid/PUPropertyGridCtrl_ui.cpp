@@ -55,8 +55,8 @@ PUGridProperty* PUPropertyGridCtrl::PropertyOf(const PUPGPBase* item) const {
 bool PUPropertyGridCtrl::GoTo(PUPGPBase* item) {
     PUGridProperty* prop = item ? PropertyOf(item) : nullptr;
     if (!prop) return false;
-    if (wxPGProperty* parent = prop->GetParent(); parent && !parent->IsRoot() &&
-                                                  !parent->IsExpanded())
+    if (wxPGProperty* parent = prop->GetParent();
+        parent && !parent->IsRoot() && !parent->IsExpanded())
         Expand(parent);
     SelectProperty(prop, false);
     EnsureVisible(prop);

@@ -11,7 +11,7 @@
 #include "grid/PUGridProperty_ui.h"
 
 class PUPropertyGridCtrl : public wxPropertyGrid {
-public:
+  public:
     // Two-step creation, as a wxPropertyGridManager makes its grid.
     PUPropertyGridCtrl();
     PUPropertyGridCtrl(wxWindow* parent, wxWindowID id = wxID_ANY,
@@ -29,7 +29,7 @@ public:
     // rows. False when no edit has the keyboard.
     bool CancelEdit();
 
-private:
+  private:
     bool GoTo(PUPGPBase* item);
     void OnCharHook(wxKeyEvent& e);
     void OnLeftDown(wxMouseEvent& e);
@@ -37,10 +37,10 @@ private:
 
 // The grid with its description area below it.
 class PUPropertyGridManager : public wxPropertyGridManager {
-public:
+  public:
     PUPropertyGridManager(wxWindow* parent, wxWindowID id);
     PUPropertyGridCtrl* Grid() { return static_cast<PUPropertyGridCtrl*>(GetGrid()); }
 
-protected:
+  protected:
     wxPropertyGrid* CreatePropertyGrid() const override { return new PUPropertyGridCtrl; }
 };

@@ -4,8 +4,12 @@ namespace {
 PopupHost* host = nullptr;
 }  // namespace
 
-PopupHost* ThePopupHost() { return host; }
-void SetPopupHost(PopupHost* h) { host = h; }
+PopupHost* ThePopupHost() {
+    return host;
+}
+void SetPopupHost(PopupHost* h) {
+    host = h;
+}
 
 PopupRect PlacePopup(const PopupAnchor& at, int clientWidth, int clientHeight, int shadowDepth) {
     PopupRect r;

@@ -10,7 +10,7 @@ class DlgPopupScaleExprLogic;
 class DlgPopupPCTimeLogic;
 
 class PopupHost {
-public:
+  public:
     virtual ~PopupHost() = default;
     // Each runs the popup until it closes; true when it closed with "OK".
     virtual bool RunKVX832Display(DlgPopupKVX832DisplayLogic& popup, const PopupAnchor& at) = 0;

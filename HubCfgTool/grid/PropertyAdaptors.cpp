@@ -1,15 +1,15 @@
 #include "grid/PropertyAdaptors.h"
 
+#include "TextHelpers.h"
 #include "grid/AlarmItems.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
 #include "grid/DisplayAtmosItems.h"
 #include "grid/IdentityItems.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
-#include "params/PrmBase.h"
-#include "TextHelpers.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -53,8 +53,8 @@ bool PropertyGroup::Load(const PrmRemote& unit) {
 
 bool PropertyName::Create(int mode) {
     if (item) return false;
-    Made(item, NewPUPGPString(8, LoadText(1023), 2314, ByMode(mode, 2315, 2532, 2532)),
-         mode != 0, mode == 0);
+    Made(item, NewPUPGPString(8, LoadText(1023), 2314, ByMode(mode, 2315, 2532, 2532)), mode != 0,
+         mode == 0);
     item->trimChars = L" ";
     item->allowEmpty = false;
     item->fullWidthAllowed = false;
@@ -114,8 +114,7 @@ bool PropertyAlarm::Load(const PrmRemote& unit) {
 
 bool PropertyAlarmCondition::Create(int mode) {
     if (item) return false;
-    return Made(item, NewPGPAlarmCondition(ByMode(mode, 2307, 2538, 2539)), mode == 2,
-                mode == 0);
+    return Made(item, NewPGPAlarmCondition(ByMode(mode, 2307, 2538, 2539)), mode == 2, mode == 0);
 }
 bool PropertyAlarmCondition::Load(const PrmRemote& unit) {
     SetPGPValueInt(item, unit.alarms[0].judgementTime);
@@ -176,7 +175,9 @@ bool PropertyChType::Create(int) {
     SetPGPValueText(LoadText(valueId), item, true);
     return true;
 }
-bool PropertyChType::Load(const PrmRemote&) { return true; }
+bool PropertyChType::Load(const PrmRemote&) {
+    return true;
+}
 
 bool PropertyDisplayKVX835::Create(int mode) {
     if (item) return false;

@@ -29,21 +29,21 @@ class PrmBase;
 
 template <class T>
 class PropertyInterface {
-public:
+  public:
     T* item = nullptr;  // the grid's once added; never deleted here
 };
 
 // ---- Settings all remote units share
 
 class PropertySerialNumber : public PropertyInterface<PGPSerialNumber> {
-public:
+  public:
     virtual ~PropertySerialNumber() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyGroup : public PropertyInterface<PGPGroup> {
-public:
+  public:
     virtual ~PropertyGroup() = default;
     // No item in the information mode (TRUE all the same).
     virtual bool Create(int mode, std::shared_ptr<PrmBase> prmBase);
@@ -51,56 +51,56 @@ public:
 };
 
 class PropertyName : public PropertyInterface<PUPGPString> {
-public:
+  public:
     virtual ~PropertyName() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyRemoteUnitNumber : public PropertyInterface<PGPRemoteUnitNumber> {
-public:
+  public:
     virtual ~PropertyRemoteUnitNumber() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyFreq : public PropertyInterface<PGPFreq> {
-public:
+  public:
     virtual ~PropertyFreq() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyRecMode : public PropertyInterface<PGPRecMode> {
-public:
+  public:
     virtual ~PropertyRecMode() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyRecInterval : public PropertyInterface<PGPRecInterval> {
-public:
+  public:
     virtual ~PropertyRecInterval() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyAlarm : public PropertyInterface<PUPGPBool> {
-public:
+  public:
     virtual ~PropertyAlarm() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyAlarmCondition : public PropertyInterface<PGPAlarmCondition> {
-public:
+  public:
     virtual ~PropertyAlarmCondition() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyDownload : public PropertyInterface<PGPDownloadData> {
-public:
+  public:
     virtual ~PropertyDownload() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
@@ -108,14 +108,14 @@ public:
 
 // Hidden unless the unit's band is not 0; Load returns FALSE for such a unit.
 class PropertyBand : public PropertyInterface<PGPBand> {
-public:
+  public:
     virtual ~PropertyBand() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyBluetoothEnable : public PropertyInterface<PUPGPBool> {
-public:
+  public:
     virtual ~PropertyBluetoothEnable() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
@@ -123,7 +123,7 @@ public:
 
 // The passcode word is shown as its eight hexadecimal digits; it is never logged.
 class PropertyBluetoothPasscode : public PropertyInterface<PGPBlePasscode> {
-public:
+  public:
     virtual ~PropertyBluetoothPasscode() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
@@ -132,7 +132,7 @@ public:
 // A read-only channel-type text: name, description and value are string ids the dialog sets
 // before Create (the KVX-835 factory gives "Ch.1", 2706 and "CO2").
 class PropertyChType : public PropertyInterface<PUPGPString> {
-public:
+  public:
     PropertyChType() = default;
     PropertyChType(unsigned nameId, unsigned descriptionId, unsigned valueId)
         : nameId(nameId), descriptionId(descriptionId), valueId(valueId) {}
@@ -142,50 +142,50 @@ public:
     unsigned nameId = 0, descriptionId = 0, valueId = 0;
 };
 class PropertyChTypeKVX847 : public PropertyChType {
-public:
+  public:
     using PropertyChType::PropertyChType;
 };
 class PropertyChTypeKVX846 : public PropertyChType {
-public:
+  public:
     using PropertyChType::PropertyChType;
 };
 class PropertyChTypeKVX835 : public PropertyChType {
-public:
+  public:
     using PropertyChType::PropertyChType;
 };
 
 // ---- The KVX-835's own settings
 
 class PropertyDisplayKVX835 : public PropertyInterface<PGPKVX835Display> {
-public:
+  public:
     virtual ~PropertyDisplayKVX835() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyDownloadKVX835 : public PropertyInterface<PGPDownloadData> {
-public:
+  public:
     virtual ~PropertyDownloadKVX835() = default;
     virtual bool Create(int mode, bool detailed);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyBtnLockKVX835 : public PropertyInterface<PUPGPBool> {
-public:
+  public:
     virtual ~PropertyBtnLockKVX835() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyAtmosphericPressureCompensationKVX835 : public PropertyInterface<PGPKVX835Atmos> {
-public:
+  public:
     virtual ~PropertyAtmosphericPressureCompensationKVX835() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
 };
 
 class PropertyAutoCalibrationKVX835 : public PropertyInterface<PUPGPBool> {
-public:
+  public:
     virtual ~PropertyAutoCalibrationKVX835() = default;
     virtual bool Create(int mode);
     virtual bool Load(const PrmRemote& unit);
@@ -195,7 +195,7 @@ public:
 
 template <class T>
 class PropertyChAlarmLimitBase : public PropertyInterface<T> {
-public:
+  public:
     virtual ~PropertyChAlarmLimitBase() = default;
     // The channel's limit block: check state and raw value of this side, drawn unchanged.
     virtual void LoadLimit(const ChannelAlarm& block);
@@ -208,25 +208,25 @@ public:
 };
 
 class PropertyChAlarmLimitPGPChValue : public PropertyChAlarmLimitBase<PGPChValue> {
-public:
+  public:
     bool Init(int mode, bool upper) override;
 };
 
 class PropertyChAlarmLimitPGPChValueEx : public PropertyChAlarmLimitBase<PGPChValueEx> {
-public:
+  public:
     bool Init(int mode, bool upper) override;
 };
 
 // 0 to 100 % (raw 1000 to 2000) of the given humidity type.
 class PropertyChAlarmLimitHumidity : public PropertyChAlarmLimitPGPChValue {
-public:
+  public:
     virtual bool Create(int mode, int channel, bool upper, int typeCode);
 };
 
 // -273.0 to 999.9 °C; shown in °F when the base unit (or, in the information mode, the
 // record) says so.
 class PropertyChAlarmLimitTemperature : public PropertyChAlarmLimitPGPChValue {
-public:
+  public:
     virtual bool Create(int mode, int channel, bool upper, std::shared_ptr<PrmBase> prmBase,
                         const PrmRemote& unit);
     virtual void SetTempType(int mode, std::shared_ptr<PrmBase> prmBase, const PrmRemote& unit);
@@ -234,6 +234,6 @@ public:
 
 // 0 to 5000 ppm.
 class PropertyChAlarmLimitCO2 : public PropertyChAlarmLimitPGPChValueEx {
-public:
+  public:
     virtual bool Create(int mode, int channel, bool upper);
 };

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "grid/ChValueText.h"
-#include "text/LoadText.h"
-#include "grid/PopupHost.h"
 #include "TextHelpers.h"
+#include "grid/ChValueText.h"
+#include "grid/PopupHost.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
 int DigitCount(const std::wstring& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                          [](wchar_t c) { return c >= L'0' && c <= L'9'; }));
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }));
 }
 
 // The text up to and with its fifth digit character.
@@ -134,8 +134,7 @@ void DlgPopupScaleExprLogic::OnRadio(int r) {
         expr.set = 1;
         expr.mode = r == kSlope ? ScaleExpr::kModeSlopeOffset : ScaleExpr::kModeTwoPoints;
     }
-    for (int i = 0; i < 6; ++i)
-        editEnabled[i] = (r == kSlope && i < 2) || (r == kPoints && i >= 2);
+    for (int i = 0; i < 6; ++i) editEnabled[i] = (r == kSlope && i < 2) || (r == kPoints && i >= 2);
     Recalculate();
 }
 
@@ -216,8 +215,10 @@ void DlgPopupScaleExprLogic::Recalculate() {
     if (radio == kSlope) filled = has(expr.aText) && has(expr.bText);
     if (radio == kPoints)
         filled = has(expr.x1Text) && has(expr.y1Text) && has(expr.x2Text) && has(expr.y2Text);
-    if (radio == kNone) okEnabled = !slopeWarning;
-    else okEnabled = !slopeWarning && valid && filled && a != 0;
+    if (radio == kNone)
+        okEnabled = !slopeWarning;
+    else
+        okEnabled = !slopeWarning && valid && filled && a != 0;
 }
 
 void DlgPopupScaleExprLogic::Preview() {

@@ -9,7 +9,7 @@
 #include "params/ScaleExpr.h"
 
 class PGPScaleExpr : public PUPGPBase {
-public:
+  public:
     PGPScaleExpr(std::wstring name, std::wstring description, std::uintptr_t data);
 
     // Copies and recalculates the expression; the value (ten lines of its parts) follows, and
@@ -25,7 +25,7 @@ public:
     // Runs the popup; true when the expression changed (the grid tells its owner).
     bool OnClickButton(const PopupAnchor& anchor) override;
 
-protected:
+  protected:
     // What the popup edits, and what becomes of its result.
     virtual ScaleExpr ToPopup(const ScaleExpr& expr) const { return expr; }
     virtual ScaleExpr FromPopup(const ScaleExpr& expr) const { return expr; }
@@ -33,11 +33,11 @@ protected:
 };
 
 class PGPScaleExprKVX848VT : public PGPScaleExpr {
-public:
+  public:
     using PGPScaleExpr::PGPScaleExpr;
     std::wstring FormatProperty() const override;
 
-protected:
+  protected:
     ScaleExpr ToPopup(const ScaleExpr& expr) const override;
     ScaleExpr FromPopup(const ScaleExpr& expr) const override;
 };
@@ -51,7 +51,7 @@ ScaleExpr ScaledSlope(const ScaleExpr& expr, double factor);
 // The popup's logic. Control ids: radios 558 (none), 540 (slope), 541 (points); edits 542 to
 // 547 (a, b, x1, y1, x2, y2), 548 (digits), 550 (unit); statics 553 to 560.
 class DlgPopupScaleExprLogic {
-public:
+  public:
     enum Radio { kNone = 558, kSlope = 540, kPoints = 541 };
     enum Edit { kA = 542, kB = 543, kX1 = 544, kY1 = 545, kX2 = 546, kY2 = 547 };
 
@@ -65,7 +65,7 @@ public:
     // The a and b texts become their display texts (a two-point line keeps its coefficients).
     void OnOK();
 
-    ScaleExpr expr;               // the working copy
+    ScaleExpr expr;  // the working copy
     std::wstring inputUnit;
     int storageLimit = 64;
     bool initialised = false;
@@ -74,16 +74,16 @@ public:
 
     // What the window shows.
     int radio = kSlope;
-    std::wstring editText[6];     // 542 to 547
+    std::wstring editText[6];  // 542 to 547
     bool editEnabled[6] = {true, true, false, false, false, false};
-    std::wstring digitsText;      // 548
-    std::wstring unitText;        // 550
-    int unitMaxLength = 16;       // characters the unit edit takes
-    std::wstring preview, sample1, sample2;                         // 553, 554, 555
+    std::wstring digitsText;                 // 548
+    std::wstring unitText;                   // 550
+    int unitMaxLength = 16;                  // characters the unit edit takes
+    std::wstring preview, sample1, sample2;  // 553, 554, 555
     std::wstring unitOfA, unitOfB, inputUnitLabel, outputUnitLabel;  // 556, 557, 559, 560
     bool okEnabled = false;
 
-private:
+  private:
     void Recalculate();
     void Preview();
     void FitUnit(int bytes);

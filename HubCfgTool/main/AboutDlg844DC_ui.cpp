@@ -55,7 +55,9 @@ const wxIcon& AppIcon() {
     return icon;
 }
 
-std::wstring AboutMenuText() { return LoadText(kTextAbout); }
+std::wstring AboutMenuText() {
+    return LoadText(kTextAbout);
+}
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <wx/simplebook.h>
 #include <wx/utils.h>
 
+#include "app/MessageHelpers.h"
+#include "app/SheetKVX844DC.h"
 #include "main/AboutDlg844DC_ui.h"
 #include "main/HubCfgToolApp_ui.h"
-#include "app/MessageHelpers.h"
 #include "pages/PageRemoteUnit844DC_ui.h"
 #include "params/PrmBase.h"
-#include "app/SheetKVX844DC.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr int kButtonIds[] = {kSheetApply, kSheetUndo, kSheetClose, kSheetHelp, 
 // The English window texts, replaced by the captions of the string table.
 const wchar_t* const kButtonTexts[] = {L"APPLY", L"UNDO", L"CLOSE", L"HELP", L"GUIDE"};
 
-CHubCfgTool844DCJPApp* App() { return dynamic_cast<CHubCfgTool844DCJPApp*>(wxTheApp); }
+CHubCfgTool844DCJPApp* App() {
+    return dynamic_cast<CHubCfgTool844DCJPApp*>(wxTheApp);
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ SheetKVX844DCWnd::SheetKVX844DCWnd(wxWindow* parent, bool noCollector)
     logic_.OnInitDialog();
 }
 
-SheetKVX844DCWnd::~SheetKVX844DCWnd() { logic_.SetView(nullptr); }
+SheetKVX844DCWnd::~SheetKVX844DCWnd() {
+    logic_.SetView(nullptr);
+}
 
 wxButton* SheetKVX844DCWnd::Button(int id) const {
     const auto it = buttons_.find(id);
@@ -138,7 +142,9 @@ void SheetKVX844DCWnd::OnNavigation(wxCommandEvent& event) {
     if (index != logic_.ActiveIndex()) logic_.SetActivePage(index);
 }
 
-void SheetKVX844DCWnd::OnButtonClicked(wxCommandEvent& event) { logic_.OnButton(event.GetId()); }
+void SheetKVX844DCWnd::OnButtonClicked(wxCommandEvent& event) {
+    logic_.OnButton(event.GetId());
+}
 
 void SheetKVX844DCWnd::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) return;
@@ -163,7 +169,8 @@ DlgKVX844DC::DlgKVX844DC(wxWindow* parent, std::shared_ptr<PrmBase> prmBase, boo
             PopupMenu(&menu);
         });
         Bind(
-            wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg844DC(this).ShowModal(); }, kAboutCommand);
+            wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg844DC(this).ShowModal(); },
+            kAboutCommand);
     }
     sheet_->Logic().SetPrmBase(prmBase_);
     sheet_->Logic().connection = ConnectionFromPrmBase(prmBase_.get());
@@ -184,7 +191,9 @@ DlgKVX844DC::DlgKVX844DC(wxWindow* parent, std::shared_ptr<PrmBase> prmBase, boo
     CentreOnScreen();
 }
 
-void DlgKVX844DC::UpdateCaption() { SetTitle(MainDialogCaption(sheet_->Logic().connection)); }
+void DlgKVX844DC::UpdateCaption() {
+    SetTitle(MainDialogCaption(sheet_->Logic().connection));
+}
 
 void DlgKVX844DC::RequestClose() {
     SheetSettings& logic = sheet_->Logic();
@@ -218,4 +227,6 @@ void DlgKVX844DC::OnClose(wxCloseEvent& event) {
     RequestClose();
 }
 
-void DlgKVX844DC::OnCancel(wxCommandEvent&) { RequestClose(); }
+void DlgKVX844DC::OnCancel(wxCommandEvent&) {
+    RequestClose();
+}

@@ -26,7 +26,9 @@ MsgRect ToPixels(wxWindow* w, const MsgRect& r) {
     return {p.x, p.y, s.x, s.y};
 }
 
-void PlaceControl(wxWindow* w, const MsgRect& r) { w->SetSize(r.x, r.y, r.width, r.height); }
+void PlaceControl(wxWindow* w, const MsgRect& r) {
+    w->SetSize(r.x, r.y, r.width, r.height);
+}
 
 wxBitmap IconBitmap(int icon) {
     const wxArtID art = icon == kMessageIconQuestion ? wxART_QUESTION : wxART_WARNING;
@@ -94,7 +96,9 @@ void DlgMessage844DC::Place() {
                               (style_ == 0 ? wxALIGN_CENTRE_HORIZONTAL : 0));
 }
 
-void DlgMessage844DC::OnFirst(wxCommandEvent&) { EndModal(kIdOk); }
+void DlgMessage844DC::OnFirst(wxCommandEvent&) {
+    EndModal(kIdOk);
+}
 
 void DlgMessage844DC::OnSecond(wxCommandEvent&) {
     if (style_ == kDlgMessageExplained) {
@@ -105,7 +109,9 @@ void DlgMessage844DC::OnSecond(wxCommandEvent&) {
     }
 }
 
-void DlgMessage844DC::OnClose(wxCloseEvent&) { EndModal(kIdCancel); }
+void DlgMessage844DC::OnClose(wxCloseEvent&) {
+    EndModal(kIdCancel);
+}
 
 int DlgMessagePresenter::DoModal(const std::wstring& caption, const std::wstring& text, int code1,
                                  int code2, int style) {

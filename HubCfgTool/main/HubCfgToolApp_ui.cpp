@@ -5,24 +5,24 @@
 
 #include <system_error>
 
+#include "app/HelpViewer_ui.h"
+#include "app/MessageHelpers.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/DlgSignalTest_ui.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "pages/DlgRecStart844DC_ui.h"
-#include "main/DlgMessage844DC_ui.h"
 #include "grid/DlgProperty_ui.h"
-#include "app/HelpViewer_ui.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "pages/PageTools844DC_ui.h"
-#include "params/PrmBase.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/stocktexts.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "pages/PageTools844DC_ui.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CHubCfgTool844DCJPApp);
 
@@ -60,8 +60,7 @@ bool CHubCfgTool844DCJPApp::ClaimSingleInstance() {
         singleInstanceLock_ = nq::instance::Lock::acquire(title);
     } catch (const std::system_error& e) {
         // Without a usable runtime folder the program still starts.
-        nq::log::write(nq::log::Level::Warning, "HubCfgTool", "single-instance lock: %s",
-                       e.what());
+        nq::log::write(nq::log::Level::Warning, "HubCfgTool", "single-instance lock: %s", e.what());
         return true;
     }
     if (!singleInstanceLock_) {
@@ -127,7 +126,7 @@ bool CHubCfgTool844DCJPApp::OnInit() {
 }
 
 void CHubCfgTool844DCJPApp::RunMainDialog(const std::shared_ptr<PrmBase>& prmBase,
-                                         bool noCollector) {
+                                          bool noCollector) {
     DlgKVX844DC dlg(nullptr, prmBase, noCollector);
     SetTopWindow(&dlg);
     dlg.ShowModal();

@@ -7,21 +7,21 @@
 #include "CmdRunner.h"
 #include "CmdSETF.h"
 #include "CmdUnitInfo.h"
-#include "app/ConnectionCommands.h"
 #include "DateTimeFormat.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "pages/PageRemoteUnit844DC.h"
-#include "params/PrmBaseRegInfo.h"
-#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
-#include "app/SettingsBackup.h"
 #include "TextHelpers.h"
+#include "app/ConnectionCommands.h"
+#include "app/MessageHelpers.h"
+#include "app/SettingsBackup.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/PrmRemoteBlock.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -47,18 +47,18 @@ constexpr std::int64_t kStartStep = 600;
 std::uint8_t SampleSetting(const PrmRemote& r, int interval) {
     const auto capped = static_cast<std::uint8_t>(interval <= 10 ? interval : 10);
     switch (r.inputType) {
-    case norvaq::serial::kInputTC:
-    case norvaq::serial::kInputPt:
-        return capped;
-    case norvaq::serial::kInputMilliAmpere:
-        return r.measurementMode != 0 ? 1 : capped;
-    case norvaq::serial::kInputVolt:
-        if (r.lx != 0) return r.measurementCount;
-        return r.measurementMode != 0 ? 1 : capped;
-    case norvaq::serial::kInputPulse:
-        return 1;
-    default:
-        return r.measurementCount;
+        case norvaq::serial::kInputTC:
+        case norvaq::serial::kInputPt:
+            return capped;
+        case norvaq::serial::kInputMilliAmpere:
+            return r.measurementMode != 0 ? 1 : capped;
+        case norvaq::serial::kInputVolt:
+            if (r.lx != 0) return r.measurementCount;
+            return r.measurementMode != 0 ? 1 : capped;
+        case norvaq::serial::kInputPulse:
+            return 1;
+        default:
+            return r.measurementCount;
     }
 }
 
@@ -94,15 +94,15 @@ void DlgRecStart844DC::DoModal() {
 
 int RecordingCapacity(std::uint32_t serial) {
     switch (norvaq::serial::SettingsBlockLayout(serial)) {
-    case BlockLayout::A:
-    case BlockLayout::KVX848:
-        return 16000;
-    case BlockLayout::B:
-    case BlockLayout::KVX832:
-    case BlockLayout::KVX835:
-        return 8000;
-    case BlockLayout::Refused:
-        break;
+        case BlockLayout::A:
+        case BlockLayout::KVX848:
+            return 16000;
+        case BlockLayout::B:
+        case BlockLayout::KVX832:
+        case BlockLayout::KVX835:
+            return 8000;
+        case BlockLayout::Refused:
+            break;
     }
     return 0;
 }
@@ -116,7 +116,7 @@ DlgRecStart844DC::DlgRecStart844DC(std::shared_ptr<PrmBase> prmBase)
       prmBase_(std::move(prmBase)) {}
 
 const std::vector<int>& DlgRecStart844DC::IntervalSeconds() {
-    static const std::vector<int> seconds = {1,   2,   5,   10,   15,   20,   30,  60,
+    static const std::vector<int> seconds = {1,   2,   5,   10,  15,   20,   30,  60,
                                              120, 300, 600, 900, 1200, 1800, 3600};
     return seconds;
 }
@@ -187,8 +187,8 @@ void DlgRecStart844DC::FillList() {
             row.end = LoadText(kTextEndless);
         } else if (const int capacity = RecordingCapacity(r.serial); capacity > 0) {
             // When the unit's memory is full, in the PC's local time.
-            const std::int64_t t = start + static_cast<std::int64_t>(Interval()) * (capacity - 1) -
-                                   GetLocalTimeBias();
+            const std::int64_t t =
+                start + static_cast<std::int64_t>(Interval()) * (capacity - 1) - GetLocalTimeBias();
             row.end = format.Format(t).text;
         }
         shown.push_back(std::move(row));
@@ -206,7 +206,8 @@ void DlgRecStart844DC::ApplyRecSettings(PrmRemote& r) const {
         r.measurementCount = SampleSetting(r, interval);
 }
 
-DlgRecStart844DC::BuildFailure DlgRecStart844DC::BuildEwstw(const PrmRemote& r, CmdEWSTW& cmd) const {
+DlgRecStart844DC::BuildFailure DlgRecStart844DC::BuildEwstw(const PrmRemote& r,
+                                                            CmdEWSTW& cmd) const {
     const PrmGroup* group = nullptr;
     if (!prmBase_ || !prmBase_->FindGroup(r.groupName, &group)) return kNoGroup;
     for (std::size_t w = 0; w < 2; ++w)

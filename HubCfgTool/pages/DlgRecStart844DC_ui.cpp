@@ -15,10 +15,10 @@
 #include <ctime>
 
 #include "app/AppHelp844DC.h"
+#include "app/UiHelpers.h"
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListColumnsFit_ui.h"
 #include "text/LoadText.h"
-#include "app/UiHelpers.h"
 
 using hubcfgtool::LoadText;
 
@@ -31,7 +31,9 @@ class ListWidths : public ColumnWidthTarget {
   public:
     explicit ListWidths(wxListCtrl* list) : list_(list) {}
     int ColumnCount() const override { return list_->GetColumnCount(); }
-    bool SetColumnWidth(int column, int width) override { return list_->SetColumnWidth(column, width); }
+    bool SetColumnWidth(int column, int width) override {
+        return list_->SetColumnWidth(column, width);
+    }
 
   private:
     wxListCtrl* list_;
@@ -47,15 +49,16 @@ class RecStartWindowHost : public RecStartHost {
 
 }  // namespace
 
-void InstallRecStartWindow() { SetRecStartHost(std::make_shared<RecStartWindowHost>()); }
+void InstallRecStartWindow() {
+    SetRecStartHost(std::make_shared<RecStartWindowHost>());
+}
 
 DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& logic)
     : wxDialog(parent, 309, LoadText(57351), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       logic_(logic) {
     SetFont(AppDialogFont());
-    list_ = new wxListCtrl(this, kRecStartList, wxDefaultPosition, wxSize(620, 220),
-                           wxLC_REPORT);
+    list_ = new wxListCtrl(this, kRecStartList, wxDefaultPosition, wxSize(620, 220), wxLC_REPORT);
     list_->EnableCheckBoxes(true);
     for (std::size_t i = 0; i < std::size(kColumnTexts); ++i)
         list_->AppendColumn(LoadText(kColumnTexts[i]));
@@ -98,7 +101,8 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
     mode_->SetSelection(1);
     list_->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent&) { logic_.OnListChanged(); });
     list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent&) { logic_.OnListChanged(); });
-    mode_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { logic_.OnModeChanged(e.GetSelection()); });
+    mode_->Bind(wxEVT_CHOICE,
+                [this](wxCommandEvent& e) { logic_.OnModeChanged(e.GetSelection()); });
     interval_->Bind(wxEVT_CHOICE,
                     [this](wxCommandEvent& e) { logic_.OnIntervalChanged(e.GetSelection()); });
     auto onPicked = [this](wxDateEvent&) {
@@ -114,7 +118,8 @@ DlgRecStart844DCWnd::DlgRecStart844DCWnd(wxWindow* parent, DlgRecStart844DC& log
             logic_.OnStart();
         },
         kRecStartRun);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnAbort(); }, kRecStartAbort);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { logic_.OnAbort(); }, kRecStartAbort);
     Bind(
         wxEVT_BUTTON,
         [](wxCommandEvent&) {
@@ -204,4 +209,6 @@ void DlgRecStart844DCWnd::SetWaitCursor(bool on) {
         wxEndBusyCursor();
 }
 
-std::wstring DlgRecStart844DCWnd::CaptionText() const { return GetTitle().ToStdWstring(); }
+std::wstring DlgRecStart844DCWnd::CaptionText() const {
+    return GetTitle().ToStdWstring();
+}

@@ -3,8 +3,8 @@
 // lists, the date and time pickers and the four buttons. Its logic is DlgRecStart844DC.
 #include <wx/dialog.h>
 
-#include "pages/DlgRecStart844DC.h"
 #include "grid/KeepOpenWhileRunning_ui.h"
+#include "pages/DlgRecStart844DC.h"
 
 class wxChoice;
 class wxDatePickerCtrl;

@@ -19,4 +19,3 @@ void WidenColumnsToTexts(wxListCtrl* list, bool checkBoxes) {
         if (list->GetColumnWidth(c) < need) list->SetColumnWidth(c, need);
     }
 }
-

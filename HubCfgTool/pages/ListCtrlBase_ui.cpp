@@ -2,12 +2,12 @@
 
 #include <wx/menu.h>
 
-#include "app/AppStartup.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "pages/RemoteUnitRows.h"
 #include "TextHelpers.h"
+#include "app/AppStartup.h"
+#include "app/MessageHelpers.h"
 #include "nq/profile.h"
+#include "pages/RemoteUnitRows.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

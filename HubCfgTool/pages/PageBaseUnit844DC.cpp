@@ -3,33 +3,33 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/AppHelp844DC.h"
-#include "grid/ChoiceItems.h"
-#include "grid/ClockItems.h"
 #include "CmdRunner.h"
+#include "TextHelpers.h"
+#include "app/AppHelp844DC.h"
 #include "app/ConnectionCommands.h"
-#include "params/DateTimeFormatChoice.h"
-#include "grid/ItemFactories.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "pages/PageRemoteUnit844DC.h"
-#include "grid/PUPGPNumber.h"
-#include "params/PrmBase.h"
 #include "app/SettingsBackup.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
-#include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "grid/ChoiceItems.h"
+#include "grid/ClockItems.h"
+#include "grid/ItemFactories.h"
+#include "grid/PUPGPNumber.h"
 #include "nq/timezone.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "params/DateTimeFormatChoice.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
 enum : unsigned {
-    kTextLocale = 1016,           // "Japanese"
-    kTextShowTempUnit = 1032,     // "0"
+    kTextLocale = 1016,        // "Japanese"
+    kTextShowTempUnit = 1032,  // "0"
     kNameTempUnit = 2619,
     kDescTempUnit = 2620,
     kNameClock = 2621,
@@ -65,16 +65,16 @@ std::wstring FormatDiff(int biasMinutes) {
 int DaylightCorrection() {
     nq::timezone::Information info;
     switch (nq::timezone::current(info)) {
-    case nq::timezone::Period::Daylight:
-        return info.rules.daylightBias * 60;
-    case nq::timezone::Period::Invalid: {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return local.tm_isdst > 0 ? -3600 : 0;
-    }
-    default:
-        return 0;
+        case nq::timezone::Period::Daylight:
+            return info.rules.daylightBias * 60;
+        case nq::timezone::Period::Invalid: {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            return local.tm_isdst > 0 ? -3600 : 0;
+        }
+        default:
+            return 0;
     }
 }
 

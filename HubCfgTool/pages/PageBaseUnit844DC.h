@@ -65,7 +65,8 @@ class PageBaseUnit844DC : public PageSettings {
     bool BuildClockCommands(std::shared_ptr<CmdWDTIM>& write, std::shared_ptr<CmdRDTIM>& read);
     // A read-back that arrived goes into the parameter set (and the backup) whatever the write
     // did; then the write's and the read's outcome.
-    bool CheckWriteRead(const std::shared_ptr<CmdBase>& write, const std::shared_ptr<CmdBase>& read);
+    bool CheckWriteRead(const std::shared_ptr<CmdBase>& write,
+                        const std::shared_ptr<CmdBase>& read);
 
     PGPTempUnit* tempUnit = nullptr;
     PGPTime* clock = nullptr;

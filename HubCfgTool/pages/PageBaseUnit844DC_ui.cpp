@@ -1,8 +1,8 @@
 #include "pages/PageBaseUnit844DC_ui.h"
 
+#include "app/SheetKVX844DC.h"
 #include "grid/DlgProperty_ui.h"
 #include "grid/PUPropertyGridCtrl_ui.h"
-#include "app/SheetKVX844DC.h"
 
 BaseUnitPageWnd::BaseUnitPageWnd(wxWindow* parent, std::shared_ptr<PageBaseUnit844DC> page)
     : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_), timer_(this, 1) {
@@ -38,14 +38,24 @@ void BaseUnitPageWnd::LayoutControls() {
     manager_->Grid()->SetSplitterPosition(std::max(100, client.x / 3));
 }
 
-void BaseUnitPageWnd::AddItem(PUPGPBase* item) { manager_->Grid()->AddProperty(item); }
+void BaseUnitPageWnd::AddItem(PUPGPBase* item) {
+    manager_->Grid()->AddProperty(item);
+}
 
 void BaseUnitPageWnd::RedrawGrid() {
     for (PUPGPBase* item : manager_->Grid()->TopLevelItems()) item->Redraw();
     manager_->Grid()->RefreshGrid();
 }
 
-void BaseUnitPageWnd::EnableGrid(bool enable) { manager_->Enable(enable); }
-bool BaseUnitPageWnd::IsGridEnabled() const { return manager_->IsThisEnabled(); }
-void BaseUnitPageWnd::StartClockTimer() { timer_.Start(500); }
-void BaseUnitPageWnd::StopClockTimer() { timer_.Stop(); }
+void BaseUnitPageWnd::EnableGrid(bool enable) {
+    manager_->Enable(enable);
+}
+bool BaseUnitPageWnd::IsGridEnabled() const {
+    return manager_->IsThisEnabled();
+}
+void BaseUnitPageWnd::StartClockTimer() {
+    timer_.Start(500);
+}
+void BaseUnitPageWnd::StopClockTimer() {
+    timer_.Stop();
+}

@@ -4,28 +4,28 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "CmdRunner.h"
+#include "SerialNumber/SerialNumber.h"
+#include "TextHelpers.h"
 #include "app/AppHelp844DC.h"
 #include "app/AppStartup.h"
-#include "CmdRunner.h"
 #include "app/ConnectionCommands.h"
-#include "dialogs/CreateRemoteUnitDialog.h"
-#include "dialogs/DlgPreregisterKVX848B.h"
-#include "pages/DlgRecStart844DC.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
-#include "params/ScaleExpr.h"
-#include "SerialNumber/SerialNumber.h"
 #include "app/SettingsBackup.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
-#include "TextHelpers.h"
 #include "app/UiHelpers.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
+#include "dialogs/DlgPreregisterKVX848B.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/codepage.h"
 #include "nq/textformat.h"
+#include "pages/DlgRecStart844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "params/ScaleExpr.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -38,7 +38,7 @@ using norvaq::serial::IsKVX848;
 enum : unsigned {
     kTextAskRegister = 2216,  // "子機を登録しますか？"
     kTextAlreadyRegistered = 2218,
-    kTextAskDelete = 2219,      // "子機を削除しますか？"
+    kTextAskDelete = 2219,  // "子機を削除しますか？"
     kTextFirmwareTooOld = 5014,
     kTextMaxRemoteUnits = 1018,
 };
@@ -146,8 +146,7 @@ void PageRemoteUnit844DC::RemoveFromCopy(PrmBase& copy, std::uint32_t serial) co
     copy.remoteUnits.erase(it);
     const auto units = copy.RemoteUnitsOfGroupConst(group);
     const auto repeaters = std::as_const(copy).RepeatersOfGroup(group);
-    if (units.first == units.second && repeaters.first == repeaters.second)
-        copy.RemoveGroup(group);
+    if (units.first == units.second && repeaters.first == repeaters.second) copy.RemoveGroup(group);
     copy.RebuildSignalTables();
 }
 

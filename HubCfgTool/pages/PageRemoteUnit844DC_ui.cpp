@@ -5,24 +5,24 @@
 #include <wx/settings.h>
 #include <wx/statbox.h>
 
+#include "app/SheetKVX844DC.h"
 #include "grid/DlgProperty_ui.h"
-#include "pages/ListCtrlBase_ui.h"
 #include "pages/DescriptionLines.h"
-#include "text/LoadText.h"
-#include "pages/PageRoute844DC_ui.h"
+#include "pages/ListCtrlBase_ui.h"
 #include "pages/PageBaseUnit844DC_ui.h"
 #include "pages/PageRepeater844DC_ui.h"
+#include "pages/PageRoute844DC_ui.h"
 #include "pages/PageTools844DC_ui.h"
-#include "app/SheetKVX844DC.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
 constexpr UnitListPageWnd::ButtonSpec kButtons[] = {{kRemoteUnitsRegister, 2276},
-                                                     {kRemoteUnitsDelete, 2280},
-                                                     {kRemoteUnitsProperties, 2285},
-                                                     {kRemoteUnitsRecStart, 5009}};
+                                                    {kRemoteUnitsDelete, 2280},
+                                                    {kRemoteUnitsProperties, 2285},
+                                                    {kRemoteUnitsRecStart, 5009}};
 constexpr unsigned kTextFrame = 2282;
 
 std::shared_ptr<PageSettings> MakeRemoteUnitsPage() {
@@ -64,8 +64,8 @@ void WndDescription::OnPaint(wxPaintEvent&) {
     // Lines of whole characters that fit; where the text goes on below the pane, its last line
     // ends in "…".
     const int lineHeight = dc.GetCharHeight();
-    const auto lines = DescriptionLines(text, r.width, lineHeight > 0 ? r.height / lineHeight : 0,
-                                        width);
+    const auto lines =
+        DescriptionLines(text, r.width, lineHeight > 0 ? r.height / lineHeight : 0, width);
     int y = r.y;
     for (const std::wstring& line : lines) {
         dc.DrawText(wxString(line.c_str()), r.x, y);

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CmdRunner.h"
 #include "app/AppHelp844DC.h"
 #include "app/AppStartup.h"
-#include "CmdRunner.h"
 #include "app/ConnectionCommands.h"
-#include "dialogs/DlgRepeater844DC.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "pages/PageRemoteUnit844DC.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
+#include "dialogs/DlgRepeater844DC.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
 namespace {
 
 enum : unsigned {
-    kTextAskRegister = 2221,     // "中継機を登録しますか？"
+    kTextAskRegister = 2221,  // "中継機を登録しますか？"
     kTextRegisteredAlready = 2222,
-    kTextAskDelete = 2223,       // "中継機を削除しますか？"
+    kTextAskDelete = 2223,  // "中継機を削除しますか？"
     kTextMaxRepeaters = 1020,
 };
 
@@ -71,7 +71,8 @@ bool PageRepeater844DC::Register(std::uint32_t& serial) {
         ShowInfoMessage(caption, LoadText(kTextRegisteredAlready));
         return false;
     }
-    DlgRepeater844DC dialog(GetParentSheet()->connection, base, record, DlgRemoteSettings::kRegister);
+    DlgRepeater844DC dialog(GetParentSheet()->connection, base, record,
+                            DlgRemoteSettings::kRegister);
     return dialog.DoModal() == kRemoteSettingsOk;
 }
 
@@ -84,10 +85,12 @@ void PageRepeater844DC::OnProperties() {
     const std::vector<std::uint32_t> selected = view_->SelectedSerials();
     const std::shared_ptr<PrmBase> base = Base();
     if (selected.empty() || !base) return;
-    const auto it = std::find_if(base->repeaters.begin(), base->repeaters.end(),
-                                 [&](const PrmRepeater& r) { return r.serial == selected.front(); });
+    const auto it =
+        std::find_if(base->repeaters.begin(), base->repeaters.end(),
+                     [&](const PrmRepeater& r) { return r.serial == selected.front(); });
     if (it == base->repeaters.end()) return;
-    DlgRepeater844DC dialog(GetParentSheet()->connection, base, *it, DlgRemoteSettings::kProperties);
+    DlgRepeater844DC dialog(GetParentSheet()->connection, base, *it,
+                            DlgRemoteSettings::kProperties);
     dialog.DoModal();
     ReloadIfChanged();
 }

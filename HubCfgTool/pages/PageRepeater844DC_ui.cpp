@@ -5,8 +5,8 @@
 
 #include "grid/DlgProperty_ui.h"
 #include "pages/ListCtrlBase_ui.h"
-#include "text/LoadText.h"
 #include "pages/PageRemoteUnit844DC_ui.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -31,6 +31,10 @@ RepeatersPageWnd::RepeatersPageWnd(wxWindow* parent, std::shared_ptr<PageRepeate
     page_.OnHover(kRepeatersRegister);
 }
 
-RepeatersPageWnd::~RepeatersPageWnd() { page_.SetView(nullptr); }
+RepeatersPageWnd::~RepeatersPageWnd() {
+    page_.SetView(nullptr);
+}
 
-void RepeatersPageWnd::FillList(const PrmBase& prmBase) { list_->Fill(prmBase); }
+void RepeatersPageWnd::FillList(const PrmBase& prmBase) {
+    list_->Fill(prmBase);
+}

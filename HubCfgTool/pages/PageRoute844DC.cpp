@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppHelp844DC.h"
 #include "CmdRunner.h"
+#include "app/AppHelp844DC.h"
 #include "app/ConnectionCommands.h"
-#include "dialogs/DlgSignalTest.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
+#include "dialogs/DlgSignalTest.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -8,10 +8,10 @@
 #include <wx/imaglist.h>
 #include <wx/utils.h>
 
-#include "grid/DlgProperty_ui.h"
-#include "dialogs/DlgSignalTest_ui.h"
-#include "text/LoadText.h"
 #include "app/UiHelpers.h"
+#include "dialogs/DlgSignalTest_ui.h"
+#include "grid/DlgProperty_ui.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -337,7 +337,8 @@ void RoutePageWnd::SetGroups(const std::vector<std::wstring>& names) {
     constexpr int kArrowAndFrame = 40;
     groupsWidth_ = 0;
     for (const auto& n : names)
-        groupsWidth_ = std::max(groupsWidth_, groups_->GetTextExtent(wxString(n)).x + kArrowAndFrame);
+        groupsWidth_ =
+            std::max(groupsWidth_, groups_->GetTextExtent(wxString(n)).x + kArrowAndFrame);
     page_.Layout();
 }
 

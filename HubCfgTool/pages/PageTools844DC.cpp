@@ -2,28 +2,28 @@
 
 #include <algorithm>
 
-#include "app/AppHelp844DC.h"
-#include "app/AppStartup.h"
 #include "CmdRegistration.h"
 #include "CmdRegistrationFactory.h"
 #include "CmdRunner.h"
+#include "SerialNumber/SerialNumber.h"
+#include "TextHelpers.h"
+#include "app/AppHelp844DC.h"
+#include "app/AppStartup.h"
+#include "app/MessageHelpers.h"
+#include "app/SettingsBackup.h"
+#include "app/SheetKVX844DC.h"
+#include "app/SheetSettings.h"
+#include "app/UiHelpers.h"
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgRepeater844DC.h"
 #include "dialogs/FuncBase.h"
 #include "dialogs/FuncSerialize.h"
-#include "text/LoadText.h"
-#include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
-#include "SerialNumber/SerialNumber.h"
-#include "app/SettingsBackup.h"
-#include "app/SheetKVX844DC.h"
-#include "app/SheetSettings.h"
-#include "TextHelpers.h"
-#include "app/UiHelpers.h"
 #include "dialogs/UnitConnection.h"
-#include "params/UnitDefaultCmds.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "nq/textformat.h"
+#include "params/PrmBase.h"
+#include "params/UnitDefaultCmds.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -110,15 +110,24 @@ bool PageTools844DC::RegistrationAvailable() const {
 
 void PageTools844DC::OnButton(int id) {
     switch (id) {
-    case kToolsRemoteInfo: return OnRemoteInfo();
-    case kToolsInitRemote: return OnInitRemote();
-    case kToolsRepeaterInfo: return OnRepeaterInfo();
-    case kToolsInitRepeater: return OnInitRepeater();
-    case kToolsInitBaseUnit: return OnInitBaseUnit();
-    case kToolsRecStop: return OnRecStop();
-    case kToolsSaveRegistration: return OnSaveRegistration();
-    case kToolsSendRegistration: return OnSendRegistration();
-    default: return;
+        case kToolsRemoteInfo:
+            return OnRemoteInfo();
+        case kToolsInitRemote:
+            return OnInitRemote();
+        case kToolsRepeaterInfo:
+            return OnRepeaterInfo();
+        case kToolsInitRepeater:
+            return OnInitRepeater();
+        case kToolsInitBaseUnit:
+            return OnInitBaseUnit();
+        case kToolsRecStop:
+            return OnRecStop();
+        case kToolsSaveRegistration:
+            return OnSaveRegistration();
+        case kToolsSendRegistration:
+            return OnSendRegistration();
+        default:
+            return;
     }
 }
 
@@ -211,7 +220,8 @@ void PageTools844DC::OnInitBaseUnit() {
     if (!view_ || !view_->RunInitBaseUnit(op, LoadText(kTextInitBaseUnitCaption),
                                           LoadText(kTextInitBaseUnitMessage)))
         return;
-    const std::shared_ptr<PrmBase> base = GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
+    const std::shared_ptr<PrmBase> base =
+        GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
     if (base && serial == ConnectionSerial()) {
         base->SetCommand(op.ruinf);
         base->SetCommand(op.rdtim);
@@ -240,7 +250,8 @@ void PageTools844DC::OnRecStop() {
 
 void PageTools844DC::OnSaveRegistration() {
     ToolsButtonsGuard guard(view_);
-    const std::shared_ptr<PrmBase> base = GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
+    const std::shared_ptr<PrmBase> base =
+        GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
     if (!base) return;
     FuncSerializeKVX844DC op;
     SetRegistrationTexts(op, kTextSaveRegistration);
@@ -250,7 +261,8 @@ void PageTools844DC::OnSaveRegistration() {
 
 void PageTools844DC::OnSendRegistration() {
     ToolsButtonsGuard guard(view_);
-    const std::shared_ptr<PrmBase> base = GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
+    const std::shared_ptr<PrmBase> base =
+        GetParentSheet() ? GetParentSheet()->GetPrmBase() : nullptr;
     FuncSerializeKVX844DC op;
     SetRegistrationTexts(op, kTextSendRegistration);
     op.saveMode = false;

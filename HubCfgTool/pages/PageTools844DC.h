@@ -28,9 +28,9 @@ enum ToolsButton : int {
 };
 
 // The buttons in the order the page creates them.
-inline constexpr int kToolsButtons[] = {kToolsRemoteInfo,   kToolsInitRemote,       kToolsRepeaterInfo,
-                                        kToolsInitRepeater, kToolsInitBaseUnit,     kToolsRecStop,
-                                        kToolsSaveRegistration, kToolsSendRegistration};
+inline constexpr int kToolsButtons[] = {
+    kToolsRemoteInfo,   kToolsInitRemote, kToolsRepeaterInfo,     kToolsInitRepeater,
+    kToolsInitBaseUnit, kToolsRecStop,    kToolsSaveRegistration, kToolsSendRegistration};
 
 // What the page's window does for the logic.
 class ToolsPageView {

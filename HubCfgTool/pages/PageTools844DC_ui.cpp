@@ -10,9 +10,9 @@
 #include <future>
 
 #include "app/AppStartup.h"
-#include "grid/DlgProperty_ui.h"
 #include "dialogs/FuncBase.h"
 #include "dialogs/FuncSerialize.h"
+#include "grid/DlgProperty_ui.h"
 #include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
@@ -24,8 +24,8 @@ struct ButtonText {
     unsigned text;
 };
 constexpr ButtonText kButtonTexts[] = {
-    {kToolsRemoteInfo, 2612},   {kToolsInitRemote, 2613},       {kToolsRepeaterInfo, 2614},
-    {kToolsInitRepeater, 2165}, {kToolsInitBaseUnit, 2166},     {kToolsRecStop, 2632},
+    {kToolsRemoteInfo, 2612},       {kToolsInitRemote, 2613},       {kToolsRepeaterInfo, 2614},
+    {kToolsInitRepeater, 2165},     {kToolsInitBaseUnit, 2166},     {kToolsRecStop, 2632},
     {kToolsSaveRegistration, 2638}, {kToolsSendRegistration, 2639},
 };
 constexpr unsigned kTextRegistrationGroup = 2641;
@@ -65,7 +65,9 @@ class WxFileDialogs : public FileDialogPresenter {
 
 }  // namespace
 
-void InstallFileDialogs() { SetFileDialogPresenter(std::make_shared<WxFileDialogs>()); }
+void InstallFileDialogs() {
+    SetFileDialogPresenter(std::make_shared<WxFileDialogs>());
+}
 
 ToolsPageWnd::ToolsPageWnd(wxWindow* parent, std::shared_ptr<PageTools844DC> page)
     : wxPanel(parent, 407), pageRef_(std::move(page)), page_(*pageRef_) {
@@ -89,7 +91,9 @@ ToolsPageWnd::ToolsPageWnd(wxWindow* parent, std::shared_ptr<PageTools844DC> pag
     LayoutControls();
 }
 
-ToolsPageWnd::~ToolsPageWnd() { page_.SetView(nullptr); }
+ToolsPageWnd::~ToolsPageWnd() {
+    page_.SetView(nullptr);
+}
 
 wxButton* ToolsPageWnd::Button(int id) const {
     auto it = buttons_.find(id);
@@ -103,9 +107,12 @@ void ToolsPageWnd::LayoutControls() {
     const int w = first->GetSize().x;
     const struct {
         int id, y;
-    } rows[] = {{kToolsRemoteInfo, 5},        {kToolsInitRemote, h + 10},
-                {kToolsRecStop, 2 * h + 15},  {kToolsRepeaterInfo, 3 * h + 20},
-                {kToolsInitRepeater, 4 * h + 25}, {kToolsInitBaseUnit, 5 * h + 30}};
+    } rows[] = {{kToolsRemoteInfo, 5},
+                {kToolsInitRemote, h + 10},
+                {kToolsRecStop, 2 * h + 15},
+                {kToolsRepeaterInfo, 3 * h + 20},
+                {kToolsInitRepeater, 4 * h + 25},
+                {kToolsInitBaseUnit, 5 * h + 30}};
     for (const auto& r : rows) Button(r.id)->Move(5, r.y);
     const int groupTop = 6 * h + 35;
     group_->SetSize(0, groupTop, w + 10, 3 * h);
@@ -122,8 +129,8 @@ bool ToolsPageWnd::IsButtonEnabled(int id) const {
     return b && b->IsThisEnabled();
 }
 
-bool ToolsPageWnd::RunInitBaseUnit(FuncInitializeKVX844DC& operation,
-                                   const std::wstring& caption, const std::wstring& message) {
+bool ToolsPageWnd::RunInitBaseUnit(FuncInitializeKVX844DC& operation, const std::wstring& caption,
+                                   const std::wstring& message) {
     DlgInitKVX844DC dialog(wxGetTopLevelParent(this), operation, caption, message);
     return dialog.ShowModal() == wxID_OK;
 }

@@ -1,10 +1,10 @@
 #include "pages/RemoteUnitRows.h"
 
-#include "text/LoadText.h"
 #include "NqChType/NqChType.h"
 #include "TextHelpers.h"
 #include "app/UiHelpers.h"
 #include "nq/textformat.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

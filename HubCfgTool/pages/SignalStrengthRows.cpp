@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "text/LoadText.h"
-#include "params/PrmBase.h"
-#include "pages/TCRoute.h"
 #include "app/UiHelpers.h"
+#include "pages/TCRoute.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

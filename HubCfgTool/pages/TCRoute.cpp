@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "text/LoadText.h"
 #include "SerialNumber/SerialNumber.h"
 #include "app/UiHelpers.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

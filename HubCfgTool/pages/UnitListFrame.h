@@ -12,7 +12,10 @@
 class UnitListFrame {
   public:
     UnitListFrame(SheetSettings* sheet, UnitListView& view, std::span<const int> buttons)
-        : guard_(sheet), view_(view), busy_(view.ListBusy()), buttons_(buttons.begin(), buttons.end()) {
+        : guard_(sheet),
+          view_(view),
+          busy_(view.ListBusy()),
+          buttons_(buttons.begin(), buttons.end()) {
         view_.SetListBusy(1);
         for (int id : buttons_) {
             enabled_.push_back(view_.IsButtonEnabled(id));
@@ -20,7 +23,8 @@ class UnitListFrame {
         }
     }
     ~UnitListFrame() {
-        for (std::size_t i = buttons_.size(); i-- > 0;) view_.EnableButton(buttons_[i], enabled_[i]);
+        for (std::size_t i = buttons_.size(); i-- > 0;)
+            view_.EnableButton(buttons_[i], enabled_[i]);
         view_.SetListBusy(busy_);
     }
     UnitListFrame(const UnitListFrame&) = delete;

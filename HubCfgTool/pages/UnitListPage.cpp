@@ -51,7 +51,8 @@ void UnitListPage::UpdateButtons() {
     const auto selected = static_cast<int>(listView_->SelectedSerials().size());
     int limit = UnitLimit();
     if (limit <= 0)
-        limit = static_cast<int>(std::wcstol(hubcfgtool::LoadText(texts_.maxUnits).c_str(), nullptr, 10));
+        limit = static_cast<int>(
+            std::wcstol(hubcfgtool::LoadText(texts_.maxUnits).c_str(), nullptr, 10));
     listView_->EnableButton(kUnitListRegister, rows < limit);
     listView_->EnableButton(kUnitListDelete, selected >= 1);
     listView_->EnableButton(kUnitListProperties, selected == 1);

@@ -53,8 +53,8 @@ class UnitListPage : public PageSettings {
     // What differs between the pages besides their own steps.
     struct Texts {
         unsigned caption;
-        unsigned askDelete;          // "...を削除しますか？"
-        unsigned maxUnits;           // the list's limit when the program's limits give none
+        unsigned askDelete;  // "...を削除しますか？"
+        unsigned maxUnits;   // the list's limit when the program's limits give none
         int deleteWriteStep, deleteReadStep;  // step codes of the delete's two commands
     };
 
@@ -107,5 +107,5 @@ class UnitListPage : public PageSettings {
     std::span<const Description> descriptions_;
     std::span<const int> buttons_;
     UnitListView* listView_ = nullptr;
-    int described_ = 0;             // the button the pane describes
+    int described_ = 0;  // the button the pane describes
 };

@@ -46,7 +46,8 @@ void UnitListPageWnd::Build(unsigned frameText, const std::function<ListCtrlBase
 }
 
 void UnitListPageWnd::OnButton(int id, std::function<void()> handler) {
-    Bind(wxEVT_BUTTON, [handler = std::move(handler)](wxCommandEvent&) { handler(); }, id);
+    Bind(
+        wxEVT_BUTTON, [handler = std::move(handler)](wxCommandEvent&) { handler(); }, id);
 }
 
 wxButton* UnitListPageWnd::Button(int id) const {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "params/RegRecords.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
+#include "params/RegRecords.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/base64.h"
 #include "nq/codepage.h"
 #include "nq/log.h"
 #include "nqfmt/file.h"
 #include "nqfmt/xml.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "CmdBase.h"
+#include "SerialNumber/SerialNumber.h"
 #include "params/PrmRemoteBlock.h"
 #include "params/RegRecords.h"
 #include "params/RemoteBlockLayout.h"
-#include "SerialNumber/SerialNumber.h"
 
 namespace {
 

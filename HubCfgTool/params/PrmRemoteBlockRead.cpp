@@ -1,12 +1,12 @@
 // Readers of the remote-unit settings block and of the USB loggers' settings table.
 #include <string>
 
-#include "params/PrmRemoteBlock.h"
-#include "params/RegRecords.h"
-#include "params/RemoteBlockLayout.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/RegRecords.h"
+#include "params/RemoteBlockLayout.h"
 
 namespace {
 

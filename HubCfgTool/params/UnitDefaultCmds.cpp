@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "SerialNumber/SerialNumber.h"
 #include "params/RegRecords.h"
 #include "params/RemoteBlockLayout.h"
-#include "SerialNumber/SerialNumber.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ SettingsBlock DefaultsSettingsBlock(std::uint32_t remoteSerial) {
     b[kTempUnit] = MarketVariant(remoteSerial) == kVariantFahrenheit ? 1 : 0;
     b[kMinute] = kDefaultMinutes;
     b[kJudge1] = kDefaultJudgementMinutes;
-    if (serialno::FamilyOf(remoteSerial) == serialno::ModelFamily::KVX846) b[kChannel2B] = kDefaultJudgementMinutes;
+    if (serialno::FamilyOf(remoteSerial) == serialno::ModelFamily::KVX846)
+        b[kChannel2B] = kDefaultJudgementMinutes;
     return block;
 }
 

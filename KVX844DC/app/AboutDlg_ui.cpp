@@ -9,8 +9,7 @@
 CAboutDlg::CAboutDlg(wxWindow* parent)
     : wxDialog(parent, 100, wxString::FromUTF8("バージョン情報 KVX-844DC Manager")) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "KVX-844DC Manager Version 2.00"), 0,
-               wxALL, 16);
+    sizer->Add(new wxStaticText(this, wxID_ANY, "KVX-844DC Manager Version 2.00"), 0, wxALL, 16);
     sizer->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM,
                12);
     SetSizerAndFit(sizer);

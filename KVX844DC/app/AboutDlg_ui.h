@@ -3,6 +3,6 @@
 #include <wx/dialog.h>
 
 class CAboutDlg : public wxDialog {
-public:
+  public:
     explicit CAboutDlg(wxWindow* parent);
 };

@@ -14,8 +14,9 @@ constexpr int kCloseId = 1;
 CDspMessage::CDspMessage(wxWindow* view) : wxDialog(view, 316, wxEmptyString) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // A fixed width: the window keeps its size, and so its place, while the text changes.
-    text_ = new wxStaticText(this, kTextId, wxEmptyString, wxDefaultPosition,
-                             wxSize(FromDIP(320), -1), wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
+    text_ =
+        new wxStaticText(this, kTextId, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(320), -1),
+                         wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
     sizer->Add(text_, 0, wxEXPAND | wxALL, FromDIP(16));
     auto* close = new wxButton(this, kCloseId, wxString::FromUTF8("閉じる"));
     sizer->Add(close, 0, wxALIGN_CENTRE | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(12));

@@ -9,13 +9,13 @@
 class wxStaticText;
 
 class CDspMessage : public wxDialog {
-public:
+  public:
     // Centred on `view`'s window rectangle, not yet shown.
     explicit CDspMessage(wxWindow* view);
 
     void SetText(const std::wstring& text);
     std::wstring Text() const;
 
-private:
+  private:
     wxStaticText* text_ = nullptr;
 };

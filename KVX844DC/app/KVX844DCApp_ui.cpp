@@ -1,15 +1,15 @@
 #include "app/KVX844DCApp_ui.h"
 
-#include "collector/CommLog.h"
 #include "app/KVX844DCView_ui.h"
-#include "text/LoadText.h"
 #include "app/MainFrame_ui.h"
 #include "app/Startup.h"
+#include "collector/CommLog.h"
 #include "nq/paths.h"
 #include "nq/pump.h"
 #include "nq/resources.h"
 #include "nq/ui/icons.h"
 #include "nq/ui/stocktexts.h"
+#include "text/LoadText.h"
 
 wxIMPLEMENT_APP_NO_MAIN(CKVX844DCApp);
 

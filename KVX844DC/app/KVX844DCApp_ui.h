@@ -4,17 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "helpers/AppFlags.h"
+#include "app/MainFrame_ui.h"
 #include "collector/CollectorLibrary.h"
 #include "collector/Kvx83cCollector.h"
-#include "app/MainFrame_ui.h"
 #include "collector/StComm.h"
+#include "helpers/AppFlags.h"
 #include "nq/ui/app.h"
 
 class CKVX844DCView;
 
 class CKVX844DCApp : public nq::ui::AppBase {
-public:
+  public:
     // The program's folder, where the resource library and the update checker lie: the folder
     // of the program file unless given.
     explicit CKVX844DCApp(std::string programDir = {});
@@ -36,7 +36,7 @@ public:
     // How the frame's close and the long collector operations cooperate.
     AppFlags flags;
 
-private:
+  private:
     std::string programDir_;
     wxWeakRef<CMainFrame> frame_;
     Kvx83cCollector collectorLibrary_;

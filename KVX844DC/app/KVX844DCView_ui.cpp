@@ -11,30 +11,30 @@
 #include <ctime>
 #include <exception>
 
-#include "helpers/AppSettings.h"
-#include "collector/CommLog.h"
-#include "list/DataSetCells.h"
-#include "list/DspItemTable.h"
 #include "app/DspMessage_ui.h"
+#include "app/KVX844DCApp_ui.h"
+#include "app/MainFrame_ui.h"
+#include "app/Startup.h"
+#include "collector/CommLog.h"
+#include "collector/StComm.h"
 #include "download/DownloadDlg_ui.h"
 #include "graph/GraphLaunch.h"
-#include "list/DropFiles_ui.h"
-#include "helpers/Helpers_ui.h"
-#include "app/KVX844DCApp_ui.h"
-#include "list/ListCommands.h"
-#include "app/MainFrame_ui.h"
 #include "graph/MergeDataSets.h"
-#include "property/RemoteProperty_ui.h"
-#include "text/LoadText.h"
+#include "helpers/AppSettings.h"
+#include "helpers/Helpers_ui.h"
 #include "helpers/MessageBox_ui.h"
 #include "helpers/PathHelpers.h"
-#include "list/SetDspItem_ui.h"
-#include "app/Startup.h"
-#include "collector/StComm.h"
-#include "text/TextFormat.h"
 #include "helpers/TimeText.h"
+#include "list/DataSetCells.h"
+#include "list/DropFiles_ui.h"
+#include "list/DspItemTable.h"
+#include "list/ListCommands.h"
+#include "list/SetDspItem_ui.h"
 #include "nq/codepage.h"
 #include "nq/instance.h"
+#include "property/RemoteProperty_ui.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace {
 constexpr int kListId = 1000;
@@ -58,7 +58,7 @@ wxString U(const char* s) {
 
 // The graph command's dialogs and messages.
 class ViewGraphHost : public GraphHost {
-public:
+  public:
     ViewGraphHost(wxWindow* parent, const CKVX844DCView::MergedFileChooser& chooser)
         : parent_(parent), chooser_(chooser) {}
     void ShowMessage(const std::wstring& text) override { DoMessageBox(text, wxOK, parent_); }
@@ -72,22 +72,31 @@ public:
     bool WindowExists(const std::wstring& windowClass) override {
         return nq::instance::windowExists(nq::codepage::wideToUtf8(windowClass));
     }
-    void Pause(int milliseconds) override { wxMilliSleep(static_cast<unsigned long>(milliseconds)); }
+    void Pause(int milliseconds) override {
+        wxMilliSleep(static_cast<unsigned long>(milliseconds));
+    }
 
-private:
+  private:
     wxWindow* parent_;
     const CKVX844DCView::MergedFileChooser& chooser_;
 };
 
 const char* CommandText(int command) {
     switch (command) {
-        case kViewCmdGetInfo: return "データ情報取得";
-        case kViewCmdDownload: return "データ吸い上げ ...";
-        case kViewCmdDelete: return "データ削除 ...";
-        case kViewCmdProperties: return "プロパティ";
-        case kViewCmdGraph: return "グラフ表示";
-        case kViewCmdDisplayItems: return "表示項目設定 ...";
-        default: return "";
+        case kViewCmdGetInfo:
+            return "データ情報取得";
+        case kViewCmdDownload:
+            return "データ吸い上げ ...";
+        case kViewCmdDelete:
+            return "データ削除 ...";
+        case kViewCmdProperties:
+            return "プロパティ";
+        case kViewCmdGraph:
+            return "グラフ表示";
+        case kViewCmdDisplayItems:
+            return "表示項目設定 ...";
+        default:
+            return "";
     }
 }
 
@@ -167,9 +176,9 @@ void CKVX844DCView::CreateColumns(const std::vector<NewColumn>& columns) {
     list_->ClearColumns();
     columnIds_.clear();
     for (const NewColumn& c : columns) {
-        wxDataViewColumn* column = list_->AppendTextColumn(
-            c.caption, wxDATAVIEW_CELL_INERT, c.width, wxALIGN_LEFT,
-            wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
+        wxDataViewColumn* column =
+            list_->AppendTextColumn(c.caption, wxDATAVIEW_CELL_INERT, c.width, wxALIGN_LEFT,
+                                    wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_REORDERABLE);
         // A column dragged narrower than its caption would vanish from the list while it stays
         // ticked in the display-item dialog.
         if (const int minimum = MinimumWidthOf(c.captionId); minimum > 0)
@@ -215,8 +224,8 @@ std::vector<ShownColumn> CKVX844DCView::ShownColumns() const {
         // wx keeps its columns in display order; the caption ids are in model order.
         const unsigned model = column->GetModelColumn();
         if (model < columnIds_.size()) width = std::max(width, MinimumWidthOf(columnIds_[model]));
-        shown.push_back({column->GetTitle().ToStdWstring(), width,
-                         list_->GetColumnPosition(column)});
+        shown.push_back(
+            {column->GetTitle().ToStdWstring(), width, list_->GetColumnPosition(column)});
     }
     return shown;
 }
@@ -300,7 +309,8 @@ void CKVX844DCView::DestroyProgress() {
 
 void CKVX844DCView::OnGetDataInfo() {
     if (busy_) {
-        DoMessageBox(kvx844dc::LoadText(5030), wxOK | wxICON_INFORMATION, wxGetTopLevelParent(this));
+        DoMessageBox(kvx844dc::LoadText(5030), wxOK | wxICON_INFORMATION,
+                     wxGetTopLevelParent(this));
         return;
     }
     busy_ = 1;
@@ -414,8 +424,9 @@ void CKVX844DCView::OnProperties() {
     const int number = found->number;
     const wxDataViewItem topItem = list_->GetTopItem();
     const int topRow = topItem.IsOk() ? list_->ItemToRow(topItem) : 0;
-    CRemoteProperty dialog(*found, wxGetApp().ProgramDir(),
-                           [this](const DataSetRow& edited) { UpdateRow(edited); }, top);
+    CRemoteProperty dialog(
+        *found, wxGetApp().ProgramDir(), [this](const DataSetRow& edited) { UpdateRow(edited); },
+        top);
     if (dialog.ShowModal() != wxID_OK) return;
 
     CopyColumnsIntoTable(ShownColumns(), DspItemTable());
@@ -432,8 +443,8 @@ void CKVX844DCView::OnProperties() {
     }
     if (topRow >= 0 && topRow < list_->GetItemCount()) {
         // Scrolled back so that the row on top before is on top again.
-        const int last = std::min(list_->GetItemCount() - 1,
-                                  topRow + std::max(0, list_->GetCountPerPage() - 1));
+        const int last =
+            std::min(list_->GetItemCount() - 1, topRow + std::max(0, list_->GetCountPerPage() - 1));
         list_->EnsureVisible(list_->RowToItem(last));
         list_->EnsureVisible(list_->RowToItem(topRow));
     }
@@ -444,8 +455,8 @@ void CKVX844DCView::OnGraph() {
     wxWindow* top = wxGetTopLevelParent(this);
     PlatformProcessStarter starter;
     ViewGraphHost host(top, mergedFileChooser_);
-    GraphLauncher launcher(starter, host, wxGetApp().ProgramDir(),
-                           info_.Graphs(), MergeDataSetFiles);
+    GraphLauncher launcher(starter, host, wxGetApp().ProgramDir(), info_.Graphs(),
+                           MergeDataSetFiles);
     launcher.RunGraphCommand(MarkedRecords());
 }
 
@@ -458,7 +469,8 @@ void CKVX844DCView::SortByColumn(unsigned column) {
         texts.push_back(list_->GetTextValue(static_cast<unsigned>(row), column).ToStdWstring());
     const std::vector<int> selected = SelectedNumbers();
     std::vector<int> sorted;
-    for (std::size_t i : SortedRowOrder(texts, column == 0, info_.sort)) sorted.push_back(numbers[i]);
+    for (std::size_t i : SortedRowOrder(texts, column == 0, info_.sort))
+        sorted.push_back(numbers[i]);
     DeleteAllRows();
     AddRowsInListOrder(sorted);
     for (int n : selected)
@@ -477,7 +489,8 @@ void CKVX844DCView::BindListEvents() {
         pendingSort_ = PendingSort{c->GetModelColumn(), std::chrono::steady_clock::now()};
         sortTimer_.Start(kSortPollMs);
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { SortOnRelease(); }, kSortTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { SortOnRelease(); }, kSortTimerId);
     list_->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &CKVX844DCView::OnContextMenu, this);
     KeepNumberColumnFirst();
     // Before the list's own keys, as the Delete key is.
@@ -491,19 +504,27 @@ void CKVX844DCView::BindListEvents() {
     list_->EnableDragSource(wxDF_FILENAME);
     list_->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &CKVX844DCView::OnBeginDrag, this);
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGetDataInfo(); }, kViewCmdGetInfo);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDownload(); }, kViewCmdDownload);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDelete(); }, kViewCmdDelete);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnProperties(); }, kViewCmdProperties);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnGraph(); }, kViewCmdGraph);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDisplayItems(); }, kViewCmdDisplayItems);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnGetDataInfo(); }, kViewCmdGetInfo);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnDownload(); }, kViewCmdDownload);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnDelete(); }, kViewCmdDelete);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnProperties(); }, kViewCmdProperties);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnGraph(); }, kViewCmdGraph);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnDisplayItems(); }, kViewCmdDisplayItems);
     const auto downloadOrGraph = [this](wxUpdateUIEvent& e) {
         e.Enable(DownloadOrGraphEnabled(SelectedModels()));
     };
     Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdDownload);
     Bind(wxEVT_UPDATE_UI, downloadOrGraph, kViewCmdGraph);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(PropertiesEnabled(SelectedModels())); },
-         kViewCmdProperties);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& e) { e.Enable(PropertiesEnabled(SelectedModels())); },
+        kViewCmdProperties);
 }
 
 namespace {
@@ -568,7 +589,8 @@ void CKVX844DCView::SortOnRelease() {
 void CKVX844DCView::OnContextMenu(wxDataViewEvent& event) {
     const std::vector<int> selected = SelectedNumbers();
     const bool found = selected.size() == 1 && RecordOf(selected.front()) != nullptr;
-    const std::optional<int> menuId = ContextMenuFor(event.GetItem().IsOk(), selected.size(), found);
+    const std::optional<int> menuId =
+        ContextMenuFor(event.GetItem().IsOk(), selected.size(), found);
     if (!menuId) return;
     wxMenu menu;
     for (int command : ContextMenuCommands(*menuId)) {
@@ -653,7 +675,8 @@ void CKVX844DCView::OnPollTimer(wxTimerEvent&) {
 
 void CKVX844DCView::OnKeyDown(wxKeyEvent& event) {
     if (debugKeys_.KeyDown(event.GetKeyCode(), event.ControlDown())) {
-        const bool yes = DoMessageBox(L"Debug Mode?", wxYES_NO, wxGetTopLevelParent(this)) == wxID_YES;
+        const bool yes =
+            DoMessageBox(L"Debug Mode?", wxYES_NO, wxGetTopLevelParent(this)) == wxID_YES;
         CommLogLines().SetOn(debugKeys_.Answer(yes));
     }
     event.Skip();
@@ -667,15 +690,17 @@ void CKVX844DCView::OnKeyUp(wxKeyEvent& event) {
 void CKVX844DCView::SaveColumnLayout() {
     const std::string path = ColumnLayoutPath();
     if (!SaveColumnLayoutFile(path, CaptureColumnLayout(ShownColumns(), DspItemTable())))
-        DoMessageBox(FormatText(L"%s(%s)", {kvx844dc::LoadText(5002), nq::codepage::utf8ToWide(path)}), wxOK,
-                     wxGetTopLevelParent(this));
+        DoMessageBox(
+            FormatText(L"%s(%s)", {kvx844dc::LoadText(5002), nq::codepage::utf8ToWide(path)}), wxOK,
+            wxGetTopLevelParent(this));
 }
 
 void CKVX844DCView::SaveOwnFiles() {
     const std::string path = FileNameHistoryPath();
     if (SaveFileNameHistory(path, history_, info_.Records(), Now()) != 0)
-        DoMessageBox(FormatText(L"%s(%s)", {kvx844dc::LoadText(5006), nq::codepage::utf8ToWide(path)}), wxOK,
-                     wxGetTopLevelParent(this));
+        DoMessageBox(
+            FormatText(L"%s(%s)", {kvx844dc::LoadText(5006), nq::codepage::utf8ToWide(path)}), wxOK,
+            wxGetTopLevelParent(this));
     CommLog& log = CommLogLines();
     if (log.IsOn()) WriteCommLogFile(CommLogPath(), log.Lines());
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "collector/CommLogFile.h"
 #include "helpers/AppFlags.h"
 #include "list/ColumnLayout.h"
-#include "collector/CommLogFile.h"
 #include "list/DataInfo.h"
 #include "list/DataSetCommands.h"
 #include "list/FileNameHistory.h"
@@ -29,7 +29,7 @@ class wxDataViewEvent;
 class StComm;
 
 class CKVX844DCView : public wxPanel, private DeleteView {
-public:
+  public:
     static constexpr int kPollTimerId = 20481;
     static constexpr int kPollIntervalMs = 1000;
 
@@ -56,7 +56,9 @@ public:
     // The graph command's save dialog for a merged file (graph type, initial folder) -> path;
     // the shared save dialog unless replaced.
     using MergedFileChooser = std::function<std::wstring(int, const std::wstring&)>;
-    void SetMergedFileChooser(MergedFileChooser chooser) { mergedFileChooser_ = std::move(chooser); }
+    void SetMergedFileChooser(MergedFileChooser chooser) {
+        mergedFileChooser_ = std::move(chooser);
+    }
     // Every display item back to its default, the list rebuilt in table order.
     void ResetDisplayItems();
 
@@ -87,7 +89,7 @@ public:
     // The native header's drag of a column (its GTK column) has begun.
     void HeaderDragBegins(void* column);
 
-private:
+  private:
     // DataInfoView
     void ShowMessage(const std::wstring& text, bool information) override;
     void ShowProgress(const std::wstring& text, bool create) override;

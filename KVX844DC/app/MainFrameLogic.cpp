@@ -44,8 +44,8 @@ FrameRect KeptOnScreen(const FrameRect& r, std::span<const FrameRect> screens) {
             first.top + 10 + (r.bottom - r.top)};
 }
 
-FramePlacement PlacementToStore(const FrameRect& r, bool maximized, bool minimized,
-                                int screenWidth, int screenHeight) {
+FramePlacement PlacementToStore(const FrameRect& r, bool maximized, bool minimized, int screenWidth,
+                                int screenHeight) {
     if (maximized) return {r, true};
     const bool onScreen = Within(r.left, screenWidth) && Within(r.right, screenWidth) &&
                           Within(r.top, screenHeight) && Within(r.bottom, screenHeight);

@@ -48,7 +48,7 @@ FramePlacement PlacementToStore(const FrameRect& window, bool maximized, bool mi
 // the request (it was past its last data set, or the collector held none) lets the close go
 // ahead as well as one that stopped for it.
 class CloseProtocol {
-public:
+  public:
     static constexpr int kWaitTimerId = 20993;
     static constexpr int kWaitIntervalMs = 1000;
     static constexpr int kCloseTimerId = 20994;
@@ -64,7 +64,7 @@ public:
     // stops the wait timer and starts the close timer.
     bool OperationHasStopped(bool viewBusy) const;
 
-private:
+  private:
     AppFlags& flags_;
 };
 

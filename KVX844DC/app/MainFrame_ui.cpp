@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "app/AboutDlg_ui.h"
-#include "helpers/AppSettings.h"
-#include "graph/GraphLaunch_ui.h"
-#include "helpers/Helpers_ui.h"
-#include "helpers/HelpTopics.h"
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
-#include "text/LoadText.h"
-#include "helpers/MessageBox_ui.h"
 #include "app/SettingsDlg_ui.h"
 #include "app/Startup.h"
+#include "graph/GraphLaunch_ui.h"
+#include "helpers/AppSettings.h"
+#include "helpers/HelpTopics.h"
+#include "helpers/Helpers_ui.h"
+#include "helpers/MessageBox_ui.h"
 #include "nq/codepage.h"
 #include "nq/ui/help.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ CMainFrame::CMainFrame()
               wxSize(kDefaultWidth, kDefaultHeight)),
       close_(wxGetApp().flags) {
     confirmClose = [this] {
-        return DoMessageBox(kvx844dc::LoadText(5016), wxYES_NO | wxICON_INFORMATION, this) == wxID_YES;
+        return DoMessageBox(kvx844dc::LoadText(5016), wxYES_NO | wxICON_INFORMATION, this) ==
+               wxID_YES;
     };
     SetMinSize(wxSize(kDefaultWidth / 2, kDefaultHeight));
     ApplyLook(ReadApplicationLook(AppProfile()));
@@ -126,8 +127,8 @@ void CMainFrame::CreateMenu() {
     // Marked with the radio mark, but not as a radio group: GTK keeps one item of a group
     // always on, while the default style (214) is none of these four.
     using DrawAsRadio = void (*)(void*, int);
-    static const auto drawAsRadio = reinterpret_cast<DrawAsRadio>(
-        dlsym(RTLD_DEFAULT, "gtk_check_menu_item_set_draw_as_radio"));
+    static const auto drawAsRadio =
+        reinterpret_cast<DrawAsRadio>(dlsym(RTLD_DEFAULT, "gtk_check_menu_item_set_draw_as_radio"));
     for (const LookItem& l : kLooks) {
         wxMenuItem* item = looks->AppendCheckItem(l.id, u(l.text));
         if (drawAsRadio && item->GetMenuItem()) drawAsRadio(item->GetMenuItem(), 1);
@@ -157,32 +158,49 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_TIMER, &CMainFrame::OnWaitTimer, this, CloseProtocol::kWaitTimerId);
     Bind(wxEVT_TIMER, &CMainFrame::OnCloseTimer, this, CloseProtocol::kCloseTimerId);
 
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kCmdAppExit);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CAboutDlg(this).ShowModal(); }, kCmdAppAbout);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnGetDataInfo(); }, kCmdGetInfo);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDownload(); }, kCmdDownloadData);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDelete(); }, kCmdDeleteData);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDisplayItems(); }, kCmdDisplayItems);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { view_->ResetDisplayItems(); },
-         kCmdResetDisplayItems);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSettings(); }, kCmdSettings);
-    Bind(wxEVT_MENU, [](wxCommandEvent&) { StartProgram(wxGetApp().ProgramDir() + "/HubCfgTool"); },
-         kCmdRegisterUnits);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookManager); }, kCmdHelp);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookGuide); }, kCmdGuide);
-    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, kLookFirst, kLookLast);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kCmdAppExit);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { CAboutDlg(this).ShowModal(); }, kCmdAppAbout);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { view_->OnGetDataInfo(); }, kCmdGetInfo);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDownload(); }, kCmdDownloadData);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDelete(); }, kCmdDeleteData);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { view_->OnDisplayItems(); }, kCmdDisplayItems);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { view_->ResetDisplayItems(); }, kCmdResetDisplayItems);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnSettings(); }, kCmdSettings);
+    Bind(
+        wxEVT_MENU, [](wxCommandEvent&) { StartProgram(wxGetApp().ProgramDir() + "/HubCfgTool"); },
+        kCmdRegisterUnits);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookManager); }, kCmdHelp);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenHelpFile(kHelpBookGuide); }, kCmdGuide);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& e) { ApplyLook(e.GetId()); }, kLookFirst, kLookLast);
 
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(view_->SelectedCount() > 0 && DownloadEnabled(view_->SelectedModels()));
-    }, kCmdDownloadData);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(DeleteEnabled(view_->SelectedCount()));
-    }, kCmdDeleteData);
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
-        e.Enable(RegistrationEnabled(wxGetApp().flags));
-    }, kCmdRegisterUnits);
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(e.GetId() == look_); },
-         kLookFirst, kLookLast);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& e) {
+            e.Enable(view_->SelectedCount() > 0 && DownloadEnabled(view_->SelectedModels()));
+        },
+        kCmdDownloadData);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& e) { e.Enable(DeleteEnabled(view_->SelectedCount())); },
+        kCmdDeleteData);
+    Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& e) { e.Enable(RegistrationEnabled(wxGetApp().flags)); },
+        kCmdRegisterUnits);
+    Bind(
+        wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(e.GetId() == look_); }, kLookFirst,
+        kLookLast);
 }
 
 void CMainFrame::ApplyLook(int look) {
@@ -201,15 +219,21 @@ void CMainFrame::OnSettings() {
     dialog.ShowModal();
     const int after = settings::Get(profile, settings::kAutoGetInfo, 0);
     switch (PollAfterSettings(before, after, view_->IsListEmpty())) {
-        case PollChange::Stop: view_->StopPollTimer(); break;
-        case PollChange::Start: view_->StartPollTimer(); break;
-        case PollChange::None: break;
+        case PollChange::Stop:
+            view_->StopPollTimer();
+            break;
+        case PollChange::Start:
+            view_->StartPollTimer();
+            break;
+        case PollChange::None:
+            break;
     }
 }
 
 void CMainFrame::OpenHelpFile(unsigned fileNameId) {
-    ShowHelpContext(nq::codepage::utf8ToWide(wxGetApp().ProgramDir()) + L"/" + kvx844dc::LoadText(fileNameId),
-                    kHelpTopicStart);
+    ShowHelpContext(
+        nq::codepage::utf8ToWide(wxGetApp().ProgramDir()) + L"/" + kvx844dc::LoadText(fileNameId),
+        kHelpTopicStart);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

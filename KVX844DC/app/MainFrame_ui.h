@@ -30,7 +30,7 @@ inline constexpr int kCmdHelp = 31809;
 inline constexpr int kCmdGuide = 31811;
 
 class CMainFrame : public wxFrame {
-public:
+  public:
     static constexpr int kDefaultWidth = kFrameDefaultWidth;
     static constexpr int kDefaultHeight = kFrameDefaultHeight;
 
@@ -47,7 +47,7 @@ public:
     // Once the frame is mapped: its menu bar, and the stored position.
     void FinishMapped();
 
-private:
+  private:
     void FinishWhenMapped();
     void CreateMenu();
     void BindCommands();

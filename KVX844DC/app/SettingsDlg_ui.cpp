@@ -4,14 +4,15 @@
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 
-#include "helpers/Helpers_ui.h"
-#include "helpers/HelpTopics.h"
-#include "text/LoadText.h"
 #include "app/Startup.h"
+#include "helpers/HelpTopics.h"
+#include "helpers/Helpers_ui.h"
 #include "nq/codepage.h"
+#include "text/LoadText.h"
 
 CSettings::CSettings(wxWindow* parent, std::string programDir)
-    : wxDialog(parent, 317, wxString::FromUTF8("詳細設定")), logic_(AppProfile()),
+    : wxDialog(parent, 317, wxString::FromUTF8("詳細設定")),
+      logic_(AppProfile()),
       programDir_(std::move(programDir)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     const auto add = [&](int id, const char* text, int value) {
@@ -22,12 +23,14 @@ CSettings::CSettings(wxWindow* parent, std::string programDir)
     };
     const settings::Options& o = logic_.Initial();
     autoGetInfo_ = add(SettingsLogic::kAutoGetInfoBox,
-                       "ソフトウェアの起動後、データコレクタが初めて接続されたときに自動的にデータ情報を取得する。",
+                       "ソフトウェアの起動後、データコレクタが初めて接続されたときに自動的にデータ"
+                       "情報を取得する。",
                        o.autoGetInfo);
     timeCheck_ = add(SettingsLogic::kTimeCheckBox,
                      "データ情報を取得したときにデータコレクタの時刻をチェックする。", o.timeCheck);
     alreadyExist_ = add(SettingsLogic::kAlreadyExistBox,
-                        "吸い上げを開始するときに、すでに同じ名前のLKX、XMX、IURまたはTHCファイルが存在するかをチェックする。",
+                        "吸い上げを開始するときに、すでに同じ名前のLKX、XMX、IURまたはTHCファイルが"
+                        "存在するかをチェックする。",
                         o.alreadyExist);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
@@ -40,17 +43,22 @@ CSettings::CSettings(wxWindow* parent, std::string programDir)
     SetSizerAndFit(sizer);
     Bind(wxEVT_BUTTON, &CSettings::OnOk, this, wxID_OK);
     help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
-                        SettingsLogic::kHelpContext);
+        ShowHelpContext(
+            nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
+            SettingsLogic::kHelpContext);
     });
 }
 
 wxCheckBox* CSettings::Box(int checkBoxId) const {
     switch (checkBoxId) {
-        case SettingsLogic::kAutoGetInfoBox: return autoGetInfo_;
-        case SettingsLogic::kTimeCheckBox: return timeCheck_;
-        case SettingsLogic::kAlreadyExistBox: return alreadyExist_;
-        default: return nullptr;
+        case SettingsLogic::kAutoGetInfoBox:
+            return autoGetInfo_;
+        case SettingsLogic::kTimeCheckBox:
+            return timeCheck_;
+        case SettingsLogic::kAlreadyExistBox:
+            return alreadyExist_;
+        default:
+            return nullptr;
     }
 }
 

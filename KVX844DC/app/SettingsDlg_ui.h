@@ -10,12 +10,12 @@
 class wxCheckBox;
 
 class CSettings : public wxDialog {
-public:
+  public:
     CSettings(wxWindow* parent, std::string programDir);
 
     wxCheckBox* Box(int checkBoxId) const;
 
-private:
+  private:
     void OnOk(wxCommandEvent& event);
 
     SettingsLogic logic_;

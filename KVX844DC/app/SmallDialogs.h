@@ -19,7 +19,7 @@ ScreenPoint CentredOn(int viewLeft, int viewTop, int viewWidth, int viewHeight, 
 // The detailed settings: the three options as the dialog finds them (0 when absent) and, on
 // OK only, as the user left them.
 class SettingsLogic {
-public:
+  public:
     explicit SettingsLogic(nq::Profile& profile);
 
     const settings::Options& Initial() const { return initial_; }
@@ -32,7 +32,7 @@ public:
     static constexpr int kHelpButton = 1017;
     static constexpr int kHelpContext = kHelpTopicSettings;
 
-private:
+  private:
     nq::Profile& profile_;
     settings::Options initial_;
 };

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "text/LoadText.h"
 #include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nq/process.h"
 #include "nq/resources.h"
+#include "text/LoadText.h"
 
 std::string ResourceLibraryPath(const std::string& programDir) {
     return programDir + "/Kvx844DcRes.so";
@@ -20,11 +20,13 @@ bool LoadResourceLibrary(const std::string& programDir) {
 }
 
 InstanceNames SingleInstanceNames() {
-    return {nq::codepage::wideToUtf8(kvx844dc::LoadText(2130)), nq::codepage::wideToUtf8(kvx844dc::LoadText(1001))};
+    return {nq::codepage::wideToUtf8(kvx844dc::LoadText(2130)),
+            nq::codepage::wideToUtf8(kvx844dc::LoadText(1001))};
 }
 
 std::vector<std::wstring> DataFolders() {
-    return {DataFolderPath(L""), DataFolderPath(kvx844dc::LoadText(2301)), DataFolderPath(kvx844dc::LoadText(2302))};
+    return {DataFolderPath(L""), DataFolderPath(kvx844dc::LoadText(2301)),
+            DataFolderPath(kvx844dc::LoadText(2302))};
 }
 
 void CreateDataFolders() {

@@ -18,11 +18,11 @@
 #include <memory>
 #include <vector>
 
-#include "list/DataInfo.h"
-#include "download/DownloadRun.h"
 #include "collector/Kvx83cCollector.h"
-#include "helpers/ModelTexts.h"
 #include "collector/RecvRecord.h"
+#include "download/DownloadRun.h"
+#include "helpers/ModelTexts.h"
+#include "list/DataInfo.h"
 #include "nq/bytes.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDataSets.h"
@@ -85,7 +85,10 @@ struct Host {
     nq::Profile profile{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history;
     nq::testing::ScopedTempDir dir{"kvxbench"};
-    CollectorDataInfo info{comm, flags, profile, history,
+    CollectorDataInfo info{comm,
+                           flags,
+                           profile,
+                           history,
                            {[] { return std::int64_t{1717210800}; }, [] { return GraphPrograms{}; },
                             true, std::wstring(dir.path().begin(), dir.path().end())}};
     bool Read() {
@@ -95,7 +98,8 @@ struct Host {
         return !info.Records().empty();
     }
     std::unique_ptr<DownloadRun> MakeRun() {
-        auto run = std::make_unique<DownloadRun>(comm, info.CollectorSerial(), info.TimeZoneMinutes());
+        auto run =
+            std::make_unique<DownloadRun>(comm, info.CollectorSerial(), info.TimeZoneMinutes());
         std::vector<int> numbers;
         for (const DataSetRow& r : info.Records())
             if (IsSupportedModel(r.model)) {
@@ -215,10 +219,11 @@ void OutputStage(benchmark::State& state) {
     double wall = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const DataSetOutcome o = WriteDownloadedDataSet(1, row.model, record,
-                                                        {samples, static_cast<std::size_t>(r)}, context);
+        const DataSetOutcome o = WriteDownloadedDataSet(
+            1, row.model, record, {samples, static_cast<std::size_t>(r)}, context);
         wall += std::chrono::duration<double>(Clock::now() - t0).count();
-        if (o.kind != DataSetOutcome::Written || o.text != FileStep::Written || o.lkz != FileStep::Written) {
+        if (o.kind != DataSetOutcome::Written || o.text != FileStep::Written ||
+            o.lkz != FileStep::Written) {
             state.SkipWithError("not every file was written");
             break;
         }
@@ -235,5 +240,9 @@ void OutputStage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(WholeDownload)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OutputStage)->DenseRange(0, 16)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OutputStage)
+    ->DenseRange(0, 16)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -52,8 +52,8 @@ std::optional<std::int64_t> LocalTime(std::string_view v) {
     const int year = Number(v.substr(0, 4)), month = Number(v.substr(4, 2)),
               day = Number(v.substr(6, 2)), hour = Number(v.substr(8, 2)),
               minute = Number(v.substr(10, 2)), second = Number(v.substr(12, 2));
-    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;

@@ -23,9 +23,9 @@ std::array<std::uint8_t, kRdtimRequestSize> RdtimRequest();
 // Results besides a time (seconds since 1970, local time read by this PC's rules).
 enum ClockReplyResult : std::int64_t {
     kClockNoReply = -1,
-    kClockNoStatus = -2,   // no "0002-0000"
+    kClockNoStatus = -2,  // no "0002-0000"
     kClockNoDtime = -3,
-    kClockBadDtime = -4,   // wrong length field, value not all there, not digits, out of range
+    kClockBadDtime = -4,  // wrong length field, value not all there, not digits, out of range
     kClockNoDiff = -5,
     kClockBadDiff = -6,
 };

@@ -5,7 +5,7 @@
 
 // KVX83C_01_DLL: one command at a time; 1 success, 0 failure with the cause in GetLastErrState.
 class CollectorLibrary {
-public:
+  public:
     virtual ~CollectorLibrary() = default;
     virtual int DllInitFunc(int port, int baudRate) = 0;
     virtual void DllEndFunc() = 0;
@@ -25,7 +25,7 @@ public:
 
 // NqKVX844Comm, the base-unit link, for the collector's T-frame side.
 class LinkLibrary {
-public:
+  public:
     virtual ~LinkLibrary() = default;
     virtual int GetConnectNum(std::uint8_t* status, int statusSize, std::uint16_t productId,
                               int noLatch) = 0;
@@ -41,7 +41,7 @@ public:
 
 // The real NqKVX844Comm.
 class NqKVX844Link : public LinkLibrary {
-public:
+  public:
     int GetConnectNum(std::uint8_t* status, int statusSize, std::uint16_t productId,
                       int noLatch) override;
     int GetSerial(std::uint32_t* serials, int maxEntries, std::uint16_t productId,

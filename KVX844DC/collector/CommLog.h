@@ -10,7 +10,7 @@
 #include <vector>
 
 class CommLog {
-public:
+  public:
     bool IsOn() const;
     void SetOn(bool on);
     // Appends the line when the log is on.
@@ -19,7 +19,7 @@ public:
     void Addf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     std::vector<std::wstring> Lines() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     bool on_ = false;
     std::vector<std::wstring> lines_;

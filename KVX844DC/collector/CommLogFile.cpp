@@ -1,12 +1,13 @@
 #include "collector/CommLogFile.h"
 
-#include "text/LoadText.h"
 #include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
+#include "text/LoadText.h"
 
 std::string CommLogPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/KVX844DC_CommLog.txt");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) +
+                                    L"/KVX844DC_CommLog.txt");
 }
 
 bool WriteCommLogFile(const std::string& path, const std::vector<std::wstring>& lines) {

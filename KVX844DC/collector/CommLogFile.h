@@ -15,7 +15,7 @@ std::string CommLogPath();
 bool WriteCommLogFile(const std::string& path, const std::vector<std::wstring>& lines);
 
 class DebugModeKeys {
-public:
+  public:
     // A key went down (key: its upper-case letter, or anything else); true when the question
     // is to be asked now. A key already held (the keyboard's repeat) asks nothing again.
     bool KeyDown(int key, bool ctrlDown);
@@ -23,7 +23,7 @@ public:
     // The user's answer to the question of the last KeyDown: whether the log is to be on.
     bool Answer(bool yes);
 
-private:
+  private:
     bool bMarked_ = false, dMarked_ = false;  // pressed with Ctrl, not yet released
     bool bDown_ = false, dDown_ = false;
     int lastKey_ = 0;

@@ -19,19 +19,33 @@ static_assert(offsetof(NqRecvAllData, downloadBuffer) == recv::kSamplesAddress);
 static_assert(offsetof(NqRecvAllData, machineCode) == recv::kMachineCode);
 static_assert(offsetof(NqRecvAllData, memo) == recv::kMemo);
 
-int Kvx83cCollector::DllInitFunc(int port, int baudRate) { return ::DllInitFunc(port, baudRate); }
-void Kvx83cCollector::DllEndFunc() { ::DllEndFunc(); }
-void Kvx83cCollector::ClearError() { ::ClearError(); }
-int Kvx83cCollector::GetLastErrState() { return ::GetLastErrState(); }
+int Kvx83cCollector::DllInitFunc(int port, int baudRate) {
+    return ::DllInitFunc(port, baudRate);
+}
+void Kvx83cCollector::DllEndFunc() {
+    ::DllEndFunc();
+}
+void Kvx83cCollector::ClearError() {
+    ::ClearError();
+}
+int Kvx83cCollector::GetLastErrState() {
+    return ::GetLastErrState();
+}
 const std::uint8_t* Kvx83cCollector::GetRecvAllData() {
     return reinterpret_cast<const std::uint8_t*>(::GetRecvAllData());
 }
-int Kvx83cCollector::MachineCodeGet() { return ::MachineCodeGet(); }
+int Kvx83cCollector::MachineCodeGet() {
+    return ::MachineCodeGet();
+}
 int Kvx83cCollector::MemoCheck(int mode, const std::uint8_t* buffer) {
     return ::MemoCheck(mode, buffer);
 }
-int Kvx83cCollector::ReqCommand(std::uint16_t value) { return ::ReqCommand(value); }
-int Kvx83cCollector::DataNameListCheck() { return ::DataNameListCheck(); }
+int Kvx83cCollector::ReqCommand(std::uint16_t value) {
+    return ::ReqCommand(value);
+}
+int Kvx83cCollector::DataNameListCheck() {
+    return ::DataNameListCheck();
+}
 int Kvx83cCollector::DataListHeaderGet(std::uint8_t index, int closeFlag) {
     return ::DataListHeaderGet(index, closeFlag);
 }

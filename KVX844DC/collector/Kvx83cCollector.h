@@ -3,7 +3,7 @@
 #include "collector/CollectorLibrary.h"
 
 class Kvx83cCollector : public CollectorLibrary {
-public:
+  public:
     int DllInitFunc(int port, int baudRate) override;
     void DllEndFunc() override;
     void ClearError() override;

@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "collector/ClockReply.h"
-#include "text/LoadText.h"
 #include "collector/RecvRecord.h"
 #include "nq/bytes.h"
 #include "nq/pump.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -23,9 +23,26 @@ std::int64_t SteadySeconds() {
 
 bool KnownModelCode(std::uint16_t v) {
     switch (v) {
-        case 85: case 92: case 93: case 94: case 161: case 162: case 163: case 164: case 165:
-        case 175: case 1111: case 1127: case 1152: case 21761: case 21762: case 21763:
-        case 21764: case 21765: case 21774: case 21775:
+        case 85:
+        case 92:
+        case 93:
+        case 94:
+        case 161:
+        case 162:
+        case 163:
+        case 164:
+        case 165:
+        case 175:
+        case 1111:
+        case 1127:
+        case 1152:
+        case 21761:
+        case 21762:
+        case 21763:
+        case 21764:
+        case 21765:
+        case 21774:
+        case 21775:
             return true;
         default:
             return false;
@@ -224,13 +241,13 @@ int StComm::St_GetDataHeader(std::uint16_t port, int number, std::span<std::uint
     const std::uint8_t* record = nullptr;
     const int code = RunHeader(port, number, header, record);
     // The raw header area holds 516 bytes; a larger buffer gets those.
-    if (record) Copy(record, recv::kRawHeader, raw.first(std::min(raw.size(), recv::kRawHeaderSize)));
+    if (record)
+        Copy(record, recv::kRawHeader, raw.first(std::min(raw.size(), recv::kRawHeaderSize)));
     log_.Addf("St_GetDataHeader() rtn=%d", code);
     return code;
 }
 
-int StComm::St_GetDataHeader832(std::uint16_t port, int number,
-                                std::span<std::uint8_t, 64> header,
+int StComm::St_GetDataHeader832(std::uint16_t port, int number, std::span<std::uint8_t, 64> header,
                                 std::span<std::uint8_t, 192> table,
                                 std::span<std::uint8_t, 128> channels) {
     const std::uint8_t* record = nullptr;
@@ -243,8 +260,7 @@ int StComm::St_GetDataHeader832(std::uint16_t port, int number,
     return code;
 }
 
-int StComm::St_GetDataHeader835(std::uint16_t port, int number,
-                                std::span<std::uint8_t, 64> header,
+int StComm::St_GetDataHeader835(std::uint16_t port, int number, std::span<std::uint8_t, 64> header,
                                 std::span<std::uint8_t, 192> block192,
                                 std::span<std::uint8_t, 128> block128) {
     const std::uint8_t* record = nullptr;
@@ -260,8 +276,7 @@ int StComm::St_GetDataHeader835(std::uint16_t port, int number,
     return code;
 }
 
-int StComm::St_GetDataHeader32(std::uint16_t port, int number,
-                               std::span<std::uint8_t, 64> header,
+int StComm::St_GetDataHeader32(std::uint16_t port, int number, std::span<std::uint8_t, 64> header,
                                std::span<std::uint8_t, 196> block196) {
     const std::uint8_t* record = nullptr;
     const int code = RunHeader(port, number, header, record);
@@ -404,14 +419,30 @@ int St_GetErrorText(int code, std::wstring& text) {
     unsigned id = 0;
     int result = 0;
     switch (code) {
-        case -1: id = 6007; break;
-        case -102: id = 6008; break;
-        case -109: id = 6002; break;
-        case -110: id = 6003; break;
-        case -111: id = 6004; break;
-        case -113: id = 6005; break;
-        case -116: id = 6006; result = 1; break;
-        default: return -1;
+        case -1:
+            id = 6007;
+            break;
+        case -102:
+            id = 6008;
+            break;
+        case -109:
+            id = 6002;
+            break;
+        case -110:
+            id = 6003;
+            break;
+        case -111:
+            id = 6004;
+            break;
+        case -113:
+            id = 6005;
+            break;
+        case -116:
+            id = 6006;
+            result = 1;
+            break;
+        default:
+            return -1;
     }
     text = kvx844dc::LoadText(id);
     return result;

@@ -77,7 +77,7 @@ inline bool IsCollectorDataSetNumber(int number) {
 }
 
 class StComm {
-public:
+  public:
     struct Options {
         // Whole seconds of a clock that only moves forward; default: the steady clock.
         std::function<std::int64_t()> nowSeconds;
@@ -130,7 +130,7 @@ public:
     void St_DllEndFunc();
     void St_ClearError();
 
-private:
+  private:
     struct Arguments {
         std::uint16_t port;
         int arg1, arg2, arg3;

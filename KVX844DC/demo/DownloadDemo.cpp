@@ -17,14 +17,14 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "list/DataInfo.h"
-#include "download/DownloadRun.h"
 #include "collector/Kvx83cCollector.h"
+#include "download/DownloadRun.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
 #include "helpers/TimeText.h"
+#include "list/DataInfo.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "output/OutputFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +35,9 @@ std::string Utf8(const std::wstring& s) {
 }
 
 struct ConsoleInfoView : DataInfoView {
-    void ShowMessage(const std::wstring& text, bool) override { std::printf("  message: %s\n", Utf8(text).c_str()); }
+    void ShowMessage(const std::wstring& text, bool) override {
+        std::printf("  message: %s\n", Utf8(text).c_str());
+    }
     void ShowProgress(const std::wstring&, bool) override {}
     void DestroyProgress() override {}
     void RebuildColumns() override {}
@@ -45,10 +47,13 @@ struct ConsoleInfoView : DataInfoView {
 struct ConsoleRunView : DownloadRunView {
     std::vector<std::wstring> results;
     void SetResultText(int row, const std::wstring& text) override {
-        if (row >= 0 && static_cast<std::size_t>(row) < results.size()) results[static_cast<std::size_t>(row)] = text;
+        if (row >= 0 && static_cast<std::size_t>(row) < results.size())
+            results[static_cast<std::size_t>(row)] = text;
     }
     void SetProgressPosition(int) override {}
-    void ShowMessage(const std::wstring& text, bool) override { std::printf("  message: %s\n", Utf8(text).c_str()); }
+    void ShowMessage(const std::wstring& text, bool) override {
+        std::printf("  message: %s\n", Utf8(text).c_str());
+    }
     bool AskYesNo(const std::wstring&) override { return true; }
     void CloseSoon() override {}
     void UpdateMainRow(const DataSetRow&) override {}
@@ -71,7 +76,8 @@ std::vector<std::string> ReadBack(const std::string& path) {
         while (f.LoadChannel() != 0) {
             std::vector<unsigned short> v(f.GetSampleNum() + 16);
             if (f.GetRawData(v.data(), v.size()) <= 0) continue;
-            out.push_back(Values({v.begin(), v.begin() + static_cast<long>(std::min(kShown, v.size()))}));
+            out.push_back(
+                Values({v.begin(), v.begin() + static_cast<long>(std::min(kShown, v.size()))}));
         }
         f.Close();
     } else if (ext == "xmx" || ext == "thc") {
@@ -80,7 +86,8 @@ std::vector<std::string> ReadBack(const std::string& path) {
         while (f.LoadChannel() != 0) {
             std::vector<short> v(f.GetDataNumber());
             if (v.empty() || f.GetRawData(v.data(), v.size()) == 0) continue;
-            out.push_back(Values({v.begin(), v.begin() + static_cast<long>(std::min(kShown, v.size()))}));
+            out.push_back(
+                Values({v.begin(), v.begin() + static_cast<long>(std::min(kShown, v.size()))}));
         }
         f.Close();
     } else if (ext == "lkz") {
@@ -93,14 +100,16 @@ std::vector<std::string> ReadBack(const std::string& path) {
             std::vector<std::uint8_t> b(static_cast<std::size_t>(count) * 2);
             if (!x.GetRawData(i, b.data(), static_cast<unsigned long>(b.size()), id)) continue;
             std::vector<long> v;
-            for (std::size_t k = 0; k < std::min<std::size_t>(kShown, static_cast<std::size_t>(count)); ++k)
+            for (std::size_t k = 0;
+                 k < std::min<std::size_t>(kShown, static_cast<std::size_t>(count)); ++k)
                 v.push_back(nq::le::get16(b, 2 * k));
             out.push_back(Values(v));
         }
     } else if (ext == "txt") {
         std::ifstream in(path, std::ios::binary);
         std::string line;
-        for (int i = 0; i < 5 && std::getline(in, line); ++i) {}
+        for (int i = 0; i < 5 && std::getline(in, line); ++i) {
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) out.push_back(line);
     }
@@ -114,8 +123,10 @@ int main(int argc, char** argv) {
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--seed-only") seedOnly = true;
-        else folder = a;
+        if (a == "--seed-only")
+            seedOnly = true;
+        else
+            folder = a;
     }
     if (folder.empty()) {
         std::fprintf(stderr, "usage: KVX844DC_demo [--seed-only] <folder>\n");
@@ -144,8 +155,9 @@ int main(int argc, char** argv) {
     // Every data set into the folder, named by model, remote unit and date, with every output on.
     for (const DataSetRow& r : info.Records()) {
         if (!IsSupportedModel(r.model)) continue;
-        PutFileNameHistory(history, HistoryRecord::Make({now(), r.model, r.unitName, 1, 1, 0, 1,
-                                                         dir + L"/seed." + DataFileExtension(r.model)}));
+        PutFileNameHistory(history,
+                           HistoryRecord::Make({now(), r.model, r.unitName, 1, 1, 0, 1,
+                                                dir + L"/seed." + DataFileExtension(r.model)}));
     }
     const std::string historyPath = FileNameHistoryPath();
     std::error_code ec;
@@ -163,7 +175,8 @@ int main(int argc, char** argv) {
     std::vector<int> numbers;
     for (const DataSetRow& r : info.Records()) {
         if (!IsSupportedModel(r.model)) {
-            std::printf("No.%d %s: not handled by the download\n", r.number, Utf8(ModelName(r.model)).c_str());
+            std::printf("No.%d %s: not handled by the download\n", r.number,
+                        Utf8(ModelName(r.model)).c_str());
             continue;
         }
         run.AddDataSet(r);
@@ -190,7 +203,8 @@ int main(int argc, char** argv) {
             std::printf("  %s  %llu bytes\n", fs::path(path).filename().string().c_str(),
                         static_cast<unsigned long long>(ec ? 0 : size));
             for (std::size_t c = 0; c < back.size(); ++c)
-                std::printf("    %s %zu: %s\n", ext && std::wstring(ext) == L"txt" ? "line" : "channel", c + 1,
+                std::printf("    %s %zu: %s\n",
+                            ext && std::wstring(ext) == L"txt" ? "line" : "channel", c + 1,
                             back[c].c_str());
             ok = ok && !ec && !back.empty();
         }

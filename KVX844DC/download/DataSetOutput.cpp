@@ -7,19 +7,19 @@
 #include <memory>
 #include <optional>
 
+#include "collector/RecvRecord.h"
 #include "helpers/ByteFields.h"
+#include "helpers/ModelTexts.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/ScaleText.h"
+#include "helpers/TimeText.h"
+#include "nq/codepage.h"
 #include "output/LkxFiles.h"
 #include "output/LkzFiles.h"
-#include "helpers/ModelTexts.h"
 #include "output/OutputFiles.h"
-#include "helpers/PathHelpers.h"
-#include "collector/RecvRecord.h"
-#include "helpers/ScaleText.h"
 #include "output/TextExport.h"
-#include "helpers/TimeText.h"
 #include "output/XmlFiles.h"
 #include "output/XmxFiles.h"
-#include "nq/codepage.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ FileStep StepResult(int r) {
 }
 
 class DataSet {
-public:
+  public:
     DataSet(std::span<const std::uint8_t> record, std::span<const std::uint8_t> samples)
         : record_(record), samples_(samples), header_(Header(record)), P(header_) {}
 
@@ -75,7 +75,7 @@ public:
         return f;
     }
 
-private:
+  private:
     static std::array<std::uint8_t, 64> Header(std::span<const std::uint8_t> record) {
         std::array<std::uint8_t, 64> h{};
         if (record.size() >= recv::kDataSetHeader + 64)
@@ -86,7 +86,7 @@ private:
     std::span<const std::uint8_t> samples_;
     std::array<std::uint8_t, 64> header_;
 
-public:
+  public:
     const Bytes P;
 };
 
@@ -108,8 +108,9 @@ std::optional<LkxChannelRecord> FillLkxChannelRecord(const DataSet& d, bool name
     r.startTime = P.U32(hStart);
     r.lastDataTime = P.U32(hLast);
     r.collectionTime = P.U32(hCollected);
-    const std::wstring name = named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
-                                     : P.Text(hUnit, kUnitMax);
+    const std::wstring name =
+        named9 ? JoinNameParts(P.Text(hGroup, kGroupMax), P.Text(hUnit, kUnitMax))
+               : P.Text(hUnit, kUnitMax);
     // At most 32 bytes in the files' code page, never half a character.
     std::array<std::uint8_t, kNameMax + 1> field{};
     CopyToAnsiField(name, field);
@@ -196,8 +197,9 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
     };
     const auto scaledLkz = [=, &d](const std::wstring& p) {
         const auto v = headerValues();
-        return v ? WriteLkzSingleUnitScaled(p, serial, kEncoding, d.At(recv::kChannelBlock, kBlock64),
-                                            *v, d.Last(), offset, d.ScaleText())
+        return v ? WriteLkzSingleUnitScaled(p, serial, kEncoding,
+                                            d.At(recv::kChannelBlock, kBlock64), *v, d.Last(),
+                                            offset, d.ScaleText())
                  : 0;
     };
     const auto quadText = [=](const std::wstring& p) {
@@ -207,12 +209,20 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
     };
     Steps s;
     switch (model) {
-        case 1060: case 1061: case 1077:
-        case 85: case 92: case 93: case 94:
-        case 161: case 162: case 21761: case 21762: {
+        case 1060:
+        case 1061:
+        case 1077:
+        case 85:
+        case 92:
+        case 93:
+        case 94:
+        case 161:
+        case 162:
+        case 21761:
+        case 21762: {
             const bool named9 = model == 1060 || model == 1061 || model == 1077;
-            const auto record = std::make_shared<std::optional<LkxChannelRecord>>(
-                FillLkxChannelRecord(d, named9));
+            const auto record =
+                std::make_shared<std::optional<LkxChannelRecord>>(FillLkxChannelRecord(d, named9));
             s.dataFile = [record, path] { return *record ? WriteLkxDataSet(path, **record) : 0; };
             s.text = [=](const std::wstring& p) {
                 if (!*record) return 0;
@@ -223,8 +233,9 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             };
             if (named9) {
                 s.lkz = [=](const std::wstring& p) {
-                    return *record ? WriteXmlTemperatureHumidity(p, model, static_cast<std::uint32_t>(start),
-                                                                 serial, offset, interval, 0, **record)
+                    return *record ? WriteXmlTemperatureHumidity(
+                                         p, model, static_cast<std::uint32_t>(start), serial,
+                                         offset, interval, 0, **record)
                                    : 0;
                 };
             } else {
@@ -234,9 +245,10 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
                     const auto v = headerValues();
                     if (!v) return 0;
                     const auto header = d.At(recv::kChannelBlock, kBlock64);
-                    return scaled ? WriteLkzSingleUnitScaled(p, serial, kEncoding, header, *v, d.Last(),
-                                                             offset, scale)
-                                  : WriteLkzSingleUnit(p, serial, kEncoding, header, *v, d.Last(), offset);
+                    return scaled ? WriteLkzSingleUnitScaled(p, serial, kEncoding, header, *v,
+                                                             d.Last(), offset, scale)
+                                  : WriteLkzSingleUnit(p, serial, kEncoding, header, *v, d.Last(),
+                                                       offset);
                 };
             }
             return s;
@@ -257,7 +269,9 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             // never read as a 128-byte block.
             const bool pairForm = d.BlockForm() == 2;
             if (channels == 2 && pairForm) {
-                s.dataFile = [=, &d] { return WriteIurPair(path, block128, d.Start(), d.Samples()); };
+                s.dataFile = [=, &d] {
+                    return WriteIurPair(path, block128, d.Start(), d.Samples());
+                };
                 s.text = [=](const std::wstring& p) {
                     const auto v = rowValues();
                     const bool first = types[0] != 0;
@@ -295,7 +309,9 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
                 s.lkz = twoBlockLkz;
             } else if (channels == 3 && tripleForm) {
                 const auto table = d.At(recv::kChannelBlock, kTable192);
-                s.dataFile = [=, &d] { return WriteThcTriple(path, table, d.Start(), d.Samples()); };
+                s.dataFile = [=, &d] {
+                    return WriteThcTriple(path, table, d.Start(), d.Samples());
+                };
                 s.text = [=](const std::wstring& p) {
                     const auto v = rowValues();
                     const std::uint8_t units[3] = {types[0], types[1], types[2]};
@@ -310,7 +326,10 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             }
             return s;
         }
-        case 163: case 164: case 165: case 166: {
+        case 163:
+        case 164:
+        case 165:
+        case 166: {
             const std::optional<XmxChannelScale> scale = ScaleBlock(d);
             const std::optional<XmxChannelScale> fileScale =
                 model == 166 && scale ? DecibelFileScale(*scale) : scale;
@@ -320,20 +339,24 @@ Steps StepsOf(std::uint16_t model, const DataSet& d, const DataSetRow& row, int 
             };
             s.text = [=](const std::wstring& p) {
                 const auto v = rowValues();
-                return v && scale ? WriteTextXmx(p, sep, order, model, start, interval, *scale, *v) : 0;
+                return v && scale ? WriteTextXmx(p, sep, order, model, start, interval, *scale, *v)
+                                  : 0;
             };
             s.lkz = scaledLkz;
             return s;
         }
-        case 21763: case 21764: case 21765: {
+        case 21763:
+        case 21764:
+        case 21765: {
             s.dataFile = [=, &d] {
                 return WriteXmxDataSetNew(path, d.HeaderBytes(), block128, 1, d.Samples());
             };
             // The text of the xmx file's own unit, unscaled.
             const Bytes H(block128);
             XmxChannelScale plain;
-            CopyToAnsiField(nq::codepage::ansiToWide(XmxUnitTextNew(H.U8(34), H.U8(33))),
-                            std::span(reinterpret_cast<std::uint8_t*>(plain.unit1), sizeof plain.unit1));
+            CopyToAnsiField(
+                nq::codepage::ansiToWide(XmxUnitTextNew(H.U8(34), H.U8(33))),
+                std::span(reinterpret_cast<std::uint8_t*>(plain.unit1), sizeof plain.unit1));
             s.text = [=](const std::wstring& p) {
                 const auto v = rowValues();
                 return v ? WriteTextXmx(p, sep, order, model, start, interval, plain, *v) : 0;
@@ -371,9 +394,11 @@ DataSetOutcome WriteDownloadedDataSet(int number, std::uint16_t model,
     }
     outcome.kind = DataSetOutcome::Written;
     // A file beside the data file never takes the data file's own path.
-    const auto beside = [&](const wchar_t* extension, const std::function<int(const std::wstring&)>& step) {
+    const auto beside = [&](const wchar_t* extension,
+                            const std::function<int(const std::wstring&)>& step) {
         const std::wstring p = DerivedPath(row->savePath, extension);
-        if (p.empty() || WithSlashes(p) == WithSlashes(row->savePath) || !step) return FileStep::Failed;
+        if (p.empty() || WithSlashes(p) == WithSlashes(row->savePath) || !step)
+            return FileStep::Failed;
         return StepResult(step(p));
     };
     if (row->textDelimiter != 0) outcome.text = beside(L"txt", steps.text);

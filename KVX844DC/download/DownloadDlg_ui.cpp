@@ -5,8 +5,8 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 
-#include "text/LoadText.h"
 #include "helpers/MessageBox_ui.h"
+#include "text/LoadText.h"
 
 namespace {
 constexpr int kListId = 1018, kStartId = 1019, kCancelId = 1025, kProgressId = 1026;
@@ -14,13 +14,14 @@ constexpr int kListWidth = 520;
 }  // namespace
 
 CDownloadDlg::CDownloadDlg(wxWindow* parent, StComm& comm, std::uint32_t collectorSerial,
-                           int timeZoneMinutes, std::function<void(const DataSetRow&)> updateMainRow)
+                           int timeZoneMinutes,
+                           std::function<void(const DataSetRow&)> updateMainRow)
     : wxDialog(parent, 314, wxString::FromUTF8("データ吸い上げ")),
       run_(comm, collectorSerial, timeZoneMinutes),
       updateMainRow_(std::move(updateMainRow)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    list_ = new wxListCtrl(this, kListId, wxDefaultPosition, wxSize(FromDIP(kListWidth), FromDIP(220)),
-                           wxLC_REPORT);
+    list_ = new wxListCtrl(this, kListId, wxDefaultPosition,
+                           wxSize(FromDIP(kListWidth), FromDIP(220)), wxLC_REPORT);
     sizer->Add(list_, 1, wxEXPAND | wxALL, FromDIP(10));
     progress_ = new wxGauge(this, kProgressId, 100);
     sizer->Add(progress_, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
@@ -39,14 +40,19 @@ CDownloadDlg::CDownloadDlg(wxWindow* parent, StComm& comm, std::uint32_t collect
 
     // The columns share the list's width as the dialog template did.
     const int w = list_->GetSize().x;
-    list_->AppendColumn(kvx844dc::LoadText(1002), wxLIST_FORMAT_LEFT, static_cast<int>(0.1 * w) - 1);
-    list_->AppendColumn(kvx844dc::LoadText(1003), wxLIST_FORMAT_LEFT, static_cast<int>(0.22 * w) - 1);
-    list_->AppendColumn(kvx844dc::LoadText(1005), wxLIST_FORMAT_LEFT, static_cast<int>(0.33 * w) - 1);
-    list_->AppendColumn(kvx844dc::LoadText(1022), wxLIST_FORMAT_LEFT, static_cast<int>(0.32 * w) - 10);
+    list_->AppendColumn(kvx844dc::LoadText(1002), wxLIST_FORMAT_LEFT,
+                        static_cast<int>(0.1 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1003), wxLIST_FORMAT_LEFT,
+                        static_cast<int>(0.22 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1005), wxLIST_FORMAT_LEFT,
+                        static_cast<int>(0.33 * w) - 1);
+    list_->AppendColumn(kvx844dc::LoadText(1022), wxLIST_FORMAT_LEFT,
+                        static_cast<int>(0.32 * w) - 10);
 
     start_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); });
     cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { run_.Cancel(); });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { run_.TimerTick(*this); }, kProgressTimerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { run_.TimerTick(*this); }, kProgressTimerId);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (run_.Busy() && event.CanVeto()) {
             event.Veto();

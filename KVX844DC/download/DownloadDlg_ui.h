@@ -15,7 +15,7 @@ class wxGauge;
 class wxListCtrl;
 
 class CDownloadDlg : public wxDialog, private DownloadRunView {
-public:
+  public:
     static constexpr int kProgressTimerId = 20737;
     static constexpr int kProgressIntervalMs = 1000;
 
@@ -36,7 +36,7 @@ public:
     bool ProgressTimerRunning() const { return timer_.IsRunning(); }
     const DownloadRun& Run() const { return run_; }
 
-private:
+  private:
     // DownloadRunView
     void SetResultText(int listRow, const std::wstring& text) override;
     void SetProgressPosition(int percent) override;

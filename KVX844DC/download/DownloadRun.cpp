@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/LoadText.h"
-#include "helpers/ModelTexts.h"
 #include "collector/RecvRecord.h"
+#include "helpers/ModelTexts.h"
+#include "text/LoadText.h"
 #include "text/TextFormat.h"
 
 DownloadRun::DownloadRun(StComm& comm, std::uint32_t collectorSerial, int timeZoneMinutes)
@@ -125,7 +125,8 @@ bool DownloadRun::DownloadRow(DownloadRunView& view, std::uint16_t port, int i, 
         samples ? std::span<const std::uint8_t>(samples, static_cast<std::size_t>(r))
                 : std::span<const std::uint8_t>{};
     const OutputContext context{rows_, collectorSerial_, timeZoneMinutes_};
-    const DataSetOutcome outcome = WriteDownloadedDataSet(number, model, record_, sampleBytes, context);
+    const DataSetOutcome outcome =
+        WriteDownloadedDataSet(number, model, record_, sampleBytes, context);
     comm_.St_DllEndFunc();
     switch (outcome.kind) {
         case DataSetOutcome::UnknownModel:

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "collector/StComm.h"
 #include "download/DataSetOutput.h"
 #include "list/DataSetRow.h"
-#include "collector/StComm.h"
 
 // What the run shows, in the dialog and in the main view.
 class DownloadRunView {
-public:
+  public:
     virtual ~DownloadRunView() = default;
     virtual void SetResultText(int listRow, const std::wstring& text) = 0;
     virtual void SetProgressPosition(int percent) = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class DownloadRun {
-public:
+  public:
     struct ListRow {
         int number = 0;
         std::wstring model;
@@ -63,7 +63,7 @@ public:
     const std::vector<DataSetRow>& Rows() const { return rows_; }
     const std::vector<ListRow>& List() const { return list_; }
 
-private:
+  private:
     DataSetRow* RowOf(int number);
     void SetStatus(DownloadRunView& view, int number, int status);
     // Row i of the run; false to leave the loop. r: the download's result.

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "text/LoadText.h"
 #include "helpers/ModelTexts.h"
 #include "helpers/PathHelpers.h"
-#include "text/TextFormat.h"
 #include "nq/codepage.h"
 #include "nq/fd.h"
 #include "nq/process.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -38,14 +38,19 @@ std::wstring WithPath(int messageId, const std::wstring& path) {
 std::optional<int> GraphTypeOf(const DataSetRow& row) {
     std::optional<int> type;
     const int first = row.channelTypes[0];
-    if (In(first, {13, 14, 65, 209})) type = 0;
-    else if (In(first, {72, 76, 86, 118})) type = 1;
-    else if (first == 69) type = 4;
-    else if (In(first, {73, 85})) type = 7;
+    if (In(first, {13, 14, 65, 209}))
+        type = 0;
+    else if (In(first, {72, 76, 86, 118}))
+        type = 1;
+    else if (first == 69)
+        type = 4;
+    else if (In(first, {73, 85}))
+        type = 7;
     else if (In(first, {77, 78, 219}) || (first >= 128 && first <= 132) ||
              (first >= 144 && first <= 148))
         type = 8;
-    else if (first == 66) type = 9;
+    else if (first == 66)
+        type = 9;
     if (row.channelTypes[2] == 65) type = 5;
     if (row.model == 1127) type = 7;
     if (row.model == 1152) type = 9;
@@ -59,29 +64,46 @@ int MergeChannelCount(const DataSetRow& row) {
         (model >= 21761 && model <= 21765))
         return 1;
     if (model == 1111) return 4;
-    if (model == 1127) return row.channelTypes[0] == 73 && In(row.channelTypes[3], {208, 209}) ? 4 : 2;
+    if (model == 1127)
+        return row.channelTypes[0] == 73 && In(row.channelTypes[3], {208, 209}) ? 4 : 2;
     if (model == 1152) return In(row.channelCount, {1, 2, 3}) ? row.channelCount : 0;
     return 0;
 }
 
 std::optional<int> SingleLaunchKind(int graphType) {
     switch (graphType) {
-        case 0: case 5: return 0;
-        case 1: case 2: case 3: case 7: return 1;
-        case 8: return 2;
-        case 9: return 3;
-        case 4: case 6: return 10;
-        default: return std::nullopt;
+        case 0:
+        case 5:
+            return 0;
+        case 1:
+        case 2:
+        case 3:
+        case 7:
+            return 1;
+        case 8:
+            return 2;
+        case 9:
+            return 3;
+        case 4:
+        case 6:
+            return 10;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<int> MergedLaunchKind(int graphType) {
     switch (graphType) {
-        case 0: return 0;
-        case 7: return 1;
-        case 8: return 2;
-        case 9: return 3;
-        default: return std::nullopt;
+        case 0:
+            return 0;
+        case 7:
+            return 1;
+        case 8:
+            return 2;
+        case 9:
+            return 3;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -136,7 +158,8 @@ bool GraphLauncher::StartGraph(int kind, const std::wstring& file) {
         const char* program = nullptr;
         if (kind == 0 && graphs_.curvex) program = "Curvex";
         // ChartKit is the program LayerPlot installs beside it.
-        else if (kind >= 1 && kind <= 3 && graphs_.layerPlot) program = "ChartKit";
+        else if (kind >= 1 && kind <= 3 && graphs_.layerPlot)
+            program = "ChartKit";
         if (program &&
             starter_.Start(ProgramPath(program), {nq::codepage::wideToUtf8(file)}, programDir_))
             return true;
@@ -156,7 +179,8 @@ void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
         if (row.downloadStatus == 1) {
             set.push_back(row);
         } else if (IsSupportedModel(row.model)) {
-            host_.ShowMessage(FormatText(L"%s(No.%d)", {kvx844dc::LoadText(5009), static_cast<long long>(row.number)}));
+            host_.ShowMessage(FormatText(
+                L"%s(No.%d)", {kvx844dc::LoadText(5009), static_cast<long long>(row.number)}));
             return;
         }
     }
@@ -167,7 +191,8 @@ void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
     if (set.size() == 1) {
         const std::optional<int> type = GraphTypeOf(set.front());
         if (!type) return;
-        if (const std::optional<int> kind = SingleLaunchKind(*type)) StartGraph(*kind, set.front().savePath);
+        if (const std::optional<int> kind = SingleLaunchKind(*type))
+            StartGraph(*kind, set.front().savePath);
         return;
     }
     std::optional<int> type;
@@ -200,9 +225,17 @@ void GraphLauncher::OpenMerged(const std::vector<DataSetRow>& set, int graphType
     for (const DataSetRow& row : set) inputs.push_back(row.savePath);
     const MergeOutcome outcome = merge_(graphType, inputs, output);
     switch (outcome.result) {
-        case MergeOutcome::Done: StartGraph(*kind, output); break;
-        case MergeOutcome::OpenFailed: host_.ShowMessage(WithPath(5002, outcome.failedPath)); break;
-        case MergeOutcome::TooManyChannels: host_.ShowMessage(kvx844dc::LoadText(5020)); break;
-        case MergeOutcome::WriteFailed: host_.ShowMessage(WithPath(5012, output)); break;
+        case MergeOutcome::Done:
+            StartGraph(*kind, output);
+            break;
+        case MergeOutcome::OpenFailed:
+            host_.ShowMessage(WithPath(5002, outcome.failedPath));
+            break;
+        case MergeOutcome::TooManyChannels:
+            host_.ShowMessage(kvx844dc::LoadText(5020));
+            break;
+        case MergeOutcome::WriteFailed:
+            host_.ShowMessage(WithPath(5012, output));
+            break;
     }
 }

@@ -24,7 +24,7 @@ std::optional<int> SingleLaunchKind(int graphType);
 std::optional<int> MergedLaunchKind(int graphType);
 
 class ProcessStarter {
-public:
+  public:
     virtual ~ProcessStarter() = default;
     // Starts program with args (argv[0] not included) in workDir; false when it could not.
     virtual bool Start(const std::string& program, const std::vector<std::string>& args,
@@ -33,7 +33,7 @@ public:
 
 // The platform's process module.
 class PlatformProcessStarter : public ProcessStarter {
-public:
+  public:
     bool Start(const std::string& program, const std::vector<std::string>& args,
                const std::string& workDir) override;
 };
@@ -44,7 +44,7 @@ bool StartProgram(ProcessStarter& starter, const std::function<void(const std::w
                   const std::string& path);
 
 class GraphHost {
-public:
+  public:
     virtual ~GraphHost() = default;
     virtual void ShowMessage(const std::wstring& text) = 0;
     // Yes/No; true for Yes.
@@ -63,11 +63,11 @@ struct MergeOutcome {
     std::wstring failedPath;  // OpenFailed, TooManyChannels: the input file
 };
 // Reads the inputs of one graph type (0, 7, 8 or 9) and writes them as one file.
-using MergeFiles = std::function<MergeOutcome(int graphType, const std::vector<std::wstring>& inputs,
-                                              const std::wstring& output)>;
+using MergeFiles = std::function<MergeOutcome(
+    int graphType, const std::vector<std::wstring>& inputs, const std::wstring& output)>;
 
 class GraphLauncher {
-public:
+  public:
     static constexpr int kPlotEntryPauseMs = 2000;
 
     GraphLauncher(ProcessStarter& starter, GraphHost& host, std::string programDir,
@@ -81,7 +81,7 @@ public:
     // Starts PlotEntry once per file; the success of the last start.
     bool StartPlotEntry(const std::vector<std::wstring>& files, bool append);
 
-private:
+  private:
     void OpenMerged(const std::vector<DataSetRow>& set, int graphType);
     std::string ProgramPath(const char* name) const;
 

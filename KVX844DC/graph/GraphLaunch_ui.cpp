@@ -7,5 +7,6 @@
 
 bool StartProgram(const std::string& path) {
     PlatformProcessStarter starter;
-    return StartProgram(starter, [](const std::wstring& text) { DoMessageBox(text, wxOK); }, path);
+    return StartProgram(
+        starter, [](const std::wstring& text) { DoMessageBox(text, wxOK); }, path);
 }

@@ -31,10 +31,15 @@ MergeOutcome Merge(const std::vector<std::wstring>& inputs, const std::wstring& 
 MergeOutcome MergeDataSetFiles(int graphType, const std::vector<std::wstring>& inputs,
                                const std::wstring& output) {
     switch (graphType) {
-        case 0: return Merge<LkxChannelRecord>(inputs, output, ReadLkxChannels, WriteLkxMerged);
-        case 7: return Merge<IurChannelRecord>(inputs, output, ReadIurChannels, WriteIurMerged);
-        case 8: return Merge<XmxChannelRecord>(inputs, output, ReadXmxChannels, WriteXmxMerged);
-        case 9: return Merge<ThcChannelRecord>(inputs, output, ReadThcChannels, WriteThcMerged);
-        default: return {MergeOutcome::WriteFailed, {}};
+        case 0:
+            return Merge<LkxChannelRecord>(inputs, output, ReadLkxChannels, WriteLkxMerged);
+        case 7:
+            return Merge<IurChannelRecord>(inputs, output, ReadIurChannels, WriteIurMerged);
+        case 8:
+            return Merge<XmxChannelRecord>(inputs, output, ReadXmxChannels, WriteXmxMerged);
+        case 9:
+            return Merge<ThcChannelRecord>(inputs, output, ReadThcChannels, WriteThcMerged);
+        default:
+            return {MergeOutcome::WriteFailed, {}};
     }
 }

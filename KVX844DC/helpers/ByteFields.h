@@ -10,7 +10,7 @@
 #include "nq/codepage.h"
 
 class Bytes {
-public:
+  public:
     explicit Bytes(std::span<const std::uint8_t> b) : b_(b) {}
     std::size_t size() const { return b_.size(); }
     std::uint8_t U8(std::size_t at) const { return at < b_.size() ? b_[at] : 0; }
@@ -35,8 +35,10 @@ public:
         return nq::codepage::ansiToWide(Narrow(at, max));
     }
 
-private:
-    bool Within(std::size_t at, std::size_t n) const { return at < b_.size() && b_.size() - at >= n; }
+  private:
+    bool Within(std::size_t at, std::size_t n) const {
+        return at < b_.size() && b_.size() - at >= n;
+    }
 
     std::span<const std::uint8_t> b_;
 };

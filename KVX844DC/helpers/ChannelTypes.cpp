@@ -4,9 +4,26 @@ namespace {
 
 bool KnownToCollectorManager(int typeCode) {
     switch (typeCode) {
-        case 13: case 14: case 65: case 66: case 73: case 77: case 78: case 85: case 129:
-        case 146: case 208: case 209: case 329: case 333: case 334: case 341: case 352:
-        case 384: case 589: case 590:
+        case 13:
+        case 14:
+        case 65:
+        case 66:
+        case 73:
+        case 77:
+        case 78:
+        case 85:
+        case 129:
+        case 146:
+        case 208:
+        case 209:
+        case 329:
+        case 333:
+        case 334:
+        case 341:
+        case 352:
+        case 384:
+        case 589:
+        case 590:
             return true;
         default:
             return false;

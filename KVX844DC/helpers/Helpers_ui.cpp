@@ -3,12 +3,12 @@
 #include <wx/defs.h>
 
 #include "helpers/HelpTopics.h"
-#include "text/LoadText.h"
 #include "helpers/MessageBox_ui.h"
 #include "helpers/ModelTexts.h"
-#include "nq/ui/dialogs.h"
 #include "nq/resources.h"
+#include "nq/ui/dialogs.h"
 #include "nq/ui/help.h"
+#include "text/LoadText.h"
 
 namespace {
 

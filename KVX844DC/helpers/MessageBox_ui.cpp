@@ -20,8 +20,9 @@ constexpr int kTitleBarButtons = 120;
 struct ShowHook {
     using Lookup = unsigned (*)(const char*, unsigned long);
     using WidgetType = unsigned long (*)();
-    using AddHook = unsigned long (*)(unsigned, unsigned, int (*)(void*, unsigned, const void*, void*),
-                                      void*, void (*)(void*));
+    using AddHook = unsigned long (*)(unsigned, unsigned,
+                                      int (*)(void*, unsigned, const void*, void*), void*,
+                                      void (*)(void*));
     using RemoveHook = void (*)(unsigned, unsigned long);
     using Peek = void* (*)(const void*);
     using SizeRequest = void (*)(void*, int, int);
@@ -31,8 +32,10 @@ struct ShowHook {
         const auto lookup = reinterpret_cast<Lookup>(dlsym(RTLD_DEFAULT, "g_signal_lookup"));
         const auto widgetType =
             reinterpret_cast<WidgetType>(dlsym(RTLD_DEFAULT, "gtk_widget_get_type"));
-        const auto add = reinterpret_cast<AddHook>(dlsym(RTLD_DEFAULT, "g_signal_add_emission_hook"));
-        remove_ = reinterpret_cast<RemoveHook>(dlsym(RTLD_DEFAULT, "g_signal_remove_emission_hook"));
+        const auto add =
+            reinterpret_cast<AddHook>(dlsym(RTLD_DEFAULT, "g_signal_add_emission_hook"));
+        remove_ =
+            reinterpret_cast<RemoveHook>(dlsym(RTLD_DEFAULT, "g_signal_remove_emission_hook"));
         if (!lookup || !widgetType || !add || !remove_ || !Peek_() || !Size_() || !Name_()) return;
         signal_ = lookup("show", widgetType());
         if (signal_ != 0) hook_ = add(signal_, 0, &OnShow, this, nullptr);
@@ -43,7 +46,7 @@ struct ShowHook {
     ShowHook(const ShowHook&) = delete;
     ShowHook& operator=(const ShowHook&) = delete;
 
-private:
+  private:
     static Peek Peek_() {
         static const auto f = reinterpret_cast<Peek>(dlsym(RTLD_DEFAULT, "g_value_peek_pointer"));
         return f;

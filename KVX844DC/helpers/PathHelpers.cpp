@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/LoadText.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ std::wstring WithSlashes(std::wstring path) {
 
 std::wstring DataFolderPath(const std::wstring& subPath) {
     if (auto docs = DocumentsFolder())
-        return WithSlashes(nq::codepage::utf8ToWide(*docs) + kvx844dc::LoadText(2300) + L"\\" + subPath);
+        return WithSlashes(nq::codepage::utf8ToWide(*docs) + kvx844dc::LoadText(2300) + L"\\" +
+                           subPath);
     return nq::codepage::utf8ToWide(nq::paths::programDir());
 }
 

@@ -15,13 +15,20 @@ bool IsRawValueValid(std::uint16_t raw, int kind) {
             const auto v = static_cast<std::int16_t>(raw);
             return v >= -1000 && v <= 31000;
         }
-        case 1: return raw >= 1001 && raw <= 1999;
-        case 2: return raw <= 65000 && raw != 0xEEEE;
-        case 3: return raw <= 32000;
-        case 4: return raw <= 55885;
-        case 5: return raw <= 16038;
-        case 6: return raw <= 10691;
-        default: return false;
+        case 1:
+            return raw >= 1001 && raw <= 1999;
+        case 2:
+            return raw <= 65000 && raw != 0xEEEE;
+        case 3:
+            return raw <= 32000;
+        case 4:
+            return raw <= 55885;
+        case 5:
+            return raw <= 16038;
+        case 6:
+            return raw <= 10691;
+        default:
+            return false;
     }
 }
 

@@ -27,14 +27,30 @@ std::wstring FormatLocalTime(std::int64_t seconds, const wchar_t* pattern) {
             continue;
         }
         switch (*++p) {
-            case L'Y': out += std::to_wstring(tm.tm_year + 1900); break;
-            case L'm': Two(out, tm.tm_mon + 1); break;
-            case L'd': Two(out, tm.tm_mday); break;
-            case L'H': Two(out, tm.tm_hour); break;
-            case L'M': Two(out, tm.tm_min); break;
-            case L'S': Two(out, tm.tm_sec); break;
-            case L'b': out += kMonths[tm.tm_mon % 12]; break;
-            case L'%': out += L'%'; break;
+            case L'Y':
+                out += std::to_wstring(tm.tm_year + 1900);
+                break;
+            case L'm':
+                Two(out, tm.tm_mon + 1);
+                break;
+            case L'd':
+                Two(out, tm.tm_mday);
+                break;
+            case L'H':
+                Two(out, tm.tm_hour);
+                break;
+            case L'M':
+                Two(out, tm.tm_min);
+                break;
+            case L'S':
+                Two(out, tm.tm_sec);
+                break;
+            case L'b':
+                out += kMonths[tm.tm_mon % 12];
+                break;
+            case L'%':
+                out += L'%';
+                break;
             default:
                 out += L'%';
                 out += *p;
@@ -57,7 +73,8 @@ bool SystemLanguageIsJapanese() {
         const char* value = std::getenv(name);
         if (!value || !*value) continue;
         const std::string_view v(value);
-        return v.substr(0, 2) == "ja" && (v.size() == 2 || v[2] == '_' || v[2] == '.' || v[2] == '@');
+        return v.substr(0, 2) == "ja" &&
+               (v.size() == 2 || v[2] == '_' || v[2] == '.' || v[2] == '@');
     }
     return false;
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "text/LoadText.h"
 #include "helpers/PathHelpers.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::array<std::uint8_t, kColumnLayoutSize> EncodeColumnLayout(const ColumnLayou
     for (std::size_t i = 0; i < kColumnLayoutEntries; ++i) {
         nq::le::put32(b, kEntriesAt + i * kEntrySize, layout.entries[i].captionId);
         nq::le::put32(b, kEntriesAt + i * kEntrySize + 4,
-               static_cast<std::uint32_t>(layout.entries[i].width));
+                      static_cast<std::uint32_t>(layout.entries[i].width));
     }
     return b;
 }
@@ -90,7 +90,8 @@ std::vector<NewColumn> ColumnsOfLayout(const ColumnLayout& layout) {
     std::vector<NewColumn> columns;
     for (const ColumnLayoutEntry& e : layout.InUse())
         if (e.captionId != 0)
-            columns.push_back({static_cast<int>(e.captionId), kvx844dc::LoadText(e.captionId), e.width});
+            columns.push_back(
+                {static_cast<int>(e.captionId), kvx844dc::LoadText(e.captionId), e.width});
     return columns;
 }
 

@@ -55,8 +55,7 @@ struct ShownColumn {
 };
 // The layout of the list's columns (at most the first 32): each column whose caption is that
 // of a display-item row takes the entry of its display position; other columns are left out.
-ColumnLayout CaptureColumnLayout(std::span<const ShownColumn> columns,
-                                 const DspItemColumns& table);
+ColumnLayout CaptureColumnLayout(std::span<const ShownColumn> columns, const DspItemColumns& table);
 
 // A column to create, in order.
 struct NewColumn {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "helpers/AppSettings.h"
-#include "text/LoadText.h"
 #include "collector/RecvRecord.h"
+#include "helpers/AppSettings.h"
 #include "list/RowBuilder.h"
+#include "text/LoadText.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -25,13 +25,29 @@ enum class Family {
 
 Family FamilyOf(std::uint16_t model) {
     switch (model) {
-        case 85: case 92: case 93: case 94: case 1060: case 1061: case 1077:
+        case 85:
+        case 92:
+        case 93:
+        case 94:
+        case 1060:
+        case 1061:
+        case 1077:
             return Family::Single;
-        case 161: case 162: case 175: case 21761: case 21762: case 21774: case 21775:
+        case 161:
+        case 162:
+        case 175:
+        case 21761:
+        case 21762:
+        case 21774:
+        case 21775:
             return Family::Temperature;
-        case 163: case 164: case 21763: case 21764:
+        case 163:
+        case 164:
+        case 21763:
+        case 21764:
             return Family::Analog163;
-        case 165: case 21765:
+        case 165:
+        case 21765:
             return Family::Analog165;
         case 1111:
             return Family::Quad1111;
@@ -57,13 +73,18 @@ std::int64_t WallClock() {
 CommResultText CommResultMessage(int code) {
     std::wstring text;
     const int r = St_GetErrorText(code, text);
-    if (r < 0) return {FormatText(L"%s(%d)", {kvx844dc::LoadText(6001), static_cast<long long>(code)}), false};
+    if (r < 0)
+        return {FormatText(L"%s(%d)", {kvx844dc::LoadText(6001), static_cast<long long>(code)}),
+                false};
     return {text, r == 1};
 }
 
 CollectorDataInfo::CollectorDataInfo(StComm& comm, AppFlags& flags, nq::Profile& profile,
                                      const FileNameHistory& history, Options options)
-    : comm_(comm), flags_(flags), profile_(profile), history_(history),
+    : comm_(comm),
+      flags_(flags),
+      profile_(profile),
+      history_(history),
       options_(std::move(options)) {
     if (!options_.now) options_.now = WallClock;
     if (!options_.graphPrograms) options_.graphPrograms = DetectGraphPrograms;
@@ -105,8 +126,7 @@ bool CollectorDataInfo::ReadRow(std::uint16_t port, int number, std::uint16_t mo
         case Family::Kvx832: {
             std::array<std::uint8_t, 192> table{};
             std::array<std::uint8_t, 128> channels{};
-            if (comm_.St_GetDataHeader832(port, number, header, table, channels) != 0)
-                return false;
+            if (comm_.St_GetDataHeader832(port, number, header, table, channels) != 0) return false;
             if (header[recv::kHeaderBlockForm] == 2)
                 builder.BuildRowKVX832Pair(row, header, channels);
             else
@@ -179,8 +199,8 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
         if (!ReadRow(comPort, i, models[static_cast<std::size_t>(i - 1)], row)) failed = true;
         row.number = i;
         records_.push_back(std::move(row));
-        view.ShowProgress(FormatText(progress, {static_cast<long long>(i), static_cast<long long>(n)}),
-                          false);
+        view.ShowProgress(
+            FormatText(progress, {static_cast<long long>(i), static_cast<long long>(n)}), false);
     }
     view.DestroyProgress();
     flags_.communicating = 0;

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "collector/StComm.h"
 #include "helpers/AppFlags.h"
 #include "list/DataSetRow.h"
 #include "list/FileNameHistory.h"
 #include "list/GraphPrograms.h"
-#include "collector/StComm.h"
 #include "nq/profile.h"
 
 // What the read shows, in the view.
 class DataInfoView {
-public:
+  public:
     virtual ~DataInfoView() = default;
     // A message box with an OK button, with the information icon when asked.
     virtual void ShowMessage(const std::wstring& text, bool information) = 0;
@@ -47,12 +47,12 @@ inline constexpr std::int64_t kClockWarnSeconds = 600;
 inline constexpr std::size_t kDataSetListCapacity = 512;
 
 class CollectorDataInfo {
-public:
+  public:
     struct Options {
-        std::function<std::int64_t()> now;              // wall clock; default time()
-        std::function<GraphPrograms()> graphPrograms;   // default DetectGraphPrograms
-        bool japanese = false;                          // the system's default language
-        std::wstring dataFolder;                        // default folder of downloaded data
+        std::function<std::int64_t()> now;             // wall clock; default time()
+        std::function<GraphPrograms()> graphPrograms;  // default DetectGraphPrograms
+        bool japanese = false;                         // the system's default language
+        std::wstring dataFolder;                       // default folder of downloaded data
     };
 
     CollectorDataInfo(StComm& comm, AppFlags& flags, nq::Profile& profile,
@@ -77,7 +77,7 @@ public:
     // The list order: nonzero shows the data sets from the lowest number up.
     int sort = 0;
 
-private:
+  private:
     bool ReadRow(std::uint16_t port, int number, std::uint16_t model, DataSetRow& row);
     void CheckClock(DataInfoView& view);
 

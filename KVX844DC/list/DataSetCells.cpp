@@ -1,10 +1,10 @@
 #include "list/DataSetCells.h"
 
-#include "text/LoadText.h"
 #include "helpers/ModelTexts.h"
 #include "helpers/PathHelpers.h"
-#include "text/TextFormat.h"
 #include "helpers/TimeText.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ std::wstring SampleCountText(const DataSetRow& row) {
     std::int32_t perChannel = count;
     const wchar_t* capacity = L"16000";
     switch (row.model) {
-        case 85: case 94:
+        case 85:
+        case 94:
             perChannel = count / 2;
             capacity = L"8000";
             break;
@@ -35,7 +36,9 @@ std::wstring SampleCountText(const DataSetRow& row) {
             break;
         }
         case 1152:
-            perChannel = row.channelCount == 3 ? count / 3 : row.channelCount == 2 ? count / 2 : count;
+            perChannel = row.channelCount == 3   ? count / 3
+                         : row.channelCount == 2 ? count / 2
+                                                 : count;
             capacity = L"8000";
             break;
         default:
@@ -53,12 +56,18 @@ std::wstring UnitCell(const DataSetRow& row, std::size_t channel) {
 std::wstring GraphText(const DataSetRow& row, const GraphPrograms& graphs) {
     if (graphs.norvaqCurves) return kvx844dc::LoadText(2206);
     switch (row.graphKind) {
-        case 0: return graphs.curvex ? kvx844dc::LoadText(2200) : std::wstring();
-        case 1: return graphs.layerPlot ? kvx844dc::LoadText(2203) : std::wstring();
-        case 2: return graphs.layerPlot ? kvx844dc::LoadText(2204) : std::wstring();
-        case 3: return graphs.layerPlot ? kvx844dc::LoadText(2205) : std::wstring();
-        case 10: return graphs.layerPlot ? kvx844dc::LoadText(2202) : std::wstring();
-        default: return {};
+        case 0:
+            return graphs.curvex ? kvx844dc::LoadText(2200) : std::wstring();
+        case 1:
+            return graphs.layerPlot ? kvx844dc::LoadText(2203) : std::wstring();
+        case 2:
+            return graphs.layerPlot ? kvx844dc::LoadText(2204) : std::wstring();
+        case 3:
+            return graphs.layerPlot ? kvx844dc::LoadText(2205) : std::wstring();
+        case 10:
+            return graphs.layerPlot ? kvx844dc::LoadText(2202) : std::wstring();
+        default:
+            return {};
     }
 }
 
@@ -66,36 +75,61 @@ std::wstring GraphText(const DataSetRow& row, const GraphPrograms& graphs) {
 
 std::wstring DownloadStatusText(int status) {
     switch (status) {
-        case 1: return kvx844dc::LoadText(2100);
-        case -1: return kvx844dc::LoadText(2112);
-        case -2: return kvx844dc::LoadText(2113);
-        default: return {};
+        case 1:
+            return kvx844dc::LoadText(2100);
+        case -1:
+            return kvx844dc::LoadText(2112);
+        case -2:
+            return kvx844dc::LoadText(2113);
+        default:
+            return {};
     }
 }
 
 std::wstring DataSetCellText(int captionId, const DataSetRow& row, const GraphPrograms& graphs) {
     switch (captionId) {
-        case 1002: return std::to_wstring(row.number);
-        case 1003: return ModelNameWithVariant(row.model, row.variant);
-        case 1004: return row.groupName;
-        case 1005: return row.unitName;
-        case 1010: return IntervalText(row.interval);
-        case 1026: return RecordingModeText(row.recordMode);
-        case 1011: return StartMethodText(row.startMethod);
-        case 1012: return SampleCountText(row);
-        case 1023: return std::to_wstring(row.channelCount);
-        case 1013: return UnitCell(row, 0);
-        case 1014: return UnitCell(row, 1);
-        case 1015: return UnitText(row.channelTypes[2]);
-        case 1016: return UnitText(row.channelTypes[3]);
-        case 1017: return row.collectionText;
-        case 1018: return row.startText;
-        case 1019: return row.lastText;
-        case 1025: return FolderPart(row.savePath);
-        case 1020: return FileNamePart(row.savePath);
-        case 1024: return GraphText(row, graphs);
-        case 1021: return DownloadStatusText(row.downloadStatus);
-        default: return {};
+        case 1002:
+            return std::to_wstring(row.number);
+        case 1003:
+            return ModelNameWithVariant(row.model, row.variant);
+        case 1004:
+            return row.groupName;
+        case 1005:
+            return row.unitName;
+        case 1010:
+            return IntervalText(row.interval);
+        case 1026:
+            return RecordingModeText(row.recordMode);
+        case 1011:
+            return StartMethodText(row.startMethod);
+        case 1012:
+            return SampleCountText(row);
+        case 1023:
+            return std::to_wstring(row.channelCount);
+        case 1013:
+            return UnitCell(row, 0);
+        case 1014:
+            return UnitCell(row, 1);
+        case 1015:
+            return UnitText(row.channelTypes[2]);
+        case 1016:
+            return UnitText(row.channelTypes[3]);
+        case 1017:
+            return row.collectionText;
+        case 1018:
+            return row.startText;
+        case 1019:
+            return row.lastText;
+        case 1025:
+            return FolderPart(row.savePath);
+        case 1020:
+            return FileNamePart(row.savePath);
+        case 1024:
+            return GraphText(row, graphs);
+        case 1021:
+            return DownloadStatusText(row.downloadStatus);
+        default:
+            return {};
     }
 }
 
@@ -138,7 +172,9 @@ std::vector<std::wstring> FixedFormCellTexts(int captionId, bool japanese) {
         case 1023:
             texts.push_back(L"4");
             break;
-        case 1017: case 1018: case 1019:
+        case 1017:
+        case 1018:
+        case 1019:
             // Every month's name, at a time of two-digit fields.
             for (int month = 0; month < 12; ++month)
                 texts.push_back(DataSetTimeText(1704047308LL + month * 2678400LL, japanese));

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "text/LoadText.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
 #include "helpers/PathHelpers.h"
+#include "output/OutputFiles.h"
+#include "text/LoadText.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -73,7 +73,8 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
     for (std::size_t i = 0; i < c.numbers.size(); ++i)
         for (std::size_t j = i + 1; j < c.numbers.size(); ++j)
             if (pathOf(c.numbers[i]) == pathOf(c.numbers[j]))
-                pairs.push_back(std::to_wstring(c.numbers[i]) + L"-" + std::to_wstring(c.numbers[j]));
+                pairs.push_back(std::to_wstring(c.numbers[i]) + L"-" +
+                                std::to_wstring(c.numbers[j]));
     if (!pairs.empty()) {
         prompts.ShowMessage(FormatText(kvx844dc::LoadText(5017), {Joined(pairs)}), false);
         return std::nullopt;

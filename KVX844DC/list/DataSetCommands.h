@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "collector/StComm.h"
 #include "helpers/AppFlags.h"
 #include "list/DataInfo.h"
 #include "list/DataSetRow.h"
-#include "collector/StComm.h"
 
 // Questions and messages of the commands.
 class CommandPrompts {
-public:
+  public:
     virtual ~CommandPrompts() = default;
     virtual void ShowMessage(const std::wstring& text, bool information) = 0;
     virtual bool AskYesNo(const std::wstring& text, bool information) = 0;
@@ -40,7 +40,7 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
 
 // What the delete shows in the view, besides the data-information read.
 class DeleteView : public DataInfoView, public CommandPrompts {
-public:
+  public:
     using CommandPrompts::ShowMessage;
     void ShowMessage(const std::wstring& text, bool information) override = 0;
     virtual void DeleteAllRows() = 0;

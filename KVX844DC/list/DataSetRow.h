@@ -18,12 +18,12 @@ struct DataSetRow {
     std::wstring groupName;
     std::wstring unitName;  // remote-unit name
     std::array<std::wstring, 4> channelNames;
-    std::int32_t interval = 0;     // seconds
-    std::uint8_t recordMode = 0;   // bit 7: one-time, else endless
-    std::uint8_t startMethod = 0;  // 0 immediate, 1 reserved, 2 manual
-    std::int32_t sampleCount = 0;  // 16-bit values, all channels together
+    std::int32_t interval = 0;                   // seconds
+    std::uint8_t recordMode = 0;                 // bit 7: one-time, else endless
+    std::uint8_t startMethod = 0;                // 0 immediate, 1 reserved, 2 manual
+    std::int32_t sampleCount = 0;                // 16-bit values, all channels together
     std::array<std::uint8_t, 4> channelTypes{};  // 0 or 0xFF: no such channel
-    std::uint32_t collectionTime = 0;  // seconds since 1970
+    std::uint32_t collectionTime = 0;            // seconds since 1970
     std::wstring collectionText;
     std::uint32_t startTime = 0;
     std::wstring startText;
@@ -36,7 +36,7 @@ struct DataSetRow {
     std::uint8_t lkzOutput = 0;
     // Channels; for 1127 and 1152 also which part of the logger the data set holds.
     std::int32_t channelCount = 0;
-    std::int32_t graphKind = 0;  // 0..3: which graph program shows it
+    std::int32_t graphKind = 0;     // 0..3: which graph program shows it
     std::array<Limit, 4> limits{};  // raw values
     std::uint16_t integratedLuxUpper = 0;
     std::uint16_t integratedUvUpper = 0;

@@ -10,11 +10,11 @@
 #include <vector>
 
 struct DspItemColumn {
-    int visible = 0;        // current visible flag
-    int captionId = 0;      // string id of the caption
-    int checkBoxId = 0;     // check box in the display-item dialog; 0: always shown
-    std::wstring caption;   // loaded from captionId when the view starts
-    int width = 0;          // current width in pixels; 0: not set, the default applies
+    int visible = 0;       // current visible flag
+    int captionId = 0;     // string id of the caption
+    int checkBoxId = 0;    // check box in the display-item dialog; 0: always shown
+    std::wstring caption;  // loaded from captionId when the view starts
+    int width = 0;         // current width in pixels; 0: not set, the default applies
     int defaultWidth = 0;
     int defaultVisible = 0;
     // The caption's width in the list's header font: no column is ever narrower. 0 until the

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/DataSetRow.h"
-#include "text/LoadText.h"
 #include "helpers/PathHelpers.h"
+#include "list/DataSetRow.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nqfmt/file.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ bool HistoryRecord::Matches(std::uint16_t model, const std::wstring& unitName) c
 }
 
 std::string FileNameHistoryPath() {
-    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) + L"/Data_FnameHist.dat");
+    return nq::codepage::wideToUtf8(DataFolderPath(kvx844dc::LoadText(2301)) +
+                                    L"/Data_FnameHist.dat");
 }
 
 FileNameHistory ParseFileNameHistory(std::span<const std::uint8_t> bytes) {

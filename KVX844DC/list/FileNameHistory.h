@@ -28,7 +28,7 @@ inline constexpr std::size_t kHistoryRecordSize = 608;
 inline constexpr std::int64_t kHistoryKeepSeconds = 12960000;
 
 class HistoryRecord {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, kHistoryRecordSize>;
 
     struct Fields {
@@ -59,7 +59,7 @@ public:
 
     const Bytes& bytes() const { return bytes_; }
 
-private:
+  private:
     Bytes bytes_{};
 };
 

@@ -19,13 +19,38 @@ std::wstring DefaultFormatFileName(int rule, const DataSetRow& row, bool japanes
     const std::wstring unit = SafeFileNamePart(row.unitName);
     const std::wstring* parts[3] = {};
     switch (rule) {
-        case 1: parts[0] = &model; parts[1] = &unit; parts[2] = &date; break;
-        case 2: parts[0] = &model; parts[1] = &date; parts[2] = &unit; break;
-        case 3: parts[0] = &unit; parts[1] = &model; parts[2] = &date; break;
-        case 4: parts[0] = &unit; parts[1] = &date; parts[2] = &model; break;
-        case 5: parts[0] = &date; parts[1] = &model; parts[2] = &unit; break;
-        case 6: parts[0] = &date; parts[1] = &unit; parts[2] = &model; break;
-        default: return {};
+        case 1:
+            parts[0] = &model;
+            parts[1] = &unit;
+            parts[2] = &date;
+            break;
+        case 2:
+            parts[0] = &model;
+            parts[1] = &date;
+            parts[2] = &unit;
+            break;
+        case 3:
+            parts[0] = &unit;
+            parts[1] = &model;
+            parts[2] = &date;
+            break;
+        case 4:
+            parts[0] = &unit;
+            parts[1] = &date;
+            parts[2] = &model;
+            break;
+        case 5:
+            parts[0] = &date;
+            parts[1] = &model;
+            parts[2] = &unit;
+            break;
+        case 6:
+            parts[0] = &date;
+            parts[1] = &unit;
+            parts[2] = &model;
+            break;
+        default:
+            return {};
     }
     return *parts[0] + L"_" + *parts[1] + L"_" + *parts[2] + L"." + extension;
 }

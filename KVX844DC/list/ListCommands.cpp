@@ -16,11 +16,11 @@ std::optional<int> ContextMenuFor(bool onRow, std::size_t selectedCount, bool re
 std::vector<int> ContextMenuCommands(int menu) {
     switch (menu) {
         case kMenuOneDataSet:
-            return {kViewCmdGetInfo, 0, kViewCmdDownload, kViewCmdDelete, 0, kViewCmdProperties,
-                    kViewCmdGraph, 0, kViewCmdDisplayItems};
+            return {kViewCmdGetInfo, 0, kViewCmdDownload,    kViewCmdDelete, 0, kViewCmdProperties,
+                    kViewCmdGraph,   0, kViewCmdDisplayItems};
         case kMenuSeveral:
-            return {kViewCmdGetInfo, 0, kViewCmdDownload, kViewCmdDelete, 0, kViewCmdGraph, 0,
-                    kViewCmdDisplayItems};
+            return {kViewCmdGetInfo, 0, kViewCmdDownload,    kViewCmdDelete, 0,
+                    kViewCmdGraph,   0, kViewCmdDisplayItems};
         case kMenuNoRow:
             return {kViewCmdGetInfo, 0, kViewCmdDisplayItems};
         default:
@@ -46,7 +46,8 @@ long NumberOf(const std::wstring& text) {
 
 }  // namespace
 
-std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, bool numeric, int sort) {
+std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, bool numeric,
+                                        int sort) {
     std::vector<std::size_t> order(texts.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     const bool descending = sort == 1;

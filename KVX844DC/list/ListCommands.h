@@ -39,7 +39,8 @@ bool PropertiesEnabled(std::span<const std::uint16_t> selectedModels);
 // The header-click sort. sortColumn's texts of the rows in list order; column 0 compares them
 // as integers (at most 32 characters read), every other column as texts. sort 1: descending,
 // else ascending. The row indexes in their new order; equal rows keep their order.
-std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, bool numeric, int sort);
+std::vector<std::size_t> SortedRowOrder(std::span<const std::wstring> texts, bool numeric,
+                                        int sort);
 // The sort setting after a click: the other way round.
 inline int NextSort(int sort) {
     return sort == 0 ? 1 : 0;

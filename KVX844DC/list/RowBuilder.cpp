@@ -3,20 +3,20 @@
 #include <cstring>
 
 #include "helpers/ByteFields.h"
-#include "list/FileNaming.h"
 #include "helpers/ModelTexts.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/ScaleText.h"
 #include "helpers/TimeText.h"
+#include "list/FileNaming.h"
 #include "nq/codepage.h"
 
 namespace {
 
 // Header offsets.
-constexpr std::size_t kModel = 0, kInterval = 2, kGroup = 4, kUnit = 13, kStart = 24,
-                      kLast = 28, kType1 = 32, kType2 = 33, kRecordMode = 35, kStartMethod = 36,
-                      kFlags = 37, kCh1Lower = 40, kCh1Upper = 42, kCh2Lower = 44, kCh2Upper = 46,
-                      kUnit8 = 48, kCollected = 56, kByteCount = 60;
+constexpr std::size_t kModel = 0, kInterval = 2, kGroup = 4, kUnit = 13, kStart = 24, kLast = 28,
+                      kType1 = 32, kType2 = 33, kRecordMode = 35, kStartMethod = 36, kFlags = 37,
+                      kCh1Lower = 40, kCh1Upper = 42, kCh2Lower = 44, kCh2Upper = 46, kUnit8 = 48,
+                      kCollected = 56, kByteCount = 60;
 constexpr std::size_t kGroupMax = 9, kUnitMax = 11, kName8 = 8, kName16 = 16;
 // Where the scale text lies in the channel block (record offset 256).
 constexpr std::size_t kScaleTextInBlock = 128;
@@ -203,7 +203,8 @@ void RowBuilder::BuildRowSingle(DataSetRow& row, HeaderBytes header, std::uint8_
     row.graphKind = 0;
 }
 
-void RowBuilder::BuildRowKVX832Table(DataSetRow& row, HeaderBytes header, BlockBytes tableBytes) const {
+void RowBuilder::BuildRowKVX832Table(DataSetRow& row, HeaderBytes header,
+                                     BlockBytes tableBytes) const {
     const Bytes table(tableBytes);
     Begin(row, header, false);
     for (std::size_t c = 0; c < 4; ++c) row.channelNames[c] = table.Text(64 + 16 * c, kName16);
@@ -222,7 +223,8 @@ void RowBuilder::BuildRowKVX832Table(DataSetRow& row, HeaderBytes header, BlockB
     row.graphKind = 1;
 }
 
-void RowBuilder::BuildRowKVX832Pair(DataSetRow& row, HeaderBytes header, BlockBytes blockBytes) const {
+void RowBuilder::BuildRowKVX832Pair(DataSetRow& row, HeaderBytes header,
+                                    BlockBytes blockBytes) const {
     const Bytes h(header), block(blockBytes);
     Begin(row, header, false);
     const bool climate = block.U8(42) == kCelsius;  // the temperature and humidity half
@@ -252,7 +254,8 @@ void RowBuilder::BuildRowKVX832Pair(DataSetRow& row, HeaderBytes header, BlockBy
     row.graphKind = 1;
 }
 
-void RowBuilder::BuildRowKVX835Triple(DataSetRow& row, HeaderBytes header, BlockBytes blockBytes) const {
+void RowBuilder::BuildRowKVX835Triple(DataSetRow& row, HeaderBytes header,
+                                      BlockBytes blockBytes) const {
     const Bytes block(blockBytes);
     Begin(row, header, false);
     for (std::size_t c = 0; c < 3; ++c) row.channelNames[c] = block.Text(64 + 16 * c, kName16);
@@ -266,7 +269,8 @@ void RowBuilder::BuildRowKVX835Triple(DataSetRow& row, HeaderBytes header, Block
     row.graphKind = 3;
 }
 
-void RowBuilder::BuildRowKVX835Block(DataSetRow& row, HeaderBytes header, BlockBytes blockBytes) const {
+void RowBuilder::BuildRowKVX835Block(DataSetRow& row, HeaderBytes header,
+                                     BlockBytes blockBytes) const {
     const Bytes block(blockBytes);
     Begin(row, header, false);
     const bool co2 = block.U8(42) == kCo2;
@@ -289,7 +293,8 @@ void RowBuilder::BuildRowKVX835Block(DataSetRow& row, HeaderBytes header, BlockB
     row.graphKind = 3;
 }
 
-void RowBuilder::BuildRowQuad1111(DataSetRow& row, HeaderBytes header, BlockBytes blockBytes) const {
+void RowBuilder::BuildRowQuad1111(DataSetRow& row, HeaderBytes header,
+                                  BlockBytes blockBytes) const {
     const Bytes block(blockBytes);
     Begin(row, header, false);
     row.groupName.clear();

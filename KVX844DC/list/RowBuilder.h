@@ -34,7 +34,7 @@ using HeaderBytes = std::span<const std::uint8_t, 64>;
 using BlockBytes = std::span<const std::uint8_t>;
 
 class RowBuilder {
-public:
+  public:
     // japanese: the system's default language is Japanese (dates in Japanese order, the date
     // format of the save options 0). dataFolder: the default folder of downloaded data.
     RowBuilder(bool japanese, const FileNameHistory& history, std::wstring dataFolder);
@@ -66,7 +66,7 @@ public:
     // record's own path (rule 20) or nothing (rule 0). Empty when no record prescribes one.
     std::wstring GetSavedFilePath(const DataSetRow& row) const;
 
-private:
+  private:
     void Begin(DataSetRow& row, HeaderBytes header, bool trimNames) const;
     void Finish(DataSetRow& row, HeaderBytes header, const wchar_t* extension,
                 const std::wstring& modelName) const;

@@ -8,7 +8,7 @@
 
 // The display-item dialog for the first `count` rows of the table.
 class SetDspItemLogic {
-public:
+  public:
     struct Check {
         int checkBoxId;
         int captionId;
@@ -23,7 +23,7 @@ public:
     // from the map counts as unchecked); rows without one keep their flag.
     void Apply(const std::map<int, bool>& checkedByBoxId);
 
-private:
+  private:
     DspItemColumns& table_;
     int count_;
 };

@@ -11,7 +11,8 @@ CSetDspItem::CSetDspItem(int count, wxWindow* parent)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxGridSizer(2, FromDIP(4), FromDIP(16));
     for (const SetDspItemLogic::Check& c : logic_.Checks()) {
-        auto* box = new wxCheckBox(this, c.checkBoxId, kvx844dc::LoadText(static_cast<unsigned>(c.captionId)));
+        auto* box = new wxCheckBox(this, c.checkBoxId,
+                                   kvx844dc::LoadText(static_cast<unsigned>(c.captionId)));
         box->SetValue(c.checked);
         grid->Add(box);
         boxes_[c.checkBoxId] = box;

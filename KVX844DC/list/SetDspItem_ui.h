@@ -10,13 +10,13 @@
 class wxCheckBox;
 
 class CSetDspItem : public wxDialog {
-public:
+  public:
     // For the first `count` rows of the program's display-item table.
     CSetDspItem(int count, wxWindow* parent);
 
     wxCheckBox* Box(int checkBoxId) const;
 
-private:
+  private:
     void OnOk(wxCommandEvent& event);
 
     SetDspItemLogic logic_;

@@ -4,10 +4,10 @@
 #include <functional>
 #include <optional>
 
-#include "helpers/ByteFields.h"
 #include "CFileLkx/CFileLkx.h"
-#include "output/OutputFiles.h"
+#include "helpers/ByteFields.h"
 #include "nq/bytes.h"
+#include "output/OutputFiles.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ int WriteChannels(const std::wstring& path, int channels, Channel&& channel) {
 std::vector<std::uint16_t> Channel(const std::vector<std::uint16_t>& values, int width, int k) {
     std::vector<std::uint16_t> out;
     out.reserve(values.size() / static_cast<std::size_t>(width));
-    for (std::size_t i = static_cast<std::size_t>(k); i + static_cast<std::size_t>(width - k) <= values.size();
+    for (std::size_t i = static_cast<std::size_t>(k);
+         i + static_cast<std::size_t>(width - k) <= values.size();
          i += static_cast<std::size_t>(width))
         out.push_back(values[i]);
     return out;
@@ -112,20 +113,70 @@ struct FamilyLayout {
     const char* file;
 };
 
-constexpr FamilyLayout kIurPair{0, 0, 10, 11, 16, 30, 34, 36, 42, true, 62, 1, true,
-                                {{22, 20}, {27, 25}, {0, 0}, {0, 0}}, 117, 119, 101, 101,
-                                {{105, 107}, {109, 111}, {0, 0}, {0, 0}}, "iur"};
-constexpr FamilyLayout kIurQuad{0, 0, 10, 11, 41, 58, 56, 45, 50, false, 62, 3, false,
-                                {{20, 18}, {25, 23}, {30, 28}, {35, 33}}, 54, 166, 168, 180,
-                                {{172, 174}, {176, 178}, {184, 186}, {188, 190}}, "iur"};
-constexpr FamilyLayout kLkxQuad{0, 2, 10, 11, 44, 62, 60, 48, 53, false, 66, 3, false,
-                                {{20, 18}, {26, 24}, {32, 30}, {38, 36}}, std::nullopt,
-                                std::nullopt, 172, 184,
-                                {{176, 178}, {180, 182}, {188, 190}, {192, 194}}, "lkx"};
+constexpr FamilyLayout kIurPair{0,
+                                0,
+                                10,
+                                11,
+                                16,
+                                30,
+                                34,
+                                36,
+                                42,
+                                true,
+                                62,
+                                1,
+                                true,
+                                {{22, 20}, {27, 25}, {0, 0}, {0, 0}},
+                                117,
+                                119,
+                                101,
+                                101,
+                                {{105, 107}, {109, 111}, {0, 0}, {0, 0}},
+                                "iur"};
+constexpr FamilyLayout kIurQuad{0,
+                                0,
+                                10,
+                                11,
+                                41,
+                                58,
+                                56,
+                                45,
+                                50,
+                                false,
+                                62,
+                                3,
+                                false,
+                                {{20, 18}, {25, 23}, {30, 28}, {35, 33}},
+                                54,
+                                166,
+                                168,
+                                180,
+                                {{172, 174}, {176, 178}, {184, 186}, {188, 190}},
+                                "iur"};
+constexpr FamilyLayout kLkxQuad{0,
+                                2,
+                                10,
+                                11,
+                                44,
+                                62,
+                                60,
+                                48,
+                                53,
+                                false,
+                                66,
+                                3,
+                                false,
+                                {{20, 18}, {26, 24}, {32, 30}, {38, 36}},
+                                std::nullopt,
+                                std::nullopt,
+                                172,
+                                184,
+                                {{176, 178}, {180, 182}, {188, 190}, {192, 194}},
+                                "lkx"};
 
-int WriteFamily(const std::wstring& path, const FamilyLayout& L, std::span<const std::uint8_t> block,
-                std::optional<std::uint32_t> startTime, int channels,
-                std::span<const std::uint8_t> samples,
+int WriteFamily(const std::wstring& path, const FamilyLayout& L,
+                std::span<const std::uint8_t> block, std::optional<std::uint32_t> startTime,
+                int channels, std::span<const std::uint8_t> samples,
                 const std::function<std::string(const Bytes&, int)>& name) {
     const Bytes b(block);
     const std::size_t byteCount = b.U16(L.byteCount);
@@ -192,15 +243,16 @@ int WriteLkxDataSet(const std::wstring& path, const LkxChannelRecord& r) {
     const std::size_t count = r.samples.size() / static_cast<std::size_t>(channels);
     if (count > kLkxChannelCapacity) return 0;
     std::vector<std::uint16_t> ch1 = Channel(r.samples, channels, 0);
-    std::vector<std::uint16_t> ch2 = channels == 2 ? Channel(r.samples, 2, 1) : std::vector<std::uint16_t>{};
+    std::vector<std::uint16_t> ch2 =
+        channels == 2 ? Channel(r.samples, 2, 1) : std::vector<std::uint16_t>{};
     // The collector's channel-1 values of these loggers carry error marks in two ranges that the
     // files show as the one error value.
     for (std::uint16_t& v : ch1) {
         if (v >= 0xF93E) v = static_cast<std::uint16_t>((v + 0x7FFF) % 0x10000);
         if (v > 31000 && !(v >= 31767 && v <= 32766)) v = 0xEEEE;
     }
-    const bool withLimits = m == 92 || m == 93 || m == 94 || m == 161 || m == 162 ||
-                            m == 21761 || m == 21762 || m == 85;
+    const bool withLimits = m == 92 || m == 93 || m == 94 || m == 161 || m == 162 || m == 21761 ||
+                            m == 21762 || m == 85;
     const bool ruleT = m == 85 || m == 92 || m == 93 || m == 94;
     const long start = static_cast<long>(r.startTime);
     return WriteChannels(path, channels, [&](CFileLkx& f, int n) {
@@ -238,10 +290,9 @@ int WriteIurPair(const std::wstring& path, std::span<const std::uint8_t> block12
 
 int WriteIurQuad(const std::wstring& path, std::span<const std::uint8_t> table192,
                  std::uint32_t startTime, std::span<const std::uint8_t> samples) {
-    return WriteFamily(path, kIurQuad, table192, startTime, 4, samples,
-                       [](const Bytes& b, int) {
-                           return b.Narrow(b.U8(50) == kKindI ? 136 : 154, 8);
-                       });
+    return WriteFamily(path, kIurQuad, table192, startTime, 4, samples, [](const Bytes& b, int) {
+        return b.Narrow(b.U8(50) == kKindI ? 136 : 154, 8);
+    });
 }
 
 namespace {
@@ -289,7 +340,8 @@ bool ReadSamples(CFileLkx& f, std::size_t capacity, std::vector<std::uint16_t>& 
     if (n > capacity) return false;
     // The class fills the padded length before it copies the samples.
     std::vector<std::uint16_t> buffer((2 * n + 15) / 16 * 8 + 8);
-    if (n > 0 && static_cast<std::size_t>(f.GetRawData(buffer.data(), buffer.size())) != n) return false;
+    if (n > 0 && static_cast<std::size_t>(f.GetRawData(buffer.data(), buffer.size())) != n)
+        return false;
     buffer.resize(n);
     out = std::move(buffer);
     return true;
@@ -372,7 +424,8 @@ int ReadIurChannels(const std::wstring& path, std::span<IurChannelRecord> room, 
         unsigned short last = 0;
         if (f.GetLastDataNumber(last) == 1) r.lastDataNumber = last;
         unsigned char kind = 0, serial[8] = {};
-        if (f.GetUniqueSerial(kind, serial) == 1) std::copy(serial, serial + 8, r.uniqueSerial.begin());
+        if (f.GetUniqueSerial(kind, serial) == 1)
+            std::copy(serial, serial + 8, r.uniqueSerial.begin());
         short upper = 0, lower = 0;
         unsigned char letter = 0;
         if (f.GetLimit(upper, lower, letter) == 1) {
@@ -417,7 +470,8 @@ int WriteIurMerged(const std::wstring& path, std::span<const IurChannelRecord> r
         if (r.unit == kKindI || r.unit == kKindU) f.SetIntegVal(r.integratedValue);
         if (r.calibrationKind != 0) {
             short points[4] = {r.calibrationPoint1, r.calibrationPoint2, 3, 3};
-            f.SetCalibrateInfo(static_cast<unsigned char>(r.calibrationKind), r.calibrationValue, points);
+            f.SetCalibrateInfo(static_cast<unsigned char>(r.calibrationKind), r.calibrationValue,
+                               points);
         }
         std::uint8_t serial[8];
         std::copy(r.uniqueSerial.begin(), r.uniqueSerial.end(), serial);

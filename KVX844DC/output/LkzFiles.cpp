@@ -55,8 +55,8 @@ int WriteLkzSingleUnit(const std::wstring& path, std::uint32_t serial, const std
 
 int WriteLkzSingleUnitScaled(const std::wstring& path, std::uint32_t serial,
                              const std::wstring& encoding, std::span<const std::uint8_t> header,
-                             std::span<const std::uint16_t> samples, std::int64_t time,
-                             int offset, const std::string& scaleExpr) {
+                             std::span<const std::uint16_t> samples, std::int64_t time, int offset,
+                             const std::string& scaleExpr) {
     return Single(path, serial, encoding, header, 64, samples, time, offset, scaleExpr);
 }
 

@@ -12,7 +12,7 @@
 
 // The input blocks: plain holders of copies, filled by the writers below.
 class NqFlTime : public INqFlTime {
-public:
+  public:
     int GetBias() const override { return bias; }
     int GetStandardBias() const override { return standardBias; }
     int GetDaylightBias() const override { return daylightBias; }
@@ -22,7 +22,7 @@ public:
 };
 
 class NqFlBase : public INqFlBase {
-public:
+  public:
     std::uint32_t GetSerialNumber() const override { return serial; }
     const wchar_t* GetName() const override { return name.c_str(); }
     std::uint32_t serial = 0;
@@ -30,11 +30,19 @@ public:
 };
 
 class NqFlRemote : public INqFlRemote {
-public:
-    const std::uint8_t* GetHeader() const override { return header.empty() ? nullptr : header.data(); }
-    std::uint32_t GetHeaderSize() const override { return static_cast<std::uint32_t>(header.size()); }
-    const std::uint8_t* GetSamples() const override { return samples.empty() ? nullptr : samples.data(); }
-    std::uint32_t GetSampleSize() const override { return static_cast<std::uint32_t>(samples.size()); }
+  public:
+    const std::uint8_t* GetHeader() const override {
+        return header.empty() ? nullptr : header.data();
+    }
+    std::uint32_t GetHeaderSize() const override {
+        return static_cast<std::uint32_t>(header.size());
+    }
+    const std::uint8_t* GetSamples() const override {
+        return samples.empty() ? nullptr : samples.data();
+    }
+    std::uint32_t GetSampleSize() const override {
+        return static_cast<std::uint32_t>(samples.size());
+    }
     std::int64_t GetTime() const override { return time; }
     const char* GetScaleExpr() const override { return scaleExpr.c_str(); }
     // The collector manager never names the unit itself: the library takes the header's name.
@@ -49,7 +57,7 @@ public:
 // are in bytes, cut down to an even number; an empty vector hands out null.
 template <typename Interface, std::size_t N>
 class NqFlUsbBlock : public Interface {
-public:
+  public:
     const std::uint8_t* GetTable() const override { return table.empty() ? nullptr : table.data(); }
     std::uint32_t GetTableSize() const override { return static_cast<std::uint32_t>(table.size()); }
     std::int64_t GetTime() const override { return time; }
@@ -57,7 +65,7 @@ public:
     std::vector<std::uint16_t> channels[N];
     std::int64_t time = 0;
 
-protected:
+  protected:
     static const std::uint16_t* Data(const std::vector<std::uint16_t>& v) {
         return v.empty() ? nullptr : v.data();
     }
@@ -67,7 +75,7 @@ protected:
 };
 
 class NqFlRemoteKVX832USB : public NqFlUsbBlock<INqFlRemoteKVX832USB, 4> {
-public:
+  public:
     const std::uint16_t* GetCh1Samples() const override { return Data(channels[0]); }
     std::uint32_t GetCh1Size() const override { return Size(channels[0]); }
     const std::uint16_t* GetCh2Samples() const override { return Data(channels[1]); }
@@ -84,7 +92,7 @@ public:
 };
 
 class NqFlRemoteKVX835USB : public NqFlUsbBlock<INqFlRemoteKVX835USB, 3> {
-public:
+  public:
     const std::uint16_t* GetCh1Samples() const override { return Data(channels[0]); }
     std::uint32_t GetCh1Size() const override { return Size(channels[0]); }
     const std::uint16_t* GetCh2Samples() const override { return Data(channels[1]); }
@@ -100,8 +108,8 @@ int WriteLkzSingleUnit(const std::wstring& path, std::uint32_t serial, const std
                        std::int64_t time, int offset);
 int WriteLkzSingleUnitScaled(const std::wstring& path, std::uint32_t serial,
                              const std::wstring& encoding, std::span<const std::uint8_t> header,
-                             std::span<const std::uint16_t> samples, std::int64_t time,
-                             int offset, const std::string& scaleExpr);
+                             std::span<const std::uint16_t> samples, std::int64_t time, int offset,
+                             const std::string& scaleExpr);
 int WriteLkzTwoBlock(const std::wstring& path, std::uint32_t serial, const std::wstring& encoding,
                      std::span<const std::uint8_t> header, std::span<const std::uint16_t> samples,
                      std::int64_t time, int offset);

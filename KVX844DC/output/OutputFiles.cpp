@@ -62,7 +62,6 @@ std::string SystemPath(const std::wstring& path) {
 
 std::vector<std::uint16_t> Samples16(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint16_t> v(bytes.size() / 2);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = nq::le::get16(bytes, 2 * i);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = nq::le::get16(bytes, 2 * i);
     return v;
 }

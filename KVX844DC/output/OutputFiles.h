@@ -16,7 +16,7 @@ bool TargetWritable(const std::string& path);
 // Commit renames it over the target. Until then, and whenever Commit fails, the target keeps
 // what it held and the temporary file is removed with the object.
 class StagedFile {
-public:
+  public:
     explicit StagedFile(std::string target);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
@@ -26,7 +26,7 @@ public:
     const char* temp() const { return temp_.c_str(); }
     bool Commit();
 
-private:
+  private:
     std::string target_;
     std::string temp_;
     bool committed_ = false;

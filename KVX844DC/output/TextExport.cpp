@@ -7,14 +7,14 @@
 #include <functional>
 #include <vector>
 
-#include "text/LoadText.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
 #include "helpers/ScaleText.h"
 #include "helpers/TimeText.h"
 #include "nq/codepage.h"
 #include "nq/strformat.h"
 #include "nqfmt/file.h"
+#include "output/OutputFiles.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -31,10 +31,14 @@ std::string Quoted(const std::string& s) {
 
 char Separator(int kind) {
     switch (kind) {
-        case 2: return '\t';
-        case 3: return ' ';
-        case 4: return ';';
-        default: return ',';
+        case 2:
+            return '\t';
+        case 3:
+            return ' ';
+        case 4:
+            return ';';
+        default:
+            return ',';
     }
 }
 
@@ -98,15 +102,15 @@ int WriteTable(const std::wstring& path, int separatorKind, int dateOrder, std::
         return line + "\r\n";
     };
     const auto write = [&](const std::string& s) {
-        return out.file().write(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+        return out.file().write(
+            std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
     };
     if (!write("\"< Measurement Data Text Output >\"\r\n\"\"\r\n")) return 0;
     if (!write(join(table.heading)) || !write(join(table.units))) return 0;
     for (std::size_t i = 0; i < table.records; ++i) {
         const std::int64_t t = start + static_cast<std::int64_t>(i) * interval;
         std::vector<std::string> line{Ansi(FormatRecordDate(t, dateOrder))};
-        if (table.elapsed)
-            line.push_back(FormatElapsed(static_cast<std::int64_t>(i) * interval));
+        if (table.elapsed) line.push_back(FormatElapsed(static_cast<std::int64_t>(i) * interval));
         line.push_back(FormatSerialDate(t));
         std::vector<std::string> values = table.fields(i);
         if (values.size() == 1) values.emplace_back();
@@ -132,10 +136,14 @@ std::vector<std::string> Heading(int channels, bool elapsed) {
 
 std::wstring FormatRecordDate(std::int64_t t, int dateOrder) {
     switch (dateOrder) {
-        case 0: return FormatLocalTime(t, L"%Y/%m/%d %H:%M'%S");
-        case 1: return FormatLocalTime(t, L"%m/%d/%Y %H:%M'%S");
-        case 2: return FormatLocalTime(t, L"%d/%m/%Y %H:%M'%S");
-        default: return {};
+        case 0:
+            return FormatLocalTime(t, L"%Y/%m/%d %H:%M'%S");
+        case 1:
+            return FormatLocalTime(t, L"%m/%d/%Y %H:%M'%S");
+        case 2:
+            return FormatLocalTime(t, L"%d/%m/%Y %H:%M'%S");
+        default:
+            return {};
     }
 }
 
@@ -230,10 +238,16 @@ int ExportTextBesideDataFile(const std::wstring& path, int separator, int dateOr
                              std::uint16_t model, std::uint8_t unit, std::int64_t start,
                              std::uint16_t interval, RawValues values) {
     switch (unit) {
-        case 13: case 14: case 208:
+        case 13:
+        case 14:
+        case 208:
             return WriteTextTemperatureHumidity(path, separator, dateOrder, model, unit, start,
                                                 interval, values);
-        case 72: case 76: case 86: case 87: case 118:
+        case 72:
+        case 76:
+        case 86:
+        case 87:
+        case 118:
             return 1;
         default:
             return 0;
@@ -280,10 +294,19 @@ int WriteTextXmx(const std::wstring& path, int separator, int dateOrder, std::ui
             v = std::ldexp(negative ? 4096 - mantissa : mantissa, (raw >> 12) & 7);
             if (negative) v = -v;
             switch (model) {
-                case 163: case 21763: v /= 100; break;
-                case 164: case 21764: v /= 10000; break;
-                case 166: v /= 10; break;
-                default: return {""};
+                case 163:
+                case 21763:
+                    v /= 100;
+                    break;
+                case 164:
+                case 21764:
+                    v /= 10000;
+                    break;
+                case 166:
+                    v /= 10;
+                    break;
+                default:
+                    return {""};
             }
         }
         return {nq::text::printfText(model == 166 ? "%.1f" : "%.4f", v * a + b)};
@@ -291,9 +314,9 @@ int WriteTextXmx(const std::wstring& path, int separator, int dateOrder, std::ui
     return WriteTable(path, separator, dateOrder, start, interval, t);
 }
 
-int WriteTextLightPair(const std::wstring& path, int separator, int dateOrder,
-                       std::uint8_t unit1, std::uint8_t unit2, std::int64_t start,
-                       std::uint16_t interval, RawValues values) {
+int WriteTextLightPair(const std::wstring& path, int separator, int dateOrder, std::uint8_t unit1,
+                       std::uint8_t unit2, std::int64_t start, std::uint16_t interval,
+                       RawValues values) {
     TextTable t;
     t.heading = Heading(2, false);
     t.units = {"", "", UnitAnsi(unit1), IsHumidityUnit(unit2) ? "%RH" : UnitAnsi(unit2)};
@@ -312,7 +335,11 @@ int WriteTextLightQuad(const std::wstring& path, int separator, int dateOrder,
                        RawValues values) {
     TextTable t;
     t.heading = Heading(4, false);
-    t.units = {"", "", UnitAnsi(units[0]), UnitAnsi(units[1]), UnitAnsi(units[2]),
+    t.units = {"",
+               "",
+               UnitAnsi(units[0]),
+               UnitAnsi(units[1]),
+               UnitAnsi(units[2]),
                IsHumidityUnit(units[3]) ? "%RH" : UnitAnsi(units[3])};
     t.records = values.size() / 4;
     t.fields = [&](std::size_t i) -> std::vector<std::string> {
@@ -349,7 +376,8 @@ int WriteTextCO2Triple(const std::wstring& path, int separator, int dateOrder,
     t.records = values.size() / 3;
     t.fields = [&](std::size_t i) -> std::vector<std::string> {
         const std::uint16_t* v = &values[3 * i];
-        return {Co2Field(v[0]), TemperatureText(v[1], units[1]), HumidityText(v[2], units[2] == 209)};
+        return {Co2Field(v[0]), TemperatureText(v[1], units[1]),
+                HumidityText(v[2], units[2] == 209)};
     };
     return WriteTable(path, separator, dateOrder, start, interval, t);
 }

@@ -23,9 +23,9 @@ int WriteTextTemperatureHumidity(const std::wstring& path, int separator, int da
 int WriteTextXmx(const std::wstring& path, int separator, int dateOrder, std::uint16_t model,
                  std::int64_t start, std::uint16_t interval, const XmxChannelScale& scale,
                  RawValues values);
-int WriteTextLightPair(const std::wstring& path, int separator, int dateOrder,
-                       std::uint8_t unit1, std::uint8_t unit2, std::int64_t start,
-                       std::uint16_t interval, RawValues values);
+int WriteTextLightPair(const std::wstring& path, int separator, int dateOrder, std::uint8_t unit1,
+                       std::uint8_t unit2, std::int64_t start, std::uint16_t interval,
+                       RawValues values);
 int WriteTextLightQuad(const std::wstring& path, int separator, int dateOrder,
                        const std::uint8_t (&units)[4], std::int64_t start, std::uint16_t interval,
                        RawValues values);

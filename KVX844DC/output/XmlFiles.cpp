@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "helpers/ByteFields.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "output/OutputFiles.h"
+#include "helpers/ByteFields.h"
 #include "nq/bytes.h"
 #include "nq/strformat.h"
+#include "output/OutputFiles.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void ChannelTimes(CXmlLogFile& x, int channel, int offset, std::uint32_t start,
 }
 
 void PutValues(CXmlLogFile& x, std::vector<std::uint8_t>& bytes, short type, long dataId) {
-    x.SetRawData(static_cast<long>(bytes.size() / 2), type, bytes.empty() ? nullptr : bytes.data(), dataId);
+    x.SetRawData(static_cast<long>(bytes.size() / 2), type, bytes.empty() ? nullptr : bytes.data(),
+                 dataId);
 }
 
 std::vector<std::uint8_t> ChannelBytes(std::span<const std::uint8_t> samples, std::size_t count,
@@ -50,10 +51,9 @@ bool Save(CXmlLogFile& x, const std::wstring& path, int shiftJis) {
 
 }  // namespace
 
-int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model,
-                                std::uint32_t start, std::uint32_t serial, int offset,
-                                std::uint16_t interval, int shiftJis,
-                                const LkxChannelRecord& r) {
+int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model, std::uint32_t start,
+                                std::uint32_t serial, int offset, std::uint16_t interval,
+                                int shiftJis, const LkxChannelRecord& r) {
     CXmlLogFile x;
     Begin(x, serial);
     const bool pair = model == 94 || model == 1077 || model == 85;

@@ -8,10 +8,9 @@
 
 #include "output/LkxFiles.h"
 
-int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model,
-                                std::uint32_t start, std::uint32_t serial, int offset,
-                                std::uint16_t interval, int shiftJis,
-                                const LkxChannelRecord& record);
+int WriteXmlTemperatureHumidity(const std::wstring& path, std::uint16_t model, std::uint32_t start,
+                                std::uint32_t serial, int offset, std::uint16_t interval,
+                                int shiftJis, const LkxChannelRecord& record);
 // name: ANSI; block: the 196-byte block of model 1111; samples: records of four values.
 int WriteXmlLightQuad(const std::wstring& path, const std::string& name, std::uint32_t start,
                       std::uint32_t serial, int offset, std::uint16_t interval, int shiftJis,

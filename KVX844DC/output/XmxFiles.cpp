@@ -4,13 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "helpers/ByteFields.h"
 #include "CFileXM8/CFileXM8.h"
-#include "output/ChannelRoom.h"
-#include "text/LoadText.h"
-#include "output/OutputFiles.h"
+#include "helpers/ByteFields.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
+#include "output/ChannelRoom.h"
+#include "output/OutputFiles.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -57,10 +57,12 @@ int PutStartTime(CFileXM8& f, std::uint32_t start) {
 
 // The samples of one channel: `count` values from the start of the data, or every `width`-th
 // from value k.
-std::vector<short> Values(std::span<const std::uint8_t> samples, std::size_t count, int width, int k) {
+std::vector<short> Values(std::span<const std::uint8_t> samples, std::size_t count, int width,
+                          int k) {
     std::vector<short> v(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = 2 * (i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k));
+        const std::size_t at =
+            2 * (i * static_cast<std::size_t>(width) + static_cast<std::size_t>(k));
         v[i] = nq::le::getI16(samples, at);
     }
     return v;
@@ -79,10 +81,17 @@ std::string Name8(const Bytes& b, std::size_t at) {
 
 int PulseState(std::uint16_t model, std::uint8_t attr) {
     switch (model) {
-        case 163: case 21763: return 10;
-        case 164: case 21764: return 11;
-        case 165: case 21765: return attr == 'N' ? 12 : attr == 'M' ? 13 : 0;
-        default: return 0;
+        case 163:
+        case 21763:
+            return 10;
+        case 164:
+        case 21764:
+            return 11;
+        case 165:
+        case 21765:
+            return attr == 'N' ? 12 : attr == 'M' ? 13 : 0;
+        default:
+            return 0;
     }
 }
 
@@ -90,48 +99,58 @@ int PulseState(std::uint16_t model, std::uint8_t attr) {
 
 std::string XmxUnitText(std::uint8_t modelByte, std::uint8_t type) {
     switch (modelByte) {
-        case 161: case 162:
+        case 161:
+        case 162:
             if (type == 0 || type == 2 || type == 4 || type == 6 || type == 32 || type == 64 ||
                 type == 96)
                 return Ansi(2003);
             if (type == 1 || type == 3 || type == 5 || type == 16 || type == 48 || type == 80)
                 return Ansi(2004);
             return {};
-        case 163: return Ansi(2021);
+        case 163:
+            return Ansi(2021);
         case 164:
-            if (type <= 10 ? type % 2 == 0 : (type == 32 || type == 64 || type == 96 ||
-                                              type == 128 || type == 160))
+            if (type <= 10 ? type % 2 == 0
+                           : (type == 32 || type == 64 || type == 96 || type == 128 || type == 160))
                 return Ansi(2006);
             if (type == 1 || type == 3 || type == 5 || type == 7 || type == 16 || type == 48 ||
                 type == 80 || type == 112)
                 return Ansi(2022);
             return {};
-        case 165: return Ansi(2023);
-        default: return {};
+        case 165:
+            return Ansi(2023);
+        default:
+            return {};
     }
 }
 
 std::string XmxUnitTextNew(std::uint8_t kind, std::uint8_t type) {
     std::string text;
     switch (kind) {
-        case 177: case 178:
+        case 177:
+        case 178:
             if ((type & 0xF) == 0) text = Ansi(2003);
             if ((type & 0xF) == 1) text = Ansi(2004);
             break;
-        case 179: text = Ansi(2021); break;
+        case 179:
+            text = Ansi(2021);
+            break;
         case 180:
             if (type == 3 || type == 6 || type == 7 || type == 8 || type == 115) text = Ansi(2006);
             if (type == 179 || type == 182 || type == 183 || type == 184) text = Ansi(2022);
             break;
-        case 181: text = Ansi(2023); break;
-        default: break;
+        case 181:
+            text = Ansi(2023);
+            break;
+        default:
+            break;
     }
     return text.substr(0, 8);
 }
 
 int WriteXmxDataSet(const std::wstring& path, std::span<const std::uint8_t, 64> header,
-                    std::span<const std::uint8_t> block, const XmxChannelScale& scale,
-                    int channels, std::span<const std::uint8_t> samples) {
+                    std::span<const std::uint8_t> block, const XmxChannelScale& scale, int channels,
+                    std::span<const std::uint8_t> samples) {
     const Bytes P(header), H(block);
     if (channels < 1) return 0;
     const std::size_t count = H.U16(30) / (2 * static_cast<std::size_t>(channels));
@@ -387,24 +406,26 @@ int SaveRecordValues(CFileXM8& f, const Xm8ChannelFields& r, int result) {
 }  // namespace
 
 int ReadXmxChannels(const std::wstring& path, std::span<XmxChannelRecord> room, int& count) {
-    return ReadXm8Channels(path, room, count, kXmxRecordCapacity, [](CFileXM8& f, XmxChannelRecord& r) {
-        unsigned char mark = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
-        f.GetHeadPart36(mark, b1, b2, b3, b4);
-        r.headPart = {mark, b1, b2, b3, b4};
-        char unit[9] = {};
-        short slope = 0, offset = 0;
-        unsigned char slopeDigits = 0, offsetDigits = 0;
-        f.GetUnitInfo(unit, slope, slopeDigits, offset, offsetDigits);
-        r.unitText = Text(unit, 8);
-        r.slope = slope;
-        r.slopeDigits = slopeDigits;
-        r.offset = offset;
-        r.offsetDigits = offsetDigits;
-    });
+    return ReadXm8Channels(path, room, count, kXmxRecordCapacity,
+                           [](CFileXM8& f, XmxChannelRecord& r) {
+                               unsigned char mark = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+                               f.GetHeadPart36(mark, b1, b2, b3, b4);
+                               r.headPart = {mark, b1, b2, b3, b4};
+                               char unit[9] = {};
+                               short slope = 0, offset = 0;
+                               unsigned char slopeDigits = 0, offsetDigits = 0;
+                               f.GetUnitInfo(unit, slope, slopeDigits, offset, offsetDigits);
+                               r.unitText = Text(unit, 8);
+                               r.slope = slope;
+                               r.slopeDigits = slopeDigits;
+                               r.offset = offset;
+                               r.offsetDigits = offsetDigits;
+                           });
 }
 
 int ReadThcChannels(const std::wstring& path, std::span<ThcChannelRecord> room, int& count) {
-    return ReadXm8Channels(path, room, count, kThcRecordCapacity, [](CFileXM8&, ThcChannelRecord&) {});
+    return ReadXm8Channels(path, room, count, kThcRecordCapacity,
+                           [](CFileXM8&, ThcChannelRecord&) {});
 }
 
 int WriteXmxMerged(const std::wstring& path, std::span<const XmxChannelRecord> records) {

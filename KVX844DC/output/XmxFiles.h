@@ -27,8 +27,8 @@ struct XmxChannelScale {
 // header: the 64-byte data-set header in its common form; block: the data set's channel block.
 // Sample counts come from the block and must lie within the samples that arrived.
 int WriteXmxDataSet(const std::wstring& path, std::span<const std::uint8_t, 64> header,
-                    std::span<const std::uint8_t> block, const XmxChannelScale& scale,
-                    int channels, std::span<const std::uint8_t> samples);
+                    std::span<const std::uint8_t> block, const XmxChannelScale& scale, int channels,
+                    std::span<const std::uint8_t> samples);
 int WriteXmxDataSetNew(const std::wstring& path, std::span<const std::uint8_t, 64> header,
                        std::span<const std::uint8_t> block, int channels,
                        std::span<const std::uint8_t> samples);

@@ -24,11 +24,11 @@ const std::array<std::vector<int>, 10>& Lists() {
         WithCommon({1012, 1013, 1014, 1017, 1018, 1019, 1027, 1028, 1029, 1030}),
         WithCommon({1012, 1013, 1017, 1018, 1019, 1042, 1039, 1043, 1027, 1028}),
         WithCommon({1040, 1012, 1013, 1017, 1018, 1019, 1027, 1028}),
-        WithCommon({1012, 1013, 1014, 1017, 1018, 1019, 1037, 1038, 1027, 1028, 1029, 1030, 1035,
-                    1036}),
+        WithCommon(
+            {1012, 1013, 1014, 1017, 1018, 1019, 1037, 1038, 1027, 1028, 1029, 1030, 1035, 1036}),
         WithCommon({1012, 1015, 1016, 1017, 1018, 1019, 1031, 1032, 1033, 1034}),
-        WithCommon({1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1037, 1038, 1027, 1028, 1029,
-                    1030, 1031, 1032, 1033, 1034, 1035, 1036}),
+        WithCommon({1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1037, 1038,
+                    1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036}),
         WithCommon({1012, 1013, 1017, 1018, 1019, 1027, 1028}),
         WithCommon({1012, 1014, 1015, 1017, 1018, 1019, 1029, 1030, 1031, 1032}),
         WithCommon({1012, 1013, 1014, 1015, 1017, 1018, 1019, 1027, 1028, 1029, 1030, 1031, 1032}),
@@ -84,8 +84,10 @@ LimitRule RuleOf(const DataSetRow& row, int channel) {
     LimitRule r;
     switch (channel) {
         case 1:
-            if (model == 1111) r.type = 73;
-            else if (In(model, {85, 92, 93, 94, 1060, 1061, 1077})) r.type = TypeIf(t, {13, 14});
+            if (model == 1111)
+                r.type = 73;
+            else if (In(model, {85, 92, 93, 94, 1060, 1061, 1077}))
+                r.type = TypeIf(t, {13, 14});
             else if (IsThermocoupleFamily(model)) {
                 r.type = TypeIf(t, {13, 14, 208, 209});
                 r.needsAlarmFlag = true;
@@ -93,22 +95,30 @@ LimitRule RuleOf(const DataSetRow& row, int channel) {
                 r.type = t;
                 r.decibel = t == 219;
                 r.needsAlarmFlag = true;
-            } else if (model == 1127) r.type = TypeIf(t, {73, 85, 13, 14, 208, 209});
-            else if (model == 1152) r.type = TypeIf(t, {66});
+            } else if (model == 1127)
+                r.type = TypeIf(t, {73, 85, 13, 14, 208, 209});
+            else if (model == 1152)
+                r.type = TypeIf(t, {66});
             break;
         case 2:
-            if (In(model, {85, 94, 1077})) r.type = TypeIf(t, {13, 14, 208, 209, 73, 85});
+            if (In(model, {85, 94, 1077}))
+                r.type = TypeIf(t, {13, 14, 208, 209, 73, 85});
             else if (model == 175) {
                 r.type = t;
                 r.hasNotSet = false;
                 r.needsAlarmFlag = true;
-            } else if (model == 1111 || Is1127Quad(row)) r.type = 85;
-            else if (model == 1127) r.type = TypeIf(t, {13, 14, 208, 209, 73, 85});
-            else if (model == 1152) r.type = TypeIf(t, {13, 14, 208, 209});
+            } else if (model == 1111 || Is1127Quad(row))
+                r.type = 85;
+            else if (model == 1127)
+                r.type = TypeIf(t, {13, 14, 208, 209, 73, 85});
+            else if (model == 1152)
+                r.type = TypeIf(t, {13, 14, 208, 209});
             break;
         case 3:
-            if (model == 1111 || model == 1127) r.type = TypeIf(t, {13, 14});
-            else if (model == 1152) r.type = TypeIf(t, {208, 209});
+            if (model == 1111 || model == 1127)
+                r.type = TypeIf(t, {13, 14});
+            else if (model == 1152)
+                r.type = TypeIf(t, {208, 209});
             break;
         case 4:
             if (model == 1111 || model == 1127) r.type = TypeIf(t, {208, 209});
@@ -170,7 +180,7 @@ std::optional<PropertyList> PropertyListFor(const DataSetRow& row) {
     if (model == 1127) {
         if (Is1127Quad(row)) return PropertyList::FourChannels;
         return row.channelTypes[0] == 73 ? PropertyList::IlluminanceUv
-                                          : PropertyList::Channels3And4;
+                                         : PropertyList::Channels3And4;
     }
     if (model == 1152) {
         if (row.channelCount == 1) return PropertyList::Co2Channel;
@@ -200,8 +210,9 @@ std::wstring RecordCountText(const DataSetRow& row) {
     if (model == 1111 || Is1127Quad(row)) return FormatText(L"%d/8000", {L(n / 4)});
     if (model == 1127) return FormatText(L"%d/8000", {L(n / 2)});
     if (model == 1152) {
-        const long long perChannel =
-            row.channelCount == 3 ? n / 3 : row.channelCount == 2 ? n / 2 : n;
+        const long long perChannel = row.channelCount == 3   ? n / 3
+                                     : row.channelCount == 2 ? n / 2
+                                                             : n;
         return FormatText(L"%d/8000", {L(perChannel)});
     }
     return {};
@@ -209,7 +220,8 @@ std::wstring RecordCountText(const DataSetRow& row) {
 
 std::wstring AlarmTargetText(const DataSetRow& row) {
     if (row.limitsFlag == 0) return {};
-    if ((row.alarmTargets & 0x0F) != 0) return kvx844dc::LoadText(row.alarmTargets > 15 ? 2030 : 2031);
+    if ((row.alarmTargets & 0x0F) != 0)
+        return kvx844dc::LoadText(row.alarmTargets > 15 ? 2030 : 2031);
     if (row.limits[0].upper == row.limits[0].lower) return {};
     if (row.limits[0].upper == 0xF00F && row.limits[1].upper == 0xF00F) return {};
     return kvx844dc::LoadText(2029);
@@ -217,28 +229,59 @@ std::wstring AlarmTargetText(const DataSetRow& row) {
 
 std::wstring FormatPropertyValue(const DataSetRow& row, int itemId) {
     switch (itemId) {
-        case 1006: case 1007: case 1008: case 1009:
+        case 1006:
+        case 1007:
+        case 1008:
+        case 1009:
             return row.channelNames[static_cast<std::size_t>(itemId - 1006)];
-        case 1012: return RecordCountText(row);
-        case 1027: return FormatUpperLimit(row, 1);
-        case 1028: return FormatLowerLimit(row, 1);
-        case 1029: return FormatUpperLimit(row, 2);
-        case 1030: return FormatLowerLimit(row, 2);
-        case 1031: return FormatUpperLimit(row, 3);
-        case 1032: return FormatLowerLimit(row, 3);
-        case 1033: return FormatUpperLimit(row, 4);
-        case 1034: return FormatLowerLimit(row, 4);
-        case 1035: return FormatUpperLimit(row, 5);
-        case 1036: return FormatUpperLimit(row, 6);
-        case 1037: return ChannelText(329, row.integratedLux, true);
-        case 1038: return ChannelText(341, row.integratedUv, true);
-        case 1039: return FormatText(L"%d", {static_cast<long long>(row.pulseCount)});
-        case 1040: return kvx844dc::LoadText(row.averageFlag != 0 ? 2026 : 2025);
-        case 1042: return kvx844dc::LoadText(row.risingEdge != 0 ? 2028 : 2027);
-        case 1043: return AlarmTargetText(row);
+        case 1012:
+            return RecordCountText(row);
+        case 1027:
+            return FormatUpperLimit(row, 1);
+        case 1028:
+            return FormatLowerLimit(row, 1);
+        case 1029:
+            return FormatUpperLimit(row, 2);
+        case 1030:
+            return FormatLowerLimit(row, 2);
+        case 1031:
+            return FormatUpperLimit(row, 3);
+        case 1032:
+            return FormatLowerLimit(row, 3);
+        case 1033:
+            return FormatUpperLimit(row, 4);
+        case 1034:
+            return FormatLowerLimit(row, 4);
+        case 1035:
+            return FormatUpperLimit(row, 5);
+        case 1036:
+            return FormatUpperLimit(row, 6);
+        case 1037:
+            return ChannelText(329, row.integratedLux, true);
+        case 1038:
+            return ChannelText(341, row.integratedUv, true);
+        case 1039:
+            return FormatText(L"%d", {static_cast<long long>(row.pulseCount)});
+        case 1040:
+            return kvx844dc::LoadText(row.averageFlag != 0 ? 2026 : 2025);
+        case 1042:
+            return kvx844dc::LoadText(row.risingEdge != 0 ? 2028 : 2027);
+        case 1043:
+            return AlarmTargetText(row);
         // The texts the list's cells show of the same fields.
-        case 1003: case 1004: case 1005: case 1010: case 1011: case 1013: case 1014:
-        case 1015: case 1016: case 1017: case 1018: case 1019: case 1026:
+        case 1003:
+        case 1004:
+        case 1005:
+        case 1010:
+        case 1011:
+        case 1013:
+        case 1014:
+        case 1015:
+        case 1016:
+        case 1017:
+        case 1018:
+        case 1019:
+        case 1026:
             return DataSetCellText(itemId, row, {});
         default:
             return {};
@@ -249,6 +292,7 @@ std::vector<PropertyItem> FillPropertyItems(const DataSetRow& row) {
     std::vector<PropertyItem> items;
     const std::optional<PropertyList> list = PropertyListFor(row);
     if (!list) return items;
-    for (int id : PropertyItemTable(*list)) items.push_back({id, kvx844dc::LoadText(id), FormatPropertyValue(row, id)});
+    for (int id : PropertyItemTable(*list))
+        items.push_back({id, kvx844dc::LoadText(id), FormatPropertyValue(row, id)});
     return items;
 }

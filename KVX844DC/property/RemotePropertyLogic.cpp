@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "helpers/PathHelpers.h"
 #include "list/FileNameHistory.h"
 #include "list/FileNaming.h"
 #include "text/LoadText.h"
-#include "helpers/PathHelpers.h"
 #include "text/TextFormat.h"
 
 namespace {
@@ -90,7 +90,8 @@ int RemotePropertyLogic::ChooseFile(const std::wstring& path) {
 }
 
 std::wstring RemotePropertyLogic::RefusalText(int id) {
-    if (id == 5034) return FormatText(kvx844dc::LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
+    if (id == 5034)
+        return FormatText(kvx844dc::LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
     return kvx844dc::LoadText(static_cast<unsigned>(id));
 }
 

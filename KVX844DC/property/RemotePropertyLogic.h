@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "list/DataSetRow.h"
 #include "helpers/HelpTopics.h"
+#include "list/DataSetRow.h"
 #include "property/PropertyItems.h"
 
 class RemotePropertyLogic {
-public:
+  public:
     // Help topic of the dialog in the program's help book (string 2303).
     static constexpr int kHelpContext = kHelpTopicProperty;
     static constexpr int kOrderCount = 6;
@@ -63,7 +63,7 @@ public:
     // The text of a refusal's message id, filled where it names a limit.
     static std::wstring RefusalText(int id);
 
-private:
+  private:
     void ApplyRuleToControls(int rule);
     void MakeDefaultFileName();
 

@@ -11,12 +11,12 @@
 
 #include "helpers/HelpTopics.h"
 #include "helpers/Helpers_ui.h"
-#include "text/LoadText.h"
 #include "helpers/MessageBox_ui.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeText.h"
 #include "nq/codepage.h"
 #include "nq/ui/dialogs.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -45,8 +45,10 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
     items_ = new wxListCtrl(this, kItemList, wxDefaultPosition, FromDIP(wxSize(720, 220)),
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     const int width = items_->GetSize().x;
-    items_->AppendColumn(kvx844dc::LoadText(2101), wxLIST_FORMAT_LEFT, static_cast<int>(0.45 * width) - 1);
-    items_->AppendColumn(kvx844dc::LoadText(2102), wxLIST_FORMAT_LEFT, static_cast<int>(0.5 * width) - 5);
+    items_->AppendColumn(kvx844dc::LoadText(2101), wxLIST_FORMAT_LEFT,
+                         static_cast<int>(0.45 * width) - 1);
+    items_->AppendColumn(kvx844dc::LoadText(2102), wxLIST_FORMAT_LEFT,
+                         static_cast<int>(0.5 * width) - 5);
     long index = 0;
     for (const PropertyItem& item : logic_.Items()) {
         items_->InsertItem(index, item.title);
@@ -56,8 +58,8 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
     sizer->Add(items_, 1, wxEXPAND | wxALL, gap);
 
     sizer->Add(new wxStaticText(this, wxID_ANY, U("保存ファイル名")), 0, wxLEFT | wxRIGHT, gap);
-    path_ = new wxTextCtrl(this, kSavePath, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(-1, 44)),
-                           wxTE_READONLY | wxTE_MULTILINE);
+    path_ = new wxTextCtrl(this, kSavePath, wxEmptyString, wxDefaultPosition,
+                           FromDIP(wxSize(-1, 44)), wxTE_READONLY | wxTE_MULTILINE);
     sizer->Add(path_, 0, wxEXPAND | wxALL, gap);
 
     auto* naming = new wxFlexGridSizer(3, gap, gap);
@@ -79,13 +81,15 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
     auto* options = new wxBoxSizer(wxHORIZONTAL);
     text_ = new wxCheckBox(this, kTextCheck, U("テキストファイルを同時に出力する"));
     options->Add(text_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2 * gap);
-    options->Add(new wxStaticText(this, wxID_ANY, U("区切り文字")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+    options->Add(new wxStaticText(this, wxID_ANY, U("区切り文字")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
     const char* delimiterNames[] = {"カンマ", "タブ", "スペース", "セミコロン"};
     for (int i = 0; i < 4; ++i) {
         delimiters_[static_cast<std::size_t>(i)] =
             new wxRadioButton(this, kComma + i, U(delimiterNames[i]), wxDefaultPosition,
                               wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
-        options->Add(delimiters_[static_cast<std::size_t>(i)], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, gap);
+        options->Add(delimiters_[static_cast<std::size_t>(i)], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                     gap);
     }
     sizer->Add(options, 0, wxALL, gap);
     lkz_ = new wxCheckBox(this, kLkzCheck, U("LKZファイルを同時に出力する"));
@@ -99,24 +103,54 @@ CRemoteProperty::CRemoteProperty(const DataSetRow& row, std::string programDir, 
     sizer->Add(buttons, 0, wxEXPAND | wxALL, gap);
     SetSizerAndFit(sizer);
 
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.ClickDefaultFormat(); ShowState(); },
-         kDefaultRadio);
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { logic_.ClickFreeName(); ShowState(); },
-         kFreeRadio);
-    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { logic_.SelectOrder(order_->GetSelection()); ShowState(); },
-         kOrderCombo);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFolder(); }, kFolderButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnFile(); }, kFileButton);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { logic_.SetTextOutput(text_->GetValue()); ShowState(); },
-         kTextCheck);
-    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& e) { logic_.SetDelimiter(e.GetId() - kComma + 1); },
-         kComma, kSemicolon);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { logic_.SetLkz(lkz_->GetValue()); }, kLkzCheck);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        ShowHelpContext(nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
-                        RemotePropertyLogic::kHelpContext);
-    }, kHelpButton);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    Bind(
+        wxEVT_RADIOBUTTON,
+        [this](wxCommandEvent&) {
+            logic_.ClickDefaultFormat();
+            ShowState();
+        },
+        kDefaultRadio);
+    Bind(
+        wxEVT_RADIOBUTTON,
+        [this](wxCommandEvent&) {
+            logic_.ClickFreeName();
+            ShowState();
+        },
+        kFreeRadio);
+    Bind(
+        wxEVT_CHOICE,
+        [this](wxCommandEvent&) {
+            logic_.SelectOrder(order_->GetSelection());
+            ShowState();
+        },
+        kOrderCombo);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnFolder(); }, kFolderButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnFile(); }, kFileButton);
+    Bind(
+        wxEVT_CHECKBOX,
+        [this](wxCommandEvent&) {
+            logic_.SetTextOutput(text_->GetValue());
+            ShowState();
+        },
+        kTextCheck);
+    Bind(
+        wxEVT_RADIOBUTTON,
+        [this](wxCommandEvent& e) { logic_.SetDelimiter(e.GetId() - kComma + 1); }, kComma,
+        kSemicolon);
+    Bind(
+        wxEVT_CHECKBOX, [this](wxCommandEvent&) { logic_.SetLkz(lkz_->GetValue()); }, kLkzCheck);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            ShowHelpContext(
+                nq::codepage::utf8ToWide(programDir_) + L"/" + kvx844dc::LoadText(kHelpBookManager),
+                RemotePropertyLogic::kHelpContext);
+        },
+        kHelpButton);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
     ShowState();
 }
 
@@ -141,8 +175,8 @@ void CRemoteProperty::ShowState() {
 
 void CRemoteProperty::OnFolder() {
     const std::wstring current = logic_.Folder();
-    const std::wstring chosen =
-        nq::ui::chooseFolder(this, kvx844dc::LoadText(2104), FolderItemIdList(current).value_or(L""));
+    const std::wstring chosen = nq::ui::chooseFolder(this, kvx844dc::LoadText(2104),
+                                                     FolderItemIdList(current).value_or(L""));
     if (chosen.empty()) return;  // cancelled
     if (!logic_.ChooseFolder(chosen)) {
         DoMessageBox(kvx844dc::LoadText(5005), wxOK, this);

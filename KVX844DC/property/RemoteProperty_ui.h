@@ -18,7 +18,7 @@ class wxRadioButton;
 class wxTextCtrl;
 
 class CRemoteProperty : public wxDialog {
-public:
+  public:
     // Control ids of the dialog's template.
     enum {
         kItemList = 1004,
@@ -43,7 +43,7 @@ public:
 
     const RemotePropertyLogic& Logic() const { return logic_; }
 
-private:
+  private:
     void ShowState();
     void OnFolder();
     void OnFile();

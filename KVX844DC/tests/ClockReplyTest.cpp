@@ -24,7 +24,7 @@ std::string Param(const std::string& key, const std::string& value, int length =
 }
 
 class ClockReplyParse : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     void SetUp() override { tzset(); }
     void TearDown() override { tzset(); }

@@ -28,7 +28,7 @@ DspItemColumns LoadedTable() {
 }
 
 class ColumnLayoutFile : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"kvxcol"};
     std::string path_ = dir_.file("Data_Column.dat");
 };
@@ -93,10 +93,8 @@ TEST_F(ColumnLayoutFile, OnlyABlockOfExactly516BytesIsALayout) {
 TEST(ColumnLayoutCapture, ColumnsAreRecordedByTheirDisplayPosition) {
     const DspItemColumns table = LoadedTable();
     // The list's columns by index: "No." shown first, the unit name dragged before the model.
-    const std::vector<ShownColumn> shown = {{L"No.", 35, 0},
-                                            {L"機種", 80, 2},
-                                            {L"子機名", 100, 1},
-                                            {L"not a column", 10, 3}};
+    const std::vector<ShownColumn> shown = {
+        {L"No.", 35, 0}, {L"機種", 80, 2}, {L"子機名", 100, 1}, {L"not a column", 10, 3}};
     const ColumnLayout layout = CaptureColumnLayout(shown, table);
     EXPECT_EQ(layout.count, 3);
     EXPECT_EQ(layout.entries[0], (ColumnLayoutEntry{1002, 35}));
@@ -113,9 +111,9 @@ TEST(ColumnLayoutRebuild, ShownItemsKeepTheirOrderAndNewOnesComeLast) {
     layout.entries[1] = {1005, 140};  // the unit name, widened, before the model
     layout.entries[2] = {1003, 70};
     for (DspItemColumn& c : table) c.visible = 0;
-    table[0].visible = 1;   // No.
-    table[3].visible = 1;   // 子機名
-    table[2].visible = 1;   // グループ名, switched on: at the end, default width
+    table[0].visible = 1;  // No.
+    table[3].visible = 1;  // 子機名
+    table[2].visible = 1;  // グループ名, switched on: at the end, default width
     // 機種 switched off.
     const auto columns = ColumnsKeepingLayout(layout, table);
     ASSERT_EQ(Ids(columns), (std::vector<int>{1002, 1005, 1004}));
@@ -156,9 +154,9 @@ TEST(ColumnLayoutWidths, DefaultsFitCaptionsAndFixedCellsAndNarrowColumnsGetThem
 
     ColumnLayout layout;
     layout.count = 3;
-    layout.entries[0] = {1002, 0};    // dragged to nothing
-    layout.entries[1] = {1017, 69};   // one pixel short of its caption
-    layout.entries[2] = {1021, 40};   // just its caption
+    layout.entries[0] = {1002, 0};   // dragged to nothing
+    layout.entries[1] = {1017, 69};  // one pixel short of its caption
+    layout.entries[2] = {1021, 40};  // just its caption
     const auto atStart = ColumnsAtStart(layout, table);
     ASSERT_EQ(Ids(atStart), (std::vector<int>{1002, 1017, 1021}));
     EXPECT_EQ(atStart[0].width, 35);

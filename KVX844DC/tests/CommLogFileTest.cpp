@@ -17,9 +17,9 @@ TEST(CommLogFile, LinesInTheAnsiCodePageEachEndedByCrLf) {
     nq::testing::ScopedTempDir dir("kvxlog");
     const std::string path = dir.file("KVX844DC_CommLog.txt");
     ASSERT_TRUE(WriteCommLogFile(path, {L"St_IsConnect() rtn=1", L"", L"通信"}));
-    const Bytes want = {'S', 't', '_', 'I', 's', 'C', 'o', 'n', 'n', 'e', 'c', 't', '(', ')', ' ',
-                        'r', 't', 'n', '=', '1', '\r', '\n', '\r', '\n',
-                        0x92, 0xCA, 0x90, 0x4D, '\r', '\n'};  // 通信 in CP932
+    const Bytes want = {'S',  't',  '_',  'I',  's',  'C',  'o',  'n', 'n', 'e',  'c',
+                        't',  '(',  ')',  ' ',  'r',  't',  'n',  '=', '1', '\r', '\n',
+                        '\r', '\n', 0x92, 0xCA, 0x90, 0x4D, '\r', '\n'};  // 通信 in CP932
     EXPECT_EQ(kvxtest::ReadBytes(path), want);
     // The file holds this run's lines only.
     ASSERT_TRUE(WriteCommLogFile(path, {L"x"}));
@@ -43,8 +43,8 @@ TEST(DebugModeKeys, CtrlWithBAndDHeldTogetherAsks) {
         {"B then D", {{Down, 'B', true, false}, {Down, 'D', true, true}}},
         {"D then B", {{Down, 'D', true, false}, {Down, 'B', true, true}}},
         {"without Ctrl", {{Down, 'B', false, false}, {Down, 'D', false, false}}},
-        {"B released first", {{Down, 'B', true, false}, {Up, 'B', true, false},
-                              {Down, 'D', true, false}}},
+        {"B released first",
+         {{Down, 'B', true, false}, {Up, 'B', true, false}, {Down, 'D', true, false}}},
         {"the keyboard's repeat asks no more",
          {{Down, 'B', true, false}, {Down, 'D', true, true}, {Down, 'D', true, false}}},
         {"other keys", {{Down, 'B', true, false}, {Down, 'A', true, false}}},

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "list/DataInfo.h"
-#include "tests/InfoRecorder.h"
-#include "tests/FakeCollector.h"
 #include "nq/testing.h"
+#include "tests/FakeCollector.h"
+#include "tests/InfoRecorder.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ Bytes ClockReply(const std::string& dtime, const std::string& diff) {
 constexpr std::int64_t kCollectorTime = 1704164645;  // 2024-01-02 03:04:05 UTC
 
 class DataInfoTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv tz_{"TZ", "UTC"};
     kvxtest::FakeCollector collector_;
@@ -41,9 +41,12 @@ protected:
     nq::Profile profile_{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history_;
     std::int64_t now_ = kCollectorTime;
-    CollectorDataInfo info_{comm_, flags_, profile_, history_,
-                            {[this] { return now_; }, [] { return GraphPrograms{.curvex = true}; },
-                             true, L"/data"}};
+    CollectorDataInfo info_{
+        comm_,
+        flags_,
+        profile_,
+        history_,
+        {[this] { return now_; }, [] { return GraphPrograms{.curvex = true}; }, true, L"/data"}};
     kvxtest::InfoRecorder view_;
     // Headers by data-set number, served into the receive record as the library would.
     std::map<int, Bytes> headers_;
@@ -118,7 +121,8 @@ TEST_F(DataInfoTest, NothingIsReadWithoutExactlyOneCollector) {
         collector_.behaviour = [&](const Call& call) {
             if (call.name != "MachineCodeGet") return 1;
             collector_.record[recv::kMachineCode] = static_cast<std::uint8_t>(c.machineCode & 0xFF);
-            collector_.record[recv::kMachineCode + 1] = static_cast<std::uint8_t>(c.machineCode >> 8);
+            collector_.record[recv::kMachineCode + 1] =
+                static_cast<std::uint8_t>(c.machineCode >> 8);
             collector_.err = c.err;
             return c.macResult;
         };
@@ -167,9 +171,10 @@ TEST_F(DataInfoTest, EveryDataSetBecomesARecordAndTheMemoIsStamped) {
     EXPECT_EQ(view_.created, 1);
     EXPECT_EQ(view_.rebuilt, 1);
     EXPECT_EQ(view_.destroyed, 1);
-    EXPECT_EQ(view_.progress, (std::vector<std::wstring>{
-                                  L"データ一覧を更新しています(0 / 3)。", L"データ一覧を更新しています(1 / 3)。",
-                                  L"データ一覧を更新しています(2 / 3)。", L"データ一覧を更新しています(3 / 3)。"}));
+    EXPECT_EQ(view_.progress,
+              (std::vector<std::wstring>{
+                  L"データ一覧を更新しています(0 / 3)。", L"データ一覧を更新しています(1 / 3)。",
+                  L"データ一覧を更新しています(2 / 3)。", L"データ一覧を更新しています(3 / 3)。"}));
     // Sort 0: the highest number first.
     EXPECT_EQ(view_.rows, (std::vector<std::pair<int, int>>{{0, 3}, {1, 2}, {2, 1}}));
     EXPECT_EQ(flags_.communicating, 0);
@@ -242,9 +247,8 @@ TEST_F(DataInfoTest, AClockTenMinutesOffIsReportedOncePerCollector) {
         now_ = pcTime;
         kvxtest::InfoRecorder view;
         info_.GetDataInfo(view);
-        return std::any_of(view.messages.begin(), view.messages.end(), [&](const auto& m) {
-            return m.text == warning && m.information;
-        });
+        return std::any_of(view.messages.begin(), view.messages.end(),
+                           [&](const auto& m) { return m.text == warning && m.information; });
     };
     EXPECT_FALSE(warned(kCollectorTime + 599));
     // The first reading of this collector was the one above: it is checked now.

@@ -61,7 +61,8 @@ TEST(DataSetCells, UnitsPathsStatusAndGraph) {
         EXPECT_EQ(DataSetCellText(1021, row, {}), want);
     }
     EXPECT_EQ(DataSetCellText(1024, row, {}), L"");
-    EXPECT_EQ(DataSetCellText(1024, row, {.layerPlot = true}), L"レイヤープロット(電圧・電流・パルス)");
+    EXPECT_EQ(DataSetCellText(1024, row, {.layerPlot = true}),
+              L"レイヤープロット(電圧・電流・パルス)");
     // With Norvaq Curves installed, every row names it.
     EXPECT_EQ(DataSetCellText(1024, row, {.norvaqCurves = true}), L"Norvaq Curves");
     row.graphKind = 0;

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "list/DataSetCommands.h"
+#include "nq/testing.h"
 #include "text/LoadText.h"
 #include "text/TextFormat.h"
-#include "nq/testing.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Prompts : CommandPrompts {
 };
 
 class DownloadChecks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::wstring dir(folder_.path().begin(), folder_.path().end());
         const std::uint16_t models[] = {161, 1111, 165, 1127, 92, 0};
@@ -62,7 +62,8 @@ TEST_F(DownloadChecks, ASavePathUsedTwiceNamesEachPair) {
     records_[3].savePath = records_[0].savePath;                         // 1 and 4
     EXPECT_FALSE(Check({1, 2, 3, 4, 5}));
     // 2 is not downloaded and so not compared.
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5017), {std::wstring(L"1-4, 3-5")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5017),
+                                                                   {std::wstring(L"1-4, 3-5")})});
 }
 
 TEST_F(DownloadChecks, FilesThatWouldBeOverwrittenAreAskedAboutWhenTheOptionIsOn) {
@@ -80,10 +81,11 @@ TEST_F(DownloadChecks, FilesThatWouldBeOverwrittenAreAskedAboutWhenTheOptionIsOn
 }
 
 TEST_F(DownloadChecks, ASaveFolderThatDoesNotExistStopsTheDownload) {
-    records_[2].savePath = records_[2].savePath.substr(0, records_[2].savePath.rfind(L'/')) +
-                           L"/missing/3.xmx";
+    records_[2].savePath =
+        records_[2].savePath.substr(0, records_[2].savePath.rfind(L'/')) + L"/missing/3.xmx";
     EXPECT_FALSE(Check({1, 3}));
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5023), {std::wstring(L"3")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{
+                                  FormatText(kvx844dc::LoadText(5023), {std::wstring(L"3")})});
 }
 
 }  // namespace

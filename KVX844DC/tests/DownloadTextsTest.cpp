@@ -8,9 +8,7 @@ namespace {
 
 TEST(DownloadTexts, AResultNamesTheFilesThatFailed) {
     using S = FileStep;
-    const auto text = [](S t, S l) {
-        return DownloadResultText({DataSetOutcome::Written, t, l});
-    };
+    const auto text = [](S t, S l) { return DownloadResultText({DataSetOutcome::Written, t, l}); };
     EXPECT_EQ(text(S::NotAttempted, S::NotAttempted), L"OK");
     EXPECT_EQ(text(S::Written, S::Written), L"OK");
     EXPECT_EQ(text(S::Failed, S::Written), L"OK (txt=NG)");

@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& os, const Call& c) {
 
 // Blocks the calls that wait on it until it is opened.
 class Gate {
-public:
+  public:
     void Wait() {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [this] { return open_; });
@@ -52,14 +52,14 @@ public:
         return open_;
     }
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     bool open_ = false;
 };
 
 class FakeCollector : public CollectorLibrary {
-public:
+  public:
     // What a call does; returns the library's 1 or 0 (and may set err). Default: 1.
     std::function<int(const Call&)> behaviour;
     std::atomic<int> err{1};
@@ -125,7 +125,7 @@ public:
 
     int initCount = 0;  // what InitDataGet reports
 
-private:
+  private:
     int Do(const Call& call) {
         const int now = ++inside_;
         for (int m = most_; now > m && !most_.compare_exchange_weak(m, now);) {
@@ -150,7 +150,7 @@ private:
 };
 
 class FakeLink : public LinkLibrary {
-public:
+  public:
     int connectNum = 0;
     std::vector<std::uint8_t> status;  // copied into the caller's status bytes
     int serialCount = 0;

@@ -24,7 +24,7 @@ HistoryRecord Record(std::int64_t stamp, std::uint16_t model, const std::wstring
 }
 
 class FileNameHistoryFile : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"kvxhist"};
     std::string path_ = dir_.file("Data_FnameHist.dat");
 };
@@ -57,7 +57,8 @@ TEST(FileNameHistoryRecord, FieldsLieWhereTheFileKeepsThem) {
     EXPECT_EQ(r.LkzOutput(), 1);
     EXPECT_EQ(r.SavePath(), L"C:\\d\\x.lkx");
     // Made from its fields, the record is the same bytes.
-    EXPECT_EQ(HistoryRecord::Make({0x76543210, 161, L"倉庫A", 3, 2, 1, 1, L"C:\\d\\x.lkx"}).bytes(), b);
+    EXPECT_EQ(HistoryRecord::Make({0x76543210, 161, L"倉庫A", 3, 2, 1, 1, L"C:\\d\\x.lkx"}).bytes(),
+              b);
 }
 
 TEST(FileNameHistoryRecord, TextsTooLongForTheirFieldsKeepATerminator) {

@@ -21,7 +21,7 @@ struct Started {
 };
 
 class FakeStarter : public ProcessStarter {
-public:
+  public:
     std::vector<Started> started;
     std::vector<std::string> failing;  // programs that cannot be started
     bool Start(const std::string& program, const std::vector<std::string>& args,
@@ -32,7 +32,7 @@ public:
 };
 
 class RecordingHost : public GraphHost {
-public:
+  public:
     std::vector<std::wstring> messages;
     std::vector<std::wstring> questions;
     bool answer = true;
@@ -56,7 +56,7 @@ public:
 };
 
 class GraphLaunchTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir_ = fs::temp_directory_path() /
                     ("graph-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -86,14 +86,14 @@ protected:
     }
 
     GraphLauncher Launcher(GraphPrograms graphs) {
-        return GraphLauncher(starter_, host_, programDir_, graphs,
-                             [this](int type, const std::vector<std::wstring>& in,
-                                    const std::wstring& out) {
-                                 merges_.emplace_back(type, in, out);
-                                 if (mergeOutcome_.result == MergeOutcome::Done)
-                                     std::ofstream(nq::codepage::wideToUtf8(out)) << "merged";
-                                 return mergeOutcome_;
-                             });
+        return GraphLauncher(
+            starter_, host_, programDir_, graphs,
+            [this](int type, const std::vector<std::wstring>& in, const std::wstring& out) {
+                merges_.emplace_back(type, in, out);
+                if (mergeOutcome_.result == MergeOutcome::Done)
+                    std::ofstream(nq::codepage::wideToUtf8(out)) << "merged";
+                return mergeOutcome_;
+            });
     }
 
     std::string U8(const std::wstring& s) { return nq::codepage::wideToUtf8(s); }
@@ -107,12 +107,18 @@ TEST(GraphTypes, ByChannelTypesAndModel) {
         int channels;
     };
     const Case cases[] = {
-        {92, {13, 255, 255, 255}, 0, 1},    {94, {209, 208, 255, 255}, 0, 2},
-        {175, {13, 65, 65, 255}, 5, 1},     {165, {77, 255, 255, 255}, 8, 1},
-        {164, {146, 255, 255, 255}, 8, 1},  {166, {219, 255, 255, 255}, 8, 1},
-        {1127, {13, 208, 255, 255}, 7, 2},  {1127, {73, 85, 13, 208}, 7, 4},
-        {1152, {13, 208, 255, 255}, 9, 0},  {1111, {73, 85, 13, 208}, 7, 4},
-        {21764, {72, 255, 255, 255}, 1, 1}, {21765, {69, 255, 255, 255}, 4, 1},
+        {92, {13, 255, 255, 255}, 0, 1},
+        {94, {209, 208, 255, 255}, 0, 2},
+        {175, {13, 65, 65, 255}, 5, 1},
+        {165, {77, 255, 255, 255}, 8, 1},
+        {164, {146, 255, 255, 255}, 8, 1},
+        {166, {219, 255, 255, 255}, 8, 1},
+        {1127, {13, 208, 255, 255}, 7, 2},
+        {1127, {73, 85, 13, 208}, 7, 4},
+        {1152, {13, 208, 255, 255}, 9, 0},
+        {1111, {73, 85, 13, 208}, 7, 4},
+        {21764, {72, 255, 255, 255}, 1, 1},
+        {21765, {69, 255, 255, 255}, 4, 1},
         {200, {200, 255, 255, 255}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -152,8 +158,9 @@ TEST_F(GraphLaunchTest, OneDataSetOpensInTheProgramOfItsKind) {
         EXPECT_EQ(starter_.started[0].program, c.program);
         EXPECT_EQ(starter_.started[0].workDir, "/opt/nq");
         if (c.program.ends_with("PlotEntry"))
-            EXPECT_EQ(starter_.started[0].args,
-                      (std::vector<std::string>{"lang=jpn", "append=false", "arg=" + U8(row.savePath)}));
+            EXPECT_EQ(
+                starter_.started[0].args,
+                (std::vector<std::string>{"lang=jpn", "append=false", "arg=" + U8(row.savePath)}));
         else
             EXPECT_EQ(starter_.started[0].args, std::vector<std::string>{U8(row.savePath)});
     }
@@ -173,7 +180,8 @@ TEST_F(GraphLaunchTest, NorvaqCurvesTakesEveryGraphThroughPlotEntry) {
     host_.answer = false;
     Launcher(all).RunGraphCommand({row});
     ASSERT_EQ(starter_.started.size(), 3u);
-    EXPECT_EQ(host_.questions, std::vector<std::wstring>(2, L"起動しているグラフにデータを追加しますか？"));
+    EXPECT_EQ(host_.questions,
+              std::vector<std::wstring>(2, L"起動しているグラフにデータを追加しますか？"));
     EXPECT_EQ(starter_.started[0].args[1], "append=false");
     EXPECT_EQ(starter_.started[1].args[1], "append=true");
     EXPECT_EQ(starter_.started[2].args[1], "append=false");
@@ -207,14 +215,13 @@ TEST_F(GraphLaunchTest, SelectionFailures) {
     launcher.RunGraphCommand({unsupported});
     launcher.RunGraphCommand({gone});
     launcher.RunGraphCommand({done, pulse});
-    EXPECT_EQ(host_.messages,
-              (std::vector<std::wstring>{
-                  L"データを選択してください。",
-                  L"データコレクタからデータを吸い上げてください。(No.5)",
-                  L"データコレクタからデータを吸い上げてください。",
-                  L"ファイルオープンエラー(" + gone.savePath + L")",
-                  L"同じ種類のデータを選択してください。",
-              }));
+    EXPECT_EQ(host_.messages, (std::vector<std::wstring>{
+                                  L"データを選択してください。",
+                                  L"データコレクタからデータを吸い上げてください。(No.5)",
+                                  L"データコレクタからデータを吸い上げてください。",
+                                  L"ファイルオープンエラー(" + gone.savePath + L")",
+                                  L"同じ種類のデータを選択してください。",
+                              }));
     EXPECT_TRUE(starter_.started.empty());
     // An unsupported data set that was not downloaded is left out silently.
     host_.messages.clear();
@@ -234,8 +241,7 @@ TEST_F(GraphLaunchTest, SeveralDataSetsAreMergedIntoTheNamedFile) {
     ASSERT_EQ(merges_.size(), 1u);
     EXPECT_EQ(std::get<1>(merges_[0]), (std::vector<std::wstring>{a.savePath, b.savePath}));
     ASSERT_EQ(starter_.started.size(), 1u);
-    EXPECT_EQ(starter_.started[0],
-              (Started{"/opt/nq/Curvex", {U8(host_.chosen)}, "/opt/nq"}));
+    EXPECT_EQ(starter_.started[0], (Started{"/opt/nq/Curvex", {U8(host_.chosen)}, "/opt/nq"}));
 
     // Per graph type, the launch kind of the merged file.
     struct Case {
@@ -244,8 +250,9 @@ TEST_F(GraphLaunchTest, SeveralDataSetsAreMergedIntoTheNamedFile) {
         int graphType;
         std::string program;
     };
-    for (const Case& c : {Case{1127, 73, 7, "/opt/nq/ChartKit"}, Case{165, 77, 8, "/opt/nq/ChartKit"},
-                          Case{1152, 66, 9, "/opt/nq/ChartKit"}}) {
+    for (const Case& c :
+         {Case{1127, 73, 7, "/opt/nq/ChartKit"}, Case{165, 77, 8, "/opt/nq/ChartKit"},
+          Case{1152, 66, 9, "/opt/nq/ChartKit"}}) {
         starter_.started.clear();
         DataSetRow x = Row(1, c.model, c.type1, "x"), y = Row(2, c.model, c.type1, "y");
         x.channelCount = y.channelCount = 1;

@@ -12,7 +12,7 @@ namespace {
 using nq::reg::Hive;
 
 class GraphProgramsTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::testing::ScopedTempDir dir_{"kvxgraph"};
 

@@ -20,12 +20,17 @@ TEST(ModelTexts, NamesWithAndWithoutTheBVariant) {
         const wchar_t* plain;
         const wchar_t* withVariant;
     } cases[] = {
-        {92, 130, L"KVX-847", L"KVX847B"},   {92, 10, L"KVX-847", L"KVX-847"},
-        {85, 199, L"KVX-843", L"KVX843B"},   {165, 195, L"KVX-848-P", L"KVX848B-P"},
+        {92, 130, L"KVX-847", L"KVX847B"},
+        {92, 10, L"KVX-847", L"KVX-847"},
+        {85, 199, L"KVX-843", L"KVX843B"},
+        {165, 195, L"KVX-848-P", L"KVX848B-P"},
         {165, 134, L"KVX-848-P", L"KVX-848-P"},
-        {166, 0, L"KVX848B-Lx", L"KVX848B-Lx"}, {166, 130, L"KVX848B-Lx", L"KVX848B-Lx"},
-        {175, 130, L"KVX-848-HP", L"KVX-848-HP"}, {1127, 130, L"KVX-832", L"KVX-832"},
-        {21775, 0, L"LK-88i-HTH", L"LK-88i-HTH"}, {1234, 130, L"", L""},
+        {166, 0, L"KVX848B-Lx", L"KVX848B-Lx"},
+        {166, 130, L"KVX848B-Lx", L"KVX848B-Lx"},
+        {175, 130, L"KVX-848-HP", L"KVX-848-HP"},
+        {1127, 130, L"KVX-832", L"KVX-832"},
+        {21775, 0, L"LK-88i-HTH", L"LK-88i-HTH"},
+        {1234, 130, L"", L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -45,11 +50,11 @@ TEST(ModelTexts, SupportedModelsShortCodesAndExtensions) {
         std::uint16_t shortCode;
         const wchar_t* extension;
     } cases[] = {
-        {85, true, 85, L"lkx"},     {94, true, 94, L"lkx"},       {161, true, 161, L"lkx"},
-        {163, true, 0, L"xmx"},     {166, true, 0, L"xmx"},       {175, false, 0, L"xmx"},
-        {1060, false, 83, L"lkx"},  {1061, false, 84, L"lkx"},    {1077, false, 88, L"lkx"},
-        {1111, false, 1111, L"iur"}, {1127, true, 87, L"iur"},    {1152, true, 0, L"thc"},
-        {21763, false, 0, L"xmx"},  {21775, false, 0, L"lkx"},    {95, false, 0, L""},
+        {85, true, 85, L"lkx"},      {94, true, 94, L"lkx"},    {161, true, 161, L"lkx"},
+        {163, true, 0, L"xmx"},      {166, true, 0, L"xmx"},    {175, false, 0, L"xmx"},
+        {1060, false, 83, L"lkx"},   {1061, false, 84, L"lkx"}, {1077, false, 88, L"lkx"},
+        {1111, false, 1111, L"iur"}, {1127, true, 87, L"iur"},  {1152, true, 0, L"thc"},
+        {21763, false, 0, L"xmx"},   {21775, false, 0, L"lkx"}, {95, false, 0, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -64,10 +69,11 @@ TEST(ModelTexts, UnitTextsByTheTypeCodesLowByte) {
         int code;
         const wchar_t* unit;
     } cases[] = {
-        {13, L"℃"}, {269, L"℃"}, {14, L"゜F"}, {65, L"hPa"}, {66, L"ppm"}, {69, L"E"},
-        {72, L"H"}, {73, L"lx"}, {329, L"lx"}, {76, L"L"}, {77, L"pulse"}, {78, L"pulse"},
-        {85, L"mW/cm2"}, {86, L"V"}, {118, L"v"}, {128, L"mA"}, {132, L"mA"}, {133, L""},
-        {143, L""}, {144, L"V"}, {148, L"V"}, {208, L"%"}, {209, L"%"}, {219, L"dB"}, {0, L""},
+        {13, L"℃"},     {269, L"℃"},    {14, L"゜F"},    {65, L"hPa"}, {66, L"ppm"},
+        {69, L"E"},     {72, L"H"},     {73, L"lx"},     {329, L"lx"}, {76, L"L"},
+        {77, L"pulse"}, {78, L"pulse"}, {85, L"mW/cm2"}, {86, L"V"},   {118, L"v"},
+        {128, L"mA"},   {132, L"mA"},   {133, L""},      {143, L""},   {144, L"V"},
+        {148, L"V"},    {208, L"%"},    {209, L"%"},     {219, L"dB"}, {0, L""},
     };
     for (const Case& c : cases) EXPECT_EQ(UnitText(c.code), c.unit) << c.code;
 
@@ -152,10 +158,20 @@ TEST(PathHelpers, DeviceTextsBecomeSafeFileNames) {
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"Room 1", L"Room 1"},       {L"a/b", L"a_b"},          {L"a\\b", L"a_b"},
-        {L"..", L"__"},               {L".", L"_"},              {L"../etc", L"___etc"},
-        {L"a..b", L"a__b"},           {L"a.b", L"a.b"},          {L"x\ty\n", L"x_y_"},
-        {L"\x7F" L"ab", L"_ab"},      {L"...", L"___"},          {L"倉庫A", L"倉庫A"},
+        {L"Room 1", L"Room 1"},
+        {L"a/b", L"a_b"},
+        {L"a\\b", L"a_b"},
+        {L"..", L"__"},
+        {L".", L"_"},
+        {L"../etc", L"___etc"},
+        {L"a..b", L"a__b"},
+        {L"a.b", L"a.b"},
+        {L"x\ty\n", L"x_y_"},
+        {L"\x7F"
+         L"ab",
+         L"_ab"},
+        {L"...", L"___"},
+        {L"倉庫A", L"倉庫A"},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeFileNamePart(c.in), c.out) << c.in;
 }
@@ -289,23 +305,23 @@ TEST(ScaleText, ChannelExpressionsAsSixteenBitValues) {
         const char* unit;
     } cases[] = {
         {"2.5\n-10\n3\nkPa\n", 1, "mA", 0, 25, 1, -10, 0, "kPa"},
-        {"0.5\n0\n3\nmm\n", 1, "V", 0, 500, 0, 0, 0, "mm"},     // per millivolt
+        {"0.5\n0\n3\nmm\n", 1, "V", 0, 500, 0, 0, 0, "mm"},  // per millivolt
         {"0.5\n0\n3\nmm\n", 1, "mV", 0, 500, 0, 0, 0, "mm"},
         {"0.5\n0\n3\nmm\n", 1, "mA", 0, 5, 1, 0, 0, "mm"},
         {"1.23456\n0.001\n5\nx\n", 1, "", 0, 12345, 4, 1, 3, "x"},  // five digits kept
-        {"0\n1\n3\nx\n", 1, "", -1, 0, 0, 0, 0, "x"},           // a slope of 0 is none
+        {"0\n1\n3\nx\n", 1, "", -1, 0, 0, 0, 0, "x"},               // a slope of 0 is none
         {"40000\n1\n3\nx\n", 1, "", -1, 0, 0, 0, 0, "x"},
         {"\n\n\n\n", 1, "", -1, 0, 0, 0, 0, " "},
-        {"1\n \n3\nx\n", 1, "", -1, 0, 0, 0, 0, "x"},           // "+ " is no number
+        {"1\n \n3\nx\n", 1, "", -1, 0, 0, 0, 0, "x"},  // "+ " is no number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         char unit[8] = "old";
         std::int16_t sv = 7, ov = 7;
         std::uint8_t sd = 7, od = 7;
-        ASSERT_EQ(ParseScaleTextScaled16(Field(c.text), c.channel, c.channelUnit, unit, sv, sd,
-                                         ov, od),
-                  c.result);
+        ASSERT_EQ(
+            ParseScaleTextScaled16(Field(c.text), c.channel, c.channelUnit, unit, sv, sd, ov, od),
+            c.result);
         EXPECT_STREQ(unit, c.unit);
         if (c.result != 0) {
             EXPECT_EQ(sv, 7);
@@ -335,9 +351,10 @@ TEST(ByteFields, FieldsReadLittleEndianAndZeroPastTheEnd) {
         std::uint16_t u16;
         std::uint32_t u32;
     };
-    for (const Case& c : {Case{0, 0x8201, 0xF4038201}, Case{1, 0x0382, 0x05F40382},
-                          Case{2, 0xF403, 0x0005F403}, Case{3, 0x05F4, 0x000005F4},
-                          Case{4, 0x0005, 0x00000005}, Case{5, 0, 0}, Case{~std::size_t{0}, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, 0x8201, 0xF4038201}, Case{1, 0x0382, 0x05F40382}, Case{2, 0xF403, 0x0005F403},
+          Case{3, 0x05F4, 0x000005F4}, Case{4, 0x0005, 0x00000005}, Case{5, 0, 0},
+          Case{~std::size_t{0}, 0, 0}}) {
         EXPECT_EQ(b.U16(c.at), c.u16) << c.at;
         EXPECT_EQ(b.U32(c.at), c.u32) << c.at;
     }

@@ -18,7 +18,8 @@ TEST(ListCommands, TheContextMenuOfARightClick) {
     EXPECT_EQ(std::count(several.begin(), several.end(), kViewCmdGraph), 1);
     const std::vector<int> one = ContextMenuCommands(kMenuOneDataSet);
     EXPECT_EQ(std::count(one.begin(), one.end(), kViewCmdProperties), 1);
-    EXPECT_EQ(ContextMenuCommands(kMenuNoRow), (std::vector<int>{kViewCmdGetInfo, 0, kViewCmdDisplayItems}));
+    EXPECT_EQ(ContextMenuCommands(kMenuNoRow),
+              (std::vector<int>{kViewCmdGetInfo, 0, kViewCmdDisplayItems}));
 }
 
 TEST(ListCommands, EnableRules) {
@@ -28,7 +29,7 @@ TEST(ListCommands, EnableRules) {
         bool downloadOrGraph, properties;
     };
     const Case cases[] = {
-        {{}, true, true},         {{92}, true, true},          {{1111}, false, false},
+        {{}, true, true},         {{92}, true, true},           {{1111}, false, false},
         {{1111, 92}, true, true}, {{1111, 21761}, false, true},
     };
     for (const Case& c : cases) {
@@ -56,8 +57,9 @@ TEST(ListCommands, HeaderClickSort) {
     // Texts compared as texts, numbers read from at most 32 characters.
     EXPECT_EQ(SortedRowOrder(std::vector<std::wstring>{L"10", L"9"}, false, 0),
               (std::vector<std::size_t>{0, 1}));
-    EXPECT_EQ(SortedRowOrder(std::vector<std::wstring>{std::wstring(32, L'0') + L"5", L"3"}, true, 0),
-              (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(
+        SortedRowOrder(std::vector<std::wstring>{std::wstring(32, L'0') + L"5", L"3"}, true, 0),
+        (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(NextSort(1), 0);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 class FrameProfile : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::Profile profile_{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
 };

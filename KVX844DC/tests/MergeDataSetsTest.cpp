@@ -9,17 +9,16 @@
 #include <fstream>
 
 #include "CFileLkx/CFileLkx.h"
-#include "output/LkxFiles.h"
 #include "graph/MergeDataSets.h"
-#include "tests/TestBlock.h"
-#include "output/XmxFiles.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "output/LkxFiles.h"
+#include "output/XmxFiles.h"
+#include "tests/TestBlock.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<std::uint8_t> SampleBytes(std::initializer_list<std::uint16_t> values) {
     std::vector<std::uint8_t> bytes;
@@ -33,7 +32,7 @@ std::vector<std::uint8_t> SampleBytes(std::initializer_list<std::uint16_t> value
 constexpr std::uint32_t kStart = 1700000000;
 
 class MergeTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     nq::testing::ScopedTempDir dir_{"merge"};
     void SetUp() override { tzset(); }
@@ -98,7 +97,8 @@ TEST_F(MergeTest, LkxFilesMergedAndReadBack) {
     }
     f.Close();
     ASSERT_EQ(limits.size(), 3u);
-    EXPECT_EQ(limits[0], std::make_tuple(short{250}, short(0x8000), static_cast<unsigned char>('C')));
+    EXPECT_EQ(limits[0],
+              std::make_tuple(short{250}, short(0x8000), static_cast<unsigned char>('C')));
     EXPECT_EQ(std::get<2>(limits[1]), 'H');
     EXPECT_EQ(std::get<2>(limits[2]), 0);
     EXPECT_EQ(records[2].ch1Upper, 0xEEEE);
@@ -132,9 +132,23 @@ TEST_F(MergeTest, IurFilesMergedAndReadBack) {
     std::vector<std::wstring> inputs;
     for (const char* name : {"LUX1", "LUX2"}) {
         Block<128> d;
-        d.U16(0, 60).U8(10, 2).U16(30, 8).U16(34, 7).U32(36, 0xA0B0C0D0).U8(42, 'I').U8(43, 'U')
-            .Text(52, name).U8(62, 87).U16(22, 5000).U16(20, 0xEEEE).U16(27, 40).U16(25, 40)
-            .U16(117, 123).U32(101, 5).U16(105, 1000).U16(107, 0);
+        d.U16(0, 60)
+            .U8(10, 2)
+            .U16(30, 8)
+            .U16(34, 7)
+            .U32(36, 0xA0B0C0D0)
+            .U8(42, 'I')
+            .U8(43, 'U')
+            .Text(52, name)
+            .U8(62, 87)
+            .U16(22, 5000)
+            .U16(20, 0xEEEE)
+            .U16(27, 40)
+            .U16(25, 40)
+            .U16(117, 123)
+            .U32(101, 5)
+            .U16(105, 1000)
+            .U16(107, 0);
         const std::wstring path = Path(std::string(name) + ".iur");
         ASSERT_EQ(WriteIurPair(path, d.b, kStart, SampleBytes({100, 1, 200, 2})), 1);
         inputs.push_back(path);
@@ -169,8 +183,21 @@ TEST_F(MergeTest, XmxFilesMergedAndReadBack) {
         Block<64> p;
         p.U16(0, 165).U32(24, kStart).Text(4, "GRP").Text(13, "UNIT");
         Block<64> h;
-        h.U16(0, 30).U8(10, 3).U8(11, 0).U16(30, 6).U16(34, 9).U8(42, 'N').Text(52, name)
-            .U8(61, 1).U8(62, 165).U16(22, 500).U8(29, 2).U8(25, 1).U8(26, 2).U8(27, 3).U8(28, 4);
+        h.U16(0, 30)
+            .U8(10, 3)
+            .U8(11, 0)
+            .U16(30, 6)
+            .U16(34, 9)
+            .U8(42, 'N')
+            .Text(52, name)
+            .U8(61, 1)
+            .U8(62, 165)
+            .U16(22, 500)
+            .U8(29, 2)
+            .U8(25, 1)
+            .U8(26, 2)
+            .U8(27, 3)
+            .U8(28, 4);
         XmxChannelScale scale;
         std::strcpy(scale.unit1, "pulse");
         scale.slope1 = 25;
@@ -201,7 +228,7 @@ TEST_F(MergeTest, XmxFilesMergedAndReadBack) {
     EXPECT_EQ(r[0].startTime, kStart);
     EXPECT_EQ(r[0].interval, 30u);
     EXPECT_EQ((std::array<std::uint8_t, 4>{r[0].headPart[1], r[0].headPart[2], r[0].headPart[3],
-                                          r[0].headPart[4]}),
+                                           r[0].headPart[4]}),
               (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
     EXPECT_EQ(r[0].limit1, 500);
     EXPECT_EQ(r[0].limit2, 0);  // a counter's lower limit that is not set
@@ -236,7 +263,8 @@ TEST_F(MergeTest, ThcFilesMergedAndReadBack) {
     std::array<XmxChannelRecord, 8> x;
     EXPECT_EQ(ReadXmxChannels(Path("short.xmx"), x, none), 0);
     EXPECT_EQ(none, 0);
-    EXPECT_EQ(MergeDataSetFiles(8, {Path("short.xmx")}, Path("m.xmx")).result, MergeOutcome::OpenFailed);
+    EXPECT_EQ(MergeDataSetFiles(8, {Path("short.xmx")}, Path("m.xmx")).result,
+              MergeOutcome::OpenFailed);
 }
 
 // An iur or thc channel holds at most 8000 values; a file with a longer one is no file to merge
@@ -251,12 +279,24 @@ TEST_F(MergeTest, AChannelLongerThanItsRecordRefusesTheMerge) {
         const std::wstring path = Path(name + (kind == 7 ? ".iur" : ".thc"));
         Block<128> d;
         if (kind == 7) {
-            d.U16(0, 60).U8(10, 2).U16(30, static_cast<std::uint16_t>(4 * values)).U8(42, 'I')
-                .U8(43, 'U').Text(52, name.c_str()).U8(62, 87).U16(22, 5000).U16(20, 0xEEEE);
+            d.U16(0, 60)
+                .U8(10, 2)
+                .U16(30, static_cast<std::uint16_t>(4 * values))
+                .U8(42, 'I')
+                .U8(43, 'U')
+                .Text(52, name.c_str())
+                .U8(62, 87)
+                .U16(22, 5000)
+                .U16(20, 0xEEEE);
             EXPECT_EQ(WriteIurPair(path, d.b, kStart, bytes), 1);
         } else {
-            d.U16(0, 120).U16(30, static_cast<std::uint16_t>(4 * values)).U8(42, 13).U8(43, 208)
-                .Text(52, name.c_str()).U16(22, 1300).U16(20, 1100);
+            d.U16(0, 120)
+                .U16(30, static_cast<std::uint16_t>(4 * values))
+                .U8(42, 13)
+                .U8(43, 208)
+                .Text(52, name.c_str())
+                .U16(22, 1300)
+                .U16(20, 1100);
             EXPECT_EQ(WriteThcPair(path, d.b, kStart, 2, bytes), 1);
         }
         return path;

@@ -11,12 +11,12 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "download/DataSetOutput.h"
-#include "output/OutputFiles.h"
 #include "collector/RecvRecord.h"
-#include "output/TextExport.h"
+#include "download/DataSetOutput.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "output/OutputFiles.h"
+#include "output/TextExport.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,7 @@ std::string Read(const std::string& path) {
 }
 
 class OutputFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { tzset(); }
     void TearDown() override { tzset(); }
     std::wstring W(const std::string& name) const {
@@ -70,13 +70,16 @@ TEST_F(OutputFiles, ATemperatureHumidityText) {
     EXPECT_EQ(Read(dir_.file("a.txt")),
               "\"< Measurement Data Text Output >\"\r\n\"\"\r\n"
               "\"Date/Time\"\t\"@date()\"\t\"Ch.1\"\t\"Ch.2\"\r\n"
-              "\"\"\t\"\"\t\"" + celsius + "\"\t\"%RH\"\r\n"
-              "\"2024/01/01 12:00'00\"\t\"45292.5000000000\"\t\" 25.0\"\t\" 55.5\"\r\n"
-              "\"2024/01/01 12:01'00\"\t\"45292.5006944444\"\t\"\"\t\"\"\r\n");
+              "\"\"\t\"\"\t\"" +
+                  celsius +
+                  "\"\t\"%RH\"\r\n"
+                  "\"2024/01/01 12:00'00\"\t\"45292.5000000000\"\t\" 25.0\"\t\" 55.5\"\r\n"
+                  "\"2024/01/01 12:01'00\"\t\"45292.5006944444\"\t\"\"\t\"\"\r\n");
     // Fahrenheit, one channel, separator kind 7 (a comma).
     const std::uint16_t one[] = {1250};
     ASSERT_EQ(WriteTextTemperatureHumidity(W("b.txt"), 7, 2, 161, 14, kNoonJst, 60, one), 1);
-    EXPECT_TRUE(Read(dir_.file("b.txt")).ends_with("\"01/01/2024 12:00'00\",\"45292.5000000000\",\"77.00\",\"\"\r\n"));
+    EXPECT_TRUE(Read(dir_.file("b.txt"))
+                    .ends_with("\"01/01/2024 12:00'00\",\"45292.5000000000\",\"77.00\",\"\"\r\n"));
 }
 
 TEST_F(OutputFiles, AnXmxTextScalesAndLeavesErrorMarksEmpty) {
@@ -85,12 +88,13 @@ TEST_F(OutputFiles, AnXmxTextScalesAndLeavesErrorMarksEmpty) {
     scale.slope1 = 25, scale.slope1Digits = 2, scale.offset1 = -1;
     const std::uint16_t values[] = {0x1064, 0xF000};
     ASSERT_EQ(WriteTextXmx(W("x.txt"), 4, 0, 163, kNoonJst, 3600, scale, values), 1);
-    EXPECT_EQ(Read(dir_.file("x.txt")),
-              "\"< Measurement Data Text Output >\"\r\n\"\"\r\n"
-              "\"Date/Time\";\"Elapsed Time\";\"@date()\";\"Ch.1\";\"Ch.2\"\r\n"
-              "\"\";\"\";\"\";\"A\";\"\"\r\n"
-              "\"2024/01/01 12:00'00\";\"    0day 00:00'00\";\"45292.5000000000\";\"-0.5000\";\"\"\r\n"
-              "\"2024/01/01 13:00'00\";\"    0day 01:00'00\";\"45292.5416666667\";\"\";\"\"\r\n");
+    EXPECT_EQ(
+        Read(dir_.file("x.txt")),
+        "\"< Measurement Data Text Output >\"\r\n\"\"\r\n"
+        "\"Date/Time\";\"Elapsed Time\";\"@date()\";\"Ch.1\";\"Ch.2\"\r\n"
+        "\"\";\"\";\"\";\"A\";\"\"\r\n"
+        "\"2024/01/01 12:00'00\";\"    0day 00:00'00\";\"45292.5000000000\";\"-0.5000\";\"\"\r\n"
+        "\"2024/01/01 13:00'00\";\"    0day 01:00'00\";\"45292.5416666667\";\"\";\"\"\r\n");
     // A CO2 text of another kind writes nothing.
     EXPECT_EQ(WriteTextCO2(W("c.txt"), 1, 0, 66, 0, kNoonJst, 60, 3, values), 0);
     EXPECT_FALSE(fs::exists(dir_.file("c.txt")));
@@ -129,8 +133,8 @@ struct Download {
 
 struct Row {
     DataSetRow row;
-    Row(std::uint16_t model, std::wstring path, std::array<std::uint8_t, 4> types, std::uint8_t text,
-        std::uint8_t lkz) {
+    Row(std::uint16_t model, std::wstring path, std::array<std::uint8_t, 4> types,
+        std::uint8_t text, std::uint8_t lkz) {
         row.number = 1;
         row.model = model;
         row.savePath = std::move(path);
@@ -145,7 +149,8 @@ struct Row {
 
 DataSetOutcome Write(const Download& d, const DataSetRow& row) {
     const std::vector<DataSetRow> rows{row};
-    return WriteDownloadedDataSet(row.number, row.model, d.record, d.samples, {rows, 0x12345678, 540});
+    return WriteDownloadedDataSet(row.number, row.model, d.record, d.samples,
+                                  {rows, 0x12345678, 540});
 }
 
 TEST_F(OutputFiles, TheWritersByModelCodeAndTheirFailures) {
@@ -164,15 +169,114 @@ TEST_F(OutputFiles, TheWritersByModelCodeAndTheirFailures) {
     using K = DataSetOutcome;
     using S = FileStep;
     const Case cases[] = {
-        {"the older two-channel logger", 1077, {13, 208, 0, 0}, 0, 400, 400, "a.lkx", 1, 1, K::Written, S::Written, S::Written},
-        {"the LK-32Ui", 1111, {73, 85, 13, 208}, 0, 800, 800, "b.lkx", 1, 1, K::Written, S::Written, S::Written},
-        {"a new pulse logger", 21765, {77, 0, 0, 0}, 0, 200, 200, "c.xmx", 1, 0, K::Written, S::Written, S::NotAttempted},
-        {"1127 of three channels", 1127, {73, 85, 13, 0}, 0, 600, 600, "d.iur", 0, 0, K::DataFileFailed, S::NotAttempted, S::NotAttempted},
-        {"1127 of two channels in table form", 1127, {73, 85, 0, 0}, 0, 400, 400, "e.iur", 0, 0, K::DataFileFailed, S::NotAttempted, S::NotAttempted},
-        {"1152 of four channels", 1152, {66, 13, 208, 1}, 3, 400, 400, "f.thc", 0, 0, K::DataFileFailed, S::NotAttempted, S::NotAttempted},
-        {"a count beyond what arrived", 92, {13, 0, 0, 0}, 0, 100, 400, "g.lkx", 1, 1, K::DataFileFailed, S::NotAttempted, S::NotAttempted},
-        {"a text path that is the data file's", 92, {13, 0, 0, 0}, 0, 100, 100, "h.txt", 1, 0, K::Written, S::Failed, S::NotAttempted},
-        {"a model the download does not know", 175, {13, 208, 0, 0}, 0, 100, 100, "i.lkx", 1, 1, K::UnknownModel, S::NotAttempted, S::NotAttempted},
+        {"the older two-channel logger",
+         1077,
+         {13, 208, 0, 0},
+         0,
+         400,
+         400,
+         "a.lkx",
+         1,
+         1,
+         K::Written,
+         S::Written,
+         S::Written},
+        {"the LK-32Ui",
+         1111,
+         {73, 85, 13, 208},
+         0,
+         800,
+         800,
+         "b.lkx",
+         1,
+         1,
+         K::Written,
+         S::Written,
+         S::Written},
+        {"a new pulse logger",
+         21765,
+         {77, 0, 0, 0},
+         0,
+         200,
+         200,
+         "c.xmx",
+         1,
+         0,
+         K::Written,
+         S::Written,
+         S::NotAttempted},
+        {"1127 of three channels",
+         1127,
+         {73, 85, 13, 0},
+         0,
+         600,
+         600,
+         "d.iur",
+         0,
+         0,
+         K::DataFileFailed,
+         S::NotAttempted,
+         S::NotAttempted},
+        {"1127 of two channels in table form",
+         1127,
+         {73, 85, 0, 0},
+         0,
+         400,
+         400,
+         "e.iur",
+         0,
+         0,
+         K::DataFileFailed,
+         S::NotAttempted,
+         S::NotAttempted},
+        {"1152 of four channels",
+         1152,
+         {66, 13, 208, 1},
+         3,
+         400,
+         400,
+         "f.thc",
+         0,
+         0,
+         K::DataFileFailed,
+         S::NotAttempted,
+         S::NotAttempted},
+        {"a count beyond what arrived",
+         92,
+         {13, 0, 0, 0},
+         0,
+         100,
+         400,
+         "g.lkx",
+         1,
+         1,
+         K::DataFileFailed,
+         S::NotAttempted,
+         S::NotAttempted},
+        {"a text path that is the data file's",
+         92,
+         {13, 0, 0, 0},
+         0,
+         100,
+         100,
+         "h.txt",
+         1,
+         0,
+         K::Written,
+         S::Failed,
+         S::NotAttempted},
+        {"a model the download does not know",
+         175,
+         {13, 208, 0, 0},
+         0,
+         100,
+         100,
+         "i.lkx",
+         1,
+         1,
+         K::UnknownModel,
+         S::NotAttempted,
+         S::NotAttempted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

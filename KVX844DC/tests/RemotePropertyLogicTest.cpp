@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "list/FileNameHistory.h"
-#include "property/RemotePropertyLogic.h"
 #include "list/RowBuilder.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "property/RemotePropertyLogic.h"
 
 namespace {
 
 constexpr std::uint32_t kCollected = 1614920829;  // 2021-03-05 14:07:09 in Tokyo
 
 class RemotePropertyTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     void SetUp() override { tzset(); }
     void TearDown() override { tzset(); }
@@ -40,8 +40,12 @@ TEST_F(RemotePropertyTest, OpeningStatesPerNamingRule) {
         std::uint8_t committed;
     };
     const Case cases[] = {
-        {0, false, 0, 1}, {1, false, 0, 1}, {4, false, 3, 4},
-        {6, false, 5, 6}, {9, false, std::nullopt, 0}, {21, false, std::nullopt, 0},
+        {0, false, 0, 1},
+        {1, false, 0, 1},
+        {4, false, 3, 4},
+        {6, false, 5, 6},
+        {9, false, std::nullopt, 0},
+        {21, false, std::nullopt, 0},
         {20, true, std::nullopt, 20},
     };
     for (const Case& c : cases) {
@@ -69,9 +73,12 @@ TEST_F(RemotePropertyTest, OpeningStatesPerTextOption) {
         std::optional<int> dateRadio;
     };
     const Case cases[] = {
-        {0, 2, L"日本", false, 1, 0}, {0, 0, L"US", false, 1, 1},
-        {0, 0, L"SP-US", false, 1, 1}, {0, 0, L"GM", false, 1, 2},
-        {2, 1, L"日本", true, 2, 1}, {4, 2, L"US", true, 4, 2},
+        {0, 2, L"日本", false, 1, 0},
+        {0, 0, L"US", false, 1, 1},
+        {0, 0, L"SP-US", false, 1, 1},
+        {0, 0, L"GM", false, 1, 2},
+        {2, 1, L"日本", true, 2, 1},
+        {4, 2, L"US", true, 4, 2},
         {7, 5, L"日本", true, 0, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -131,8 +138,8 @@ TEST_F(RemotePropertyTest, SplitSuffixes) {
         const wchar_t* ending;
     };
     const Case cases[] = {
-        {1127, 2, 73, L"_IU.iur"}, {1127, 2, 13, L"_TH.iur"},
-        {1152, 1, 66, L"_CO2.thc"}, {1152, 2, 13, L"_TH.thc"}, {1152, 3, 66, L"_TH.thc"},
+        {1127, 2, 73, L"_IU.iur"}, {1127, 2, 13, L"_TH.iur"}, {1152, 1, 66, L"_CO2.thc"},
+        {1152, 2, 13, L"_TH.thc"}, {1152, 3, 66, L"_TH.thc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model * 10 + c.part);
@@ -204,8 +211,8 @@ TEST_F(RemotePropertyTest, CommitRulesOfTheDownloadStatus) {
         int want;
     };
     const Case cases[] = {
-        {1, L"OLD.lkx", -2}, {1, L"old.lkx", 1}, {0, L"new.lkx", 0}, {-1, L"new.lkx", -1},
-        {-2, L"new.lkx", -2},
+        {1, L"OLD.lkx", -2},  {1, L"old.lkx", 1},   {0, L"new.lkx", 0},
+        {-1, L"new.lkx", -1}, {-2, L"new.lkx", -2},
     };
     for (const Case& c : cases) {
         DataSetRow row = Kvx847();
@@ -224,8 +231,8 @@ TEST_F(RemotePropertyTest, APathTooLongForTheHistoryIsRefusedByItsOwnMessage) {
         int want;
     };
     const Case cases[] = {
-        {L"/" + std::wstring(254, L'd') + L"/a.lkx", 0},            // 261
-        {L"/" + std::wstring(255, L'd') + L"/a.lkx", 5034},         // 262
+        {L"/" + std::wstring(254, L'd') + L"/a.lkx", 0},               // 261
+        {L"/" + std::wstring(255, L'd') + L"/a.lkx", 5034},            // 262
         {L"/" + std::wstring(253, L'd') + L"\U0001F600/a.lkx", 5034},  // 261 characters, 262 units
     };
     for (const Case& c : cases) {

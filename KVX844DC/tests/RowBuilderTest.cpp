@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "list/RowBuilder.h"
-#include "tests/TestBlock.h"
 #include "nq/testing.h"
+#include "tests/TestBlock.h"
 
 namespace {
 
@@ -18,14 +18,25 @@ constexpr std::uint32_t kCollected = 1598459956;  // 2020-08-27 01:39:16 in Toky
 
 Header BaseHeader(std::uint16_t model) {
     Header h;
-    h.U16(0, model).U16(2, 600).Text(4, "Lab").Text(13, " Office ").U32(24, kCollected - 86400)
-        .U32(28, kCollected - 1800).U8(35, 0x80).U8(36, 2).U16(40, 1150).U16(42, 1300)
-        .U16(44, 1200).U16(46, 1700).U32(56, kCollected).U16(60, 2880);
+    h.U16(0, model)
+        .U16(2, 600)
+        .Text(4, "Lab")
+        .Text(13, " Office ")
+        .U32(24, kCollected - 86400)
+        .U32(28, kCollected - 1800)
+        .U8(35, 0x80)
+        .U8(36, 2)
+        .U16(40, 1150)
+        .U16(42, 1300)
+        .U16(44, 1200)
+        .U16(46, 1700)
+        .U32(56, kCollected)
+        .U16(60, 2880);
     return h;
 }
 
 class RowBuilderTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     FileNameHistory history_;
     RowBuilder japanese_{true, history_, L"/docs/Norvaq Corp/KVX-844DC for Windows/data"};
@@ -62,8 +73,9 @@ TEST_F(RowBuilderTest, ATemperatureDataSetWithTheFieldsOfEveryBuilder) {
     EXPECT_EQ(row.graphKind, 0);
     EXPECT_EQ(row.downloadStatus, 0);
     // Not in the history: the data folder, the B model name, the unit and the file date.
-    EXPECT_EQ(row.savePath,
-              L"/docs/Norvaq Corp/KVX-844DC for Windows/data/KVX848B-TC_Office_2020-08-27-013916.lkx");
+    EXPECT_EQ(
+        row.savePath,
+        L"/docs/Norvaq Corp/KVX-844DC for Windows/data/KVX848B-TC_Office_2020-08-27-013916.lkx");
 
     DataSetRow other;
     english_.BuildRowTemperature(other, h.b, channels.b, 0);
@@ -141,8 +153,8 @@ TEST_F(RowBuilderTest, PulseDataSets) {
     japanese_.BuildRowAnalog165(row, h.b, channels.b, 0);
     EXPECT_EQ(row.alarmTargets, 1);
     EXPECT_EQ(row.pulseCount, 123456u);
-    EXPECT_EQ(row.risingEdge, 0);             // type 77
-    EXPECT_EQ(row.channelUnits[0], L"");      // no expression, no unit
+    EXPECT_EQ(row.risingEdge, 0);         // type 77
+    EXPECT_EQ(row.channelUnits[0], L"");  // no expression, no unit
     EXPECT_EQ(row.graphKind, 2);
 
     Header lk = BaseHeader(21765);
@@ -170,7 +182,8 @@ TEST_F(RowBuilderTest, SingleChannelLoggers) {
         japanese_.BuildRowSingle(row, h.b, 0);
         EXPECT_EQ(row.channelTypes, (std::array<std::uint8_t, 4>{14, 208, 0, 0}));
         EXPECT_EQ(row.channelCount, c.channels);
-        EXPECT_EQ(row.limits[1], c.channels == 2 ? (DataSetRow::Limit{1700, 1200}) : DataSetRow::Limit{});
+        EXPECT_EQ(row.limits[1],
+                  c.channels == 2 ? (DataSetRow::Limit{1700, 1200}) : DataSetRow::Limit{});
         EXPECT_TRUE(row.savePath.ends_with(L".lkx"));
     }
 }
@@ -179,8 +192,14 @@ TEST_F(RowBuilderTest, TheTwoHalvesOfAKvx832DataSet) {
     Header h = BaseHeader(1127);
     h.U8(34, 2);
     Block<128> light;
-    light.U8(42, 'I').U8(43, 'U').Text(67, "Lux").Text(83, "UV").U16(113, 500).U16(115, 600)
-        .U16(117, 50).U16(119, 60);
+    light.U8(42, 'I')
+        .U8(43, 'U')
+        .Text(67, "Lux")
+        .Text(83, "UV")
+        .U16(113, 500)
+        .U16(115, 600)
+        .U16(117, 50)
+        .U16(119, 60);
     DataSetRow row;
     japanese_.BuildRowKVX832Pair(row, h.b, light.b);
     EXPECT_EQ(row.channelTypes, (std::array<std::uint8_t, 4>{'I', 'U', 0, 0}));
@@ -235,8 +254,9 @@ TEST_F(RowBuilderTest, ARemoteUnitsNameIsMadeSafeForTheFileName) {
     DataSetRow row;
     japanese_.BuildRowTemperature(row, h.b, Block<256>{}.b, 0);
     EXPECT_EQ(row.unitName, L"../../x/y");  // the record keeps the device's text
-    EXPECT_EQ(row.savePath,
-              L"/docs/Norvaq Corp/KVX-844DC for Windows/data/KVX-848-TC_______x_y_2020-08-27-013916.lkx");
+    EXPECT_EQ(
+        row.savePath,
+        L"/docs/Norvaq Corp/KVX-844DC for Windows/data/KVX-848-TC_______x_y_2020-08-27-013916.lkx");
 }
 
 TEST_F(RowBuilderTest, TheFileNameHistoryPrescribesPathAndOptions) {
@@ -251,14 +271,17 @@ TEST_F(RowBuilderTest, TheFileNameHistoryPrescribesPathAndOptions) {
     const Case cases[] = {
         {"rule 1", {record(1, L"/d/old.lkx")}, L"/d/KVX-848-TC_Office_2020-08-27-013916.lkx"},
         {"rule 4", {record(4, L"/d/old.lkx")}, L"/d/Office_2020-08-27-013916_KVX-848-TC.lkx"},
-        {"rule 6", {record(6, L"C:\\d\\old.lkx")}, L"C:\\d/2020-08-27-013916_Office_KVX-848-TC.lkx"},
+        {"rule 6",
+         {record(6, L"C:\\d\\old.lkx")},
+         L"C:\\d/2020-08-27-013916_Office_KVX-848-TC.lkx"},
         {"free name", {record(20, L"/d/mine.lkx")}, L"/d/mine.lkx"},
         {"not set", {record(0, L"/d/old.lkx")}, L""},
         {"empty path", {record(1, L"")}, L""},
         {"the last record decides",
          {record(20, L"/d/first.lkx"), record(7, L"/x"), record(2, L"/e/second.lkx")},
          L"/d/KVX-848-TC_2020-08-27-013916_Office.lkx"},
-        {"another model's record", {record(20, L"/d/mine.lkx", 162)},
+        {"another model's record",
+         {record(20, L"/d/mine.lkx", 162)},
          L"/docs/Norvaq Corp/KVX-844DC for Windows/data/KVX-848-TC_Office_2020-08-27-013916.lkx"},
     };
     for (const Case& c : cases) {
@@ -273,13 +296,15 @@ TEST_F(RowBuilderTest, TheFileNameHistoryPrescribesPathAndOptions) {
     // on a Japanese system.
     const FileNameHistory history = {record(1, L"/d/a.lkx")};
     DataSetRow row;
-    RowBuilder(true, history, L"/data").BuildRowTemperature(row, BaseHeader(161).b, Block<256>{}.b, 0);
+    RowBuilder(true, history, L"/data")
+        .BuildRowTemperature(row, BaseHeader(161).b, Block<256>{}.b, 0);
     EXPECT_EQ(row.namingRule, 1);
     EXPECT_EQ(row.textDelimiter, 2);
     EXPECT_EQ(row.dateFormat, 0);
     EXPECT_EQ(row.lkzOutput, 1);
     DataSetRow english;
-    RowBuilder(false, history, L"/data").BuildRowTemperature(english, BaseHeader(161).b, Block<256>{}.b, 0);
+    RowBuilder(false, history, L"/data")
+        .BuildRowTemperature(english, BaseHeader(161).b, Block<256>{}.b, 0);
     EXPECT_EQ(english.dateFormat, 1);
 
     // A split form whose history prescribes no path keeps none.

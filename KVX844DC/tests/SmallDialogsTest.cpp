@@ -1,14 +1,15 @@
 // The logic of the progress, display-item and detailed-settings dialogs.
 #include <gtest/gtest.h>
 
-#include "list/SetDspItem.h"
 #include "app/SmallDialogs.h"
+#include "list/SetDspItem.h"
 #include "nq/testing.h"
 
 namespace {
 
 TEST(DspMessagePlacement, CentredOnTheView) {
-    EXPECT_EQ(CentredOn(100, 200, 1001, 301, 320, 101), (ScreenPoint{100 + 500 - 160, 200 + 150 - 50}));
+    EXPECT_EQ(CentredOn(100, 200, 1001, 301, 320, 101),
+              (ScreenPoint{100 + 500 - 160, 200 + 150 - 50}));
 }
 
 TEST(SetDspItem, TheBoxesOfTheHideableColumnsAndWhatOkDoes) {

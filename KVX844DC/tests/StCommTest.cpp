@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "tests/FakeCollector.h"
 #include "collector/StComm.h"
+#include "tests/FakeCollector.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::vector<Call> Commands(FakeCollector& fake) {
 }
 
 class StCommTest : public ::testing::Test {
-protected:
+  protected:
     FakeCollector fake_;
     FakeLink link_;
     CommLog log_;
@@ -55,33 +55,29 @@ TEST_F(StCommTest, TheReadCommandsInitialiseTheLibraryAndReadTheirFields) {
     Fill(fake_.record, recv::kMemo, 9, 0xA0);
     std::array<std::uint8_t, 9> memo{};
     EXPECT_EQ(comm_->St_GetMemoData(7, memo), 0);
-    EXPECT_EQ(memo, (std::array<std::uint8_t, 9>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6,
-                                                  0xA7, 0xA8}));
+    EXPECT_EQ(memo,
+              (std::array<std::uint8_t, 9>{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8}));
 
     const std::array<std::uint8_t, 8> stamp = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(comm_->St_SetMemoData(7, stamp), 0);
 
     EXPECT_EQ(comm_->St_DeleteData(7, 3), 0);
 
-    const std::vector<Call> want = {
-        {"DllInitFunc", 7, 38400}, {"MachineCodeGet"},
-        {"DllInitFunc", 7, 38400}, {"MemoCheck", 1},
-        {"DllInitFunc", 7, 38400}, {"MemoCheck", 0},
-        {"DataDelete", 3, 0},  // no DllInitFunc before a delete
-    };
+    const std::vector<Call> want =
+        {
+            {"DllInitFunc", 7, 38400}, {"MachineCodeGet"},        {"DllInitFunc", 7, 38400},
+            {"MemoCheck", 1},          {"DllInitFunc", 7, 38400}, {"MemoCheck", 0},
+            {"DataDelete", 3, 0},  // no DllInitFunc before a delete
+        };
     const auto calls = Commands(fake_);
     EXPECT_EQ(calls, want);
     EXPECT_EQ(calls[5].bytes, std::vector<std::uint8_t>(stamp.begin(), stamp.end()));
 
     const std::vector<std::wstring> lines = {
-        L"St_Comm_Thread() port=7 command=1 a1=0 a2=0 a3=0",
-        L"St_GetMacCode() macCode or err=1144",
-        L"St_Comm_Thread() port=7 command=2 a1=0 a2=0 a3=0",
-        L"St_GetMemoData() rtn=0",
-        L"St_Comm_Thread() port=7 command=3 a1=0 a2=0 a3=0",
-        L"St_SetMemoData() rtn=0",
-        L"St_Comm_Thread() port=7 command=8 a1=3 a2=0 a3=0",
-        L"St_DeleteData() rtn=0",
+        L"St_Comm_Thread() port=7 command=1 a1=0 a2=0 a3=0", L"St_GetMacCode() macCode or err=1144",
+        L"St_Comm_Thread() port=7 command=2 a1=0 a2=0 a3=0", L"St_GetMemoData() rtn=0",
+        L"St_Comm_Thread() port=7 command=3 a1=0 a2=0 a3=0", L"St_SetMemoData() rtn=0",
+        L"St_Comm_Thread() port=7 command=8 a1=3 a2=0 a3=0", L"St_DeleteData() rtn=0",
     };
     EXPECT_EQ(log_.Lines(), lines);
 }
@@ -203,7 +199,9 @@ TEST(StCommTimeout, AWaitEndsWhenMoreThanItsLimitHasPassed) {
         // One second a round: the wait gives up in the round after its limit.
         std::int64_t now = 1000;
         int pauses = 0;
-        StComm comm(fake, link, log, {[&] { return now; }, [&] {
+        StComm comm(fake, link, log,
+                    {[&] { return now; },
+                     [&] {
                          ++pauses;
                          ++now;
                      }});
@@ -234,7 +232,9 @@ TEST(StCommLateWorker, ALateWorkerNeitherOverlapsTheNextCommandNorAnswersIt) {
     std::int64_t now = 0;
     int pauses = 0;
     int opensAt = -1;
-    StComm comm(fake, link, log, {[&] { return now; }, [&] {
+    StComm comm(fake, link, log,
+                {[&] { return now; },
+                 [&] {
                      if (!gate.IsOpen()) ++now;
                      if (++pauses == opensAt) gate.Open();
                  }});
@@ -269,7 +269,9 @@ TEST(StCommLateWorker, WindowThreadCallsWaitForALateWorker) {
     };
     std::int64_t now = 0;
     int pauses = 0, opensAt = -1;
-    StComm comm(fake, link, log, {[&] { return now; }, [&] {
+    StComm comm(fake, link, log,
+                {[&] { return now; },
+                 [&] {
                      if (!gate.IsOpen()) ++now;
                      if (++pauses == opensAt) gate.Open();
                  }});
@@ -285,7 +287,7 @@ TEST(StCommLateWorker, WindowThreadCallsWaitForALateWorker) {
 }
 
 class StCommDownload : public StCommTest {
-protected:
+  protected:
     St_DownloadProgress progress_;
     std::vector<std::uint8_t> destination_ = std::vector<std::uint8_t>(recv::kSize);
 
@@ -335,16 +337,19 @@ TEST_F(StCommDownload, ABlockIsAskedForAgainUpToFourTimesInARow) {
         return 1;
     };
     EXPECT_EQ(comm_->St_DownloadData(progress_, 5, 1, destination_), 2048);
-    const std::vector<Call> want = {
-        {"DataListGetOneCycle", 1024, 0, 0}, {"DataListGetOneCycle", 1024, 0, 1},
-        {"DataListGetOneCycle", 1024, 0, 1}, {"DataListGetOneCycle", 1024, 0, 1},
-        {"DataListGetOneCycle", 1024, 1, 0}};
+    const std::vector<Call> want = {{"DataListGetOneCycle", 1024, 0, 0},
+                                    {"DataListGetOneCycle", 1024, 0, 1},
+                                    {"DataListGetOneCycle", 1024, 0, 1},
+                                    {"DataListGetOneCycle", 1024, 0, 1},
+                                    {"DataListGetOneCycle", 1024, 1, 0}};
     EXPECT_EQ(Blocks(), want);
 }
 
 TEST_F(StCommDownload, AFourthFailureInARowEndsTheDownload) {
     fake_.initCount = 3000;
-    fake_.behaviour = [&](const Call& c) { return c.name == "DataListGetOneCycle" && c.b == 1 ? 0 : 1; };
+    fake_.behaviour = [&](const Call& c) {
+        return c.name == "DataListGetOneCycle" && c.b == 1 ? 0 : 1;
+    };
     EXPECT_EQ(comm_->St_DownloadData(progress_, 5, 1, destination_), kDownloadBlockFailed);
     EXPECT_EQ(Blocks().size(), 1u + 4u);
     EXPECT_EQ(progress_.blocksDone, 1);
@@ -410,7 +415,9 @@ TEST(StCommDownloadLate, ABlockThatOutlivesItsWaitIsAskedForAgainOnlyAfterItEnds
     int pauses = 0, opensAt = 10;
     St_DownloadProgress progress;
     std::vector<std::uint8_t> destination(recv::kSize);
-    StComm comm(fake, link, log, {[&] { return now; }, [&] {
+    StComm comm(fake, link, log,
+                {[&] { return now; },
+                 [&] {
                      if (!gate.IsOpen()) ++now;
                      if (++pauses == opensAt) gate.Open();
                  }});
@@ -451,19 +458,21 @@ TEST_F(StCommTest, TheClockReadOpensSendsReceivesAndCloses) {
     link_.openResult = -22;
     EXPECT_EQ(comm_->St_Get_DataCollector_BaseInfo(serial, minutes), -1);
     EXPECT_EQ(serial, 0x2A0012ABu);
-    EXPECT_EQ(link_.calls, (std::vector<std::string>{"GetSerial", "ClearCommBuf1",
-                                                     "ClearCommBuf0", "OpenUSBComm",
-                                                     "CloseComm"}));
+    EXPECT_EQ(link_.calls, (std::vector<std::string>{"GetSerial", "ClearCommBuf1", "ClearCommBuf0",
+                                                     "OpenUSBComm", "CloseComm"}));
     EXPECT_EQ(log_.Lines().back(), L"St_Get_DataCollector_BaseInfo() NqKVX844_OpenUSBComm=-22");
 
     link_.calls.clear();
     link_.openResult = 0;
-    const std::string reply("T2..RDTIM:STATUS=\x09\x00" "0002-0000DIFF=\x05\x00+0900", 40);
+    const std::string reply(
+        "T2..RDTIM:STATUS=\x09\x00"
+        "0002-0000DIFF=\x05\x00+0900",
+        40);
     link_.reply.assign(reply.begin(), reply.end());
     EXPECT_EQ(comm_->St_Get_DataCollector_BaseInfo(serial, minutes), -3);
-    EXPECT_EQ(link_.calls, (std::vector<std::string>{"GetSerial", "ClearCommBuf1",
-                                                     "ClearCommBuf0", "OpenUSBComm", "SendComm",
-                                                     "RecvComm0", "CloseComm"}));
+    EXPECT_EQ(link_.calls,
+              (std::vector<std::string>{"GetSerial", "ClearCommBuf1", "ClearCommBuf0",
+                                        "OpenUSBComm", "SendComm", "RecvComm0", "CloseComm"}));
     EXPECT_EQ(log_.Lines().back(), L"St_Get_DataCollector_BaseInfo() NqKVX844_SendComm=0 rSize=" +
                                        std::to_wstring(reply.size()));
     EXPECT_EQ(minutes, 99);
@@ -478,10 +487,14 @@ TEST(StErrorText, CollectorCodesAndTheirTexts) {
         int result;
         const wchar_t* text;
     } cases[] = {
-        {-1, 0, L"通信タイムアウト"},       {-102, 0, L"データ読み込み失敗"},
-        {-109, 0, L"通信ポートオープン失敗"}, {-110, 0, L"チェックサムエラー"},
-        {-111, 0, L"エラーコード応答"},       {-113, 0, L"NAK応答"},
-        {-116, 1, L"記録データがありません"}, {-200, -1, L"unchanged"},
+        {-1, 0, L"通信タイムアウト"},
+        {-102, 0, L"データ読み込み失敗"},
+        {-109, 0, L"通信ポートオープン失敗"},
+        {-110, 0, L"チェックサムエラー"},
+        {-111, 0, L"エラーコード応答"},
+        {-113, 0, L"NAK応答"},
+        {-116, 1, L"記録データがありません"},
+        {-200, -1, L"unchanged"},
         {-112, -1, L"unchanged"},
     };
     for (const Case& c : cases) {

@@ -9,9 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "text/LoadText.h"
-#include "helpers/PathHelpers.h"
 #include "app/Startup.h"
+#include "helpers/PathHelpers.h"
 #include "nq/codepage.h"
 #include "nq/instance.h"
 #include "nq/paths.h"
@@ -19,6 +18,7 @@
 #include "nq/resources.h"
 #include "nq/testing.h"
 #include "nq/wait.h"
+#include "text/LoadText.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +29,7 @@ std::wstring W(const std::string& s) {
 }
 
 class Startup : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"kvxstart"};
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.file("run")};
@@ -82,7 +82,8 @@ TEST_F(Startup, TheUpdaterGetsTheSingleArgumentOne) {
     const std::string updater = program + "/NqUpdateTool";
     {
         std::ofstream script(updater);
-        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
+        script
+            << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n";
     }
     fs::permissions(updater, fs::perms::owner_all);
     ASSERT_GT(StartUpdater(program), 0);
@@ -120,11 +121,12 @@ TEST_F(Startup, AResourceLibraryBesideTheProgramSuppliesEveryText) {
     ASSERT_TRUE(LoadResourceLibrary(ProgramWithResourceLibrary()));
     EXPECT_EQ(kvx844dc::LoadText(1001), L"試験 Manager");
     EXPECT_EQ(kvx844dc::LoadText(57344), L"試験 Caption");
-    EXPECT_EQ(kvx844dc::LoadText(2303), L"");  // an id the library lacks is empty, not the program's own
+    EXPECT_EQ(kvx844dc::LoadText(2303),
+              L"");  // an id the library lacks is empty, not the program's own
     EXPECT_EQ(SingleInstanceNames().lockName, "Test_KVX844DC_InitInstance");
     const std::wstring base = W(dir_.file("ドキュメント")) + L"/Test Corp/";
-    EXPECT_EQ(DataFolders(), (std::vector<std::wstring>{base, base + L"Test Files",
-                                                         base + L"Test Files/data"}));
+    EXPECT_EQ(DataFolders(),
+              (std::vector<std::wstring>{base, base + L"Test Files", base + L"Test Files/data"}));
     // The profile's key keeps the program's own title.
     EXPECT_EQ(kvx844dc::OwnText(57344), L"KVX-844DC Manager");
     EXPECT_EQ(AppProfile().keyPath(), "Software\\NORVAQ CORPORATION\\KVX-844DC Manager");

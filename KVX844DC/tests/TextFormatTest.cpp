@@ -2,9 +2,9 @@
 // the program's texts use, and texts that ask for more than they are given.
 #include <gtest/gtest.h>
 
-#include "text/TextFormat.h"
 #include "helpers/TimeText.h"
 #include "nq/testing.h"
+#include "text/TextFormat.h"
 
 namespace {
 
@@ -15,7 +15,9 @@ TEST(TextFormat, TheConversionsOfTheProgramsTexts) {
         std::wstring want;
     };
     const Case cases[] = {
-        {L"データ一覧を更新しています(%d / %d)。", {1LL, 6LL}, L"データ一覧を更新しています(1 / 6)。"},
+        {L"データ一覧を更新しています(%d / %d)。",
+         {1LL, 6LL},
+         L"データ一覧を更新しています(1 / 6)。"},
         {L"%s(%d)", {std::wstring(L"通信エラー"), -116LL}, L"通信エラー(-116)"},
         {L"%*d/%s", {5LL, 800LL, std::wstring(L"8000")}, L"  800/8000"},
         {L"%-4d|%04d", {7LL, -7LL}, L"7   |-007"},
@@ -37,7 +39,7 @@ TEST(TextFormat, TheConversionsOfTheProgramsTexts) {
 }
 
 class TimeTextTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     void SetUp() override { tzset(); }
     void TearDown() override { tzset(); }

@@ -9,8 +9,8 @@
 #include "ModelNames.h"
 #include "NqFlException.h"
 #include "nq/bytes.h"
-#include "nq/log.h"
 #include "nq/exportguard.h"
+#include "nq/log.h"
 
 namespace {
 

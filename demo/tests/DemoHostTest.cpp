@@ -23,10 +23,9 @@ std::string readAll(const std::string& path) {
 }
 
 class DemoHost : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;  // the child finds the units through NQ_REGISTRY
-    nqsim::BaseUnit first_{{.serial = 0x2A0012AB,
-                            .unitInfo = {{"NAME", nqsim::Text("KVX844DC")}}}};
+    nqsim::BaseUnit first_{{.serial = 0x2A0012AB, .unitInfo = {{"NAME", nqsim::Text("KVX844DC")}}}};
     nqsim::BaseUnit second_{{.serial = 0x2A0012AC}};
 };
 
@@ -38,7 +37,8 @@ TEST_F(DemoHost, ListsTheUnitsOpensOneAndShowsTheWholeReply) {
     EXPECT_NE(r.out.find("  2A0012AB\n  2A0012AC\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Opening 2A0012AB"), std::string::npos);
     EXPECT_NE(r.out.find("Request RUINF (12 bytes): 54 32 06 00 52 55 49 4E 46 3A BE 01"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("  NAME = \"KVX844DC\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  SER = \"2A0012AB\""), std::string::npos);
     EXPECT_NE(r.out.find("STATUS 2/0, judgement value 20000: done"), std::string::npos);
@@ -46,8 +46,8 @@ TEST_F(DemoHost, ListsTheUnitsOpensOneAndShowsTheWholeReply) {
 
 TEST_F(DemoHost, OpensTheUnitNamedAndSendsItsParameters) {
     second_.setReply("RDTIM", {.params = {{"STATUS", nqsim::Text("0004/0001")}}});
-    const auto r = nq::testing::runProgram({NQDEMO_HOST, "--serial", "2a0012ac", "--command",
-                                            "RDTIM", "--param", "NUM=3"});
+    const auto r = nq::testing::runProgram(
+        {NQDEMO_HOST, "--serial", "2a0012ac", "--command", "RDTIM", "--param", "NUM=3"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("STATUS 4/1, judgement value 40001: not done"), std::string::npos)
         << r.out;
@@ -66,7 +66,7 @@ TEST_F(DemoHost, NoUnitForTheProductIdEndsWithFailure) {
 
 // The link library's diagnostic files exist only when the marker lies beside the program.
 class DiagnosticFiles : public DemoHost {
-protected:
+  protected:
     // A copy of the program in a folder of its own, which finds the libraries where built.
     std::string placeProgram(bool marker) {
         const std::string exe = dir_.file("nqdemo-host");

@@ -12,11 +12,11 @@
 #include "nq/ui/helpbook.h"
 
 class WxBase : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { init_ = new wxInitializer; }
     void TearDown() override { delete init_; }
 
-private:
+  private:
     wxInitializer* init_ = nullptr;
 };
 

@@ -15,8 +15,8 @@ TEST(LauncherBooks, EachHelpBookItemOpensAStartPageAboutIt) {
     for (const LaunchItem& item : BuildLaunchItems(NQ_PROGRAM_DIR, LoadResString)) {
         if (ClassifyTarget(item.target) != LaunchKind::HelpBook) continue;
         ++books;
-        const nq::ui::HelpBook book(nq::codepage::wideToUtf8(
-            nq::ui::helpBookFor(nq::codepage::utf8ToWide(item.target))));
+        const nq::ui::HelpBook book(
+            nq::codepage::wideToUtf8(nq::ui::helpBookFor(nq::codepage::utf8ToWide(item.target))));
         ASSERT_TRUE(book.ok()) << book.error();
         EXPECT_EQ(book.faults(), std::vector<std::string>{});
         EXPECT_TRUE(LandsOnPageAbout(book, 0, item.caption));

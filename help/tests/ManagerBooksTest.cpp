@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "BookTest.h"
-#include "helpers/HelpTopics.h"
-#include "text/LoadText.h"
-#include "property/RemotePropertyLogic.h"
 #include "app/SmallDialogs.h"
+#include "helpers/HelpTopics.h"
+#include "property/RemotePropertyLogic.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ TEST(ManagerBooks, EveryTopicTheWindowsOpenLandsOnThePageAboutItsPlace) {
         int topic;
         std::wstring place;
     } topics[] = {
-        {kHelpBookManager, kHelpTopicStart, kvx844dc::LoadText(1001)},  // ヘルプ(H)... of the main window
+        {kHelpBookManager, kHelpTopicStart,
+         kvx844dc::LoadText(1001)},  // ヘルプ(H)... of the main window
         {kHelpBookManager, SettingsLogic::kHelpContext, L"詳細設定"},
         {kHelpBookManager, RemotePropertyLogic::kHelpContext, L"プロパティ"},
         {kHelpBookGuide, kHelpTopicStart, L"操作ガイド"},

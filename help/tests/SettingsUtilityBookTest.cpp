@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppHelp844DC.h"
 #include "BookTest.h"
-#include "text/LoadText.h"
+#include "app/AppHelp844DC.h"
 #include "app/SheetKVX844DC.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -14,7 +14,7 @@ namespace {
 const auto* const env = ::testing::AddGlobalTestEnvironment(new WxBase);
 
 class Recorder : public HelpViewer {
-public:
+  public:
     bool ShowTopic(const std::wstring&, int topic) override {
         topics.push_back(topic);
         return true;

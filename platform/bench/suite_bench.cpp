@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "SuiteFolder.h"
 #include "nq/registry.h"
 #include "nq/suite.h"
-#include "SuiteFolder.h"
 
 extern char** environ;
 
@@ -55,7 +55,8 @@ void Start(benchmark::State& state, const char* mode) {
     for (auto _ : state) {
         const char* argv[] = {self.c_str(), mode, folder.c_str(), nullptr};
         pid_t pid = 0;
-        if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+        if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, const_cast<char**>(argv),
+                          environ) != 0) {
             state.SkipWithError("spawn");
             return;
         }
@@ -65,10 +66,14 @@ void Start(benchmark::State& state, const char* mode) {
     }
 }
 
-void BM_StartWithoutSuiteCheck(benchmark::State& state) { Start(state, "--start-without"); }
+void BM_StartWithoutSuiteCheck(benchmark::State& state) {
+    Start(state, "--start-without");
+}
 BENCHMARK(BM_StartWithoutSuiteCheck)->Unit(benchmark::kMillisecond);
 
-void BM_StartWithSuiteCheck(benchmark::State& state) { Start(state, "--start-with"); }
+void BM_StartWithSuiteCheck(benchmark::State& state) {
+    Start(state, "--start-with");
+}
 BENCHMARK(BM_StartWithSuiteCheck)->Unit(benchmark::kMillisecond);
 
 // The check alone, in a process whose store is open already.
@@ -82,8 +87,8 @@ BENCHMARK(BM_SuiteCheckAllInPlace)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && (std::string(argv[1]) == "--start-with" ||
-                      std::string(argv[1]) == "--start-without")) {
+    if (argc == 3 &&
+        (std::string(argv[1]) == "--start-with" || std::string(argv[1]) == "--start-without")) {
         if (std::string(argv[1]) == "--start-with" && nq::suite::registerInstalled(argv[2]) != 0)
             return 1;
         ReadProfile();

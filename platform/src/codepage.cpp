@@ -19,11 +19,13 @@ namespace {
 constexpr const char* kModule = "codepage";
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // One iconv descriptor, closed with its owner.
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Iconv() {
         if (ok()) iconv_close(cd_);
@@ -33,7 +35,7 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -257,12 +259,18 @@ unsigned ansiCodePage() {
 std::string iconvName(unsigned codepage) {
     if (codepage == kAnsi) codepage = ansiCodePage();
     switch (codepage) {
-        case kUtf8: return "UTF-8";
-        case kUtf16le: return "UTF-16LE";
-        case kAscii: return "ASCII";
-        case kLatin1: return "ISO-8859-1";
-        case 65000: return "UTF-7";
-        default: return "CP" + std::to_string(codepage);
+        case kUtf8:
+            return "UTF-8";
+        case kUtf16le:
+            return "UTF-16LE";
+        case kAscii:
+            return "ASCII";
+        case kLatin1:
+            return "ISO-8859-1";
+        case 65000:
+            return "UTF-7";
+        default:
+            return "CP" + std::to_string(codepage);
     }
 }
 
@@ -271,8 +279,8 @@ std::wstring toWide(std::string_view bytes, unsigned codepage) {
     if (codepage == kAnsi) codepage = ansiCodePage();
     if (codepage == kUtf8) return decodeUtf8(bytes);
     if (codepage == kUtf16le)
-        return utf16leToWide(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size()));
+        return utf16leToWide(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     return decodeIconv(bytes, iconvName(codepage));
 }
 
@@ -294,11 +302,15 @@ bool canEncode(std::wstring_view text, unsigned codepage) {
     return !usedDefault;
 }
 
-std::wstring ansiToWide(std::string_view bytes) { return toWide(bytes, kAnsi); }
+std::wstring ansiToWide(std::string_view bytes) {
+    return toWide(bytes, kAnsi);
+}
 std::string wideToAnsi(std::wstring_view text, bool* usedDefault) {
     return fromWide(text, kAnsi, usedDefault);
 }
-std::wstring utf8ToWide(std::string_view bytes) { return decodeUtf8(bytes); }
+std::wstring utf8ToWide(std::string_view bytes) {
+    return decodeUtf8(bytes);
+}
 
 std::string wideToUtf8(std::wstring_view text) {
     std::string out;

@@ -31,9 +31,13 @@ bool inRange(double d) {
            d < static_cast<double>(std::numeric_limits<V>::max()) + 0.5;
 }
 
-std::string clsidKey(const Guid& g) { return "CLSID\\" + toString(g); }
+std::string clsidKey(const Guid& g) {
+    return "CLSID\\" + toString(g);
+}
 
-void removeTreeIfPresent(reg::Hive h, const std::string& path) { reg::Key::removeTree(h, path); }
+void removeTreeIfPresent(reg::Hive h, const std::string& path) {
+    reg::Key::removeTree(h, path);
+}
 
 // Removes a key when nothing is left in it (the type library's key once its last version goes).
 void removeIfEmpty(const std::string& path) {
@@ -111,14 +115,22 @@ Guid guid(std::string_view text) {
 
 VarType Variant::type() const {
     switch (v_.index()) {
-        case 1: return VarType::Null;
-        case 2: return VarType::I2;
-        case 3: return VarType::I4;
-        case 4: return VarType::R8;
-        case 5: return VarType::Bool;
-        case 6: return VarType::Bstr;
-        case 7: return VarType::Dispatch;
-        default: return VarType::Empty;
+        case 1:
+            return VarType::Null;
+        case 2:
+            return VarType::I2;
+        case 3:
+            return VarType::I4;
+        case 4:
+            return VarType::R8;
+        case 5:
+            return VarType::Bool;
+        case 6:
+            return VarType::Bstr;
+        case 7:
+            return VarType::Dispatch;
+        default:
+            return VarType::Empty;
     }
 }
 
@@ -130,12 +142,24 @@ const V& exactly(const Var& v) {
 }
 }  // namespace
 
-std::int16_t Variant::i2() const { return exactly<std::int16_t>(v_); }
-std::int32_t Variant::i4() const { return exactly<std::int32_t>(v_); }
-double Variant::r8() const { return exactly<double>(v_); }
-bool Variant::boolean() const { return exactly<bool>(v_); }
-const std::wstring& Variant::str() const { return exactly<std::wstring>(v_); }
-const FontRef& Variant::font() const { return exactly<FontRef>(v_); }
+std::int16_t Variant::i2() const {
+    return exactly<std::int16_t>(v_);
+}
+std::int32_t Variant::i4() const {
+    return exactly<std::int32_t>(v_);
+}
+double Variant::r8() const {
+    return exactly<double>(v_);
+}
+bool Variant::boolean() const {
+    return exactly<bool>(v_);
+}
+const std::wstring& Variant::str() const {
+    return exactly<std::wstring>(v_);
+}
+const FontRef& Variant::font() const {
+    return exactly<FontRef>(v_);
+}
 
 HRESULT Variant::changeType(VarType to, Variant* out) const {
     const VarType from = type();
@@ -150,16 +174,31 @@ HRESULT Variant::changeType(VarType to, Variant* out) const {
     }
     double d = 0;
     switch (from) {
-        case VarType::I2: d = i2(); break;
-        case VarType::I4: d = i4(); break;
-        case VarType::R8: d = r8(); break;
-        case VarType::Bool: d = boolean() ? -1 : 0; break;  // VARIANT_TRUE is -1
-        case VarType::Empty: d = 0; break;
-        default: return DISP_E_TYPEMISMATCH;
+        case VarType::I2:
+            d = i2();
+            break;
+        case VarType::I4:
+            d = i4();
+            break;
+        case VarType::R8:
+            d = r8();
+            break;
+        case VarType::Bool:
+            d = boolean() ? -1 : 0;
+            break;  // VARIANT_TRUE is -1
+        case VarType::Empty:
+            d = 0;
+            break;
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
     switch (to) {
-        case VarType::R8: *out = Variant(d); return S_OK;
-        case VarType::Bool: *out = Variant(d != 0); return S_OK;
+        case VarType::R8:
+            *out = Variant(d);
+            return S_OK;
+        case VarType::Bool:
+            *out = Variant(d != 0);
+            return S_OK;
         case VarType::I2:
             if (!std::isfinite(d) || !inRange<std::int16_t>(d)) return DISP_E_OVERFLOW;
             *out = Variant(static_cast<std::int16_t>(std::nearbyint(d)));
@@ -168,7 +207,8 @@ HRESULT Variant::changeType(VarType to, Variant* out) const {
             if (!std::isfinite(d) || !inRange<std::int32_t>(d)) return DISP_E_OVERFLOW;
             *out = Variant(static_cast<std::int32_t>(std::nearbyint(d)));
             return S_OK;
-        default: return DISP_E_TYPEMISMATCH;
+        default:
+            return DISP_E_TYPEMISMATCH;
     }
 }
 

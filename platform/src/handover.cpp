@@ -64,21 +64,21 @@ struct Listener::Impl {
     std::optional<sock::Listener> listener;
 
     void remember() {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0) {
             dev = st.st_dev;
             ino = st.st_ino;
         }
     }
     bool holdsName() const {
-        struct stat st{};
+        struct stat st {};
         return ::stat(path.c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino;
     }
     // The newest viewer holds the name; when it closes, the name is free and one of the viewers
     // still running takes it, so that hand-overs keep reaching a window.
     void takeNameIfFree(UniqueFd& listening) {
         if (holdsName()) return;
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return;
         UniqueFd fd = sock::bindListening(path, false);
         if (!fd) return;  // another viewer was quicker

@@ -25,10 +25,10 @@ struct Language {
 };
 
 constexpr Language kLanguages[] = {
-    {"ja", "japanese", "jpn", "ja_JP.UTF-8"},   {"en", "english", "enu", "en_US.UTF-8"},
-    {"zh", "chinese", "chs", "zh_CN.UTF-8"},    {"ko", "korean", "kor", "ko_KR.UTF-8"},
-    {"de", "german", "deu", "de_DE.UTF-8"},     {"fr", "french", "fra", "fr_FR.UTF-8"},
-    {"es", "spanish", "esp", "es_ES.UTF-8"},    {"it", "italian", "ita", "it_IT.UTF-8"},
+    {"ja", "japanese", "jpn", "ja_JP.UTF-8"}, {"en", "english", "enu", "en_US.UTF-8"},
+    {"zh", "chinese", "chs", "zh_CN.UTF-8"},  {"ko", "korean", "kor", "ko_KR.UTF-8"},
+    {"de", "german", "deu", "de_DE.UTF-8"},   {"fr", "french", "fra", "fr_FR.UTF-8"},
+    {"es", "spanish", "esp", "es_ES.UTF-8"},  {"it", "italian", "ita", "it_IT.UTF-8"},
 };
 
 std::string lower(std::string_view s) {

@@ -19,10 +19,14 @@ namespace {
 
 const char* levelName(Level level) {
     switch (level) {
-        case Level::Error: return "error";
-        case Level::Warning: return "warning";
-        case Level::Info: return "info";
-        case Level::Debug: return "debug";
+        case Level::Error:
+            return "error";
+        case Level::Warning:
+            return "warning";
+        case Level::Info:
+            return "info";
+        case Level::Debug:
+            return "debug";
     }
     return "?";
 }
@@ -39,7 +43,7 @@ bool makeFolders(const std::string& path) {
 
 // Several instances of a program may write one file: each line is one append.
 class LogFile {
-public:
+  public:
     LogFile(std::string program, std::string path)
         : program_(std::move(program)), path_(std::move(path)) {}
     ~LogFile() {
@@ -54,7 +58,7 @@ public:
         if (!open()) return;
         char stamp[32] = "";
         const std::time_t now = std::time(nullptr);
-        std::tm tm {};
+        std::tm tm{};
         if (::localtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
         const std::string line = std::string(stamp) + " [" + std::to_string(::getpid()) + "] " +
                                  levelName(level) + " " + module + ": " + message + "\n";
@@ -67,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     bool open() {
         if (fd_ >= 0) return true;
         if (failed_) return false;

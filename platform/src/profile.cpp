@@ -17,7 +17,8 @@ Profile::Profile(std::wstring company, std::wstring application)
     : company_(std::move(company)), application_(std::move(application)) {}
 
 std::string Profile::keyPath() const {
-    return "Software\\" + codepage::wideToUtf8(company_) + "\\" + codepage::wideToUtf8(application_);
+    return "Software\\" + codepage::wideToUtf8(company_) + "\\" +
+           codepage::wideToUtf8(application_);
 }
 
 int Profile::getInt(const std::wstring& section, const std::wstring& entry, int def) const {

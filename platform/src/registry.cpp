@@ -79,7 +79,7 @@ std::vector<sqlite3*>& abandoned() {
 }
 
 class Stmt {
-public:
+  public:
     Stmt(sqlite3* db, const std::string& path, const char* sql) : db_(db), path_(path) {
         if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) fail(db, path, "query");
     }
@@ -121,7 +121,7 @@ public:
         return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>{};
     }
 
-private:
+  private:
     void check(int rc) {
         if (rc != SQLITE_OK) fail(db_, path_, "query");
     }
@@ -201,7 +201,7 @@ Connection* acquire(bool forWrite) {
 
 // One public call: holds the lock, and runs as one transaction unless a Transaction is open.
 class Call {
-public:
+  public:
     explicit Call(bool forWrite) : lock_(g_mutex) {
         conn_ = acquire(forWrite);
         if (conn_ && !conn_->ready) conn_ = nullptr;  // read-only file without tables: empty
@@ -227,7 +227,7 @@ public:
         }
     }
 
-private:
+  private:
     std::unique_lock<std::recursive_mutex> lock_;
     Connection* conn_ = nullptr;
     bool own_ = false;

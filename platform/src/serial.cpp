@@ -20,7 +20,9 @@ constexpr const char* kModule = "serial";
 
 // Drivers that lack an optional ioctl (pseudo-terminals lack the modem-line and queue ones)
 // answer ENOTTY or EINVAL; that means "not supported here", not a broken port.
-bool unsupported(int err) { return err == ENOTTY || err == EINVAL; }
+bool unsupported(int err) {
+    return err == ENOTTY || err == EINVAL;
+}
 
 struct Rate {
     std::uint32_t baud;
@@ -28,11 +30,13 @@ struct Rate {
 };
 // The standard rates termios can set.
 constexpr Rate kRates[] = {
-    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
-    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
-    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
-    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
-    {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000}, {2000000, B2000000}};
+    {50, B50},           {75, B75},          {110, B110},         {134, B134},
+    {150, B150},         {200, B200},        {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},      {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},    {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},  {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},  {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}};
 
 std::optional<speed_t> speedOf(std::uint32_t baud) {
     for (const Rate& r : kRates)
@@ -210,12 +214,20 @@ std::optional<LineSettings> lineSettings(int fd) {
     LineSettings line;
     line.baud = baudOf(::cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
-        case CS5: line.dataBits = 5; break;
-        case CS6: line.dataBits = 6; break;
-        case CS7: line.dataBits = 7; break;
-        default: line.dataBits = 8; break;
+        case CS5:
+            line.dataBits = 5;
+            break;
+        case CS6:
+            line.dataBits = 6;
+            break;
+        case CS7:
+            line.dataBits = 7;
+            break;
+        default:
+            line.dataBits = 8;
+            break;
     }
-    line.parity = !(tio.c_cflag & PARENB) ? Parity::None
+    line.parity = !(tio.c_cflag & PARENB)  ? Parity::None
                   : (tio.c_cflag & PARODD) ? Parity::Odd
                                            : Parity::Even;
     line.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;

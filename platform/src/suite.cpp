@@ -45,8 +45,8 @@ std::optional<std::string> defaultValue(reg::Hive hive, const std::string& key) 
 
 bool controlInPlace(const SuiteControl& c, const std::string& library) {
     for (const char* clsid : {c.clsid, c.pageClsid}) {
-        const auto server =
-            defaultValue(reg::Hive::ClassesRoot, std::string("CLSID\\") + clsid + "\\InprocServer32");
+        const auto server = defaultValue(reg::Hive::ClassesRoot,
+                                         std::string("CLSID\\") + clsid + "\\InprocServer32");
         if (server != library) return false;
     }
     return true;
@@ -107,7 +107,9 @@ std::string viewerOpenCommand(const std::string& viewerPath) {
     return "\"" + viewerPath + "\" \"%1\"";
 }
 
-void writeViewerDocumentType(const std::string& viewerPath) { writeType(viewerPath, true); }
+void writeViewerDocumentType(const std::string& viewerPath) {
+    writeType(viewerPath, true);
+}
 
 int registerInstalled(const std::string& folder) {
     int written = 0;

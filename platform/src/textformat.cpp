@@ -16,7 +16,9 @@ struct Spec {
     wchar_t kind = 0;
 };
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 // Digits of a field; large values are capped as they are read, so no digit string overflows.
 long long ReadNumber(std::wstring_view s, std::size_t& i) {
@@ -46,8 +48,10 @@ std::wstring Pad(std::wstring text, const Spec& spec, bool zeroAllowed) {
     if (spec.zero && zeroAllowed) {
         // The zeros go after a sign or a "0X".
         std::size_t at = 0;
-        if (!text.empty() && (text[0] == L'-' || text[0] == L'+' || text[0] == L' ')) at = 1;
-        else if (text.size() > 1 && text[0] == L'0' && text[1] == L'X') at = 2;
+        if (!text.empty() && (text[0] == L'-' || text[0] == L'+' || text[0] == L' '))
+            at = 1;
+        else if (text.size() > 1 && text[0] == L'0' && text[1] == L'X')
+            at = 2;
         return text.substr(0, at) + std::wstring(fill, L'0') + text.substr(at);
     }
     return std::wstring(fill, L' ') + text;
@@ -134,12 +138,18 @@ std::wstring format(std::wstring_view pattern, std::span<const Arg> args) {
         std::size_t j = i + 1;
         for (; j < pattern.size(); ++j) {
             const wchar_t f = pattern[j];
-            if (f == L'-') spec.left = true;
-            else if (f == L'0') spec.zero = true;
-            else if (f == L'+') spec.plus = true;
-            else if (f == L' ') spec.blank = true;
-            else if (f == L'#') spec.alternate = true;
-            else break;
+            if (f == L'-')
+                spec.left = true;
+            else if (f == L'0')
+                spec.zero = true;
+            else if (f == L'+')
+                spec.plus = true;
+            else if (f == L' ')
+                spec.blank = true;
+            else if (f == L'#')
+                spec.alternate = true;
+            else
+                break;
         }
         // The arguments a "*" would take are only taken once the whole conversion is known.
         std::size_t taken = next;

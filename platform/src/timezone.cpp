@@ -17,11 +17,15 @@ namespace {
 constexpr SystemTime rule(std::uint16_t month, std::uint16_t occurrence, std::uint16_t hour) {
     return SystemTime{0, month, 0, occurrence, hour, 0, 0, 0};
 }
-constexpr Rules fixed(std::int32_t bias) { return Rules{bias, 0, 0, {}, {}}; }
+constexpr Rules fixed(std::int32_t bias) {
+    return Rules{bias, 0, 0, {}, {}};
+}
 constexpr Rules seasonal(std::int32_t bias, SystemTime toStandard, SystemTime toDaylight) {
     return Rules{bias, 0, -60, toStandard, toDaylight};
 }
-constexpr Rules kUs(std::int32_t bias) { return seasonal(bias, rule(11, 1, 2), rule(3, 2, 2)); }
+constexpr Rules kUs(std::int32_t bias) {
+    return seasonal(bias, rule(11, 1, 2), rule(3, 2, 2));
+}
 
 // Kept to the zones the suite's users pick most; a zone outside it still gets its numbers
 // from the zone rules, only its names fall back to the C library's abbreviations.
@@ -30,8 +34,8 @@ constexpr Zone kZones[] = {
      L"Dateline Standard Time", L"Dateline Daylight Time", fixed(720)},
     {"Pacific/Honolulu", L"Hawaiian Standard Time", L"(UTC-10:00) Hawaii",
      L"Hawaiian Standard Time", L"Hawaiian Daylight Time", fixed(600)},
-    {"America/Anchorage", L"Alaskan Standard Time", L"(UTC-09:00) Alaska",
-     L"Alaskan Standard Time", L"Alaskan Daylight Time", kUs(540)},
+    {"America/Anchorage", L"Alaskan Standard Time", L"(UTC-09:00) Alaska", L"Alaskan Standard Time",
+     L"Alaskan Daylight Time", kUs(540)},
     {"America/Los_Angeles", L"Pacific Standard Time", L"(UTC-08:00) Pacific Time (US & Canada)",
      L"Pacific Standard Time", L"Pacific Daylight Time", kUs(480)},
     {"America/Denver", L"Mountain Standard Time", L"(UTC-07:00) Mountain Time (US & Canada)",
@@ -66,14 +70,14 @@ constexpr Zone kZones[] = {
      L"Tokyo Standard Time", L"Tokyo Daylight Time", fixed(-540)},
     {"Asia/Seoul", L"Korea Standard Time", L"(UTC+09:00) Seoul", L"Korea Standard Time",
      L"Korea Daylight Time", fixed(-540)},
-    {"Australia/Sydney", L"AUS Eastern Standard Time",
-     L"(UTC+10:00) Canberra, Melbourne, Sydney", L"AUS Eastern Standard Time",
-     L"AUS Eastern Daylight Time", seasonal(-600, rule(4, 1, 3), rule(10, 1, 2))},
+    {"Australia/Sydney", L"AUS Eastern Standard Time", L"(UTC+10:00) Canberra, Melbourne, Sydney",
+     L"AUS Eastern Standard Time", L"AUS Eastern Daylight Time",
+     seasonal(-600, rule(4, 1, 3), rule(10, 1, 2))},
     {"Pacific/Auckland", L"New Zealand Standard Time", L"(UTC+12:00) Auckland, Wellington",
      L"New Zealand Standard Time", L"New Zealand Daylight Time",
      seasonal(-720, rule(4, 1, 3), rule(9, 5, 2))},
-    {"Pacific/Tongatapu", L"Tonga Standard Time", L"(UTC+13:00) Nuku'alofa",
-     L"Tonga Standard Time", L"Tonga Daylight Time", fixed(-780)},
+    {"Pacific/Tongatapu", L"Tonga Standard Time", L"(UTC+13:00) Nuku'alofa", L"Tonga Standard Time",
+     L"Tonga Daylight Time", fixed(-780)},
 };
 
 // Zone database names that mean a zone of the table under another name.
@@ -81,10 +85,14 @@ struct Alias {
     const char* name;
     const char* zoneId;
 };
-constexpr Alias kAliases[] = {{"UTC", "Etc/UTC"},         {"Etc/UCT", "Etc/UTC"},
-                              {"Etc/Universal", "Etc/UTC"}, {"Etc/Zulu", "Etc/UTC"},
-                              {"Universal", "Etc/UTC"},   {"Zulu", "Etc/UTC"},
-                              {"Japan", "Asia/Tokyo"},    {"Asia/Calcutta", "Asia/Kolkata"},
+constexpr Alias kAliases[] = {{"UTC", "Etc/UTC"},
+                              {"Etc/UCT", "Etc/UTC"},
+                              {"Etc/Universal", "Etc/UTC"},
+                              {"Etc/Zulu", "Etc/UTC"},
+                              {"Universal", "Etc/UTC"},
+                              {"Zulu", "Etc/UTC"},
+                              {"Japan", "Asia/Tokyo"},
+                              {"Asia/Calcutta", "Asia/Kolkata"},
                               {"US/Pacific", "America/Los_Angeles"},
                               {"US/Eastern", "America/New_York"}};
 
@@ -136,7 +144,9 @@ Sample sampleAt(time_t t) {
     return s;
 }
 
-bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(int year, int month0) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -186,8 +196,8 @@ void fillNames(Information& out, const Sample& standard, const Sample& daylight)
 
 // A SYSTEMTIME: eight 16-bit fields, year first.
 void putTime(std::span<std::uint8_t> b, std::size_t at, const SystemTime& t) {
-    const std::uint16_t v[] = {t.year, t.month, t.dayOfWeek, t.day,
-                               t.hour, t.minute, t.second, t.milliseconds};
+    const std::uint16_t v[] = {t.year, t.month,  t.dayOfWeek, t.day,
+                               t.hour, t.minute, t.second,    t.milliseconds};
     for (std::size_t i = 0; i < 8; ++i) le::put16(b, at + 2 * i, v[i]);
 }
 SystemTime getTime(std::span<const std::uint8_t> b, std::size_t at) {
@@ -255,7 +265,9 @@ Period at(std::int64_t utcSeconds, Information& out) {
     return here.dst ? Period::Daylight : Period::Standard;
 }
 
-Period current(Information& out) { return at(static_cast<std::int64_t>(std::time(nullptr)), out); }
+Period current(Information& out) {
+    return at(static_cast<std::int64_t>(std::time(nullptr)), out);
+}
 
 std::int32_t currentBias() {
     Information info;
@@ -285,6 +297,8 @@ std::optional<Rules> decodeTzi(std::span<const std::uint8_t> bytes) {
     return r;
 }
 
-std::span<const Zone> zones() { return kZones; }
+std::span<const Zone> zones() {
+    return kZones;
+}
 
 }  // namespace nq::timezone

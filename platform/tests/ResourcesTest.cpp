@@ -164,7 +164,9 @@ TEST(ResourcesFill, FillsOnlyTheTextsGivenWhateverTheTableSays) {
         std::initializer_list<std::wstring> args;
         std::wstring filled;
     } cases[] = {
-        {L"ヘルプファイル <%s> が起動できません。", {L"A.chm"}, L"ヘルプファイル <A.chm> が起動できません。"},
+        {L"ヘルプファイル <%s> が起動できません。",
+         {L"A.chm"},
+         L"ヘルプファイル <A.chm> が起動できません。"},
         {L"%s と %s", {L"一"}, L"一 と %s"},  // nothing left for the second
         {L"100%% %d %n %x %s", {L"b"}, L"100% %d %n %x b"},
         {L"%s", {L"%s%d"}, L"%s%d"},  // a filled text is not read again

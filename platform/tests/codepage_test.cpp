@@ -9,7 +9,7 @@ namespace cp = nq::codepage;
 namespace {
 
 class Codepage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { unsetenv("NQ_ANSI_CODEPAGE"); }
     void TearDown() override { unsetenv("NQ_ANSI_CODEPAGE"); }
 };
@@ -22,11 +22,11 @@ TEST_F(Codepage, Cp932RoundTripsJapaneseAndKeepsAsciiBytes) {
     const Case cases[] = {
         {L"\\~", "\x5C\x7E"},  // backslash and tilde, not yen sign and overline
         {L"温度", "\x89\xB7\x93\x78"},
-        {L"\u2460", "\x87\x40"},                     // circled one, NEC row 13
-        {L"\u9AD9", "\xFB\xFC"},                     // IBM extension kanji
-        {L"ｱ", "\xB1"},                              // half-width katakana
+        {L"\u2460", "\x87\x40"},  // circled one, NEC row 13
+        {L"\u9AD9", "\xFB\xFC"},  // IBM extension kanji
+        {L"ｱ", "\xB1"},           // half-width katakana
         {L"C:\\データ\\a~1.lkx", "C:\\\x83\x66\x81\x5B\x83\x5E\\a~1.lkx"},  // 0x5C trail bytes
-        {L"表示", "\x95\x5C\x8E\xA6"},               // 0x5C as a trail byte
+        {L"表示", "\x95\x5C\x8E\xA6"},                                      // 0x5C as a trail byte
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(cp::wideToUtf8(c.wide));
@@ -95,8 +95,7 @@ TEST_F(Codepage, Utf16leFieldsAndSurrogatePairs) {
     EXPECT_EQ(cp::wideToUtf16leBytes(want), std::vector<std::uint8_t>(bytes, bytes + 8));
     EXPECT_EQ(cp::wideToUtf16le(want), u"温\U0001F600A");
     EXPECT_EQ(cp::utf16leToWide(cp::wideToUtf16le(want)), want);
-    EXPECT_EQ(cp::toWide(std::string(reinterpret_cast<const char*>(bytes), 8), cp::kUtf16le),
-              want);
+    EXPECT_EQ(cp::toWide(std::string(reinterpret_cast<const char*>(bytes), 8), cp::kUtf16le), want);
 
     // An odd last byte cannot be a code unit; a lone surrogate stays as it is.
     EXPECT_EQ(cp::utf16leToWide(std::span<const std::uint8_t>(bytes, 3)), L"温\uFFFD");

@@ -50,13 +50,13 @@ TEST_F(ExportGuard, EachKindOfFailureGivesItsCodeAndOneLogLine) {
         nq::log::Level level;
         const char* message;
     } cases[] = {
-        {"library error", [] () -> int { throw DeviceError(-7, "no answer"); }, -7,
+        {"library error", []() -> int { throw DeviceError(-7, "no answer"); }, -7,
          nq::log::Level::Warning, "Dev_Read: no answer (-7)"},
-        {"out of memory", [] () -> int { throw std::bad_alloc(); }, -32, nq::log::Level::Error,
+        {"out of memory", []() -> int { throw std::bad_alloc(); }, -32, nq::log::Level::Error,
          "Dev_Read: out of memory"},
-        {"other exception", [] () -> int { throw std::logic_error("bad state"); }, -99,
+        {"other exception", []() -> int { throw std::logic_error("bad state"); }, -99,
          nq::log::Level::Error, "Dev_Read: bad state"},
-        {"not an exception", [] () -> int { throw 42; }, -99, nq::log::Level::Error,
+        {"not an exception", []() -> int { throw 42; }, -99, nq::log::Level::Error,
          "Dev_Read: unknown failure"},
     };
     for (const auto& c : cases) {
@@ -85,20 +85,20 @@ TEST_F(ExportGuard, ALibraryWithoutAnErrorTypeGivesTheUnexpectedCode) {
     EXPECT_EQ(nq::guardExport("DevLib", "Dev_Open", kFailures,
                               []() -> int { throw std::runtime_error("port gone"); }),
               -99);
-    EXPECT_EQ(nq::guardExport("DevLib", "Dev_Open", kFailures,
-                              []() -> int { throw std::bad_alloc(); }),
-              -32);
+    EXPECT_EQ(
+        nq::guardExport("DevLib", "Dev_Open", kFailures, []() -> int { throw std::bad_alloc(); }),
+        -32);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].message, "Dev_Open: port gone");
     EXPECT_EQ(lines[1].message, "Dev_Open: out of memory");
 }
 
 TEST_F(ExportGuard, ALibraryErrorWithoutATextLogsItsCode) {
-    EXPECT_EQ(nq::guardExport<PlainError>(
-                  "DevLib", "Dev_Write", kFailures,
-                  [](const PlainError& e) { return e.code + 1000; },
-                  []() -> int { throw PlainError{30}; }),
-              1030);
+    EXPECT_EQ(
+        nq::guardExport<PlainError>(
+            "DevLib", "Dev_Write", kFailures, [](const PlainError& e) { return e.code + 1000; },
+            []() -> int { throw PlainError{30}; }),
+        1030);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, "Dev_Write: failed with 1030");
 }
@@ -114,9 +114,11 @@ TEST_F(ExportGuard, ALibrarysOwnErrorsGoToTheLevelItAsksFor) {
     ASSERT_EQ(lines.size(), 1u) << "the sink takes Info and above";
     EXPECT_EQ(lines[0].message, "Dev_Scan: out of memory");
 
-    nq::log::setSink([this](nq::log::Level level, const char* module, const std::string& m) {
-        lines.push_back({level, module, m});
-    }, nq::log::Level::Debug);
+    nq::log::setSink(
+        [this](nq::log::Level level, const char* module, const std::string& m) {
+            lines.push_back({level, module, m});
+        },
+        nq::log::Level::Debug);
     lines.clear();
     run([]() -> int { throw DeviceError(-3, "no logger"); });
     ASSERT_EQ(lines.size(), 1u);

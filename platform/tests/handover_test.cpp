@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kClass = "__Norvaq_Corp_-Curvex-Ver100";
 
 class Handover : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"nq-handover"};
     nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.path()};
 
@@ -48,9 +48,7 @@ TEST_F(Handover, PathsArriveInOrderWithTheirBytes) {
 
 TEST_F(Handover, NothingToHandToWithoutAListener) {
     EXPECT_FALSE(nq::handover::sendFile(kClass, "/tmp/a.kv3"));
-    {
-        nq::handover::Listener listener(kClass, Collect());
-    }
+    { nq::handover::Listener listener(kClass, Collect()); }
     EXPECT_FALSE(std::filesystem::exists(nq::instance::socketPathFor(kClass)));
     EXPECT_FALSE(nq::handover::sendFile(kClass, "/tmp/a.kv3"));
 }
@@ -67,7 +65,7 @@ TEST_F(Handover, PathLimitAndEmptyPath) {
 TEST_F(Handover, MalformedRequestsAreIgnoredAndTheListenerGoesOn) {
     nq::handover::Listener listener(kClass, Collect());
     for (const std::string& bad : {std::string("raise\n"), std::string("open 9999\nx"),
-                                  std::string("open 3\na\0b", 10), std::string("open x\n")}) {
+                                   std::string("open 3\na\0b", 10), std::string("open x\n")}) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+bool isOpen(int fd) {
+    return ::fcntl(fd, F_GETFD) != -1;
+}
 
 TEST(UniqueFd, ClosesOnceWhateverPathItsDescriptorTakes) {
     int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -37,7 +39,10 @@ TEST(UniqueFd, ClosesOnceWhateverPathItsDescriptorTakes) {
     EXPECT_FALSE(isOpen(raw));
 
     int kept = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    { nq::UniqueFd d(kept); EXPECT_EQ(d.release(), kept); }
+    {
+        nq::UniqueFd d(kept);
+        EXPECT_EQ(d.release(), kept);
+    }
     EXPECT_TRUE(isOpen(kept));
     ::close(kept);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Each test gets its own runtime folder, so parallel runs and the user's own programs never meet.
 class Instance : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/nq-instance-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -25,8 +25,10 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     }
     void TearDown() override {
-        if (old_.empty()) ::unsetenv("XDG_RUNTIME_DIR");
-        else ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        if (old_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
         std::filesystem::remove_all(dir_);
     }
     std::string dir_, old_;

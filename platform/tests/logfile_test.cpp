@@ -25,7 +25,7 @@ std::string ReadFile(const std::string& path) {
 
 // Standard error into a file for the scope.
 class CapturedStderr {
-public:
+  public:
     explicit CapturedStderr(const std::string& path) : path_(path) {
         std::fflush(stderr);
         saved_ = ::dup(2);
@@ -39,7 +39,7 @@ public:
         return ReadFile(path_);
     }
 
-private:
+  private:
     void Restore() {
         if (saved_ < 0) return;
         std::fflush(stderr);

@@ -71,10 +71,12 @@ TEST(Process, TheDesktopsHandlerGetsTheUsersLanguageNotTheToolkits) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const std::filesystem::path dir = tmpl;
     const std::filesystem::path handler = dir / "xdg-open";
-    std::ofstream(handler) << "#!/bin/sh\nprintf '%s|%s|%s\\nend\\n' \"${LANGUAGE-unset}\" \"$1\" \"$LANG\" > "
-                           << (dir / "seen").string() << "\n";
+    std::ofstream(handler)
+        << "#!/bin/sh\nprintf '%s|%s|%s\\nend\\n' \"${LANGUAGE-unset}\" \"$1\" \"$LANG\" > "
+        << (dir / "seen").string() << "\n";
     std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
-    const std::string path = dir.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin");
+    const std::string path =
+        dir.string() + ":" + (::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin");
     nq::testing::ScopedEnv searched("PATH", path);
     nq::testing::ScopedEnv session("LANGUAGE", "fr");
     nq::testing::ScopedEnv lang("LANG", "fr_FR.UTF-8");

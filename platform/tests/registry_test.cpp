@@ -19,7 +19,7 @@ using nq::reg::ValueType;
 namespace {
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
 };
 

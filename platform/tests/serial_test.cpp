@@ -27,7 +27,7 @@ using nq::serial::OpenStatus;
 
 // One pseudo-terminal pair; the test plays the device on the master side.
 class PtyPair {
-public:
+  public:
     PtyPair() {
         int slave = -1;
         std::array<char, 128> name{};
@@ -44,7 +44,7 @@ public:
         master_ = -1;
     }
 
-private:
+  private:
     int master_ = -1;
     std::string path_;
 };
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> readAll(int fd, std::size_t want, int timeoutMs = 2000
 }
 
 class SerialPort : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_FALSE(pty.path().empty()); }
     PtyPair pty;
 };
@@ -278,8 +278,11 @@ TEST_F(SerialPort, LineSettingsReadBackAndARateChangeLeavesTheRest) {
             std::uint32_t baud;
             bool taken;
             std::uint32_t after;
-        } rates[] = {{9600, true, 9600}, {12345, false, 9600}, {0, false, 9600},
-                     {115200, true, 115200}, {2400, true, 2400}};
+        } rates[] = {{9600, true, 9600},
+                     {12345, false, 9600},
+                     {0, false, 9600},
+                     {115200, true, 115200},
+                     {2400, true, 2400}};
         for (const auto& r : rates) {
             SCOPED_TRACE(r.baud);
             EXPECT_EQ(nq::serial::setBaud(port.fd(), r.baud), r.taken);
@@ -308,7 +311,8 @@ TEST(SerialComNumber, LeadsToTheRegisteredDeviceAndFailsWithoutOne) {
     nq::serial::Port port;
     ASSERT_EQ(nq::serial::open(7, 38400, port).status, OpenStatus::Ok);
     const std::uint8_t ping[] = {'T', '2'};
-    ASSERT_EQ(nq::serial::writeFor(port.fd(), ping, sizeof ping, std::chrono::milliseconds(500)), 2);
+    ASSERT_EQ(nq::serial::writeFor(port.fd(), ping, sizeof ping, std::chrono::milliseconds(500)),
+              2);
     EXPECT_EQ(readAll(pty.master(), 2), std::vector<std::uint8_t>(ping, ping + 2));
 
     nq::serial::Port other;

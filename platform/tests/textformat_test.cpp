@@ -30,7 +30,8 @@ void Check(const std::vector<Case>& cases) {
 TEST(TextFormat, TheTablesConversions) {
     const std::wstring name = L"EWSTW";
     Check({
-        {L"この子機はKVX-844DCに対応していません。\n子機のシリアル番号 = %08X", {0x00C20005u},
+        {L"この子機はKVX-844DCに対応していません。\n子機のシリアル番号 = %08X",
+         {0x00C20005u},
          L"この子機はKVX-844DCに対応していません。\n子機のシリアル番号 = 00C20005"},
         {L"%s = %d", {name, 20000}, L"EWSTW = 20000"},
         {L"%d min.", {5}, L"5 min."},
@@ -45,7 +46,8 @@ TEST(TextFormat, TheTablesConversions) {
         {L"%*d|%-*d|%.*s", {4, 1, 4, 2, 1, L"xyz"}, L"   1|2   |x"},
         {L"%*d", {-3, 1}, L"1  "},
         // Length modifiers say what a C caller passed; the argument carries its own type.
-        {L"%ld %lld %I64d %hd %ls %hs %S %i", {1, 2, 3, 4, L"a", L"b", L"c", 5},
+        {L"%ld %lld %I64d %hd %ls %hs %S %i",
+         {1, 2, 3, 4, L"a", L"b", L"c", 5},
          L"1 2 3 4 a b c 5"},
         {L"%llu", {ULLONG_MAX}, L"18446744073709551615"},
         {L"%d", {LLONG_MIN}, L"-9223372036854775808"},

@@ -15,7 +15,7 @@ constexpr std::int64_t kJan15 = 1705320000;  // 2024-01-15 12:00 UTC
 constexpr std::int64_t kJul15 = 1721044800;  // 2024-07-15 12:00 UTC
 
 class TimeZone : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* old = std::getenv("TZ")) saved_ = old;
     }
@@ -29,7 +29,7 @@ protected:
     }
     static void pin(const char* zone) { setenv("TZ", zone, 1); }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 
@@ -109,10 +109,12 @@ TEST_F(TimeZone, TableAgreesWithTheZoneRules) {
 
 TEST_F(TimeZone, TziBytesRoundTrip) {
     tz::Rules berlin{-60, 0, -60, {0, 10, 0, 5, 3, 0, 0, 0}, {0, 3, 0, 5, 2, 0, 0, 0}};
-    const std::uint8_t want[tz::kTziSize] = {
-        0xC4, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xC4, 0xFF, 0xFF, 0xFF,  // biases
-        0, 0, 10, 0, 0, 0, 5, 0, 3, 0, 0, 0, 0, 0, 0, 0,                         // standard
-        0, 0, 3, 0, 0, 0, 5, 0, 2, 0, 0, 0, 0, 0, 0, 0};                         // daylight
+    const std::uint8_t want[tz::kTziSize] = {0xC4, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xC4,
+                                             0xFF, 0xFF, 0xFF,  // biases
+                                             0,    0,    10,   0,    0,    0,    5,    0,    3,
+                                             0,    0,    0,    0,    0,    0,    0,  // standard
+                                             0,    0,    3,    0,    0,    0,    5,    0,    2,
+                                             0,    0,    0,    0,    0,    0,    0};  // daylight
     auto bytes = tz::encodeTzi(berlin);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), want));
     EXPECT_EQ(tz::decodeTzi(want), berlin);

@@ -18,7 +18,7 @@ constexpr const char* kEnum = "SYSTEM\\CurrentControlSet\\Enum\\USB\\";
 constexpr const char* kPorts = "SYSTEM\\CurrentControlSet\\Control\\SerialPorts\\";
 
 class UsbPorts : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
 
     static std::optional<std::string> portNameOf(const std::string& idAndInstance) {

@@ -6,7 +6,7 @@
 #include <string>
 
 class CmdLink {
-public:
+  public:
     virtual ~CmdLink() = default;
 
     // Opens the USB link of the base unit with this serial number: 0, or a negative code.

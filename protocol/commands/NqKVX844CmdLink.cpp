@@ -9,10 +9,12 @@ namespace {
 // as it always has.
 char g_desktopOwner;
 
-NqLinkHandle Handle(int handle) { return static_cast<NqLinkHandle>(handle); }
+NqLinkHandle Handle(int handle) {
+    return static_cast<NqLinkHandle>(handle);
+}
 
 class LibraryLink : public CmdLink {
-public:
+  public:
     int OpenUSB(int serial) override { return NqKVX844_OpenUSBComm(Handle(serial)); }
 
     int OpenLAN(const std::string& host, std::uint16_t port, const std::string& password,

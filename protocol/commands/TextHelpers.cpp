@@ -1,8 +1,8 @@
 #include "TextHelpers.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <optional>
@@ -75,11 +75,21 @@ bool ParseSpec(const wchar_t*& p, va_list& ap, Spec& s) {
             ++p;
             s.len = (*p == L'l') ? (++p, L::ll) : L::l;
             break;
-        case L'L': ++p, s.len = L::L; break;
-        case L'j': ++p, s.len = L::j; break;
-        case L'z': ++p, s.len = L::z; break;
-        case L't': ++p, s.len = L::t; break;
-        case L'w': ++p, s.len = L::w; break;
+        case L'L':
+            ++p, s.len = L::L;
+            break;
+        case L'j':
+            ++p, s.len = L::j;
+            break;
+        case L'z':
+            ++p, s.len = L::z;
+            break;
+        case L't':
+            ++p, s.len = L::t;
+            break;
+        case L'w':
+            ++p, s.len = L::w;
+            break;
         case L'I':
             ++p;
             if (p[0] == L'6' && p[1] == L'4') {
@@ -90,7 +100,8 @@ bool ParseSpec(const wchar_t*& p, va_list& ap, Spec& s) {
                 s.len = L::I;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (!*p) return false;
     s.conv = *p++;
@@ -129,18 +140,33 @@ bool AppendSigned(std::wstring& out, const Spec& s, va_list& ap) {
     using L = Spec::Len;
     long long v;
     switch (s.len) {
-        case L::hh: v = static_cast<signed char>(va_arg(ap, int)); break;
-        case L::h: v = static_cast<short>(va_arg(ap, int)); break;
-        case L::l: v = va_arg(ap, long); break;
+        case L::hh:
+            v = static_cast<signed char>(va_arg(ap, int));
+            break;
+        case L::h:
+            v = static_cast<short>(va_arg(ap, int));
+            break;
+        case L::l:
+            v = va_arg(ap, long);
+            break;
         case L::ll:
-        case L::I64: v = va_arg(ap, long long); break;
-        case L::j: v = va_arg(ap, intmax_t); break;
+        case L::I64:
+            v = va_arg(ap, long long);
+            break;
+        case L::j:
+            v = va_arg(ap, intmax_t);
+            break;
         case L::z:
         case L::t:
-        case L::I: v = va_arg(ap, ptrdiff_t); break;
+        case L::I:
+            v = va_arg(ap, ptrdiff_t);
+            break;
         case L::None:
-        case L::I32: v = va_arg(ap, int); break;
-        default: return false;
+        case L::I32:
+            v = va_arg(ap, int);
+            break;
+        default:
+            return false;
     }
     return AppendNumber(out, s, "ll", v);
 }
@@ -149,18 +175,33 @@ bool AppendUnsigned(std::wstring& out, const Spec& s, va_list& ap) {
     using L = Spec::Len;
     unsigned long long v;
     switch (s.len) {
-        case L::hh: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
-        case L::h: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
-        case L::l: v = va_arg(ap, unsigned long); break;
+        case L::hh:
+            v = static_cast<unsigned char>(va_arg(ap, unsigned));
+            break;
+        case L::h:
+            v = static_cast<unsigned short>(va_arg(ap, unsigned));
+            break;
+        case L::l:
+            v = va_arg(ap, unsigned long);
+            break;
         case L::ll:
-        case L::I64: v = va_arg(ap, unsigned long long); break;
-        case L::j: v = va_arg(ap, uintmax_t); break;
+        case L::I64:
+            v = va_arg(ap, unsigned long long);
+            break;
+        case L::j:
+            v = va_arg(ap, uintmax_t);
+            break;
         case L::z:
         case L::t:
-        case L::I: v = va_arg(ap, size_t); break;
+        case L::I:
+            v = va_arg(ap, size_t);
+            break;
         case L::None:
-        case L::I32: v = va_arg(ap, unsigned); break;
-        default: return false;
+        case L::I32:
+            v = va_arg(ap, unsigned);
+            break;
+        default:
+            return false;
     }
     return AppendNumber(out, s, "ll", v);
 }
@@ -225,11 +266,13 @@ bool AppendText(std::wstring& out, const Spec& s, va_list& ap) {
 bool AppendConversion(std::wstring& out, const Spec& s, va_list& ap) {
     switch (s.conv) {
         case L'd':
-        case L'i': return AppendSigned(out, s, ap);
+        case L'i':
+            return AppendSigned(out, s, ap);
         case L'u':
         case L'o':
         case L'x':
-        case L'X': return AppendUnsigned(out, s, ap);
+        case L'X':
+            return AppendUnsigned(out, s, ap);
         case L'e':
         case L'E':
         case L'f':
@@ -237,15 +280,18 @@ bool AppendConversion(std::wstring& out, const Spec& s, va_list& ap) {
         case L'g':
         case L'G':
         case L'a':
-        case L'A': return AppendFloat(out, s, ap);
+        case L'A':
+            return AppendFloat(out, s, ap);
         case L'p':
             if (s.len != Spec::Len::None) return false;
             return AppendNumber(out, s, "", va_arg(ap, void*));
         case L's':
         case L'S':
         case L'c':
-        case L'C': return AppendText(out, s, ap);
-        default: return false;  // "%n" and the unknown ones
+        case L'C':
+            return AppendText(out, s, ap);
+        default:
+            return false;  // "%n" and the unknown ones
     }
 }
 

@@ -33,14 +33,12 @@ std::vector<std::string> SplitCharString(const char* text, char delimiter);
 // CR LF). Writes the text and a terminator into out and returns the text's length without the
 // terminator; returns 0 and leaves out untouched when capacity (in characters) cannot hold the
 // text and its terminator, or when there is nothing to encode.
-int Base64EncodeW(const std::uint8_t* bytes, std::size_t count, wchar_t* out,
-                  std::size_t capacity);
+int Base64EncodeW(const std::uint8_t* bytes, std::size_t count, wchar_t* out, std::size_t capacity);
 
 // Decodes `length` characters of Base64 text (0: up to the terminator, as the Windows call
 // reads it; line breaks and blanks are skipped) into out and returns the byte count; returns 0
 // and leaves out untouched when the text is not Base64 or capacity (in bytes) is too small.
-int Base64DecodeW(const wchar_t* text, std::size_t length, std::uint8_t* out,
-                  std::size_t capacity);
+int Base64DecodeW(const wchar_t* text, std::size_t length, std::uint8_t* out, std::size_t capacity);
 
 // The last component of a path (split at "/" and "\" alike) without its last extension; ""
 // for a null or empty path and for a path that ends in a separator.

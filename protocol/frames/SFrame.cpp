@@ -33,8 +33,7 @@ std::uint16_t SFrameCrc16(std::span<const std::uint8_t> bytes) {
 
 SFrameBytes BuildSFrame(std::uint8_t start, std::uint8_t command, std::uint8_t sub,
                         std::span<const std::uint8_t> data, int check) {
-    if ((check != kSFrameByteSum && check != kSFrameCrc) || data.size() > kSFrameMaxData)
-        return {};
+    if ((check != kSFrameByteSum && check != kSFrameCrc) || data.size() > kSFrameMaxData) return {};
     SFrameBytes frame;
     frame.reserve(data.size() + kSFrameOverhead);
     frame.push_back(start);

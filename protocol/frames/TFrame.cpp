@@ -32,13 +32,12 @@ void AppendU16(TFrameBytes& out, std::size_t v) {
 // atoi over a fixed field: blanks, an optional sign and the leading digits, never past the field.
 int FieldAtoi(std::span<const std::uint8_t> field) {
     std::size_t i = 0;
-    while (i < field.size() &&
-           (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r')))
-        ++i;
+    while (i < field.size() && (field[i] == ' ' || (field[i] >= '\t' && field[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
     int v = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) v = v * 10 + (field[i] - '0');
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        v = v * 10 + (field[i] - '0');
     return negative ? -v : v;
 }
 
@@ -50,11 +49,20 @@ struct SizeCodeLayout {
 
 bool LayoutOf(std::uint8_t sizeCode, SizeCodeLayout& layout) {
     switch (sizeCode) {
-    case kTFrameSize1: layout = {1, 1, TFRAME_SUM1_MISMATCH}; return true;
-    case kTFrameSize2: layout = {2, 2, TFRAME_SUM2_MISMATCH}; return true;
-    case kTFrameSize4: layout = {4, 4, TFRAME_SUM4_MISMATCH}; return true;
-    case kTFrameSizeE: layout = {4, 0, 0}; return true;
-    default: return false;
+        case kTFrameSize1:
+            layout = {1, 1, TFRAME_SUM1_MISMATCH};
+            return true;
+        case kTFrameSize2:
+            layout = {2, 2, TFRAME_SUM2_MISMATCH};
+            return true;
+        case kTFrameSize4:
+            layout = {4, 4, TFRAME_SUM4_MISMATCH};
+            return true;
+        case kTFrameSizeE:
+            layout = {4, 0, 0};
+            return true;
+        default:
+            return false;
     }
 }
 

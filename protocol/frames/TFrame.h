@@ -40,18 +40,18 @@ inline constexpr std::size_t kTFrameMaxRequestPayload = 0xFFFF;
 
 // Result codes of parsing an answer, as the command runner reports them.
 enum TFrameParseResult : int {
-    TFRAME_OK = 0,               // parsed, STATUS stored
-    TFRAME_NO_STATUS = 4,        // no usable "STATUS" parameter (absent or shorter than 9)
-    TFRAME_NOT_T = 20,           // first byte is not "T" (or the frame is empty)
-    TFRAME_BAD_SIZE_CODE = 30,   // size code is not "1", "2", "4" or "E"
-    TFRAME_SUM1_MISMATCH = 41,   // checksum mismatch, size code "1"
-    TFRAME_SUM2_MISMATCH = 42,   // checksum mismatch, size code "2"
-    TFRAME_SUM4_MISMATCH = 43,   // checksum mismatch, size code "4"
-    TFRAME_TRUNCATED = 50,       // fewer bytes than the header, payload and checksum need
-    TFRAME_NO_COLON = 110,       // no ":" in the payload
-    TFRAME_NO_EQUALS = 120,      // a parameter key is not followed by "="
-    TFRAME_NO_LENGTH = 130,      // fewer than two length bytes after "="
-    TFRAME_SHORT_VALUE = 140,    // fewer value bytes than the length says
+    TFRAME_OK = 0,              // parsed, STATUS stored
+    TFRAME_NO_STATUS = 4,       // no usable "STATUS" parameter (absent or shorter than 9)
+    TFRAME_NOT_T = 20,          // first byte is not "T" (or the frame is empty)
+    TFRAME_BAD_SIZE_CODE = 30,  // size code is not "1", "2", "4" or "E"
+    TFRAME_SUM1_MISMATCH = 41,  // checksum mismatch, size code "1"
+    TFRAME_SUM2_MISMATCH = 42,  // checksum mismatch, size code "2"
+    TFRAME_SUM4_MISMATCH = 43,  // checksum mismatch, size code "4"
+    TFRAME_TRUNCATED = 50,      // fewer bytes than the header, payload and checksum need
+    TFRAME_NO_COLON = 110,      // no ":" in the payload
+    TFRAME_NO_EQUALS = 120,     // a parameter key is not followed by "="
+    TFRAME_NO_LENGTH = 130,     // fewer than two length bytes after "="
+    TFRAME_SHORT_VALUE = 140,   // fewer value bytes than the length says
 };
 
 // What one parsed answer carries.

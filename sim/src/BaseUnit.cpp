@@ -4,7 +4,9 @@
 
 namespace nqsim {
 
-std::uint16_t defaultVendorId() { return 0x3A1C; }
+std::uint16_t defaultVendorId() {
+    return 0x3A1C;
+}
 
 BaseUnit::BaseUnit(const BaseUnitOptions& options)
     : TFrameUnit(options.serial, options.unitInfo), options_(options) {
@@ -24,7 +26,9 @@ BaseUnit::BaseUnit(const BaseUnitOptions& options)
         [this] { onIdle(reader_, line_); });
 }
 
-BaseUnit::~BaseUnit() { device_->stop(); }
+BaseUnit::~BaseUnit() {
+    device_->stop();
+}
 
 bool BaseUnit::PtyLine::write(std::span<const std::uint8_t> bytes) {
     return unit_.device_->write(bytes);
@@ -34,7 +38,9 @@ bool BaseUnit::PtyLine::pause(std::chrono::milliseconds duration) {
     return unit_.device_->pause(duration);
 }
 
-bool BaseUnit::PtyLine::stopping() const { return unit_.device_->stopping(); }
+bool BaseUnit::PtyLine::stopping() const {
+    return unit_.device_->stopping();
+}
 
 std::string BaseUnit::PtyLine::label() const {
     return "COM" + std::to_string(unit_.device_->comNumber());

@@ -121,9 +121,12 @@ double daily(int i, int perDay, double mean, double swing) {
 }
 
 CollectorDataSet temperature161(std::uint16_t bytes, std::uint32_t start) {
-    const Recording r{161,   600,  "1F-Lab", "Office", start,       {13, 0xFF}, 0,
-                      {temperatureCode(15.0), temperatureCode(30.0), kNoLimit, kNoLimit},
-                      0,     320,  1,        bytes};
+    const Recording r{161,      600,
+                      "1F-Lab", "Office",
+                      start,    {13, 0xFF},
+                      0,        {temperatureCode(15.0), temperatureCode(30.0), kNoLimit, kNoLimit},
+                      0,        320,
+                      1,        bytes};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('a', 0x0101));
     s.data = samples(r, [](int, int i) { return temperatureCode(daily(i, 144, 23.5, 2.5)); });
@@ -133,8 +136,9 @@ CollectorDataSet temperature161(std::uint16_t bytes, std::uint32_t start) {
 CollectorDataSet temperatureHumidity175(std::uint32_t start) {
     const std::uint16_t limits[4] = {temperatureCode(5.0), temperatureCode(25.0),
                                      humidityCode(20.0), humidityCode(80.0)};
-    const Recording r{175, 300, "1F-Lab", "Storage", start, {13, 208}, 0,
-                      {limits[0], limits[1], limits[2], limits[3]}, 0, 320, 2, 4096};
+    const Recording r{175,   300,       "1F-Lab", "Storage",
+                      start, {13, 208}, 0,        {limits[0], limits[1], limits[2], limits[3]},
+                      0,     320,       2,        4096};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('b', 0x0202));
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
@@ -145,25 +149,28 @@ CollectorDataSet temperatureHumidity175(std::uint32_t start) {
 }
 
 CollectorDataSet pulse165(std::uint32_t start) {
-    const Recording r{165, 3600, "Plant", "Meter-A", start, {77, 0xFF}, 0,
-                      {kNoLimit, 5000, kNoLimit, kNoLimit}, 0, 320, 1, 1026};
+    const Recording r{165,   3600,       "Plant", "Meter-A",
+                      start, {77, 0xFF}, 0,       {kNoLimit, 5000, kNoLimit, kNoLimit},
+                      0,     320,        1,       1026};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('a', 0x0303));
-    s.header[H::kBlock + 24] = 0x01;  // alarm on channel 1
+    s.header[H::kBlock + 24] = 0x01;                  // alarm on channel 1
     nq::le::put32(s.header, H::kBlock + 25, 123456);  // pulse count
     // Slope, offset, digits and unit of channel 1: one count is half a cubic metre.
     const char scale[] = "0.5\n0\n1\nm3\n";
     std::memcpy(&s.header[H::kScaleText], scale, sizeof scale - 1);
     s.data = samples(r, [](int, int i) {
-        return static_cast<std::uint16_t>(40 + (i * 37) % 25 + (i % 24 > 8 && i % 24 < 18 ? 60 : 0));
+        return static_cast<std::uint16_t>(40 + (i * 37) % 25 +
+                                          (i % 24 > 8 && i % 24 < 18 ? 60 : 0));
     });
     return s;
 }
 
 CollectorDataSet kvx832(std::uint32_t start) {
     const std::uint32_t serial = serialOf('`', 0x1234);
-    const Recording r{1127, 600, "GROUP1", "KVX-832", start, {73, 85}, 0,
-                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 256, 4, 2048};
+    const Recording r{1127,  600,      "GROUP1", "KVX-832",
+                      start, {73, 85}, 0,        {kNoLimit, kNoLimit, kNoLimit, kNoLimit},
+                      0,     256,      4,        2048};
     CollectorDataSet s{header(r), {}};
     LoggerOptions options;
     options.serial = serial;
@@ -175,10 +182,14 @@ CollectorDataSet kvx832(std::uint32_t start) {
     nq::le::put16(s.header, H::kBlock + 58, r.bytes);
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         switch (c) {
-            case 0: return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 300, 600)));
-            case 1: return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 5, 20)));
-            case 2: return temperatureCode(daily(i, 144, 22.0, 2.0));
-            default: return humidityCode(daily(i, 144, 50.0, 8.0));
+            case 0:
+                return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 300, 600)));
+            case 1:
+                return static_cast<std::uint16_t>(std::max(0.0, daily(i, 144, 5, 20)));
+            case 2:
+                return temperatureCode(daily(i, 144, 22.0, 2.0));
+            default:
+                return humidityCode(daily(i, 144, 50.0, 8.0));
         }
     });
     return s;
@@ -186,8 +197,9 @@ CollectorDataSet kvx832(std::uint32_t start) {
 
 CollectorDataSet kvx835(std::uint32_t start) {
     const std::uint32_t serial = serialOf('b', 0x0835);
-    const Recording r{1152, 300, "GROUP2", "CO2-Room", start, {66, 13}, 3,
-                      {400, 1500, kNoLimit, kNoLimit}, 0, 256, 3, 1536};
+    const Recording r{1152,  300,      "GROUP2", "CO2-Room",
+                      start, {66, 13}, 3,        {400, 1500, kNoLimit, kNoLimit},
+                      0,     256,      3,        1536};
     CollectorDataSet s{header(r), {}};
     LoggerOptions options;
     options.serial = serial;
@@ -206,32 +218,36 @@ CollectorDataSet kvx835(std::uint32_t start) {
     nq::le::put16(s.header, H::kBlock + 58, r.bytes);
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         switch (c) {
-            case 0: return static_cast<std::uint16_t>(std::lround(daily(i, 288, 700, 250)));
-            case 1: return temperatureCode(daily(i, 288, 21.0, 1.5));
-            default: return humidityCode(daily(i, 288, 45.0, 5.0));
+            case 0:
+                return static_cast<std::uint16_t>(std::lround(daily(i, 288, 700, 250)));
+            case 1:
+                return temperatureCode(daily(i, 288, 21.0, 1.5));
+            default:
+                return humidityCode(daily(i, 288, 45.0, 5.0));
         }
     });
     return s;
 }
 
 CollectorDataSet lk32ui(std::uint32_t start) {
-    const Recording r{1111, 60, "", "LUX-1", start, {73, 85}, 0,
-                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 256, 4, 3000};
+    const Recording r{1111,  60,       "", "LUX-1",
+                      start, {73, 85}, 0,  {kNoLimit, kNoLimit, kNoLimit, kNoLimit},
+                      0,     256,      4,  3000};
     CollectorDataSet s{header(r), {}};
     auto& h = s.header;
     // The LK-32Ui's own 192 bytes; the comments give where each field lies in the 196-byte
     // block the host library spreads them into.
     nq::le::put16(h, 64, r.interval);
-    h[105] = 0;                                        // block 44: unit selection (Celsius)
-    h[114] = 73;                                       // block 53: channel 1 type
-    h[115] = 85;                                       // block 54: channel 2 type
-    h[117] = 208;                                      // block 56: channel 4 type
-    putText(h, 128, 16, "Illuminance");                // block 68
-    putText(h, 144, 16, "UV");                         // block 84
-    putText(h, 160, 16, "Temperature");                // block 100
-    putText(h, 176, 16, "Humidity");                   // block 116
-    putText(h, 192, 16, "Window");                     // block 132
-    putText(h, 210, 8, "LUX-1");                       // block 150
+    h[105] = 0;                          // block 44: unit selection (Celsius)
+    h[114] = 73;                         // block 53: channel 1 type
+    h[115] = 85;                         // block 54: channel 2 type
+    h[117] = 208;                        // block 56: channel 4 type
+    putText(h, 128, 16, "Illuminance");  // block 68
+    putText(h, 144, 16, "UV");           // block 84
+    putText(h, 160, 16, "Temperature");  // block 100
+    putText(h, 176, 16, "Humidity");     // block 116
+    putText(h, 192, 16, "Window");       // block 132
+    putText(h, 210, 8, "LUX-1");         // block 150
     s.data = samples(r, [](int c, int i) -> std::uint16_t {
         if (c == 2) return temperatureCode(daily(i, 1440, 21.0, 1.0));
         if (c == 3) return humidityCode(daily(i, 1440, 40.0, 5.0));
@@ -252,10 +268,12 @@ CollectorDataSet temperature162(std::uint32_t start) {
 // serial number whose letter names the logger kind.
 CollectorDataSet olderLogger(std::uint16_t model, char letter, int channels, std::uint16_t bytes,
                              std::uint32_t start) {
-    const Recording r{model, 300, "", channels == 2 ? "TH-Room" : "T-Room", start,
-                      {13, static_cast<std::uint8_t>(channels == 2 ? 208 : 0xFF)}, 0,
-                      {temperatureCode(10.0), temperatureCode(28.0), 1300, 1700},
-                      0, 128, channels, bytes};
+    const Recording r{model,    300,
+                      "",       channels == 2 ? "TH-Room" : "T-Room",
+                      start,    {13, static_cast<std::uint8_t>(channels == 2 ? 208 : 0xFF)},
+                      0,        {temperatureCode(10.0), temperatureCode(28.0), 1300, 1700},
+                      0,        128,
+                      channels, bytes};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf(letter, model));
     // One-time recordings; the 93 was started by hand.
@@ -272,8 +290,9 @@ CollectorDataSet olderLogger(std::uint16_t model, char letter, int channels, std
 // `scale` the scale text.
 CollectorDataSet analog848(std::uint16_t model, std::uint8_t kind, std::uint8_t range,
                            const char* scale, std::uint32_t start) {
-    const Recording r{model, 60, "Line-2", "Analog", start, {kind, 0xFF}, 0,
-                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 320, 1, 1200};
+    const Recording r{model, 60,           "Line-2", "Analog",
+                      start, {kind, 0xFF}, 0,        {kNoLimit, kNoLimit, kNoLimit, kNoLimit},
+                      0,     320,          1,        1200};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf('a', model));
     s.header[H::kBlock + 16] = range;
@@ -293,20 +312,28 @@ CollectorDataSet analog848(std::uint16_t model, std::uint8_t kind, std::uint8_t 
 CollectorDataSet block128(std::uint16_t model, char letter, std::uint8_t form,
                           const std::uint8_t (&kinds)[2], int channels, std::uint16_t bytes,
                           std::uint32_t start) {
-    const Recording r{model, 600, "GROUP3", "Block", start, {kinds[0], kinds[1]}, form,
-                      {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, 0, 256, channels, bytes};
+    const Recording r{model,    600,
+                      "GROUP3", "Block",
+                      start,    {kinds[0], kinds[1]},
+                      form,     {kNoLimit, kNoLimit, kNoLimit, kNoLimit},
+                      0,        256,
+                      channels, bytes};
     CollectorDataSet s{header(r), {}};
     channelBlock(s.header, r, serialOf(letter, model));
-    s.header[H::kBlock + 16] = 0;  // Celsius
+    s.header[H::kBlock + 16] = 0;                    // Celsius
     nq::le::put16(s.header, H::kBlock + 101, 1);     // calibration value
     nq::le::put16(s.header, H::kBlock + 105, 1000);  // calibration point a of channel 1: none
     putText(s.header, H::kBlock + 44, 8, "GROUP3");
-    putText(s.header, H::kBlock + 67, 16, kinds[0] == 'I' ? "Lux" : kinds[0] == 66 ? "CO2" : "Temp");
+    putText(s.header, H::kBlock + 67, 16,
+            kinds[0] == 'I'  ? "Lux"
+            : kinds[0] == 66 ? "CO2"
+                             : "Temp");
     putText(s.header, H::kBlock + 83, 16, kinds[0] == 'I' ? "UV" : "Humidity");
     s.header[H::kBlock + 62] = static_cast<std::uint8_t>(model & 0xFF);
     const std::uint8_t k0 = kinds[0];
     s.data = samples(r, [k0](int c, int i) -> std::uint16_t {
-        if (k0 == 'I') return static_cast<std::uint16_t>((c == 0 ? 0x1000 : 0) | (100 + (i * 11) % 800));
+        if (k0 == 'I')
+            return static_cast<std::uint16_t>((c == 0 ? 0x1000 : 0) | (100 + (i * 11) % 800));
         if (k0 == 66) return static_cast<std::uint16_t>(std::lround(daily(i, 144, 800, 200)));
         if (c == 0) return temperatureCode(daily(i, 144, 22.0, 2.0));
         return static_cast<std::uint16_t>(1000 + std::lround(daily(i, 144, 45.0, 5.0) * 10.0));
@@ -347,9 +374,9 @@ std::uint16_t CollectorDataSet::modelCode() const {
 
 std::vector<CollectorDataSet> CollectorSampleDataSets() {
     constexpr std::uint32_t kDay = 86400;
-    return {temperature161(2880, kFirstStart),      temperatureHumidity175(kFirstStart + kDay),
-            pulse165(kFirstStart + 2 * kDay),       kvx832(kFirstStart + 3 * kDay),
-            kvx835(kFirstStart + 4 * kDay),         lk32ui(kFirstStart + 5 * kDay)};
+    return {temperature161(2880, kFirstStart), temperatureHumidity175(kFirstStart + kDay),
+            pulse165(kFirstStart + 2 * kDay),  kvx832(kFirstStart + 3 * kDay),
+            kvx835(kFirstStart + 4 * kDay),    lk32ui(kFirstStart + 5 * kDay)};
 }
 
 CollectorDataSet CollectorTemperatureDataSet(std::uint16_t bytes) {

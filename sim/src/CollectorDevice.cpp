@@ -55,7 +55,9 @@ constexpr std::uint8_t kDeleteDone = 2;
 LoggerMessage ack(std::uint8_t command, std::vector<std::uint8_t> data = {0, 0, 0, 0}) {
     return {command, kLoggerAck, std::move(data)};
 }
-LoggerMessage refusal(std::uint8_t command) { return {command, kLoggerNak, {}}; }
+LoggerMessage refusal(std::uint8_t command) {
+    return {command, kLoggerNak, {}};
+}
 
 // Time on a line of `baud` baud for `bytes` bytes of 10 bits.
 std::chrono::microseconds lineTime(std::size_t bytes, std::uint32_t baud) {
@@ -82,7 +84,9 @@ CollectorDevice::CollectorDevice(const CollectorOptions& options)
     unit_->setResponder("WDTIM", [c = clock_](const Request& r) { return c->write(r); });
 }
 
-CollectorDevice::~CollectorDevice() { unit_.reset(); }
+CollectorDevice::~CollectorDevice() {
+    unit_.reset();
+}
 
 CollectorState CollectorDevice::state() const {
     std::lock_guard lock(mutex_);
@@ -233,8 +237,8 @@ void CollectorDevice::answer(const std::vector<std::uint8_t>& frame, PtyDevice& 
     }
     // The request's own time on the line, before the collector has it whole.
     if (options_.baud > 0 && !replies.empty())
-        line.pause(std::chrono::ceil<std::chrono::milliseconds>(
-            lineTime(frame.size(), options_.baud)));
+        line.pause(
+            std::chrono::ceil<std::chrono::milliseconds>(lineTime(frame.size(), options_.baud)));
     for (const CollectorReply& out : replies) {
         if (out.pauseBefore.count() > 0 && !line.pause(out.pauseBefore)) break;
         send(out.message, takeFault(out.message.command), line);
@@ -326,7 +330,8 @@ std::vector<CollectorReply> CollectorDevice::perform(const LoggerMessage& reques
             if (from >= data.size()) return {{refusal(cmd)}};
             const std::size_t to = std::min(data.size(), from + kCollectorBlockSize);
             lastBlock_ = block;
-            return {{LoggerMessage{cmd, static_cast<std::uint8_t>(block & 0xFF),
+            return {{LoggerMessage{cmd,
+                                   static_cast<std::uint8_t>(block & 0xFF),
                                    {data.begin() + static_cast<std::ptrdiff_t>(from),
                                     data.begin() + static_cast<std::ptrdiff_t>(to)}}}};
         }

@@ -47,7 +47,9 @@ CollectorProcess::CollectorProcess(const std::string& program,
     comNumber_ = std::stoi(com.substr(3));
 }
 
-CollectorProcess::~CollectorProcess() { end(); }
+CollectorProcess::~CollectorProcess() {
+    end();
+}
 
 void CollectorProcess::end() {
     if (pid_ > 0) {

@@ -304,8 +304,7 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
     const bool lk = model == LoggerModel::Lk32Ui;
     // A fault that turns the reply into a refusal stands for a request that was not carried out.
     // Block replies carry a sequence number there instead, which a fault may change.
-    const bool refusedByFault =
-        rq.command != 'A' && fault.status && *fault.status != kLoggerAck;
+    const bool refusedByFault = rq.command != 'A' && fault.status && *fault.status != kLoggerAck;
     LoggerMessage reply{rq.command, kLoggerAck, {}};
     auto status = [&](std::uint8_t code) {
         reply.sub = code;
@@ -445,10 +444,11 @@ LoggerMessage LoggerDevice::perform(const LoggerMessage& rq, const LoggerFault& 
                                        : s.recordedData.size(),
                 0xFFFF);
             if (rq.sub == 0)
-                download_ = Download{std::vector<std::uint8_t>(s.recordedData.begin(),
-                                                               s.recordedData.begin() +
-                                                                   static_cast<std::ptrdiff_t>(count)),
-                                     std::nullopt};
+                download_ =
+                    Download{std::vector<std::uint8_t>(
+                                 s.recordedData.begin(),
+                                 s.recordedData.begin() + static_cast<std::ptrdiff_t>(count)),
+                             std::nullopt};
             auto header = s.table;
             nq::le::put16(header, L::kRecordedBytes, static_cast<std::uint16_t>(count));
             return give(std::span(header).subspan(64u * rq.sub, 64));

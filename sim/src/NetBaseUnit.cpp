@@ -42,10 +42,11 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 
 // One host's connection: its socket, its thread, and the line the T-frame side writes to.
 class NetBaseUnit::Connection : public NetBaseUnit::Line {
-public:
+  public:
     Connection(NetBaseUnit& unit, int fd, std::size_t number)
-        : unit_(unit), fd_(fd), label_("net:" + std::to_string(unit.port_) + "#" +
-                                       std::to_string(number)) {}
+        : unit_(unit),
+          fd_(fd),
+          label_("net:" + std::to_string(unit.port_) + "#" + std::to_string(number)) {}
     ~Connection() override {
         if (thread_.joinable()) thread_.join();
         closeSocket();
@@ -115,7 +116,7 @@ public:
 
     bool done = false;  // under the unit's mutex
 
-private:
+  private:
     NetBaseUnit& unit_;
     nq::UniqueFd fd_;
     const std::string label_;
@@ -223,8 +224,7 @@ std::vector<LoginAttempt> NetBaseUnit::loginAttempts() const {
     return attempts_;
 }
 
-bool NetBaseUnit::waitForLoginAttempts(std::size_t count,
-                                       std::chrono::milliseconds timeout) const {
+bool NetBaseUnit::waitForLoginAttempts(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return attempts_.size() >= count; });
 }
@@ -350,8 +350,7 @@ bool NetBaseUnit::logIn(Connection& connection, Reader& reader) {
         return false;
     }
     // Whatever came right behind the carriage return is the start of the first request.
-    if (end + 1 < received.size())
-        onBytes(reader, connection, bytesOf(received).subspan(end + 1));
+    if (end + 1 < received.size()) onBytes(reader, connection, bytesOf(received).subspan(end + 1));
     return true;
 }
 

@@ -190,11 +190,17 @@ void ParamUnit::queueBusy(int count) {
     state_->busy += count;
 }
 
-std::string ParamUnit::writtenTime() const { return state_->clock->writtenTime(); }
+std::string ParamUnit::writtenTime() const {
+    return state_->clock->writtenTime();
+}
 
-std::string ParamUnit::writtenDiff() const { return state_->clock->writtenDiff(); }
+std::string ParamUnit::writtenDiff() const {
+    return state_->clock->writtenDiff();
+}
 
-UnitClock& ParamUnit::clock() const { return *state_->clock; }
+UnitClock& ParamUnit::clock() const {
+    return *state_->clock;
+}
 
 int ParamUnit::swout() const {
     std::lock_guard lock(state_->mutex);

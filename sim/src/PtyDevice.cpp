@@ -66,8 +66,8 @@ PtyDevice::PtyDevice(const PortOptions& options) : options_(options) {
                                    comNumber_, slavePath_, options_.latch);
         tx.commit();
     }
-    nq::log::write(nq::log::Level::Info, kModule, "COM%d is %s (Vid_%04x&Pid_%04x\\%s)",
-                   comNumber_, slavePath_.c_str(), options_.vendorId, options_.productId,
+    nq::log::write(nq::log::Level::Info, kModule, "COM%d is %s (Vid_%04x&Pid_%04x\\%s)", comNumber_,
+                   slavePath_.c_str(), options_.vendorId, options_.productId,
                    options_.instance.c_str());
 }
 
@@ -81,8 +81,8 @@ PtyDevice::~PtyDevice() {
             nq::usbports::unregisterPort(comNumber_);
         tx.commit();
     } catch (const std::exception& e) {
-        nq::log::write(nq::log::Level::Warning, kModule, "COM%d not unregistered: %s",
-                       comNumber_, e.what());
+        nq::log::write(nq::log::Level::Warning, kModule, "COM%d not unregistered: %s", comNumber_,
+                       e.what());
     }
 }
 
@@ -93,8 +93,8 @@ void PtyDevice::start(Handler onBytes, IdleHandler onIdle, std::chrono::millisec
     char drain[16];
     while (::read(wakeRead_.get(), drain, sizeof drain) > 0) {
     }
-    thread_ = std::thread(&PtyDevice::run, this, std::move(onBytes), std::move(onIdle),
-                          idleInterval);
+    thread_ =
+        std::thread(&PtyDevice::run, this, std::move(onBytes), std::move(onIdle), idleInterval);
 }
 
 void PtyDevice::stop() {
@@ -139,8 +139,8 @@ bool PtyDevice::pause(std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     for (;;) {
         if (stopping_) return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return true;
         pollfd fd{wakeRead_.get(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left.count()));

@@ -22,11 +22,16 @@ struct Widths {
 
 std::optional<Widths> widthsOf(std::uint8_t sizeCode) {
     switch (sizeCode) {
-    case kTFrameSize1: return Widths{1, 1};
-    case kTFrameSize2: return Widths{2, 2};
-    case kTFrameSize4: return Widths{4, 4};
-    case kTFrameSizeE: return Widths{4, 0};
-    default: return std::nullopt;
+        case kTFrameSize1:
+            return Widths{1, 1};
+        case kTFrameSize2:
+            return Widths{2, 2};
+        case kTFrameSize4:
+            return Widths{4, 4};
+        case kTFrameSizeE:
+            return Widths{4, 0};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -36,7 +41,9 @@ void appendLittleEndian(TFrameBytes& out, std::uint64_t v, std::size_t width) {
 
 }  // namespace
 
-TFrameBytes Text(const std::string& s) { return TFrameBytes(s.begin(), s.end()); }
+TFrameBytes Text(const std::string& s) {
+    return TFrameBytes(s.begin(), s.end());
+}
 
 TFrameBytes EncodeTFrame(std::uint8_t sizeCode, std::span<const std::uint8_t> payload,
                          int checksumDelta) {

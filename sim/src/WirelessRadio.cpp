@@ -51,8 +51,8 @@ struct WirelessRadio::State {
             const auto relay = op.start.find("RELAY");
             const auto byRelay = relay == op.start.end() ? plan.resultByRelay.end()
                                                          : plan.resultByRelay.find(relay->second);
-            Reply outcome{.params = byRelay == plan.resultByRelay.end() ? plan.result
-                                                                        : byRelay->second};
+            Reply outcome{.params =
+                              byRelay == plan.resultByRelay.end() ? plan.result : byRelay->second};
             outcome.params["STATUS"] = Text(it->second.plan.doneStatus);
             running.erase(it);
             return outcome;

@@ -25,7 +25,7 @@ const Bytes kRuinfQuery = {0x54, 0x32, 0x06, 0x00, 0x52, 0x55, 0x49, 0x4E, 0x46,
 
 // The host side, opened the way the serial layer opens a port: raw, non-blocking.
 class HostPort {
-public:
+  public:
     explicit HostPort(const std::string& path) {
         fd_.reset(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (fd_) {
@@ -46,7 +46,8 @@ public:
         const auto end = Clock::now() + timeout;
         while (out.size() < count && Clock::now() < end) {
             pollfd p{fd_.get(), POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
             if (::poll(&p, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
             std::uint8_t buf[256];
             const ssize_t n = ::read(fd_.get(), buf, std::min(sizeof buf, count - out.size()));
@@ -67,9 +68,9 @@ public:
     }
     const std::vector<Clock::time_point>& arrivals() const { return arrivals_; }
 
-private:
-  nq::UniqueFd fd_;
-  std::vector<Clock::time_point> arrivals_;
+  private:
+    nq::UniqueFd fd_;
+    std::vector<Clock::time_point> arrivals_;
 };
 
 Bytes Frame2(const std::string& payload) {
@@ -77,7 +78,7 @@ Bytes Frame2(const std::string& payload) {
 }
 
 class BaseUnitTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
 };
 
@@ -90,7 +91,8 @@ TEST(EncodeTFrame, LengthAndChecksumWidthsFollowTheSizeCode) {
     } cases[] = {
         {'1', 0, {0x54, 0x31, 0x05, 'A', 'B', 'C', 'D', 'E', 0x4F}},
         {'2', 0, {0x54, 0x32, 0x05, 0x00, 'A', 'B', 'C', 'D', 'E', 0x4F, 0x01}},
-        {'4', 0,
+        {'4',
+         0,
          {0x54, 0x34, 0x05, 0x00, 0x00, 0x00, 'A', 'B', 'C', 'D', 'E', 0x4F, 0x01, 0x00, 0x00}},
         {'E', 0, {0x54, 0x45, 0x05, 0x00, 0x00, 0x00, 'A', 'B', 'C', 'D', 'E'}},
         {'2', 1, {0x54, 0x32, 0x05, 0x00, 'A', 'B', 'C', 'D', 'E', 0x50, 0x01}},
@@ -106,7 +108,9 @@ TEST_F(BaseUnitTest, RegistersItsPortAndRemovesItWhenDestroyed) {
     int com = 0;
     std::string path;
     {
-        nqsim::BaseUnit unit({.serial = 0x2A0012AB, .vendorId = 0x1234, .productId = 0x0500,
+        nqsim::BaseUnit unit({.serial = 0x2A0012AB,
+                              .vendorId = 0x1234,
+                              .productId = 0x0500,
                               .latch = std::uint8_t{0x0C}});
         com = unit.comNumber();
         path = unit.devicePath();

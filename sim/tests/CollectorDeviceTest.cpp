@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 // The host end: the port opened raw, bytes written and read with a deadline.
 class Host {
-public:
+  public:
     explicit Host(const std::string& path) {
         EXPECT_EQ(nq::serial::openDevice(path, 38400, port_).status, nq::serial::OpenStatus::Ok);
     }
@@ -44,7 +44,7 @@ public:
         return out;
     }
 
-private:
+  private:
     nq::serial::Port port_;
 };
 
@@ -64,7 +64,7 @@ std::uint16_t DataLength(const Bytes& reply) {
 }
 
 class CollectorDeviceTest : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
 };
 
@@ -73,8 +73,8 @@ TEST_F(CollectorDeviceTest, MachineCodeReplyIsByteExact) {
     Host host(collector.devicePath());
     host.send({0x01, 0x25, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0x00});
     // 1144 = 0x0478, then the two further bytes; sum 0x00BF.
-    EXPECT_EQ(host.read(11), (Bytes{0x01, 0x25, 0x06, 0x04, 0x00, 0x78, 0x04, 0x12, 0x01, 0xBF,
-                                    0x00}));
+    EXPECT_EQ(host.read(11),
+              (Bytes{0x01, 0x25, 0x06, 0x04, 0x00, 0x78, 0x04, 0x12, 0x01, 0xBF, 0x00}));
 }
 
 TEST_F(CollectorDeviceTest, WakeUpAndBreakBytesAreSwallowedAndTFramesGoToTheBaseUnitSide) {
@@ -128,8 +128,8 @@ TEST_F(CollectorDeviceTest, BlocksGoNextAndAgainWithTheirNumbers) {
         std::uint8_t block;
         std::size_t size;
     };
-    for (const Step& s : {Step{0x06, 0, 1024}, Step{0x15, 0, 1024}, Step{0x06, 1, 1024},
-                          Step{0x06, 2, 832}}) {
+    for (const Step& s :
+         {Step{0x06, 0, 1024}, Step{0x15, 0, 1024}, Step{0x06, 1, 1024}, Step{0x06, 2, 832}}) {
         SCOPED_TRACE(int{s.block});
         host.send(Frame(0x21, s.sub, {0, 0}));
         const Bytes r = host.read(7 + s.size);
@@ -249,8 +249,8 @@ TEST_F(CollectorDeviceTest, DataHeaderFamilyAnswersWithItsFourParts) {
     Host host(collector.devicePath());
     host.send(Frame(0x11, 1, {0, 0, 0, 0}));
     // Found (1), the byte count 0x0B40; sum 0x01+0x11+0x06+0x04+0x01+0x40+0x0B = 0x68.
-    EXPECT_EQ(host.read(11), (Bytes{0x01, 0x11, 0x06, 0x04, 0x00, 0x01, 0x00, 0x40, 0x0B, 0x68,
-                                    0x00}));
+    EXPECT_EQ(host.read(11),
+              (Bytes{0x01, 0x11, 0x06, 0x04, 0x00, 0x01, 0x00, 0x40, 0x0B, 0x68, 0x00}));
     Bytes header;
     for (int part = 0; part < 4; ++part) {
         const Bytes r = host.read(7 + 16);
@@ -267,8 +267,8 @@ TEST_F(CollectorDeviceTest, DataHeaderFamilyAnswersWithItsFourParts) {
         host.read(7 + 1024, 500ms);
     }
     host.send(Frame(0x21, 0x06, {0, 0}));
-    EXPECT_EQ(host.read(11), (Bytes{0x01, 0x11, 0x06, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x20,
-                                    0x00}));
+    EXPECT_EQ(host.read(11),
+              (Bytes{0x01, 0x11, 0x06, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x20, 0x00}));
 }
 
 TEST_F(CollectorDeviceTest, OlderLoggerHeaderWritesAreRefusedWhileRecording) {

@@ -44,17 +44,17 @@ TEST(CollectorProgramTest, StartsACollectorWithTheSampleDataSets) {
 
 TEST(CollectorProgramTest, BaudAndClockOnlyForACollectorAndOnlyWithRealValues) {
     nq::testing::ScopedStore store;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"baseunit", "--baud", "38400"},
-             {"collector", "--baud", "0"},
-             {"baseunit", "--clock-skew", "600"},
-             {"collector", "--clock-skew", "10m"},
-             {"collector", "--clock-skew", ""},
-             {"collector", "--clock-skew"},
-             {"collector", "--clock-skew", "99999999999"},
-             {"collector", "--zone-offset", "0900"},
-             {"collector", "--zone-offset", "+09:00"},
-             {"netunit", "--zone-offset", "+0900"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"baseunit", "--baud", "38400"},
+                                               {"collector", "--baud", "0"},
+                                               {"baseunit", "--clock-skew", "600"},
+                                               {"collector", "--clock-skew", "10m"},
+                                               {"collector", "--clock-skew", ""},
+                                               {"collector", "--clock-skew"},
+                                               {"collector", "--clock-skew", "99999999999"},
+                                               {"collector", "--zone-offset", "0900"},
+                                               {"collector", "--zone-offset", "+09:00"},
+                                               {"netunit", "--zone-offset", "+0900"}}) {
         std::vector<std::string> argv{NQSIM_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         SCOPED_TRACE(args[0] + " " + args[1]);

@@ -204,7 +204,8 @@ TEST_F(LoggerDeviceTest, FaultsShapeTheNextMatchingReply) {
 TEST_F(LoggerDeviceTest, ADownloadSendsTheHeaderThenNumberedBlocksAndRepeatsOnRequest) {
     using L = nqsim::LoggerTableLayout;
     Bytes recorded(2500);
-    for (std::size_t i = 0; i < recorded.size(); ++i) recorded[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        recorded[i] = static_cast<std::uint8_t>(i * 7);
     logger_->update([&](nqsim::LoggerState& s) {
         s.recordedData = recorded;
         s.firstBlockSequence = 0xFF;

@@ -29,10 +29,12 @@ const Bytes kRuinfAnswer = {0x54, 0x32, 0x26, 0x00, 0x52, 0x55, 0x49, 0x4E, 0x46
                             0x41, 0x42, 0x53, 0x54, 0x41, 0x54, 0x55, 0x53, 0x3D, 0x09, 0x00,
                             0x30, 0x30, 0x30, 0x32, 0x2F, 0x30, 0x30, 0x30, 0x30, 0x81, 0x08};
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 class Host {
-public:
+  public:
     // Connects without waiting; connected() tells when the connect completed.
     explicit Host(std::uint16_t port) {
         fd_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -91,14 +93,14 @@ public:
     }
     Clock::time_point firstByte() const { return firstByte_; }
 
-private:
-  nq::UniqueFd fd_;
-  bool closed_ = false;
-  Clock::time_point firstByte_{};
+  private:
+    nq::UniqueFd fd_;
+    bool closed_ = false;
+    Clock::time_point firstByte_{};
 };
 
 class NetBaseUnitTest : public ::testing::Test {
-protected:
+  protected:
     nqsim::NetBaseUnit unit_{{.serial = 0x2A0012AB, .password = "pa55 word"}};
 };
 
@@ -135,7 +137,11 @@ TEST_F(NetBaseUnitTest, LoginExchangeVariants) {
         {"refusing unit", {.refuse = true}, "pa55 word", B("login:"), B("NG"), false},
         {"other answer", {.answer = "Welcome"}, "pa55 word", B("login:"), B("Welcome"), true},
         {"other prompt", {.prompt = "Login>"}, "pa55 word", B("Login>"), B("OK"), true},
-        {"hang-up at the password", {.hangUpAtPassword = true}, "pa55 word", B("login:"), {},
+        {"hang-up at the password",
+         {.hangUpAtPassword = true},
+         "pa55 word",
+         B("login:"),
+         {},
          false},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 class Program {
-public:
+  public:
     explicit Program(std::vector<std::string> args) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
@@ -64,7 +64,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return l;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
             if (left.count() <= 0) return {};
             pollfd p{out_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return {};
@@ -84,7 +85,7 @@ public:
     }
     bool started() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffer_;
@@ -106,8 +107,8 @@ PortLine parse(const std::string& line) {
 
 TEST(NqsimProgram, RegistersItsUnitsAnswersThemAndUnregistersOnStop) {
     nq::testing::ScopedStore store;
-    Program sim({"baseunit", "--serial", "2a0012ab", "--info", "NAME=BASE-01", "baseunit",
-                 "--com", "41", "--pid", "0500", "--latch", "none"});
+    Program sim({"baseunit", "--serial", "2a0012ab", "--info", "NAME=BASE-01", "baseunit", "--com",
+                 "41", "--pid", "0500", "--latch", "none"});
     ASSERT_TRUE(sim.started());
     const PortLine first = parse(sim.line());
     const PortLine second = parse(sim.line());
@@ -186,8 +187,7 @@ int connectTo(std::uint16_t port) {
 }
 
 TEST(NqsimProgram, StartsANetworkUnitThatLogsInAndAnswers) {
-    Program sim({"netunit", "--serial", "2a0012ad", "--password", "pw 1", "--info",
-                 "NAME=LAN-01"});
+    Program sim({"netunit", "--serial", "2a0012ad", "--password", "pw 1", "--info", "NAME=LAN-01"});
     ASSERT_TRUE(sim.started());
     std::istringstream line(sim.line());
     std::string kind, host, serial;
@@ -226,10 +226,17 @@ TEST(NqsimProgram, StartsANetworkUnitThatLogsInAndAnswers) {
 
 TEST(NqsimProgram, RefusesBadArguments) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"--serial", "1"}, {"baseunit", "--serial", "xyz"},
-          {"baseunit", "--com", "0"}, {"baseunit", "--bogus"}, {"baseunit", "--info", "=x"},
-          {"netunit", "--com", "3"}, {"baseunit", "--password", "x"}, {"netunit", "--password"},
-          {"kvx832", "--baud", "9600"}, {"kvx835", "--serial", "xyz"},
+         {std::vector<std::string>{},
+          {"--serial", "1"},
+          {"baseunit", "--serial", "xyz"},
+          {"baseunit", "--com", "0"},
+          {"baseunit", "--bogus"},
+          {"baseunit", "--info", "=x"},
+          {"netunit", "--com", "3"},
+          {"baseunit", "--password", "x"},
+          {"netunit", "--password"},
+          {"kvx832", "--baud", "9600"},
+          {"kvx835", "--serial", "xyz"},
           {"kvx832", "--registration"},
           {"baseunit", "--remote", "00C20001", "--module", "nope"}}) {
         std::string joined;

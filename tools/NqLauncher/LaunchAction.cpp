@@ -70,7 +70,8 @@ bool LaunchItemWith(const LaunchItem& item, LaunchStarter& starter) {
 std::wstring UnopenedHelpBookMessage(const LaunchItem& item, bool started) {
     if (started || !EndsWithChm(item.target)) return {};
     const size_t slash = item.target.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? item.target : item.target.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? item.target : item.target.substr(slash + 1);
     return nq::resources::fillTexts(LoadResString(kHelpBookUnopenedText),
                                     {nq::codepage::utf8ToWide(name)});
 }

@@ -26,7 +26,7 @@ namespace norvaq::detail {
 
 // A programming error inside the family (a forbidden operation, an impossible argument).
 class SeriousError : public std::runtime_error {
-public:
+  public:
     // what() reads "serious error:<file>(<line>)", then a blank and the message when given.
     SeriousError(const char* file, int line, const std::string& message);
 
@@ -34,7 +34,7 @@ public:
     int line() const { return line_; }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     std::string file_;
     int line_;
     std::string message_;
@@ -48,7 +48,7 @@ void FixedPointTextA(int scaled, int decimals, std::string& out);
 std::wstring IntegerText(int value);
 
 class NqChTypeBase {
-public:
+  public:
     NqChTypeBase(const NqChTypeBase&) = delete;
     NqChTypeBase& operator=(const NqChTypeBase&) = delete;
 
@@ -85,20 +85,20 @@ public:
     virtual double RawToDisplayValue32(std::uint32_t raw) const;
     virtual std::wstring GetUnitText() const = 0;
 
-protected:
+  protected:
     constexpr NqChTypeBase() = default;
     ~NqChTypeBase() = default;
 };
 
 // Temperature in degrees Celsius, 0.1 steps; the base of the offset-code family.
 class NqChTypeCELSIUS : public NqChTypeBase {
-public:
+  public:
     static const NqChTypeCELSIUS instance;
 
-protected:
+  protected:
     constexpr NqChTypeCELSIUS() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     int GetRawSize() const override;
     bool IsNoData(std::uint16_t raw) const override;
@@ -115,13 +115,13 @@ public:
 };
 
 class NqChTypeFAHRENHEIT : public NqChTypeCELSIUS {
-public:
+  public:
     static const NqChTypeFAHRENHEIT instance;
 
-protected:
+  protected:
     constexpr NqChTypeFAHRENHEIT() = default;
 
-public:
+  public:
     int RawToScaled(std::uint16_t raw) const override;
     std::uint16_t ScaledToRaw(int scaled) const override;
     std::wstring GetUnitText() const override;
@@ -129,13 +129,13 @@ public:
 
 // Relative humidity in whole percent (the code keeps tenths).
 class NqChTypeHUMIDITY : public NqChTypeCELSIUS {
-public:
+  public:
     static const NqChTypeHUMIDITY instance;
 
-protected:
+  protected:
     constexpr NqChTypeHUMIDITY() = default;
 
-public:
+  public:
     std::uint16_t NextRaw(std::uint16_t raw) const override;
     std::uint16_t PrevRaw(std::uint16_t raw) const override;
     double RawToValue(std::uint16_t raw) const override;
@@ -145,25 +145,25 @@ public:
 
 // Relative humidity in 0.1 % steps.
 class NqChTypeHUMIDITY_H : public NqChTypeCELSIUS {
-public:
+  public:
     static const NqChTypeHUMIDITY_H instance;
 
-protected:
+  protected:
     constexpr NqChTypeHUMIDITY_H() = default;
 
-public:
+  public:
     std::wstring GetUnitText() const override;
 };
 
 // Atmospheric pressure in hPa, 0.1 steps, plain code.
 class NqChTypeATMOSPHERIC_PRESSURE : public NqChTypeCELSIUS {
-public:
+  public:
     static const NqChTypeATMOSPHERIC_PRESSURE instance;
 
-protected:
+  protected:
     constexpr NqChTypeATMOSPHERIC_PRESSURE() = default;
 
-public:
+  public:
     std::uint16_t GetMaxRaw() const override;
     std::uint16_t GetMinRaw() const override;
     int RawToScaled(std::uint16_t raw) const override;
@@ -173,13 +173,13 @@ public:
 
 // Atmospheric pressure in hPa, 0.01 steps from 500.00: scaled = raw + 50000.
 class NqChTypeATMOSPHERIC_PRESSURE_H : public NqChTypeCELSIUS {
-public:
+  public:
     static const NqChTypeATMOSPHERIC_PRESSURE_H instance;
 
-protected:
+  protected:
     constexpr NqChTypeATMOSPHERIC_PRESSURE_H() = default;
 
-public:
+  public:
     std::uint16_t GetMaxRaw() const override;
     std::uint16_t GetMinRaw() const override;
     int RawToScaled(std::uint16_t raw) const override;
@@ -192,13 +192,13 @@ public:
 
 // Illuminance in lx, 0.01 steps; the base of the logarithmic-code family.
 class NqChTypeILLUMINANCE : public NqChTypeBase {
-public:
+  public:
     static const NqChTypeILLUMINANCE instance;
 
-protected:
+  protected:
     constexpr NqChTypeILLUMINANCE() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     int GetRawSize() const override;
     bool IsNoData(std::uint16_t raw) const override;
@@ -217,13 +217,13 @@ public:
 };
 
 class NqChTypeILLUMINANCE_CUMULATIVE : public NqChTypeILLUMINANCE {
-public:
+  public:
     static const NqChTypeILLUMINANCE_CUMULATIVE instance;
 
-protected:
+  protected:
     constexpr NqChTypeILLUMINANCE_CUMULATIVE() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -236,13 +236,13 @@ public:
 };
 
 class NqChTypeUV_INTENSITY : public NqChTypeILLUMINANCE {
-public:
+  public:
     static const NqChTypeUV_INTENSITY instance;
 
-protected:
+  protected:
     constexpr NqChTypeUV_INTENSITY() = default;
 
-public:
+  public:
     std::uint16_t GetMaxRaw() const override;
     double RawToValue(std::uint16_t raw) const override;
     std::uint16_t ValueToRaw(double value) const override;
@@ -253,13 +253,13 @@ public:
 };
 
 class NqChTypeUV_INTENSITY_CUMULATIVE : public NqChTypeILLUMINANCE {
-public:
+  public:
     static const NqChTypeUV_INTENSITY_CUMULATIVE instance;
 
-protected:
+  protected:
     constexpr NqChTypeUV_INTENSITY_CUMULATIVE() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -273,7 +273,7 @@ public:
 
 // Unsigned 16-bit codes that step by one between their minimum and maximum.
 class NqChTypePrimitiveUINT16 : public NqChTypeBase {
-public:
+  public:
     int GetRawSize() const override;
     std::uint16_t NextRaw(std::uint16_t raw) const override;
     std::uint16_t PrevRaw(std::uint16_t raw) const override;
@@ -283,19 +283,19 @@ public:
     std::uint16_t ValueToRaw(double value) const override;
     void FormatValue(std::uint16_t raw, std::wstring& out) const override;
 
-protected:
+  protected:
     constexpr NqChTypePrimitiveUINT16() = default;
     ~NqChTypePrimitiveUINT16() = default;
 };
 
 class NqChTypePULSE_PQW89 : public NqChTypePrimitiveUINT16 {
-public:
+  public:
     static const NqChTypePULSE_PQW89 instance;
 
-protected:
+  protected:
     constexpr NqChTypePULSE_PQW89() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -305,13 +305,13 @@ public:
 
 // PQW89 voltage: sign-magnitude millivolts.
 class NqChTypeVOLTAGE_PQW89 : public NqChTypePrimitiveUINT16 {
-public:
+  public:
     static const NqChTypeVOLTAGE_PQW89 instance;
 
-protected:
+  protected:
     constexpr NqChTypeVOLTAGE_PQW89() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -326,13 +326,13 @@ public:
 };
 
 class NqChTypePULSE_KVX848 : public NqChTypePrimitiveUINT16 {
-public:
+  public:
     static const NqChTypePULSE_KVX848 instance;
 
-protected:
+  protected:
     constexpr NqChTypePULSE_KVX848() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -341,13 +341,13 @@ public:
 };
 
 class NqChTypeHZF3_UINT16 : public NqChTypePrimitiveUINT16 {
-public:
+  public:
     static const NqChTypeHZF3_UINT16 instance;
 
-protected:
+  protected:
     constexpr NqChTypeHZF3_UINT16() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -358,7 +358,7 @@ public:
 
 // 32-bit codes; their 16-bit operations are forbidden and throw SeriousError.
 class NqChTypePrimitiveUINT32 : public NqChTypeBase {
-public:
+  public:
     int GetRawSize() const override;
     bool IsNoData(std::uint16_t raw) const override;
     bool IsNoData32(std::uint32_t raw) const override;
@@ -383,26 +383,26 @@ public:
     void FormatValue(std::uint16_t raw, std::wstring& out) const override;
     void FormatValueA(std::uint16_t raw, std::string& out) const override;
 
-protected:
+  protected:
     constexpr NqChTypePrimitiveUINT32() = default;
     ~NqChTypePrimitiveUINT32() = default;
 };
 
 class NqChTypePULSE_KVX848_CUMULATIVE : public NqChTypePrimitiveUINT32 {
-public:
+  public:
     static const NqChTypePULSE_KVX848_CUMULATIVE instance;
 
-protected:
+  protected:
     constexpr NqChTypePULSE_KVX848_CUMULATIVE() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     std::wstring GetUnitText() const override;
 };
 
 // Small floating codes (see the table at the top).
 class NqChTypeFloatingPointNumberType0 : public NqChTypeBase {
-public:
+  public:
     int GetRawSize() const override;
     bool IsNoData(std::uint16_t raw) const override;
     std::uint16_t GetMaxRaw() const override;
@@ -412,20 +412,20 @@ public:
     int RawToScaled(std::uint16_t raw) const override;
     std::uint16_t ScaledToRaw(int scaled) const override;
 
-protected:
+  protected:
     constexpr NqChTypeFloatingPointNumberType0() = default;
     ~NqChTypeFloatingPointNumberType0() = default;
 };
 
 // Voltage in 100 uV steps, shown in mV or V.
 class NqChTypeVOLTAGE_100_MICRO_V : public NqChTypeFloatingPointNumberType0 {
-public:
+  public:
     static const NqChTypeVOLTAGE_100_MICRO_V instance;
 
-protected:
+  protected:
     constexpr NqChTypeVOLTAGE_100_MICRO_V() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     double RawToValue(std::uint16_t raw) const override;
     std::uint16_t ValueToRaw(double value) const override;
@@ -437,13 +437,13 @@ public:
 
 // Current in 10 uA steps, shown in mA or A.
 class NqChTypeCURRENT_10_MICRO_A : public NqChTypeFloatingPointNumberType0 {
-public:
+  public:
     static const NqChTypeCURRENT_10_MICRO_A instance;
 
-protected:
+  protected:
     constexpr NqChTypeCURRENT_10_MICRO_A() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     double RawToValue(std::uint16_t raw) const override;
     std::uint16_t ValueToRaw(double value) const override;
@@ -453,13 +453,13 @@ public:
 };
 
 class NqChTypeCO2 : public NqChTypeFloatingPointNumberType0 {
-public:
+  public:
     static const NqChTypeCO2 instance;
 
-protected:
+  protected:
     constexpr NqChTypeCO2() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     double RawToValue(std::uint16_t raw) const override;
     std::uint16_t ValueToRaw(double value) const override;
@@ -469,13 +469,13 @@ public:
 
 // Sound level in 0.1 dB steps.
 class NqChTypeLX_100_MICRO_DB : public NqChTypeFloatingPointNumberType0 {
-public:
+  public:
     static const NqChTypeLX_100_MICRO_DB instance;
 
-protected:
+  protected:
     constexpr NqChTypeLX_100_MICRO_DB() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     double RawToValue(std::uint16_t raw) const override;
     std::uint16_t ValueToRaw(double value) const override;
@@ -486,13 +486,13 @@ public:
 
 // Every type code the family does not know: the plain 16-bit code, no unit, no range.
 class NqChTypeNull : public NqChTypeBase {
-public:
+  public:
     static const NqChTypeNull instance;
 
-protected:
+  protected:
     constexpr NqChTypeNull() = default;
 
-public:
+  public:
     std::vector<std::uint8_t> GetNoDataBytes() const override;
     int GetRawSize() const override;
     bool IsNoData(std::uint16_t raw) const override;

@@ -96,8 +96,7 @@ struct ModelRow {
 namespace model_table {
 using enum ModelFamily;
 using enum VariantFlag;
-inline constexpr BlockLayout Refused = BlockLayout::Refused, A = BlockLayout::A,
-                             B = BlockLayout::B;
+inline constexpr BlockLayout Refused = BlockLayout::Refused, A = BlockLayout::A, B = BlockLayout::B;
 inline constexpr DeviceKind Base = DeviceKind::BaseUnit, Remote = DeviceKind::RemoteUnit,
                             None = DeviceKind::Unknown;
 // clang-format off

@@ -11,7 +11,9 @@ namespace {
 constexpr double kPow10[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr const char* kUseProhibited = "使用禁止";
 
-[[noreturn]] void Prohibited() { throw SeriousError(__FILE__, __LINE__, kUseProhibited); }
+[[noreturn]] void Prohibited() {
+    throw SeriousError(__FILE__, __LINE__, kUseProhibited);
+}
 
 // Doubles from user input reach the code conversions; an out-of-range or NaN value must not
 // become undefined behaviour in the cast, so it saturates (NaN counts as 0).
@@ -28,11 +30,17 @@ int ValueToScaled(double value, int decimals) {
     return SaturatedInt(std::floor(value * kPow10[decimals] + 0.1));
 }
 
-double ScaledToValue(int scaled, int decimals) { return scaled / kPow10[decimals]; }
+double ScaledToValue(int scaled, int decimals) {
+    return scaled / kPow10[decimals];
+}
 
-std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Widen(std::string_view ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
-std::int16_t Signed16(std::uint16_t raw) { return static_cast<std::int16_t>(raw); }
+std::int16_t Signed16(std::uint16_t raw) {
+    return static_cast<std::int16_t>(raw);
+}
 
 // Rounding of displayed values: whole units above 1000, tenths above 100, hundredths above 10.
 double RoundFine(double v) {
@@ -101,8 +109,8 @@ void FormatLogarithmic(const NqChTypeBase& type, std::uint16_t raw, bool withUni
 }
 
 // Floating classes: the magnitude is reshaped, the sign goes in front, the row names the unit.
-void FormatFloating(const NqChTypeBase& type, std::uint16_t raw, bool withUnit,
-                    std::wstring& out, const Shape (&table)[8]) {
+void FormatFloating(const NqChTypeBase& type, std::uint16_t raw, bool withUnit, std::wstring& out,
+                    const Shape (&table)[8]) {
     if (type.IsNoData(raw)) {
         out = L"----";
         return;
@@ -116,12 +124,18 @@ void FormatFloating(const NqChTypeBase& type, std::uint16_t raw, bool withUnit,
 }
 
 constexpr Shape kIlluminance[8] = {
-    {"0.0", 0, 0, L""}, {"0.", 0, 0, L""},     {nullptr, 1, 0, L""},  {nullptr, 2, 5, L""},
+    {"0.0", 0, 0, L""},   {"0.", 0, 0, L""},    {nullptr, 1, 0, L""},  {nullptr, 2, 5, L""},
     {nullptr, 3, 5, L""}, {nullptr, 0, 4, L""}, {nullptr, 2, 5, L"k"}, {nullptr, 3, 5, L"k"},
 };
 constexpr Shape kIlluminanceCumulative[8] = {
-    kAsIs, kAsIs, kAsIs, kAsIs,
-    {nullptr, 2, 5, L"k"}, {nullptr, 3, 5, L"k"}, {nullptr, 0, 4, L"k"}, {nullptr, 2, 5, L"M"},
+    kAsIs,
+    kAsIs,
+    kAsIs,
+    kAsIs,
+    {nullptr, 2, 5, L"k"},
+    {nullptr, 3, 5, L"k"},
+    {nullptr, 0, 4, L"k"},
+    {nullptr, 2, 5, L"M"},
 };
 constexpr Shape kUv[8] = {
     {"0.00", 0, 0, L"m"},  {"0.0", 0, 0, L"m"},   {"0.", 0, 0, L"m"},   {nullptr, 1, 0, L"m"},
@@ -132,12 +146,24 @@ constexpr Shape kUvCumulative[8] = {
     {nullptr, 2, 5, L"m"}, {nullptr, 3, 5, L"m"}, {nullptr, 0, 4, L"m"}, {nullptr, 2, 5, L""},
 };
 constexpr Shape kVoltage100uV[8] = {
-    {"0.", 0, 0, L"mV"},    {nullptr, 1, 0, L"mV"}, {nullptr, 2, 0, L"mV"}, {nullptr, 3, 0, L"mV"},
-    {nullptr, 1, 5, L"V"},  {nullptr, 2, 5, L"V"},  kAsIs,                  kAsIs,
+    {"0.", 0, 0, L"mV"},
+    {nullptr, 1, 0, L"mV"},
+    {nullptr, 2, 0, L"mV"},
+    {nullptr, 3, 0, L"mV"},
+    {nullptr, 1, 5, L"V"},
+    {nullptr, 2, 5, L"V"},
+    kAsIs,
+    kAsIs,
 };
 constexpr Shape kCurrent10uA[8] = {
-    {"0.0", 0, 0, L"mA"},   {"0.", 0, 0, L"mA"},    {nullptr, 1, 0, L"mA"}, {nullptr, 2, 0, L"mA"},
-    {nullptr, 3, 5, L"mA"}, {nullptr, 1, 5, L"A"},  kAsIs,                  kAsIs,
+    {"0.0", 0, 0, L"mA"},
+    {"0.", 0, 0, L"mA"},
+    {nullptr, 1, 0, L"mA"},
+    {nullptr, 2, 0, L"mA"},
+    {nullptr, 3, 5, L"mA"},
+    {nullptr, 1, 5, L"A"},
+    kAsIs,
+    kAsIs,
 };
 
 }  // namespace
@@ -164,16 +190,24 @@ void FixedPointText(int scaled, int decimals, std::wstring& out) {
     out = Widen(narrow);
 }
 
-std::wstring IntegerText(int value) { return Widen(std::to_string(value)); }
+std::wstring IntegerText(int value) {
+    return Widen(std::to_string(value));
+}
 
 // ---- NqChTypeBase defaults ----
 
-bool NqChTypeBase::IsAvailable() const { return true; }
+bool NqChTypeBase::IsAvailable() const {
+    return true;
+}
 bool NqChTypeBase::IsNoData32(std::uint32_t raw) const {
     return IsNoData(static_cast<std::uint16_t>(raw));
 }
-std::uint32_t NqChTypeBase::GetMaxRaw32() const { return GetMaxRaw(); }
-std::uint32_t NqChTypeBase::GetMinRaw32() const { return GetMinRaw(); }
+std::uint32_t NqChTypeBase::GetMaxRaw32() const {
+    return GetMaxRaw();
+}
+std::uint32_t NqChTypeBase::GetMinRaw32() const {
+    return GetMinRaw();
+}
 std::uint32_t NqChTypeBase::NextRaw32(std::uint32_t raw) const {
     return NextRaw(static_cast<std::uint16_t>(raw));
 }
@@ -183,11 +217,15 @@ std::uint32_t NqChTypeBase::PrevRaw32(std::uint32_t raw) const {
 int NqChTypeBase::RawToScaled32(std::uint32_t raw) const {
     return RawToScaled(static_cast<std::uint16_t>(raw));
 }
-std::uint32_t NqChTypeBase::ScaledToRaw32(int scaled) const { return ScaledToRaw(scaled); }
+std::uint32_t NqChTypeBase::ScaledToRaw32(int scaled) const {
+    return ScaledToRaw(scaled);
+}
 double NqChTypeBase::RawToValue32(std::uint32_t raw) const {
     return RawToValue(static_cast<std::uint16_t>(raw));
 }
-std::uint32_t NqChTypeBase::ValueToRaw32(double value) const { return ValueToRaw(value); }
+std::uint32_t NqChTypeBase::ValueToRaw32(double value) const {
+    return ValueToRaw(value);
+}
 void NqChTypeBase::FormatRaw(std::uint16_t raw, bool withUnit, std::wstring& out) const {
     if (IsNoData(raw)) {
         out = L"----";
@@ -204,16 +242,30 @@ void NqChTypeBase::FormatValueA(std::uint16_t raw, std::string& out) const {
     FormatValue(raw, wide);
     out.assign(wide.begin(), wide.end());  // number texts are ASCII
 }
-double NqChTypeBase::RawToDisplayValue(std::uint16_t raw) const { return RawToValue(raw); }
-double NqChTypeBase::RawToDisplayValue32(std::uint32_t raw) const { return RawToValue32(raw); }
+double NqChTypeBase::RawToDisplayValue(std::uint16_t raw) const {
+    return RawToValue(raw);
+}
+double NqChTypeBase::RawToDisplayValue32(std::uint32_t raw) const {
+    return RawToValue32(raw);
+}
 
 // ---- offset-code family ----
 
-std::vector<std::uint8_t> NqChTypeCELSIUS::GetNoDataBytes() const { return {0xEE, 0xEE}; }
-int NqChTypeCELSIUS::GetRawSize() const { return 2; }
-bool NqChTypeCELSIUS::IsNoData(std::uint16_t raw) const { return raw == 0xEEEE; }
-std::uint16_t NqChTypeCELSIUS::GetMaxRaw() const { return 31000; }  // 3000.0
-std::uint16_t NqChTypeCELSIUS::GetMinRaw() const { return 0xF93E; }  // -273.0
+std::vector<std::uint8_t> NqChTypeCELSIUS::GetNoDataBytes() const {
+    return {0xEE, 0xEE};
+}
+int NqChTypeCELSIUS::GetRawSize() const {
+    return 2;
+}
+bool NqChTypeCELSIUS::IsNoData(std::uint16_t raw) const {
+    return raw == 0xEEEE;
+}
+std::uint16_t NqChTypeCELSIUS::GetMaxRaw() const {
+    return 31000;
+}  // 3000.0
+std::uint16_t NqChTypeCELSIUS::GetMinRaw() const {
+    return 0xF93E;
+}  // -273.0
 // Compared on scaled values, so that negative temperatures step the right way.
 std::uint16_t NqChTypeCELSIUS::NextRaw(std::uint16_t raw) const {
     return RawToScaled(raw) < RawToScaled(GetMaxRaw()) ? static_cast<std::uint16_t>(raw + 1) : raw;
@@ -221,7 +273,9 @@ std::uint16_t NqChTypeCELSIUS::NextRaw(std::uint16_t raw) const {
 std::uint16_t NqChTypeCELSIUS::PrevRaw(std::uint16_t raw) const {
     return RawToScaled(raw) > RawToScaled(GetMinRaw()) ? static_cast<std::uint16_t>(raw - 1) : raw;
 }
-int NqChTypeCELSIUS::RawToScaled(std::uint16_t raw) const { return Signed16(raw) - 1000; }
+int NqChTypeCELSIUS::RawToScaled(std::uint16_t raw) const {
+    return Signed16(raw) - 1000;
+}
 std::uint16_t NqChTypeCELSIUS::ScaledToRaw(int scaled) const {
     return static_cast<std::uint16_t>(static_cast<long long>(scaled) + 1000);
 }
@@ -234,7 +288,9 @@ std::uint16_t NqChTypeCELSIUS::ValueToRaw(double value) const {
 void NqChTypeCELSIUS::FormatValue(std::uint16_t raw, std::wstring& out) const {
     FixedPointText(RawToScaled(raw), 1, out);
 }
-std::wstring NqChTypeCELSIUS::GetUnitText() const { return L"°C"; }
+std::wstring NqChTypeCELSIUS::GetUnitText() const {
+    return L"°C";
+}
 
 int NqChTypeFAHRENHEIT::RawToScaled(std::uint16_t raw) const {
     return SaturatedInt(std::floor((Signed16(raw) - 1000) * 1.8)) + 320;
@@ -243,7 +299,9 @@ std::uint16_t NqChTypeFAHRENHEIT::ScaledToRaw(int scaled) const {
     const double celsius = std::ceil((scaled * 5.0 - 1600) / 9.0);
     return static_cast<std::uint16_t>(static_cast<long long>(celsius) + 1000);
 }
-std::wstring NqChTypeFAHRENHEIT::GetUnitText() const { return L"°F"; }
+std::wstring NqChTypeFAHRENHEIT::GetUnitText() const {
+    return L"°F";
+}
 
 // Whole percent: one step is ten codes, bounded only by the 16-bit range.
 std::uint16_t NqChTypeHUMIDITY::NextRaw(std::uint16_t raw) const {
@@ -260,21 +318,39 @@ double NqChTypeHUMIDITY::RawToValue(std::uint16_t raw) const {
 void NqChTypeHUMIDITY::FormatValue(std::uint16_t raw, std::wstring& out) const {
     out = IntegerText(static_cast<int>(std::floor((Signed16(raw) - 1000) / 10.0)));
 }
-std::wstring NqChTypeHUMIDITY::GetUnitText() const { return L"%"; }
+std::wstring NqChTypeHUMIDITY::GetUnitText() const {
+    return L"%";
+}
 
-std::wstring NqChTypeHUMIDITY_H::GetUnitText() const { return L"%"; }
+std::wstring NqChTypeHUMIDITY_H::GetUnitText() const {
+    return L"%";
+}
 
-std::uint16_t NqChTypeATMOSPHERIC_PRESSURE::GetMaxRaw() const { return 0xEEED; }
-std::uint16_t NqChTypeATMOSPHERIC_PRESSURE::GetMinRaw() const { return 0; }
-int NqChTypeATMOSPHERIC_PRESSURE::RawToScaled(std::uint16_t raw) const { return raw; }
+std::uint16_t NqChTypeATMOSPHERIC_PRESSURE::GetMaxRaw() const {
+    return 0xEEED;
+}
+std::uint16_t NqChTypeATMOSPHERIC_PRESSURE::GetMinRaw() const {
+    return 0;
+}
+int NqChTypeATMOSPHERIC_PRESSURE::RawToScaled(std::uint16_t raw) const {
+    return raw;
+}
 std::uint16_t NqChTypeATMOSPHERIC_PRESSURE::ScaledToRaw(int scaled) const {
     return static_cast<std::uint16_t>(scaled);
 }
-std::wstring NqChTypeATMOSPHERIC_PRESSURE::GetUnitText() const { return L"hPa"; }
+std::wstring NqChTypeATMOSPHERIC_PRESSURE::GetUnitText() const {
+    return L"hPa";
+}
 
-std::uint16_t NqChTypeATMOSPHERIC_PRESSURE_H::GetMaxRaw() const { return 0xEEE0; }  // 1111.52
-std::uint16_t NqChTypeATMOSPHERIC_PRESSURE_H::GetMinRaw() const { return 0; }       // 500.00
-int NqChTypeATMOSPHERIC_PRESSURE_H::RawToScaled(std::uint16_t raw) const { return raw + 50000; }
+std::uint16_t NqChTypeATMOSPHERIC_PRESSURE_H::GetMaxRaw() const {
+    return 0xEEE0;
+}  // 1111.52
+std::uint16_t NqChTypeATMOSPHERIC_PRESSURE_H::GetMinRaw() const {
+    return 0;
+}  // 500.00
+int NqChTypeATMOSPHERIC_PRESSURE_H::RawToScaled(std::uint16_t raw) const {
+    return raw + 50000;
+}
 std::uint16_t NqChTypeATMOSPHERIC_PRESSURE_H::ScaledToRaw(int scaled) const {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(scaled) + 15536u);
 }
@@ -289,15 +365,27 @@ void NqChTypeATMOSPHERIC_PRESSURE_H::FormatValue(std::uint16_t raw, std::wstring
 }
 // A pressure, in hPa like its 0.1-step sibling (the class derives from the temperature class
 // for its code handling only, not for its unit).
-std::wstring NqChTypeATMOSPHERIC_PRESSURE_H::GetUnitText() const { return L"hPa"; }
+std::wstring NqChTypeATMOSPHERIC_PRESSURE_H::GetUnitText() const {
+    return L"hPa";
+}
 
 // ---- logarithmic family ----
 
-std::vector<std::uint8_t> NqChTypeILLUMINANCE::GetNoDataBytes() const { return {0xEE, 0xEE}; }
-int NqChTypeILLUMINANCE::GetRawSize() const { return 2; }
-bool NqChTypeILLUMINANCE::IsNoData(std::uint16_t raw) const { return raw == 0xEEEE; }
-std::uint16_t NqChTypeILLUMINANCE::GetMaxRaw() const { return 0xDA4D; }
-std::uint16_t NqChTypeILLUMINANCE::GetMinRaw() const { return 0; }
+std::vector<std::uint8_t> NqChTypeILLUMINANCE::GetNoDataBytes() const {
+    return {0xEE, 0xEE};
+}
+int NqChTypeILLUMINANCE::GetRawSize() const {
+    return 2;
+}
+bool NqChTypeILLUMINANCE::IsNoData(std::uint16_t raw) const {
+    return raw == 0xEEEE;
+}
+std::uint16_t NqChTypeILLUMINANCE::GetMaxRaw() const {
+    return 0xDA4D;
+}
+std::uint16_t NqChTypeILLUMINANCE::GetMinRaw() const {
+    return 0;
+}
 std::uint16_t NqChTypeILLUMINANCE::NextRaw(std::uint16_t raw) const {
     if (raw == 0xFFFF) return raw;
     const unsigned e = raw >> 12, m = raw & 0xFFFu;
@@ -343,11 +431,19 @@ double NqChTypeILLUMINANCE::RawToDisplayValue(std::uint16_t raw) const {
     if (v > 100) return static_cast<double>(static_cast<long long>(v * 10 + 0.1)) / 10;
     return v;
 }
-std::wstring NqChTypeILLUMINANCE::GetUnitText() const { return L"lx"; }
+std::wstring NqChTypeILLUMINANCE::GetUnitText() const {
+    return L"lx";
+}
 
-std::vector<std::uint8_t> NqChTypeILLUMINANCE_CUMULATIVE::GetNoDataBytes() const { return {}; }
-bool NqChTypeILLUMINANCE_CUMULATIVE::IsNoData(std::uint16_t) const { return false; }
-std::uint16_t NqChTypeILLUMINANCE_CUMULATIVE::GetMaxRaw() const { return 0xFABE; }
+std::vector<std::uint8_t> NqChTypeILLUMINANCE_CUMULATIVE::GetNoDataBytes() const {
+    return {};
+}
+bool NqChTypeILLUMINANCE_CUMULATIVE::IsNoData(std::uint16_t) const {
+    return false;
+}
+std::uint16_t NqChTypeILLUMINANCE_CUMULATIVE::GetMaxRaw() const {
+    return 0xFABE;
+}
 double NqChTypeILLUMINANCE_CUMULATIVE::RawToValue(std::uint16_t raw) const {
     return ScaledToValue(RawToScaled(raw), 0);
 }
@@ -366,9 +462,13 @@ double NqChTypeILLUMINANCE_CUMULATIVE::RawToDisplayValue(std::uint16_t raw) cons
     double rounded;
     return RoundCumulative(v, rounded) ? rounded : v;
 }
-std::wstring NqChTypeILLUMINANCE_CUMULATIVE::GetUnitText() const { return L"lxh"; }
+std::wstring NqChTypeILLUMINANCE_CUMULATIVE::GetUnitText() const {
+    return L"lxh";
+}
 
-std::uint16_t NqChTypeUV_INTENSITY::GetMaxRaw() const { return 0x99E7; }
+std::uint16_t NqChTypeUV_INTENSITY::GetMaxRaw() const {
+    return 0x99E7;
+}
 double NqChTypeUV_INTENSITY::RawToValue(std::uint16_t raw) const {
     return ScaledToValue(RawToScaled(raw), 3);
 }
@@ -384,11 +484,19 @@ void NqChTypeUV_INTENSITY::FormatValue(std::uint16_t raw, std::wstring& out) con
 double NqChTypeUV_INTENSITY::RawToDisplayValue(std::uint16_t raw) const {
     return RoundFine(RawToValue(raw));
 }
-std::wstring NqChTypeUV_INTENSITY::GetUnitText() const { return L"W/cm2"; }
+std::wstring NqChTypeUV_INTENSITY::GetUnitText() const {
+    return L"W/cm2";
+}
 
-std::vector<std::uint8_t> NqChTypeUV_INTENSITY_CUMULATIVE::GetNoDataBytes() const { return {}; }
-bool NqChTypeUV_INTENSITY_CUMULATIVE::IsNoData(std::uint16_t) const { return false; }
-std::uint16_t NqChTypeUV_INTENSITY_CUMULATIVE::GetMaxRaw() const { return 0xEEED; }
+std::vector<std::uint8_t> NqChTypeUV_INTENSITY_CUMULATIVE::GetNoDataBytes() const {
+    return {};
+}
+bool NqChTypeUV_INTENSITY_CUMULATIVE::IsNoData(std::uint16_t) const {
+    return false;
+}
+std::uint16_t NqChTypeUV_INTENSITY_CUMULATIVE::GetMaxRaw() const {
+    return 0xEEED;
+}
 double NqChTypeUV_INTENSITY_CUMULATIVE::RawToValue(std::uint16_t raw) const {
     return ScaledToValue(RawToScaled(raw), 6);
 }
@@ -407,18 +515,24 @@ double NqChTypeUV_INTENSITY_CUMULATIVE::RawToDisplayValue(std::uint16_t raw) con
     double rounded;
     return RoundCumulative(v, rounded) ? rounded : RoundFine(v);
 }
-std::wstring NqChTypeUV_INTENSITY_CUMULATIVE::GetUnitText() const { return L"W/cm2h"; }
+std::wstring NqChTypeUV_INTENSITY_CUMULATIVE::GetUnitText() const {
+    return L"W/cm2h";
+}
 
 // ---- plain 16-bit codes ----
 
-int NqChTypePrimitiveUINT16::GetRawSize() const { return 2; }
+int NqChTypePrimitiveUINT16::GetRawSize() const {
+    return 2;
+}
 std::uint16_t NqChTypePrimitiveUINT16::NextRaw(std::uint16_t raw) const {
     return raw < GetMaxRaw() ? static_cast<std::uint16_t>(raw + 1) : raw;
 }
 std::uint16_t NqChTypePrimitiveUINT16::PrevRaw(std::uint16_t raw) const {
     return raw > GetMinRaw() ? static_cast<std::uint16_t>(raw - 1) : raw;
 }
-int NqChTypePrimitiveUINT16::RawToScaled(std::uint16_t raw) const { return raw; }
+int NqChTypePrimitiveUINT16::RawToScaled(std::uint16_t raw) const {
+    return raw;
+}
 std::uint16_t NqChTypePrimitiveUINT16::ScaledToRaw(int scaled) const {
     return static_cast<std::uint16_t>(scaled);
 }
@@ -432,18 +546,36 @@ void NqChTypePrimitiveUINT16::FormatValue(std::uint16_t raw, std::wstring& out) 
     out = IntegerText(RawToScaled(raw));
 }
 
-std::vector<std::uint8_t> NqChTypePULSE_PQW89::GetNoDataBytes() const { return {0xEE, 0xEE}; }
-bool NqChTypePULSE_PQW89::IsNoData(std::uint16_t raw) const { return (raw & 0x8000) != 0; }
-std::uint16_t NqChTypePULSE_PQW89::GetMaxRaw() const { return 0x3FFF; }
-std::uint16_t NqChTypePULSE_PQW89::GetMinRaw() const { return 0; }
-std::wstring NqChTypePULSE_PQW89::GetUnitText() const { return L"pulse"; }
+std::vector<std::uint8_t> NqChTypePULSE_PQW89::GetNoDataBytes() const {
+    return {0xEE, 0xEE};
+}
+bool NqChTypePULSE_PQW89::IsNoData(std::uint16_t raw) const {
+    return (raw & 0x8000) != 0;
+}
+std::uint16_t NqChTypePULSE_PQW89::GetMaxRaw() const {
+    return 0x3FFF;
+}
+std::uint16_t NqChTypePULSE_PQW89::GetMinRaw() const {
+    return 0;
+}
+std::wstring NqChTypePULSE_PQW89::GetUnitText() const {
+    return L"pulse";
+}
 
-std::vector<std::uint8_t> NqChTypeVOLTAGE_PQW89::GetNoDataBytes() const { return {0xEE, 0xEE}; }
-bool NqChTypeVOLTAGE_PQW89::IsNoData(std::uint16_t raw) const { return (raw & 0x8000) != 0; }
-std::uint16_t NqChTypeVOLTAGE_PQW89::GetMaxRaw() const { return 0x3FFF; }
+std::vector<std::uint8_t> NqChTypeVOLTAGE_PQW89::GetNoDataBytes() const {
+    return {0xEE, 0xEE};
+}
+bool NqChTypeVOLTAGE_PQW89::IsNoData(std::uint16_t raw) const {
+    return (raw & 0x8000) != 0;
+}
+std::uint16_t NqChTypeVOLTAGE_PQW89::GetMaxRaw() const {
+    return 0x3FFF;
+}
 // Above the maximum on purpose: the stepping compares codes, not sign-magnitude values, so no
 // code steps down.
-std::uint16_t NqChTypeVOLTAGE_PQW89::GetMinRaw() const { return 0x7FFF; }
+std::uint16_t NqChTypeVOLTAGE_PQW89::GetMinRaw() const {
+    return 0x7FFF;
+}
 int NqChTypeVOLTAGE_PQW89::RawToScaled(std::uint16_t raw) const {
     const int magnitude = raw & 0x3FFF;
     return (raw & 0x4000) ? -magnitude : magnitude;
@@ -471,18 +603,38 @@ void NqChTypeVOLTAGE_PQW89::FormatRaw(std::uint16_t raw, bool withUnit, std::wst
 void NqChTypeVOLTAGE_PQW89::FormatValue(std::uint16_t raw, std::wstring& out) const {
     FixedPointText(RawToScaled(raw), 3, out);
 }
-std::wstring NqChTypeVOLTAGE_PQW89::GetUnitText() const { return L"V"; }
+std::wstring NqChTypeVOLTAGE_PQW89::GetUnitText() const {
+    return L"V";
+}
 
-std::vector<std::uint8_t> NqChTypePULSE_KVX848::GetNoDataBytes() const { return {0x02, 0xF0}; }
-bool NqChTypePULSE_KVX848::IsNoData(std::uint16_t raw) const { return raw > 0xEFFF; }
-std::uint16_t NqChTypePULSE_KVX848::GetMaxRaw() const { return 0xEFFF; }
-std::uint16_t NqChTypePULSE_KVX848::GetMinRaw() const { return 0; }
-std::wstring NqChTypePULSE_KVX848::GetUnitText() const { return L"pulse"; }
+std::vector<std::uint8_t> NqChTypePULSE_KVX848::GetNoDataBytes() const {
+    return {0x02, 0xF0};
+}
+bool NqChTypePULSE_KVX848::IsNoData(std::uint16_t raw) const {
+    return raw > 0xEFFF;
+}
+std::uint16_t NqChTypePULSE_KVX848::GetMaxRaw() const {
+    return 0xEFFF;
+}
+std::uint16_t NqChTypePULSE_KVX848::GetMinRaw() const {
+    return 0;
+}
+std::wstring NqChTypePULSE_KVX848::GetUnitText() const {
+    return L"pulse";
+}
 
-std::vector<std::uint8_t> NqChTypeHZF3_UINT16::GetNoDataBytes() const { return {0xFF, 0xFF}; }
-bool NqChTypeHZF3_UINT16::IsNoData(std::uint16_t raw) const { return raw > 0xEFFF; }
-std::uint16_t NqChTypeHZF3_UINT16::GetMaxRaw() const { return 0xEFFF; }
-std::uint16_t NqChTypeHZF3_UINT16::GetMinRaw() const { return 0; }
+std::vector<std::uint8_t> NqChTypeHZF3_UINT16::GetNoDataBytes() const {
+    return {0xFF, 0xFF};
+}
+bool NqChTypeHZF3_UINT16::IsNoData(std::uint16_t raw) const {
+    return raw > 0xEFFF;
+}
+std::uint16_t NqChTypeHZF3_UINT16::GetMaxRaw() const {
+    return 0xEFFF;
+}
+std::uint16_t NqChTypeHZF3_UINT16::GetMinRaw() const {
+    return 0;
+}
 void NqChTypeHZF3_UINT16::FormatRaw(std::uint16_t raw, bool, std::wstring& out) const {
     if (IsNoData(raw)) {
         out = L"----";
@@ -490,38 +642,66 @@ void NqChTypeHZF3_UINT16::FormatRaw(std::uint16_t raw, bool, std::wstring& out) 
     }
     FormatValue(raw, out);
 }
-std::wstring NqChTypeHZF3_UINT16::GetUnitText() const { return L""; }
+std::wstring NqChTypeHZF3_UINT16::GetUnitText() const {
+    return L"";
+}
 
 // ---- 32-bit counts ----
 
-int NqChTypePrimitiveUINT32::GetRawSize() const { return 4; }
-bool NqChTypePrimitiveUINT32::IsNoData(std::uint16_t) const { Prohibited(); }
-bool NqChTypePrimitiveUINT32::IsNoData32(std::uint32_t) const { return false; }
-std::uint16_t NqChTypePrimitiveUINT32::GetMaxRaw() const { Prohibited(); }
-std::uint32_t NqChTypePrimitiveUINT32::GetMaxRaw32() const { return 0xFFFFFFFFu; }
-std::uint16_t NqChTypePrimitiveUINT32::GetMinRaw() const { Prohibited(); }
-std::uint32_t NqChTypePrimitiveUINT32::GetMinRaw32() const { return 0; }
-std::uint16_t NqChTypePrimitiveUINT32::NextRaw(std::uint16_t) const { Prohibited(); }
+int NqChTypePrimitiveUINT32::GetRawSize() const {
+    return 4;
+}
+bool NqChTypePrimitiveUINT32::IsNoData(std::uint16_t) const {
+    Prohibited();
+}
+bool NqChTypePrimitiveUINT32::IsNoData32(std::uint32_t) const {
+    return false;
+}
+std::uint16_t NqChTypePrimitiveUINT32::GetMaxRaw() const {
+    Prohibited();
+}
+std::uint32_t NqChTypePrimitiveUINT32::GetMaxRaw32() const {
+    return 0xFFFFFFFFu;
+}
+std::uint16_t NqChTypePrimitiveUINT32::GetMinRaw() const {
+    Prohibited();
+}
+std::uint32_t NqChTypePrimitiveUINT32::GetMinRaw32() const {
+    return 0;
+}
+std::uint16_t NqChTypePrimitiveUINT32::NextRaw(std::uint16_t) const {
+    Prohibited();
+}
 std::uint32_t NqChTypePrimitiveUINT32::NextRaw32(std::uint32_t raw) const {
     return raw < 0xFFFFFFFFu ? raw + 1 : raw;
 }
-std::uint16_t NqChTypePrimitiveUINT32::PrevRaw(std::uint16_t) const { Prohibited(); }
+std::uint16_t NqChTypePrimitiveUINT32::PrevRaw(std::uint16_t) const {
+    Prohibited();
+}
 std::uint32_t NqChTypePrimitiveUINT32::PrevRaw32(std::uint32_t raw) const {
     return raw > 0 ? raw - 1 : raw;
 }
-int NqChTypePrimitiveUINT32::RawToScaled(std::uint16_t) const { Prohibited(); }
+int NqChTypePrimitiveUINT32::RawToScaled(std::uint16_t) const {
+    Prohibited();
+}
 int NqChTypePrimitiveUINT32::RawToScaled32(std::uint32_t raw) const {
     return static_cast<int>(raw);
 }
-std::uint16_t NqChTypePrimitiveUINT32::ScaledToRaw(int) const { Prohibited(); }
+std::uint16_t NqChTypePrimitiveUINT32::ScaledToRaw(int) const {
+    Prohibited();
+}
 std::uint32_t NqChTypePrimitiveUINT32::ScaledToRaw32(int scaled) const {
     return static_cast<std::uint32_t>(scaled);
 }
-double NqChTypePrimitiveUINT32::RawToValue(std::uint16_t) const { Prohibited(); }
+double NqChTypePrimitiveUINT32::RawToValue(std::uint16_t) const {
+    Prohibited();
+}
 double NqChTypePrimitiveUINT32::RawToValue32(std::uint32_t raw) const {
     return static_cast<std::int32_t>(raw);
 }
-std::uint16_t NqChTypePrimitiveUINT32::ValueToRaw(double) const { Prohibited(); }
+std::uint16_t NqChTypePrimitiveUINT32::ValueToRaw(double) const {
+    Prohibited();
+}
 // Counts up to 0xFFFFFFFF stay what they are; anything outside the 32-bit range saturates.
 std::uint32_t NqChTypePrimitiveUINT32::ValueToRaw32(double value) const {
     const double v = std::floor(value + 0.1);
@@ -536,20 +716,34 @@ void NqChTypePrimitiveUINT32::FormatRaw(std::uint16_t, bool, std::wstring&) cons
 void NqChTypePrimitiveUINT32::FormatRaw32(std::uint32_t, bool, std::wstring&) const {
     Prohibited();
 }
-void NqChTypePrimitiveUINT32::FormatValue(std::uint16_t, std::wstring&) const { Prohibited(); }
-void NqChTypePrimitiveUINT32::FormatValueA(std::uint16_t, std::string&) const { Prohibited(); }
+void NqChTypePrimitiveUINT32::FormatValue(std::uint16_t, std::wstring&) const {
+    Prohibited();
+}
+void NqChTypePrimitiveUINT32::FormatValueA(std::uint16_t, std::string&) const {
+    Prohibited();
+}
 
-std::vector<std::uint8_t> NqChTypePULSE_KVX848_CUMULATIVE::GetNoDataBytes() const { return {}; }
-std::wstring NqChTypePULSE_KVX848_CUMULATIVE::GetUnitText() const { return L"pulse"; }
+std::vector<std::uint8_t> NqChTypePULSE_KVX848_CUMULATIVE::GetNoDataBytes() const {
+    return {};
+}
+std::wstring NqChTypePULSE_KVX848_CUMULATIVE::GetUnitText() const {
+    return L"pulse";
+}
 
 // ---- small floating codes ----
 
-int NqChTypeFloatingPointNumberType0::GetRawSize() const { return 2; }
+int NqChTypeFloatingPointNumberType0::GetRawSize() const {
+    return 2;
+}
 bool NqChTypeFloatingPointNumberType0::IsNoData(std::uint16_t raw) const {
     return raw >= 0xF000 && raw <= 0xF00F;
 }
-std::uint16_t NqChTypeFloatingPointNumberType0::GetMaxRaw() const { return 0x7FFF; }
-std::uint16_t NqChTypeFloatingPointNumberType0::GetMinRaw() const { return 0xF000; }
+std::uint16_t NqChTypeFloatingPointNumberType0::GetMaxRaw() const {
+    return 0x7FFF;
+}
+std::uint16_t NqChTypeFloatingPointNumberType0::GetMinRaw() const {
+    return 0xF000;
+}
 std::uint16_t NqChTypeFloatingPointNumberType0::NextRaw(std::uint16_t raw) const {
     const unsigned e = (raw >> 12) & 7u, m = raw & 0xFFFu;
     if ((raw & 0x8000) == 0) {
@@ -607,7 +801,9 @@ void NqChTypeVOLTAGE_100_MICRO_V::FormatValue(std::uint16_t raw, std::wstring& o
 double NqChTypeVOLTAGE_100_MICRO_V::RawToDisplayValue(std::uint16_t raw) const {
     return RoundFine(RawToValue(raw));
 }
-std::wstring NqChTypeVOLTAGE_100_MICRO_V::GetUnitText() const { return L"mV"; }
+std::wstring NqChTypeVOLTAGE_100_MICRO_V::GetUnitText() const {
+    return L"mV";
+}
 
 std::vector<std::uint8_t> NqChTypeCURRENT_10_MICRO_A::GetNoDataBytes() const {
     return {0x0F, 0xF0};
@@ -625,9 +821,13 @@ void NqChTypeCURRENT_10_MICRO_A::FormatRaw(std::uint16_t raw, bool withUnit,
 void NqChTypeCURRENT_10_MICRO_A::FormatValue(std::uint16_t raw, std::wstring& out) const {
     FixedPointText(RawToScaled(raw), 2, out);
 }
-std::wstring NqChTypeCURRENT_10_MICRO_A::GetUnitText() const { return L"mA"; }
+std::wstring NqChTypeCURRENT_10_MICRO_A::GetUnitText() const {
+    return L"mA";
+}
 
-std::vector<std::uint8_t> NqChTypeCO2::GetNoDataBytes() const { return {0x00, 0xF0}; }
+std::vector<std::uint8_t> NqChTypeCO2::GetNoDataBytes() const {
+    return {0x00, 0xF0};
+}
 double NqChTypeCO2::RawToValue(std::uint16_t raw) const {
     return ScaledToValue(RawToScaled(raw), 0);
 }
@@ -637,7 +837,9 @@ std::uint16_t NqChTypeCO2::ValueToRaw(double value) const {
 void NqChTypeCO2::FormatValue(std::uint16_t raw, std::wstring& out) const {
     out = IntegerText(RawToScaled(raw));
 }
-std::wstring NqChTypeCO2::GetUnitText() const { return L"ppm"; }
+std::wstring NqChTypeCO2::GetUnitText() const {
+    return L"ppm";
+}
 
 std::vector<std::uint8_t> NqChTypeLX_100_MICRO_DB::GetNoDataBytes() const {
     return {0x0F, 0xF0};
@@ -654,26 +856,42 @@ void NqChTypeLX_100_MICRO_DB::FormatValue(std::uint16_t raw, std::wstring& out) 
 double NqChTypeLX_100_MICRO_DB::RawToDisplayValue(std::uint16_t raw) const {
     return RoundFine(RawToValue(raw));
 }
-std::wstring NqChTypeLX_100_MICRO_DB::GetUnitText() const { return L"dB"; }
+std::wstring NqChTypeLX_100_MICRO_DB::GetUnitText() const {
+    return L"dB";
+}
 
 // ---- unknown codes ----
 
-std::vector<std::uint8_t> NqChTypeNull::GetNoDataBytes() const { return {}; }
-int NqChTypeNull::GetRawSize() const { return 0; }
-bool NqChTypeNull::IsNoData(std::uint16_t) const { return false; }
-std::uint16_t NqChTypeNull::GetMaxRaw() const { return 0xFFFF; }
-std::uint16_t NqChTypeNull::GetMinRaw() const { return 0; }
+std::vector<std::uint8_t> NqChTypeNull::GetNoDataBytes() const {
+    return {};
+}
+int NqChTypeNull::GetRawSize() const {
+    return 0;
+}
+bool NqChTypeNull::IsNoData(std::uint16_t) const {
+    return false;
+}
+std::uint16_t NqChTypeNull::GetMaxRaw() const {
+    return 0xFFFF;
+}
+std::uint16_t NqChTypeNull::GetMinRaw() const {
+    return 0;
+}
 std::uint16_t NqChTypeNull::NextRaw(std::uint16_t raw) const {
     return static_cast<std::uint16_t>(raw + 1);
 }
 std::uint16_t NqChTypeNull::PrevRaw(std::uint16_t raw) const {
     return static_cast<std::uint16_t>(raw - 1);
 }
-int NqChTypeNull::RawToScaled(std::uint16_t raw) const { return raw; }
+int NqChTypeNull::RawToScaled(std::uint16_t raw) const {
+    return raw;
+}
 std::uint16_t NqChTypeNull::ScaledToRaw(int scaled) const {
     return static_cast<std::uint16_t>(scaled);
 }
-double NqChTypeNull::RawToValue(std::uint16_t raw) const { return raw; }
+double NqChTypeNull::RawToValue(std::uint16_t raw) const {
+    return raw;
+}
 std::uint16_t NqChTypeNull::ValueToRaw(double value) const {
     return static_cast<std::uint16_t>(SaturatedInt(value));
 }
@@ -683,7 +901,9 @@ void NqChTypeNull::FormatRaw(std::uint16_t raw, bool, std::wstring& out) const {
 void NqChTypeNull::FormatValue(std::uint16_t raw, std::wstring& out) const {
     out = IntegerText(RawToScaled(raw));
 }
-std::wstring NqChTypeNull::GetUnitText() const { return L""; }
+std::wstring NqChTypeNull::GetUnitText() const {
+    return L"";
+}
 
 // ---- the instances ----
 
@@ -711,34 +931,54 @@ constinit const NqChTypeNull NqChTypeNull::instance{};
 const NqChTypeBase* GetNqChType(int typeCode) {
     switch (typeCode) {
         case 13:
-        case 269: return &NqChTypeCELSIUS::instance;
-        case 14: return &NqChTypeFAHRENHEIT::instance;
+        case 269:
+            return &NqChTypeCELSIUS::instance;
+        case 14:
+            return &NqChTypeFAHRENHEIT::instance;
         case 208:
-        case 464: return &NqChTypeHUMIDITY::instance;
+        case 464:
+            return &NqChTypeHUMIDITY::instance;
         case 209:
-        case 465: return &NqChTypeHUMIDITY_H::instance;
-        case 65: return &NqChTypeATMOSPHERIC_PRESSURE::instance;
-        case 67: return &NqChTypeATMOSPHERIC_PRESSURE_H::instance;
-        case 73: return &NqChTypeILLUMINANCE::instance;
-        case 329: return &NqChTypeILLUMINANCE_CUMULATIVE::instance;
-        case 85: return &NqChTypeUV_INTENSITY::instance;
-        case 341: return &NqChTypeUV_INTENSITY_CUMULATIVE::instance;
-        case 352: return &NqChTypePULSE_PQW89::instance;
-        case 384: return &NqChTypeVOLTAGE_PQW89::instance;
+        case 465:
+            return &NqChTypeHUMIDITY_H::instance;
+        case 65:
+            return &NqChTypeATMOSPHERIC_PRESSURE::instance;
+        case 67:
+            return &NqChTypeATMOSPHERIC_PRESSURE_H::instance;
+        case 73:
+            return &NqChTypeILLUMINANCE::instance;
+        case 329:
+            return &NqChTypeILLUMINANCE_CUMULATIVE::instance;
+        case 85:
+            return &NqChTypeUV_INTENSITY::instance;
+        case 341:
+            return &NqChTypeUV_INTENSITY_CUMULATIVE::instance;
+        case 352:
+            return &NqChTypePULSE_PQW89::instance;
+        case 384:
+            return &NqChTypeVOLTAGE_PQW89::instance;
         case 77:
-        case 78: return &NqChTypePULSE_KVX848::instance;
+        case 78:
+            return &NqChTypePULSE_KVX848::instance;
         case 1001:
         case 1002:
-        case 1003: return &NqChTypeHZF3_UINT16::instance;
+        case 1003:
+            return &NqChTypeHZF3_UINT16::instance;
         case 333:
         case 334:
         case 589:
-        case 590: return &NqChTypePULSE_KVX848_CUMULATIVE::instance;
-        case 146: return &NqChTypeVOLTAGE_100_MICRO_V::instance;
-        case 129: return &NqChTypeCURRENT_10_MICRO_A::instance;
-        case 66: return &NqChTypeCO2::instance;
-        case 154: return &NqChTypeLX_100_MICRO_DB::instance;
-        default: return &NqChTypeNull::instance;
+        case 590:
+            return &NqChTypePULSE_KVX848_CUMULATIVE::instance;
+        case 146:
+            return &NqChTypeVOLTAGE_100_MICRO_V::instance;
+        case 129:
+            return &NqChTypeCURRENT_10_MICRO_A::instance;
+        case 66:
+            return &NqChTypeCO2::instance;
+        case 154:
+            return &NqChTypeLX_100_MICRO_DB::instance;
+        default:
+            return &NqChTypeNull::instance;
     }
 }
 

@@ -67,11 +67,13 @@ SampleList Samples(const std::string& kind, std::size_t n) {
         const double smooth = 1200 + 300 * std::sin(i / 400.0);
         if (kind == "smooth") s[i] = static_cast<std::uint16_t>(smooth);
         if (kind == "noisy")
-            s[i] = static_cast<std::uint16_t>(smooth + std::uniform_int_distribution(-150, 150)(random));
+            s[i] = static_cast<std::uint16_t>(smooth +
+                                              std::uniform_int_distribution(-150, 150)(random));
         // Gaps of every length, and samples standing alone between them.
         if (kind == "broken")
-            s[i] = (i / 37) % 3 == 1 || (i % 211 < 40 && i % 7 != 0) ? kNoData
-                                                                     : static_cast<std::uint16_t>(smooth);
+            s[i] = (i / 37) % 3 == 1 || (i % 211 < 40 && i % 7 != 0)
+                       ? kNoData
+                       : static_cast<std::uint16_t>(smooth);
         // Steps far bigger than the neighbouring columns' spans.
         if (kind == "steps") s[i] = static_cast<std::uint16_t>((i / 61) % 2 ? 1900 : 600);
     }
@@ -112,9 +114,8 @@ TEST(ScreenCurves, EachColumnSpansTheRowsOfTheLinesDrawnOneByOne) {
                 if (screen[x] != lines[x]) {
                     if (++differ <= 5)
                         ADD_FAILURE() << kind << " zoom " << zoom << " column " << x << ": rows "
-                                      << screen[x].first << ".." << screen[x].second
-                                      << " against " << lines[x].first << ".."
-                                      << lines[x].second;
+                                      << screen[x].first << ".." << screen[x].second << " against "
+                                      << lines[x].first << ".." << lines[x].second;
                 }
             }
             EXPECT_EQ(differ, 0) << kind << " zoom " << zoom;
@@ -193,8 +194,7 @@ TEST(CurvexViewPicture, ACursorDragDrawsOverTheKeptCurvesAndAChangedViewIsDrawnA
                               during.GetBlue(x, y) == before.GetBlue(x, y);
             if (x == to) {
                 if (y == g.top || y == g.bottom) continue;  // the line's smoothed ends
-                EXPECT_EQ(wxColour(during.GetRed(x, y), during.GetGreen(x, y),
-                                   during.GetBlue(x, y))
+                EXPECT_EQ(wxColour(during.GetRed(x, y), during.GetGreen(x, y), during.GetBlue(x, y))
                               .GetRGB(),
                           cursor.GetRGB())
                     << x << "," << y;

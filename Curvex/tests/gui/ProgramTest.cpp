@@ -10,12 +10,12 @@
 #include <optional>
 #include <thread>
 
-#include "tests/Kv3Fixture.h"
-#include "nq/uitest/XWindows.h"
 #include "nq/instance.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/wait.h"
+#include "tests/Kv3Fixture.h"
 
 extern char** environ;
 
@@ -29,7 +29,7 @@ const std::string kTitle = "カーヴェクス";
 using nq::testing::Child;
 
 class CurvexProgram : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"curvexprog"};
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.file("run")};

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-#include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
@@ -159,13 +159,15 @@ TEST_F(CurvexUser, EveryRowOfTheChannelListIsInViewAtTheSmallestAndTheLargestSiz
         }
         // The window manager's answer to the new size: the view's size holds still.
         wxSize last;
-        WaitFor([&] {
-            const wxSize now = view_->GetClientSize();
-            const bool still = now == last;
-            last = now;
-            WaitFor([] { return false; }, 1s);
-            return still;
-        }, 15s);
+        WaitFor(
+            [&] {
+                const wxSize now = view_->GetClientSize();
+                const bool still = now == last;
+                last = now;
+                WaitFor([] { return false; }, 1s);
+                return still;
+            },
+            15s);
         // Near its least height: a window manager may still add a bar's height it had not
         // counted when the size was asked for.
         if (!maximised) EXPECT_LE(frame_->GetSize().y, 490);
@@ -188,7 +190,8 @@ TEST_F(CurvexUser, EveryRowOfTheChannelListIsInViewAtTheSmallestAndTheLargestSiz
         ASSERT_EQ(bands.size(), 8u);
         // Each row's band ends at the next row's frame line; the last, below which no frame
         // comes, is not shorter than the others: it is not cut.
-        for (int i = 1; i < 7; ++i) EXPECT_EQ(bands[i], bands[0]) << ::testing::PrintToString(bands);
+        for (int i = 1; i < 7; ++i)
+            EXPECT_EQ(bands[i], bands[0]) << ::testing::PrintToString(bands);
         EXPECT_GE(bands[7], bands[0]) << ::testing::PrintToString(bands);
         // The graph keeps a height of its own.
         EXPECT_GT(view_->GraphRect().height(), 40);

@@ -28,24 +28,24 @@
 #include "view/ViewCommands.h"
 
 // The dialogs, printing and the clipboard.
+#include <gtk/gtk.h>
 #include <wx/button.h>
-#include <wx/menu.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
-#include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/gtk/print.h>
+#include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/print.h>
-#include <gtk/gtk.h>
-#include <wx/timer.h>
 #include <wx/scrolbar.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "dialogs/TextFormatDlg_ui.h"
 #include "dialogs/ViewDialogs_ui.h"
@@ -272,8 +272,7 @@ TEST_F(CurvexView, ReplaceForgetsTheCalculationRangeAndAScrollRefreshesTheList) 
     const ChannelSlots& slots = view->Graph().Slots();
     const auto listed = [&] {
         return InfoRowTexts(slots[0], 0, view->Cursors().a, view->Cursors().b,
-                            view->CalculationRange().start, view->CalculationRange().end,
-                            false)[4];
+                            view->CalculationRange().start, view->CalculationRange().end, false)[4];
     };
     EXPECT_EQ(list->GetItemText(4, 0), listed());
     const std::string before = list->GetItemText(4, 0);
@@ -310,9 +309,7 @@ struct QueueAnswers : Answers {
         ShowModalFor(parent);
         return LoadMode::Join;
     }
-    void ShowCannotOpen(wxWindow*, const std::string& path) override {
-        cannotOpen.push_back(path);
-    }
+    void ShowCannotOpen(wxWindow*, const std::string& path) override { cannotOpen.push_back(path); }
 };
 
 // Files dropped together are asked about and opened in turn, first file first; a file handed
@@ -418,7 +415,8 @@ TEST_F(CurvexView, FileDialogsStartInTheFolderOfTheFileShown) {
     EXPECT_EQ(data.GetFilename().utf8_string(), folder + "/shown.pdf");
     auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
     ASSERT_NE(native, nullptr);
-    const gchar* uri = gtk_print_settings_get(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI);
+    const gchar* uri =
+        gtk_print_settings_get(native->GetPrintConfig(), GTK_PRINT_SETTINGS_OUTPUT_URI);
     ASSERT_NE(uri, nullptr);
     gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
     ASSERT_NE(path, nullptr);

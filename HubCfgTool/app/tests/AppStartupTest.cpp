@@ -39,9 +39,12 @@ TEST(AppStartup, DirectoryPart) {
         const char* path;
         const char* want;
     } cases[] = {
-        {"/opt/nq/HubCfgTool", "/opt/nq"}, {"C:\\Program\\HubCfgTool.exe", "C:\\Program"},
-        {"HubCfgTool", ""},                {"/HubCfgTool", ""},
-        {"", ""},                          {"a/b\\c", "a/b"},
+        {"/opt/nq/HubCfgTool", "/opt/nq"},
+        {"C:\\Program\\HubCfgTool.exe", "C:\\Program"},
+        {"HubCfgTool", ""},
+        {"/HubCfgTool", ""},
+        {"", ""},
+        {"a/b\\c", "a/b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -73,7 +76,10 @@ TEST(AppStartup, CreateFolderTreeMakesEveryMissingLevel) {
     EXPECT_TRUE(CreateFolderTree(dir.file("a/b/c")));  // already there
     EXPECT_FALSE(CreateFolderTree(""));
     // A file in the way is no folder.
-    { std::FILE* f = std::fopen(dir.file("file").c_str(), "w"); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(dir.file("file").c_str(), "w");
+        std::fclose(f);
+    }
     EXPECT_FALSE(CreateFolderTree(dir.file("file")));
     EXPECT_FALSE(CreateFolderTree(dir.file("file/sub")));
 }
@@ -83,16 +89,16 @@ TEST(AppStartup, DataFolderUnderTheDocumentsFolderIsKept) {
     ResetDataFolderCache();
     {
         nq::testing::ScopedEnv docs("XDG_DOCUMENTS_DIR", dir.file("docs"));
-        EXPECT_EQ(GetDataFolder(),
-                  nq::codepage::utf8ToWide(dir.file("docs")) + L"/Norvaq Corp/KVX-844DC for Windows");
+        EXPECT_EQ(GetDataFolder(), nq::codepage::utf8ToWide(dir.file("docs")) +
+                                       L"/Norvaq Corp/KVX-844DC for Windows");
         EXPECT_TRUE(CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder())));
         EXPECT_TRUE(fs::is_directory(dir.file("docs/Norvaq Corp/KVX-844DC for Windows/Settings")));
     }
     {
         // Built once for the life of the process.
         nq::testing::ScopedEnv docs("XDG_DOCUMENTS_DIR", dir.file("elsewhere"));
-        EXPECT_EQ(GetDataFolder(),
-                  nq::codepage::utf8ToWide(dir.file("docs")) + L"/Norvaq Corp/KVX-844DC for Windows");
+        EXPECT_EQ(GetDataFolder(), nq::codepage::utf8ToWide(dir.file("docs")) +
+                                       L"/Norvaq Corp/KVX-844DC for Windows");
     }
     ResetDataFolderCache();
 }

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStuff.h"
 #include "ComTextConvert.h"
-#include "app/ExecResultText.h"
 #include "Executor844.h"
 #include "ExecutorTestCommands.h"
 #include "FakeLink.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
 #include "nq/pump.h"
 #include "nq/wait.h"
 

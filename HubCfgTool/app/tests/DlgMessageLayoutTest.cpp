@@ -70,9 +70,9 @@ TEST(DlgMessageLayout, AShortLineKeepsTheDialogAtLeast250Wide) {
     const DlgMessagePlacement p = PlaceDlgMessage(g, 0, 20, 17);
     EXPECT_EQ(p.windowWidth, 250);
     EXPECT_EQ(p.windowHeight, 96);
-    EXPECT_EQ(p.text.x, (250 - 20) / 2);               // style 0 centres the text
-    EXPECT_EQ(p.text.y, 12 + (35 - 19) / 2);           // and its line in the text's box
-    EXPECT_EQ(p.first.x, (250 - 87) / 2);              // the single button centred
+    EXPECT_EQ(p.text.x, (250 - 20) / 2);      // style 0 centres the text
+    EXPECT_EQ(p.text.y, 12 + (35 - 19) / 2);  // and its line in the text's box
+    EXPECT_EQ(p.first.x, (250 - 87) / 2);     // the single button centred
 }
 
 TEST(DlgMessageLayout, AWideLineWidensTheDialogByWhatItNeedsBeyondTheTextControl) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "ExecResult.h"
-#include "app/ExecResultText.h"
 #include "Scmd.h"
 #include "TFrame.h"
 #include "Tcmd.h"
+#include "app/ExecResultText.h"
 #include "nq/codepage.h"
 
 namespace {
@@ -85,8 +85,9 @@ TEST(TcmdFailureText, NamesTheCommandAndItsJudgement) {
         SCOPED_TRACE(c.name);
         Tcmd cmd(c.name);
         const std::string status = c.status;
-        cmd.parseFrame(Icmd::StateFirst,
-                       BuildTFrame({{"STATUS", TFrameBytes(status.begin(), status.end())}}, c.name));
+        cmd.parseFrame(
+            Icmd::StateFirst,
+            BuildTFrame({{"STATUS", TFrameBytes(status.begin(), status.end())}}, c.name));
         EXPECT_EQ(TcmdFailureText(cmd), c.want);
     }
 }

@@ -20,7 +20,8 @@ using nq::testing::ScopedEnv;
 TEST(LocaleText, JapaneseFromTheOwnTableEnglishFromALibraryNumbersStayC) {
     ScopedEnv language("LANGUAGE", std::nullopt);
     std::vector<std::string> lines;
-    nq::log::setSink([&](nq::log::Level, const char*, const std::string& m) { lines.push_back(m); });
+    nq::log::setSink(
+        [&](nq::log::Level, const char*, const std::string& m) { lines.push_back(m); });
     std::setlocale(LC_ALL, "C");
 
     EXPECT_EQ(ApplyLocaleFromText(), "ja");  // "Japanese"

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "CmdBase.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
 #include "app/UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

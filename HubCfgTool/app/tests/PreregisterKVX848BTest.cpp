@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStuff.h"
 #include "ComTextConvert.h"
-#include "app/ExecResultText.h"
 #include "FakeLink.h"
 #include "PreregisterKVX848B.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
 
 namespace {
 

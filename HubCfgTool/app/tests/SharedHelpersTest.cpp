@@ -3,9 +3,9 @@
 #include <map>
 
 #include "DateTimeFormat.h"
-#include "params/PrmBase.h"
 #include "app/UiHelpers.h"
 #include "nq/testing.h"
+#include "params/PrmBase.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ TEST(SharedHelpers, IntervalTexts) {
     const struct {
         int seconds;
         const wchar_t* want;
-    } cases[] = {{1, L"1 sec."},    {59, L"59 sec."},  {60, L"1 min."},     {90, L"90 sec."},
-                 {120, L"2 min."},  {3600, L"60 min."}, {3660, L"3660 sec."}, {7200, L"7200 sec."},
-                 {0, L"0 sec."}};
+    } cases[] = {{1, L"1 sec."},       {59, L"59 sec."},     {60, L"1 min."},
+                 {90, L"90 sec."},     {120, L"2 min."},     {3600, L"60 min."},
+                 {3660, L"3660 sec."}, {7200, L"7200 sec."}, {0, L"0 sec."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(FormatInterval(c.seconds), c.want);

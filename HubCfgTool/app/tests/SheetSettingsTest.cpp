@@ -3,12 +3,12 @@
 #include <map>
 #include <vector>
 
-#include "app/AppHelp844DC.h"
 #include "CmdUnitInfo.h"
+#include "app/AppHelp844DC.h"
 #include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
 #include "app/SheetKVX844DC.h"
 #include "app/SheetSettings.h"
+#include "params/PrmBase.h"
 
 namespace {
 
@@ -36,12 +36,19 @@ class FakeView : public SheetView {
 // A page that records what the protocol asked of it.
 class TestPage : public PageSettings {
   public:
-    TestPage(std::wstring caption, bool applyUndo) : PageSettings(std::move(caption)), au(applyUndo) {}
+    TestPage(std::wstring caption, bool applyUndo)
+        : PageSettings(std::move(caption)), au(applyUndo) {}
     bool IsModified() const override { return modified; }
     bool HasApply() const override { return au; }
     bool HasUndo() const override { return au; }
-    void Apply() override { calls.push_back("Apply"); modified = false; }
-    void Undo() override { calls.push_back("Undo"); modified = false; }
+    void Apply() override {
+        calls.push_back("Apply");
+        modified = false;
+    }
+    void Undo() override {
+        calls.push_back("Undo");
+        modified = false;
+    }
     void Help() override { calls.push_back("Help"); }
     void Reload() override { calls.push_back("Reload"); }
     void OnLeave() override { calls.push_back("OnLeave"); }
@@ -157,9 +164,7 @@ TEST_F(SheetSettingsTest, WhileBusyNothingCanBeLeftOrClosedAndTheEndGivesTheCont
     EXPECT_TRUE(view.enabled[kSheetApply]);  // the page still holds its changes
     EXPECT_TRUE(view.enabled[kSheetClose]);
     base->modified = false;
-    {
-        SheetBusyGuard guard(&sheet);
-    }
+    { SheetBusyGuard guard(&sheet); }
     EXPECT_FALSE(view.enabled[kSheetApply]);
 }
 
@@ -176,7 +181,8 @@ TEST_F(SheetSettingsTest, ClosingLeavesTheActivePageUnlessItKeepsItsChanges) {
 // Records the messages the pages show.
 class Recorder : public MessagePresenter {
   public:
-    int DoModal(const std::wstring& caption, const std::wstring& text, int, int, int style) override {
+    int DoModal(const std::wstring& caption, const std::wstring& text, int, int,
+                int style) override {
         shown.push_back(caption + L"|" + text + L"|" + std::to_wstring(style));
         return kIdOk;
     }
@@ -266,7 +272,10 @@ class FakeViewer : public HelpViewer {
         return opens;
     }
     bool IsWindowOpen() const override { return open; }
-    void CloseWindow() override { ++closed; open = false; }
+    void CloseWindow() override {
+        ++closed;
+        open = false;
+    }
     std::vector<int> topics;
     std::wstring lastFile;
     bool opens = true, open = false;
@@ -297,9 +306,10 @@ TEST(AppHelp, PagesAndDialogsOpenTheirTopicsAndTheEndClosesAnOpenWindow) {
     viewer->opens = false;
     help->ShowToolsHelp();
     EXPECT_FALSE(help->HasHelpWindow());
-    EXPECT_EQ(recorder->shown, std::vector<std::wstring>{
-                                   L"KVX-844DC 設定ユーティリティ|ヘルプファイル <KVX844DCSetUty.chm> "
-                                   L"が起動できません。|1"});
+    EXPECT_EQ(recorder->shown,
+              std::vector<std::wstring>{
+                  L"KVX-844DC 設定ユーティリティ|ヘルプファイル <KVX844DCSetUty.chm> "
+                  L"が起動できません。|1"});
     SetMessagePresenter(before);
     SetAppHelp(nullptr);
 }

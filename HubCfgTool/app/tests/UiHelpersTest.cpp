@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "text/LoadText.h"
 #include "app/UiHelpers.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

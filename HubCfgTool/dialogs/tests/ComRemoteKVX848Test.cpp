@@ -8,8 +8,8 @@
 
 #include "CmdEISETValid.h"
 #include "CmdRegistration.h"
-#include "dialogs/ComRemote.h"
 #include "SerialNumber/SerialNumber.h"
+#include "dialogs/ComRemote.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
 #include "nq/testing.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialogs/DlgRemoteKVX848.h"
-#include "params/PrmRemoteBlock.h"
 #include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "params/PrmRemoteBlock.h"
 
 namespace {
 

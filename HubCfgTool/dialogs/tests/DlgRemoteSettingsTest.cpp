@@ -7,18 +7,18 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
-#include "grid/ChValueItems.h"
+#include "SerialNumber/SerialNumber.h"
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgRemoteKVX848.h"
 #include "dialogs/DlgRemoteUnits.h"
-#include "grid/PUPGPBase.h"
 #include "dialogs/tests/RemoteSettingsTestKit.h"
-#include "SerialNumber/SerialNumber.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
+#include "grid/ChValueItems.h"
+#include "grid/PUPGPBase.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 
@@ -392,22 +392,23 @@ TEST_F(DlgRemoteSettingsTest, TheFactoryChoosesDialogAndStrategyAndNamesWhyThere
         }
         ASSERT_TRUE(d);
         const DlgRemoteSettings& dialog = *d;
-        const std::type_info& want = c.dialog == k847     ? typeid(DlgRemoteKVX847)
-                                     : c.dialog == k846   ? typeid(DlgRemoteKVX846)
-                                     : c.dialog == k832   ? typeid(DlgRemoteKVX832)
-                                     : c.dialog == k835   ? typeid(DlgRemoteKVX835)
-                                     : c.dialog == k848TC ? typeid(DlgRemoteKVX848TC)
-                                     : c.dialog == k848VT ? typeid(DlgRemoteKVX848VT)
+        const std::type_info& want = c.dialog == k847      ? typeid(DlgRemoteKVX847)
+                                     : c.dialog == k846    ? typeid(DlgRemoteKVX846)
+                                     : c.dialog == k832    ? typeid(DlgRemoteKVX832)
+                                     : c.dialog == k835    ? typeid(DlgRemoteKVX835)
+                                     : c.dialog == k848TC  ? typeid(DlgRemoteKVX848TC)
+                                     : c.dialog == k848VT  ? typeid(DlgRemoteKVX848VT)
                                      : c.dialog == k848QZB ? typeid(DlgRemoteKVX848QZB)
                                                            : typeid(DlgRemoteKVX848PL);
         EXPECT_EQ(typeid(dialog), want);
         ASSERT_TRUE(d->GetComRemote());
         const ComRemote& strategy = *d->GetComRemote();
-        const std::wstring name = typeid(strategy) == typeid(ComRemote844DCKVX832)   ? L"ComRemote844DCKVX832"
-                                  : typeid(strategy) == typeid(ComRemote844DCKVX835) ? L"ComRemote844DCKVX835"
-                                  : typeid(strategy) == typeid(ComRemote844DCKVX848) ? L"ComRemote844DCKVX848"
-                                  : typeid(strategy) == typeid(ComRemote844DC)       ? L"ComRemote844DC"
-                                                                                     : L"?";
+        const std::wstring name =
+            typeid(strategy) == typeid(ComRemote844DCKVX832)   ? L"ComRemote844DCKVX832"
+            : typeid(strategy) == typeid(ComRemote844DCKVX835) ? L"ComRemote844DCKVX835"
+            : typeid(strategy) == typeid(ComRemote844DCKVX848) ? L"ComRemote844DCKVX848"
+            : typeid(strategy) == typeid(ComRemote844DC)       ? L"ComRemote844DC"
+                                                               : L"?";
         EXPECT_EQ(name, c.strategy);
         EXPECT_EQ(d->variant, 2);
     }

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "grid/ChValueItems.h"
-#include "dialogs/CreateRemoteUnitDialog.h"
-#include "grid/PUPGPBase.h"
-#include "params/ScaleExpr.h"
 #include "SerialNumber/SerialNumber.h"
+#include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
+#include "grid/ChValueItems.h"
+#include "grid/PUPGPBase.h"
 #include "nq/testing.h"
+#include "params/ScaleExpr.h"
 
 // The dialog's window as the logic sees it: the grid's items in order, the controls' states.
 class FakeView : public RemoteSettingsView {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "NqChType/NqChType.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChValueText.h"
 #include "grid/InPlaceEdit.h"
 #include "grid/ItemFactories.h"
-#include "NqChType/NqChType.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ TEST(ChValueText, NumberAtTheStart) {
     struct Case {
         const wchar_t* text;
         size_t length;
-    } cases[] = {{L"12.5 °C", 4}, {L"-0.5", 4}, {L"+3e2x", 4}, {L"0", 1}, {L"012", 0},
-                 {L"1.", 0},      {L"1e", 0},   {L".5", 0},   {L"abc", 0}, {L"", 0}};
+    } cases[] = {{L"12.5 °C", 4}, {L"-0.5", 4}, {L"+3e2x", 4}, {L"0", 1},   {L"012", 0},
+                 {L"1.", 0},      {L"1e", 0},   {L".5", 0},    {L"abc", 0}, {L"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ScanNumber(c.text), c.length);
@@ -33,9 +33,15 @@ TEST(ChValueText, NumberAtTheStart) {
         const wchar_t* text;
         const wchar_t* want;
     } norms[] = {
-        {13, L" 25.0 °C", L"25.0"},   {73, L"12.3 klx", L"12300"}, {73, L"55.5 lx", L"55.50"},
-        {73, L"555 lx", L"555.0"},    {85, L"1.5 mW/cm2", L"1.500"}, {85, L"12 mW/cm2", L"12.00"},
-        {329, L"1.5 Mlxh", L"1500000"}, {341, L"5 mW/cm2h", L"0.005000"}, {13, L"none", L""},
+        {13, L" 25.0 °C", L"25.0"},
+        {73, L"12.3 klx", L"12300"},
+        {73, L"55.5 lx", L"55.50"},
+        {73, L"555 lx", L"555.0"},
+        {85, L"1.5 mW/cm2", L"1.500"},
+        {85, L"12 mW/cm2", L"12.00"},
+        {329, L"1.5 Mlxh", L"1500000"},
+        {341, L"5 mW/cm2h", L"0.005000"},
+        {13, L"none", L""},
     };
     for (const Norm& n : norms) {
         SCOPED_TRACE(n.text);

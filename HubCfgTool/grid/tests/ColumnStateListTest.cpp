@@ -11,7 +11,7 @@ namespace {
 
 // A header as the list control keeps it: widths, shown flags and the order array.
 class FakeHeader : public ColumnHeaderView {
-public:
+  public:
     explicit FakeHeader(std::vector<int> w) : widths(std::move(w)), shown(widths.size(), true) {
         order.resize(widths.size());
         std::iota(order.begin(), order.end(), 0);
@@ -199,7 +199,7 @@ TEST(ColumnHeaderRules, LayoutsThatDoNotFitAreRefusedOrKeepTheOrder) {
 }
 
 class ColumnLayoutProfile : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::Profile profile_{L"NORVAQ CORPORATION", L"Column test"};
     const std::wstring section_ = L"Settings\\LCRepeater";
@@ -209,7 +209,8 @@ protected:
 TEST_F(ColumnLayoutProfile, SavedLayoutComesBack) {
     {
         Header h({10, 10, 10, 10});
-        ASSERT_TRUE(RestoreColumnLayout(h.header, profile_, section_, defaults_));  // nothing stored
+        ASSERT_TRUE(
+            RestoreColumnLayout(h.header, profile_, section_, defaults_));  // nothing stored
         EXPECT_EQ(h.view.widths, (std::vector<int>{80, 120, 120, 120}));
         h.header.ToggleColumn(2);
         h.view.widths[0] = 95;  // the user widened it

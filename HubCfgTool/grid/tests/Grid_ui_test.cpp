@@ -13,12 +13,12 @@
 #include "grid/ChoiceItems.h"
 #include "grid/DlgProperty_ui.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
 #include "grid/PUPGPNumber.h"
 #include "nq/fd.h"
 #include "nq/testing.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 
@@ -27,14 +27,14 @@ namespace {
 const auto* const env = nq::ui::testing::addWxApplication("HubCfgGrid_gui_tests");
 
 class TestDialog : public DlgPropertyCommon {
-public:
+  public:
     using DlgPropertyCommon::DlgPropertyCommon;
     PUPGPString* name = nullptr;
     PUPGPNumber* number = nullptr;
     PUPGPBool* locked = nullptr;
     int applied = 0, loads = 0;
 
-protected:
+  protected:
     bool AddProperties() override {
         name = NewPUPGPString(8, L"/", 2264, 2263);
         number = new PUPGPNumber(L"number", L"", 7);
@@ -57,13 +57,13 @@ protected:
 
 // A recording interval among other items: its options "5 sec." and "5 min." begin alike.
 class ChoiceDialog : public DlgPropertyCommon {
-public:
+  public:
     using DlgPropertyCommon::DlgPropertyCommon;
     PGPRecInterval* interval = nullptr;
     PUPGPBool* locked = nullptr;
     void Reload() { LoadValues(); }
 
-protected:
+  protected:
     bool AddProperties() override {
         interval = NewPGPRecInterval(2317);
         locked = NewOnOffItem(2258, 2256);
@@ -79,7 +79,7 @@ protected:
 
 // What GTK (on standard error) and wx's assertions report while it lives.
 class Complaints {
-public:
+  public:
     Complaints() {
         std::fflush(stderr);
         saved_.reset(::dup(2));
@@ -101,7 +101,7 @@ public:
         return asserts_ + all.str();
     }
 
-private:
+  private:
     void Stop() {
         if (!saved_) return;
         wxSetDefaultAssertHandler();
@@ -138,7 +138,7 @@ void Type(wxWindow* combo, const std::wstring& text) {
 }
 
 class GridGui : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::Profile profile_{L"NORVAQ CORPORATION", L"Grid test"};
 };

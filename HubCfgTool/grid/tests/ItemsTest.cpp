@@ -5,12 +5,12 @@
 
 #include "grid/InPlaceEdit.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
 #include "grid/PUPGPBool.h"
 #include "grid/PUPGPNumber.h"
 #include "grid/PUPGPString.h"
 #include "grid/SplitString.h"
 #include "nq/testing.h"
+#include "text/LoadText.h"
 
 using hubcfgtool::LoadText;
 

@@ -8,7 +8,7 @@
 namespace {
 
 class ListGui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frame_ = new wxFrame(nullptr, wxID_ANY, "list", wxDefaultPosition, wxSize(600, 300));
         list_ = new PUListCtrl(frame_);

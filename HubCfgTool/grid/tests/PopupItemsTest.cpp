@@ -3,21 +3,21 @@
 #include <functional>
 #include <memory>
 
+#include "app/UiHelpers.h"
 #include "grid/ClockItems.h"
 #include "grid/DisplayAtmosItems.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
 #include "grid/PUPGPString.h"
 #include "grid/PopupHost.h"
 #include "grid/ScaleExprItems.h"
-#include "app/UiHelpers.h"
 #include "nq/testing.h"
+#include "text/LoadText.h"
 
 namespace {
 
 // Stands in for the windows: each popup is "shown" by a function that acts as the user.
 class FakeHost : public PopupHost {
-public:
+  public:
     std::function<bool(DlgPopupKVX832DisplayLogic&)> display;
     std::function<bool(DlgPopupKVX835AtmosphericLogic&)> atmos;
     std::function<bool(DlgPopupScaleExprLogic&)> scale;
@@ -43,7 +43,7 @@ public:
 };
 
 class PopupItems : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetPopupHost(&host_); }
     void TearDown() override {
         SetPopupHost(nullptr);
@@ -230,7 +230,7 @@ TEST_F(PopupItems, DisplayChannelsAndAirPressure) {
     struct Pair {
         int hPa;
         bool valid;
-    } pairs[] = {{1013, true}, {300, false}, {7000, false}, {579, true}, {578, false},
+    } pairs[] = {{1013, true}, {300, false}, {7000, false}, {579, true},  {578, false},
                  {197, true},  {198, false}, {0, true},     {6264, true}, {6265, false}};
     for (const Pair& c : pairs) {
         int first = 0, second = 0;
@@ -314,7 +314,7 @@ TEST(PcTimePopup, ChosenDatesUseTheirOwnDaylightState) {
     EXPECT_TRUE(p.pickersEnabled);
     EXPECT_FALSE(p.pcTimeEnabled);
     ASSERT_TRUE(p.OnOK(winter));
-    EXPECT_EQ(p.result, 0);  // the pickers start at the current time
+    EXPECT_EQ(p.result, 0);             // the pickers start at the current time
     p.picked = {2021, 7, 1, 12, 0, 0};  // summer time: 10:00 UTC
     ASSERT_TRUE(p.OnOK(winter));
     EXPECT_EQ(p.result, 1625133600 - winter);
@@ -331,9 +331,9 @@ TEST_F(PopupItems, ZonesAreOrderedAndMatchedInThreePasses) {
     const auto& list = TimeZoneList();
     ASSERT_FALSE(list.empty());
     for (size_t i = 1; i < list.size(); ++i) {
-        bool ordered = list[i - 1].tzi.bias > list[i].tzi.bias ||
-                       (list[i - 1].tzi.bias == list[i].tzi.bias &&
-                        list[i - 1].display < list[i].display);
+        bool ordered =
+            list[i - 1].tzi.bias > list[i].tzi.bias ||
+            (list[i - 1].tzi.bias == list[i].tzi.bias && list[i - 1].display < list[i].display);
         EXPECT_TRUE(ordered) << i;
     }
     size_t n = list.size();

@@ -2,22 +2,22 @@
 
 #include <memory>
 
-#include "grid/AlarmItems.h"
 #include "app/AppStartup.h"
+#include "grid/AlarmItems.h"
 #include "grid/ChValueItems.h"
 #include "grid/ChoiceItems.h"
 #include "grid/DisplayAtmosItems.h"
 #include "grid/IdentityItems.h"
 #include "grid/PUPGPBool.h"
-#include "params/PrmBase.h"
 #include "grid/PropertyAdaptors.h"
 #include "grid/tests/ShippedLimits.h"
+#include "params/PrmBase.h"
 
 namespace {
 
 // The adaptors' items, owned here as a grid would own them.
 class Adaptors : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unit_.serial = 0xC061AB01;
         unit_.groupName = L"Group1";
@@ -110,8 +110,8 @@ TEST_F(Adaptors, LoadsTheRecordsValues) {
     PropertyAlarmCondition condition;
     PropertyBluetoothEnable ble;
     PropertyBluetoothPasscode passcode;
-    for (bool ok : {number.Create(1), mode.Create(1), condition.Create(1), ble.Create(1),
-                    passcode.Create(1)})
+    for (bool ok :
+         {number.Create(1), mode.Create(1), condition.Create(1), ble.Create(1), passcode.Create(1)})
         EXPECT_TRUE(ok);
     Keep(number), Keep(mode), Keep(condition), Keep(ble), Keep(passcode);
     number.Load(unit_), mode.Load(unit_), condition.Load(unit_), ble.Load(unit_);

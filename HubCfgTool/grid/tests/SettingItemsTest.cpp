@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "grid/AlarmItems.h"
 #include "app/AppStartup.h"
+#include "grid/AlarmItems.h"
 #include "grid/ChoiceItems.h"
 #include "grid/IdentityItems.h"
 #include "grid/InPlaceEdit.h"
 #include "grid/ItemFactories.h"
-#include "text/LoadText.h"
-#include "params/PrmBase.h"
 #include "grid/tests/ShippedLimits.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ TEST(AlarmConditionItem, TextsAndTheFallbackOf600) {
 TEST(FixedChoiceItems, ListsKeepTheDevicesOrder) {
     PGPSensorTypeThermocouple tc(L"", L"");
     ASSERT_EQ(tc.Options().size(), 4u);
-    EXPECT_EQ(tc.Options()[0].text + tc.Options()[1].text + tc.Options()[2].text +
-                  tc.Options()[3].text,
-              L"KJTS");
+    EXPECT_EQ(
+        tc.Options()[0].text + tc.Options()[1].text + tc.Options()[2].text + tc.Options()[3].text,
+        L"KJTS");
     EXPECT_EQ(Values(tc), (std::vector<int>{0, 1, 2, 3}));
     PGPRecMode mode(L"", L"");
     EXPECT_EQ(Values(mode), (std::vector<int>{128, 0}));
@@ -170,7 +170,7 @@ TEST(FixedChoiceItems, ListsThatDependOnOtherSettings) {
 }
 
 class GroupItem : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<PrmBase> WithGroups(int n) {
         auto base = std::make_shared<PrmBase>();
         for (int i = 1; i <= n; ++i) {
@@ -225,11 +225,9 @@ TEST(PasscodeItem, EightDigitsZeroPaddedAndZerosRefused) {
         const wchar_t* typed;
         const wchar_t* want;
     } cases[] = {
-        {L"1234", L"00001234"},
-        {L"12-34 56", L"00123456"},
-        {L"1234567890", L"34567890"},
-        {L"", L"34567890"},      // refused: the value stays
-        {L"0000", L"34567890"},  // zeros only count as empty
+        {L"1234", L"00001234"},       {L"12-34 56", L"00123456"},
+        {L"1234567890", L"34567890"}, {L"", L"34567890"},  // refused: the value stays
+        {L"0000", L"34567890"},                            // zeros only count as empty
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

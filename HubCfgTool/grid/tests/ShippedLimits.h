@@ -4,10 +4,10 @@
 #include "app/AppStartup.h"
 
 class ShippedLimits {
-public:
+  public:
     ShippedLimits() : saved_(TheAppLimits()) { SetAppLimits(ReadAppLimits()); }
     ~ShippedLimits() { SetAppLimits(saved_); }
 
-private:
+  private:
     AppLimits saved_;
 };

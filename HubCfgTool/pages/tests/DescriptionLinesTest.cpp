@@ -7,7 +7,9 @@
 namespace {
 
 // Every character one unit wide, "…" too.
-int Width(const std::wstring& text) { return static_cast<int>(text.size()); }
+int Width(const std::wstring& text) {
+    return static_cast<int>(text.size());
+}
 
 TEST(DescriptionLines, WrapAndCutWithAnEllipsis) {
     const struct {
@@ -23,7 +25,7 @@ TEST(DescriptionLines, WrapAndCutWithAnEllipsis) {
         {L"ab\n\ncd", 4, 3, {L"ab", L"", L"cd"}},  // an empty line stays
         {L"abcd", 4, 1, {L"abcd"}},
         {L"abcde", 4, 1, {L"abc…"}},
-        {L"abc", 0, 2, {L"…", L"…"}},              // nothing fits: each line says so
+        {L"abc", 0, 2, {L"…", L"…"}},  // nothing fits: each line says so
         {L"abc", 4, 0, {}},
         {L"", 4, 2, {L""}},
         {L"漢字の説明です", 3, 2, {L"漢字の", L"説明…"}},

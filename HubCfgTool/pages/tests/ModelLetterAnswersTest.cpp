@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "SerialNumber/SerialNumber.h"
 #include "dialogs/ComRemote.h"
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgRemoteKVX848.h"
@@ -24,7 +25,6 @@
 #include "params/PrmRemoteBlock.h"
 #include "params/RemoteBlockLayout.h"
 #include "params/UnitDefaultCmds.h"
-#include "SerialNumber/SerialNumber.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string DialogOf(std::uint32_t serial) {
                        : d == typeid(DlgRemoteKVX835)   ? "835"
                        : d == typeid(DlgRemoteKVX848VT) ? "848VT"
                                                         : "?";
-    name += c == typeid(ComRemote844DC)          ? "/dc"
+    name += c == typeid(ComRemote844DC)         ? "/dc"
             : c == typeid(ComRemote844DCKVX832) ? "/832"
             : c == typeid(ComRemote844DCKVX835) ? "/835"
             : c == typeid(ComRemote844DCKVX848) ? "/848"
@@ -69,7 +69,11 @@ char StrategyBlockOf(std::uint32_t serial) {
     ComRemote844DC strategy;  // the base class's block, which this one keeps
     ComRemote::Bytes block;
     if (!strategy.BuildSettingsBlock(UnitOf(serial), nullptr, block)) return '-';
-    return block.size() < 29 ? '?' : block[24] == 0 ? 'A' : block[24] == 2 ? 'B' : block[24] == 7 ? '8' : '?';
+    return block.size() < 29 ? '?'
+           : block[24] == 0  ? 'A'
+           : block[24] == 2  ? 'B'
+           : block[24] == 7  ? '8'
+                             : '?';
 }
 
 // The block the settings utility writes: '-' refused, else the layout by its bytes 24 and 44.
@@ -84,33 +88,48 @@ char SettingsBlockOf(std::uint32_t serial) {
 
 char InitializeOf(std::uint32_t serial) {
     switch (InitializeRoadOf(serial)) {
-        case InitializeRoad::Unsupported: return '-';
-        case InitializeRoad::Bluetooth: return 'T';
-        case InitializeRoad::ByBaseUnit: return 'B';
-        case InitializeRoad::KVX832: return '2';
-        case InitializeRoad::KVX835: return '5';
-        case InitializeRoad::KVX848: return '8';
+        case InitializeRoad::Unsupported:
+            return '-';
+        case InitializeRoad::Bluetooth:
+            return 'T';
+        case InitializeRoad::ByBaseUnit:
+            return 'B';
+        case InitializeRoad::KVX832:
+            return '2';
+        case InitializeRoad::KVX835:
+            return '5';
+        case InitializeRoad::KVX848:
+            return '8';
     }
     return '?';
 }
 
 char RecStopOf(std::uint32_t serial) {
     switch (RecStopRoadOf(serial)) {
-        case RecStopRoad::Unsupported: return '-';
-        case RecStopRoad::ByBaseUnit: return 'B';
-        case RecStopRoad::KVX832: return '2';
-        case RecStopRoad::KVX835: return '5';
+        case RecStopRoad::Unsupported:
+            return '-';
+        case RecStopRoad::ByBaseUnit:
+            return 'B';
+        case RecStopRoad::KVX832:
+            return '2';
+        case RecStopRoad::KVX835:
+            return '5';
     }
     return '?';
 }
 
 char ReadingOf(std::uint32_t serial) {
     switch (UnitReadingOf(serial)) {
-        case UnitReading::Unsupported: return '-';
-        case UnitReading::PlacedUnit: return 'P';
-        case UnitReading::PlacedKVX848: return '8';
-        case UnitReading::KVX832Cable: return '2';
-        case UnitReading::KVX835Cable: return '5';
+        case UnitReading::Unsupported:
+            return '-';
+        case UnitReading::PlacedUnit:
+            return 'P';
+        case UnitReading::PlacedKVX848:
+            return '8';
+        case UnitReading::KVX832Cable:
+            return '2';
+        case UnitReading::KVX835Cable:
+            return '5';
     }
     return '?';
 }
@@ -133,9 +152,10 @@ std::string AcceptedBy(std::uint32_t serial) {
     const struct {
         int WaitUnit_BaseUnit::*flag;
         char name;
-    } flags[] = {{&WaitUnit_BaseUnit::acceptMPlus, 'M'}, {&WaitUnit_BaseUnit::acceptO, 'O'},
-                 {&WaitUnit_BaseUnit::acceptQ, 'Q'},     {&WaitUnit_BaseUnit::acceptN, 'N'},
-                 {&WaitUnit_BaseUnit::acceptP, 'P'},     {&WaitUnit_BaseUnit::acceptCollector, 'C'}};
+    } flags[] = {
+        {&WaitUnit_BaseUnit::acceptMPlus, 'M'}, {&WaitUnit_BaseUnit::acceptO, 'O'},
+        {&WaitUnit_BaseUnit::acceptQ, 'Q'},     {&WaitUnit_BaseUnit::acceptN, 'N'},
+        {&WaitUnit_BaseUnit::acceptP, 'P'},     {&WaitUnit_BaseUnit::acceptCollector, 'C'}};
     for (const auto& f : flags) {
         WaitUnit_BaseUnit wait;
         for (const auto& g : flags) wait.*g.flag = 0;
@@ -201,21 +221,21 @@ char DefaultsOf(std::uint32_t serial) {
 struct Row {
     unsigned letter;
     bool flag;
-    const char* dialog;       // CreateRemoteUnitDialog: dialog/strategy
-    char strategyBlock;       // ComRemote::BuildSettingsBlock
-    char settingsBlock;       // BuildRemoteSettingsBlock
-    char initialize;          // FuncInitializeRemoteUnit: T tunnelled, B base unit, 2 5 8 loggers
-    char recStop;             // FuncRecStop
-    char reading;             // WaitForRemoteUnit: P placed unit, 8 its KVX-848 form, 2 5 cable
-    bool canSend;             // a registration file may carry the unit
-    const char* acceptedBy;   // WaitUnit_BaseUnit::Accepts
-    const char* expected;     // WaitUnit_BaseUnit expecting the serial: product polled, ! not found
-    unsigned anyWait;         // WaitUnit_BaseUnit expecting none: product found under
-    int capacity;             // RecordingCapacity
-    unsigned basePicture;     // BaseUnitPictureKind
-    unsigned remotePicture;   // RemoteUnitPictureKind
-    bool relaysDefaults;      // MakeCmdEIWRSDefaults with the serial as the base unit
-    char defaults;            // MakeCmdEIWRSDefaults with the serial as the remote unit
+    const char* dialog;      // CreateRemoteUnitDialog: dialog/strategy
+    char strategyBlock;      // ComRemote::BuildSettingsBlock
+    char settingsBlock;      // BuildRemoteSettingsBlock
+    char initialize;         // FuncInitializeRemoteUnit: T tunnelled, B base unit, 2 5 8 loggers
+    char recStop;            // FuncRecStop
+    char reading;            // WaitForRemoteUnit: P placed unit, 8 its KVX-848 form, 2 5 cable
+    bool canSend;            // a registration file may carry the unit
+    const char* acceptedBy;  // WaitUnit_BaseUnit::Accepts
+    const char* expected;    // WaitUnit_BaseUnit expecting the serial: product polled, ! not found
+    unsigned anyWait;        // WaitUnit_BaseUnit expecting none: product found under
+    int capacity;            // RecordingCapacity
+    unsigned basePicture;    // BaseUnitPictureKind
+    unsigned remotePicture;  // RemoteUnitPictureKind
+    bool relaysDefaults;     // MakeCmdEIWRSDefaults with the serial as the base unit
+    char defaults;           // MakeCmdEIWRSDefaults with the serial as the remote unit
 };
 
 // clang-format off

@@ -7,7 +7,7 @@ TEST(InitBaseUnitProgress, ClimbsTo95In18SecondsThenWaits) {
     const struct {
         unsigned ms;
         int shown;
-    } cases[] = {{0, 0},       {999, 0},      {1000, 5},     {9000, 47},
-                 {17999, 89},  {18000, 95},   {60000, 95},   {4000000000u, 95}};
+    } cases[] = {{0, 0},      {999, 0},    {1000, 5},   {9000, 47},
+                 {17999, 89}, {18000, 95}, {60000, 95}, {4000000000u, 95}};
     for (const auto& c : cases) EXPECT_EQ(InitBaseUnitProgress(c.ms), c.shown) << c.ms;
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "NqChType/NqChType.h"
-#include "pages/RemoteUnitRows.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/testing.h"
+#include "pages/RemoteUnitRows.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "params/PrmBase.h"
-#include "pages/tests/RouteTestRecords.h"
 #include "SerialNumber/SerialNumber.h"
 #include "pages/SignalStrengthRows.h"
 #include "pages/TCRoute.h"
+#include "pages/tests/RouteTestRecords.h"
+#include "params/PrmBase.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "params/DateTimeFormatChoice.h"
 #include "nq/testing.h"
+#include "params/DateTimeFormatChoice.h"
 
 namespace {
 

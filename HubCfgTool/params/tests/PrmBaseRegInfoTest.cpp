@@ -2,9 +2,9 @@
 // be refused without reading beyond it.
 #include <gtest/gtest.h>
 
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/bytes.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
+#include "SerialNumber/SerialNumber.h"
 #include "params/PrmBase.h"
 #include "params/PrmBaseRegInfo.h"
-#include "SerialNumber/SerialNumber.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/base64.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

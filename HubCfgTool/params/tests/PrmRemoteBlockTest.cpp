@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "params/PrmBase.h"
-#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "nq/bytes.h"
+#include "params/PrmBase.h"
+#include "params/PrmRemoteBlock.h"
 
 namespace {
 

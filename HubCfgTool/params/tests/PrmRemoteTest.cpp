@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "SerialNumber/SerialNumber.h"
 #include "params/ByteSum.h"
 #include "params/PrmRemote.h"
-#include "SerialNumber/SerialNumber.h"
 
 namespace {
 

@@ -21,25 +21,18 @@
 #include <optional>
 #include <thread>
 
-#include "app/AppStartup.h"
-#include "grid/ClockItems.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "grid/DlgPopupMenu_ui.h"
-#include "dialogs/DlgRemoteSettings_ui.h"
-#include "pages/ListCtrlBase_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "grid/PUGridProperty_ui.h"
-#include "grid/PUPropertyGridCtrl_ui.h"
-#include "pages/PageBaseUnit844DC_ui.h"
-#include "pages/PageRepeater844DC_ui.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "tests/gui/UserWalk.h"
+#include "app/AppStartup.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
-#include "tests/gui/WxTestApp.h"
+#include "grid/ClockItems.h"
+#include "grid/DlgPopupMenu_ui.h"
+#include "grid/PUGridProperty_ui.h"
+#include "grid/PUPropertyGridCtrl_ui.h"
+#include "main/DlgKVX844DC_ui.h"
 #include "nq/codepage.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
@@ -48,6 +41,13 @@
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "pages/PageBaseUnit844DC_ui.h"
+#include "pages/PageRepeater844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "tests/gui/UserWalk.h"
+#include "tests/gui/WxTestApp.h"
 
 namespace {
 
@@ -194,11 +194,9 @@ TEST_F(Operations, TheClockSetFromItsPopupIsAppliedToTheCollector) {
                          undoOffered = SheetButton(kSheetUndo)->IsEnabled();
                          Press(SheetButton(kSheetApply));
                      }});
-    steps.push_back({[this] {
-                         return !messages_->shown().empty() &&
-                                !SheetButton(kSheetApply)->IsEnabled();
-                     },
-                     [] {}});
+    steps.push_back(
+        {[this] { return !messages_->shown().empty() && !SheetButton(kSheetApply)->IsEnabled(); },
+         [] {}});
     Walk walk(std::move(steps), [] { ClosePopup(); });
     RunWalk(walk);
     EXPECT_TRUE(walk.done()) << "stopped before step " << walk.reached();
@@ -215,8 +213,8 @@ TEST_F(Operations, TheClockSetFromItsPopupIsAppliedToTheCollector) {
 
 TEST_F(Operations, EveryEditableBaseUnitItemOffersApplyAndUndoWhileChanged) {
     // Texts under which the temperature unit and the time zone are shown and editable.
-    ASSERT_TRUE(nq::resources::loadResourceLibrary(nq::paths::programDir() +
-                                                   "/HubCfgToolShowAllRes.so"));
+    ASSERT_TRUE(
+        nq::resources::loadResourceLibrary(nq::paths::programDir() + "/HubCfgToolShowAllRes.so"));
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
     nqsim::ParamUnit params(unit, {.registration = EmptyRegistration(), .clockOffset = 3600});
     Open();

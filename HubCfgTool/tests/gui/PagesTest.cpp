@@ -5,40 +5,40 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
-#include <wx/listctrl.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/timer.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "NqKVX844Comm/NqKVX844Comm.h"
+#include "SerialNumber/SerialNumber.h"
 #include "app/AppStartup.h"
-#include "grid/ClockItems.h"
-#include "main/AboutDlg844DC_ui.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "pages/DlgRecStart844DC_ui.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/FuncSerialize.h"
-#include "pages/ListCtrlBase_ui.h"
-#include "NqKVX844Comm/NqKVX844Comm.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/WaitUnitDlg_ui.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "grid/ClockItems.h"
 #include "grid/PUPGPNumber.h"
+#include "main/AboutDlg844DC_ui.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "nq/codepage.h"
+#include "nq/testing.h"
+#include "nqsim/BaseUnit.h"
+#include "nqsim/ParamUnit.h"
+#include "nqsim/WirelessRelay.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "pages/ListCtrlBase_ui.h"
 #include "pages/PageBaseUnit844DC_ui.h"
 #include "pages/PageRemoteUnit844DC_ui.h"
 #include "pages/PageRepeater844DC_ui.h"
 #include "pages/PageTools844DC_ui.h"
 #include "params/PrmBase.h"
 #include "params/PrmBaseRegInfo.h"
-#include "SerialNumber/SerialNumber.h"
-#include "dialogs/WaitForDataCollector.h"
-#include "dialogs/WaitUnitDlg_ui.h"
-#include "dialogs/tests/WaitUnitTestHost.h"
 #include "tests/gui/ProgramFolders.h"
 #include "tests/gui/WxTestApp.h"
-#include "nq/codepage.h"
-#include "nq/testing.h"
-#include "nqsim/BaseUnit.h"
-#include "nqsim/ParamUnit.h"
-#include "nqsim/WirelessRelay.h"
 
 namespace {
 
@@ -159,9 +159,10 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
     ProgramFolders folders("pages");
 
     nqsim::BaseUnit unit({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
-    nqsim::ParamUnit params(unit, {.groups = {{"UINF", {{"FWV", nqsim::Text("2.01")}, {"RFV", nqsim::Text("1.10")}}}},
-                                   .registration = Registration(),
-                                   .battery = 4});
+    nqsim::ParamUnit params(
+        unit, {.groups = {{"UINF", {{"FWV", nqsim::Text("2.01")}, {"RFV", nqsim::Text("1.10")}}}},
+               .registration = Registration(),
+               .battery = 4});
     nqsim::WirelessRelay relay(unit);
     InstallWaitUnitWindow();
     InstallRemoteSettingsWindows();
@@ -229,7 +230,8 @@ TEST(Pages, EveryPageShowsTheCollectorAndTheToolsPageWorks) {
 
     // The registration to a file.
     const std::string saved = folders.docs() + "/reg.dat";
-    auto previous = SetFileDialogPresenter(std::make_shared<SaveTo>(nq::codepage::utf8ToWide(saved)));
+    auto previous =
+        SetFileDialogPresenter(std::make_shared<SaveTo>(nq::codepage::utf8ToWide(saved)));
     Click(tools, kToolsSaveRegistration);
     SetFileDialogPresenter(previous);
     EXPECT_TRUE(std::filesystem::exists(saved));

@@ -11,10 +11,10 @@
 #include <optional>
 #include <thread>
 
-#include "nq/uitest/XWindows.h"
 #include "nq/bytes.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/wait.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"

@@ -13,28 +13,28 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppStartup.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "dialogs/DlgRemoteSettings_ui.h"
-#include "pages/ListCtrlBase_ui.h"
-#include "pages/RemoteUnitRows.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "pages/PageRemoteUnit844DC_ui.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
+#include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
-#include "tests/gui/ProgramFolders.h"
-#include "tests/gui/WxTestApp.h"
+#include "main/DlgKVX844DC_ui.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "pages/ListCtrlBase_ui.h"
+#include "pages/PageRemoteUnit844DC_ui.h"
+#include "pages/RemoteUnitRows.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
 
 namespace {
 

@@ -14,25 +14,25 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppStartup.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "dialogs/DlgSignalTest_ui.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "pages/PageRoute844DC_ui.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
+#include "dialogs/DlgSignalTest_ui.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/WaitUnitDlg_ui.h"
 #include "dialogs/tests/WaitUnitTestHost.h"
-#include "tests/gui/ProgramFolders.h"
-#include "tests/gui/WxTestApp.h"
+#include "main/DlgKVX844DC_ui.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRadio.h"
+#include "pages/PageRoute844DC_ui.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/WxTestApp.h"
 
 namespace {
 

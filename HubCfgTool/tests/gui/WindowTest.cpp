@@ -13,21 +13,21 @@
 #include <algorithm>
 #include <functional>
 
-#include "grid/ClockItems.h"
-#include "grid/DisplayAtmosItems.h"
-#include "main/DlgKVX844DC_ui.h"
-#include "main/DlgMessage844DC_ui.h"
-#include "grid/DlgPopups_ui.h"
-#include "pages/DlgRecStart844DC_ui.h"
+#include "app/MessageHelpers.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/DlgSignalTest_ui.h"
-#include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
-#include "grid/ScaleExprItems.h"
 #include "dialogs/WaitUnitDlg_ui.h"
-#include "tests/gui/WxTestApp.h"
+#include "grid/ClockItems.h"
+#include "grid/DisplayAtmosItems.h"
+#include "grid/DlgPopups_ui.h"
+#include "grid/ScaleExprItems.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "main/DlgMessage844DC_ui.h"
 #include "nq/paths.h"
 #include "nq/resources.h"
+#include "pages/DlgRecStart844DC_ui.h"
+#include "params/PrmBase.h"
+#include "tests/gui/WxTestApp.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ TEST(MessageDialog, GrowsDownwardsForTenLinesAndKeepsAShortLineAtLeast250Wide) {
     DlgMessage844DC tall(nullptr, L"題", ten, 0, 0, kDlgMessageExplained);
 
     EXPECT_GE(one.GetClientSize().x, 250);
-    EXPECT_GT(tall.GetClientSize().y, one.GetClientSize().y + 5 * one.TextControl()->GetCharHeight());
+    EXPECT_GT(tall.GetClientSize().y,
+              one.GetClientSize().y + 5 * one.TextControl()->GetCharHeight());
     // Both buttons below the text, side by side, the pair centred.
     const wxRect text = tall.TextControl()->GetRect();
     const wxRect first = tall.FirstButton()->GetRect(), second = tall.SecondButton()->GetRect();
@@ -200,7 +201,8 @@ TEST(MessageDialog, ThePageDiscardQuestionIsTheProgramsOwnWithAWarningIcon) {
         icon = picture && picture->IsShown();
         Click(d->SecondButton());
     });
-    EXPECT_FALSE(dlg->Sheet()->AskYesNoWarning(L"親機設定", L"親機設定の変更した項目を破棄しますか？"));
+    EXPECT_FALSE(
+        dlg->Sheet()->AskYesNoWarning(L"親機設定", L"親機設定の変更した項目を破棄しますか？"));
     EXPECT_TRUE(seen);
     EXPECT_EQ(caption, L"親機設定");
     EXPECT_EQ(first, L"はい");

@@ -1,7 +1,7 @@
 #pragma once
 // What the settings utility's window tests in this process share: a wx application for the
-// whole test program, a short spell of event handling and a button's click. GTK's warnings of the whole run fail
-// it: they tell of controls laid out before their windows have a size.
+// whole test program, a short spell of event handling and a button's click. GTK's warnings of the
+// whole run fail it: they tell of controls laid out before their windows have a size.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/event.h>
@@ -39,4 +39,6 @@ inline void Click(wxWindow* button) {
     button->GetEventHandler()->ProcessEvent(click);
 }
 // The button `id` of a window.
-inline void Click(wxWindow* window, int id) { Click(window->FindWindow(id)); }
+inline void Click(wxWindow* window, int id) {
+    Click(window->FindWindow(id));
+}

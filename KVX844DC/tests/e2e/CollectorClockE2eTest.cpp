@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "list/DataInfo.h"
-#include "tests/InfoRecorder.h"
-#include "download/DownloadRun.h"
 #include "collector/Kvx83cCollector.h"
-#include "text/LoadText.h"
+#include "download/DownloadRun.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
-#include "text/TextFormat.h"
+#include "list/DataInfo.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorProcess.h"
+#include "output/OutputFiles.h"
+#include "tests/InfoRecorder.h"
+#include "text/LoadText.h"
+#include "text/TextFormat.h"
 
 namespace fs = std::filesystem;
 

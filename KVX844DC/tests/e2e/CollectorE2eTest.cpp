@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 class CollectorE2e : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     std::unique_ptr<nqsim::CollectorDevice> collector_ =
         std::make_unique<nqsim::CollectorDevice>(nqsim::CollectorOptions{.deleteTime = 50ms});
@@ -86,7 +86,8 @@ TEST_F(CollectorE2e, MachineCodeMemoListAndHeaders) {
     std::vector<std::uint8_t> raw(64);
     ASSERT_EQ(comm_->St_GetDataHeader(port_, 1, header, raw), 0);
     EXPECT_EQ(header[0] | header[1] << 8, 161);
-    EXPECT_EQ(Bytes(raw.begin(), raw.end()), Bytes(sets[0].header.begin(), sets[0].header.begin() + 64));
+    EXPECT_EQ(Bytes(raw.begin(), raw.end()),
+              Bytes(sets[0].header.begin(), sets[0].header.begin() + 64));
 
     std::array<std::uint8_t, 192> table{}, block192{};
     std::array<std::uint8_t, 128> channels{}, block128{};
@@ -175,10 +176,9 @@ TEST_F(CollectorE2e, DeleteMovesTheLaterDataSetsUp) {
 TEST_F(CollectorE2e, TheClockOverTheCollectorsOwnPort) {
     nq::testing::ScopedEnv tz("TZ", "Asia/Tokyo");
     tzset();
-    collector_->baseUnit().setReply(
-        "RDTIM", {.params = {{"STATUS", nqsim::Text("0002-0000")},
-                             {"DTIME", nqsim::Text("20240102030405")},
-                             {"DIFF", nqsim::Text("+0900")}}});
+    collector_->baseUnit().setReply("RDTIM", {.params = {{"STATUS", nqsim::Text("0002-0000")},
+                                                         {"DTIME", nqsim::Text("20240102030405")},
+                                                         {"DIFF", nqsim::Text("+0900")}}});
     EXPECT_EQ(comm_->St_IsConnect(), 1);
     EXPECT_EQ(comm_->St_GetConnectPortNum(), port_);
     std::uint32_t serial = 0;

@@ -7,18 +7,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "list/DataInfo.h"
-#include "tests/InfoRecorder.h"
 #include "collector/Kvx83cCollector.h"
+#include "list/DataInfo.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
+#include "tests/InfoRecorder.h"
 
 class CollectorFixture : public ::testing::Test {
-protected:
+  protected:
     explicit CollectorFixture(std::vector<nqsim::CollectorDataSet> sets,
                               nqsim::CollectorOptions options = {})
         : collector_(std::make_unique<nqsim::CollectorDevice>(options)) {
@@ -26,10 +26,10 @@ protected:
     }
     void SetUp() override {
         tzset();
-        collector_->baseUnit().setReply(
-            "RDTIM", {.params = {{"STATUS", nqsim::Text("0002-0000")},
-                                 {"DTIME", nqsim::Text("20240601120000")},
-                                 {"DIFF", nqsim::Text("+0900")}}});
+        collector_->baseUnit().setReply("RDTIM",
+                                        {.params = {{"STATUS", nqsim::Text("0002-0000")},
+                                                    {"DTIME", nqsim::Text("20240601120000")},
+                                                    {"DIFF", nqsim::Text("+0900")}}});
         info_.GetDataInfo(infoView_);
     }
     void TearDown() override {
@@ -41,8 +41,8 @@ protected:
     void SaveInto(const std::string& folder, std::uint8_t delimiter, std::uint8_t lkz) {
         for (DataSetRow& r : info_.Records()) {
             const std::wstring name = r.savePath.substr(r.savePath.find_last_of(L'/') + 1);
-            r.savePath = std::wstring(folder.begin(), folder.end()) + L"/" + std::to_wstring(r.number) +
-                         L"_" + name;
+            r.savePath = std::wstring(folder.begin(), folder.end()) + L"/" +
+                         std::to_wstring(r.number) + L"_" + name;
             r.textDelimiter = delimiter;
             r.lkzOutput = lkz;
         }
@@ -58,15 +58,19 @@ protected:
     // Called at every round of a collector command's wait, as the window's events would be.
     std::function<void()> onPause_;
     std::unique_ptr<StComm> comm_ = std::make_unique<StComm>(
-        library_, link_, log_, StComm::Options{{}, [this] {
-            if (onPause_) onPause_();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }});
+        library_, link_, log_,
+        StComm::Options{{}, [this] {
+                            if (onPause_) onPause_();
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        }});
     AppFlags flags_;
     nq::Profile profile_{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history_;
-    CollectorDataInfo info_{*comm_, flags_, profile_, history_,
-                            {[] { return std::int64_t{1717210800}; }, [] { return GraphPrograms{}; },
-                             true, L"/data"}};
+    CollectorDataInfo info_{
+        *comm_,
+        flags_,
+        profile_,
+        history_,
+        {[] { return std::int64_t{1717210800}; }, [] { return GraphPrograms{}; }, true, L"/data"}};
     kvxtest::InfoRecorder infoView_;
 };

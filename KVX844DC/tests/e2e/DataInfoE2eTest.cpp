@@ -7,19 +7,19 @@
 #include <memory>
 #include <vector>
 
-#include "list/DataInfo.h"
-#include "tests/InfoRecorder.h"
 #include "collector/Kvx83cCollector.h"
 #include "helpers/TimeText.h"
+#include "list/DataInfo.h"
 #include "nq/testing.h"
 #include "nqsim/CollectorDevice.h"
+#include "tests/InfoRecorder.h"
 
 namespace {
 
 using H = nqsim::CollectorHeaderLayout;
 
 class DataInfoE2e : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     std::unique_ptr<nqsim::CollectorDevice> collector_ = std::make_unique<nqsim::CollectorDevice>();
@@ -31,8 +31,12 @@ protected:
     nq::Profile profile_{L"NORVAQ CORPORATION", L"KVX-844DC Manager"};
     FileNameHistory history_;
     std::int64_t now_ = 0;
-    CollectorDataInfo info_{*comm_, flags_, profile_, history_,
-                            {[this] { return now_; }, [] { return GraphPrograms{}; }, true, L"/data"}};
+    CollectorDataInfo info_{
+        *comm_,
+        flags_,
+        profile_,
+        history_,
+        {[this] { return now_; }, [] { return GraphPrograms{}; }, true, L"/data"}};
     kvxtest::InfoRecorder view_;
 
     void SetUp() override {
@@ -107,7 +111,8 @@ TEST_F(DataInfoE2e, EveryDataSetOfTheCollectorBecomesItsRecord) {
     EXPECT_EQ(tc.limits[0], (DataSetRow::Limit{1300, 1150}));  // 30 and 15 degrees
     EXPECT_EQ(tc.limitsFlag, 1);
     EXPECT_EQ(tc.channelCount, 1);
-    EXPECT_EQ(tc.savePath, L"/data/KVX-848-TC_Office_" + FileDateText(tc.collectionTime, true) + L".lkx");
+    EXPECT_EQ(tc.savePath,
+              L"/data/KVX-848-TC_Office_" + FileDateText(tc.collectionTime, true) + L".lkx");
 
     const DataSetRow& hp = Record(175);
     EXPECT_EQ(hp.channelTypes, (std::array<std::uint8_t, 4>{13, 208, 0xFF, 0xFF}));
@@ -187,8 +192,9 @@ TEST_F(DataInfoE2e, TheCollectorsClockTenMinutesOffIsReportedOnce) {
     const std::int64_t t = 1715000000;
     now_ = t + 600;
     info_.GetDataInfo(view_);
-    EXPECT_EQ(view_.Texts(),
-              (std::vector<std::wstring>{L"パソコンとテータコレクタの時刻の差が 10 分以上あります。"}));
+    EXPECT_EQ(
+        view_.Texts(),
+        (std::vector<std::wstring>{L"パソコンとテータコレクタの時刻の差が 10 分以上あります。"}));
     kvxtest::InfoRecorder again;
     info_.GetDataInfo(again);
     EXPECT_TRUE(again.messages.empty());

@@ -3,10 +3,10 @@
 // request during a delete.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/CollectorFixture.h"
 #include "list/DataSetCommands.h"
-#include "text/LoadText.h"
 #include "nqsim/CollectorDataSets.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "text/LoadText.h"
 
 namespace {
 
@@ -28,11 +28,13 @@ struct RecordingDeleteView : DeleteView {
     void RebuildColumns() override {}
     void AddListRow(int, const DataSetRow&) override { ++rowsAdded; }
     void DeleteAllRows() override { ++rowsDeleted; }
-    void SetRowDownloadStatus(int number, int status) override { statuses.emplace_back(number, status); }
+    void SetRowDownloadStatus(int number, int status) override {
+        statuses.emplace_back(number, status);
+    }
 };
 
 class DeleteE2e : public CollectorFixture {
-protected:
+  protected:
     DeleteE2e() : CollectorFixture(nqsim::CollectorSampleDataSets()) {}
 
     void Delete(std::vector<int> numbers) {

@@ -15,13 +15,13 @@
 #include "CFileLkx/CFileLkx.h"
 #include "CFileXM8/CFileXM8.h"
 #include "CXmlLogFile/CXmlLogFile.h"
-#include "tests/e2e/CollectorFixture.h"
 #include "download/DownloadRun.h"
-#include "text/LoadText.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
 #include "nq/codepage.h"
 #include "nqsim/CollectorDataSets.h"
+#include "output/OutputFiles.h"
+#include "tests/e2e/CollectorFixture.h"
+#include "text/LoadText.h"
 
 namespace fs = std::filesystem;
 using H = nqsim::CollectorHeaderLayout;
@@ -57,7 +57,7 @@ struct RunView : DownloadRunView {
 };
 
 class DownloadE2e : public CollectorFixture {
-protected:
+  protected:
     DownloadE2e() : CollectorFixture(nqsim::CollectorAllFamilyDataSets()) {}
 
     // A run of the given numbers (all supported ones when empty), selected in that order.
@@ -65,14 +65,17 @@ protected:
         if (numbers.empty())
             for (const DataSetRow& r : info_.Records())
                 if (IsSupportedModel(r.model)) numbers.push_back(r.number);
-        auto run = std::make_unique<DownloadRun>(*comm_, info_.CollectorSerial(), info_.TimeZoneMinutes());
+        auto run =
+            std::make_unique<DownloadRun>(*comm_, info_.CollectorSerial(), info_.TimeZoneMinutes());
         for (int n : numbers) run->AddDataSet(info_.Records()[static_cast<std::size_t>(n - 1)]);
         run->SetMemoStamp(info_.MemoStamp());
         run->SetSelection(numbers);
         run->FillList();
         return run;
     }
-    const DataSetRow& Row(int number) const { return info_.Records()[static_cast<std::size_t>(number - 1)]; }
+    const DataSetRow& Row(int number) const {
+        return info_.Records()[static_cast<std::size_t>(number - 1)];
+    }
     std::string Path(int number, const wchar_t* ext = nullptr) const {
         const std::wstring p = Row(number).savePath;
         return SystemPath(ext ? DerivedPath(p, ext) : p);
@@ -112,7 +115,8 @@ std::vector<LkxChannel> ReadLkx(const std::string& path) {
         f.GetStatusVal(&c.status[0], &c.status[1], &c.status[2], &c.status[3]);
         unsigned char serial[8] = {};
         if (f.GetUniqueSerial(c.serialKind, serial))
-            c.serial = serial[0] | (serial[1] << 8) | (serial[2] << 16) | (static_cast<std::uint32_t>(serial[3]) << 24);
+            c.serial = serial[0] | (serial[1] << 8) | (serial[2] << 16) |
+                       (static_cast<std::uint32_t>(serial[3]) << 24);
         c.samples.resize((c.count * 2 + 15) / 16 * 8 + 8);
         f.GetRawData(c.samples.data(), c.samples.size());
         c.samples.resize(c.count);
@@ -255,20 +259,25 @@ TEST_F(DownloadE2e, EveryFamilyBecomesItsFilesWithEveryOutputOn) {
             const std::vector<Xm8Channel> ch = ReadXm8(Path(n));
             ASSERT_EQ(ch.size(), 1u);
             EXPECT_EQ(ch[0].count, values);
-            EXPECT_EQ(static_cast<std::uint16_t>(ch[0].samples.back()), Word(set.data, set.data.size() - 2));
+            EXPECT_EQ(static_cast<std::uint16_t>(ch[0].samples.back()),
+                      Word(set.data, set.data.size() - 2));
             const std::uint8_t attr = set.header[64 + 42];
             EXPECT_EQ(ch[0].attr, attr);
             // Both limits set in the block; a counter without limits has 0 for none.
             const bool limits = set.header[64 + 29] == 3;
             EXPECT_EQ(ch[0].limit1, limits ? 0x0800 : 0);
             EXPECT_EQ(ch[0].limit2, limits ? 0x0100 : 0);
-            struct Expect { int pulse; const char* unit; short slope; };
-            const Expect e = row.model == 166      ? Expect{5, "dB", 100}
-                             : row.model == 163    ? Expect{10, "A", 25}
-                             : row.model == 164    ? Expect{11, "V", 1}
-                             : attr == 'N'         ? Expect{12, "count", 1}
+            struct Expect {
+                int pulse;
+                const char* unit;
+                short slope;
+            };
+            const Expect e = row.model == 166                            ? Expect{5, "dB", 100}
+                             : row.model == 163                          ? Expect{10, "A", 25}
+                             : row.model == 164                          ? Expect{11, "V", 1}
+                             : attr == 'N'                               ? Expect{12, "count", 1}
                              : attr == 'M' && row.unitName == L"Meter-A" ? Expect{13, "m3", 5}
-                                                   : Expect{13, "pulse", 1};
+                                                                         : Expect{13, "pulse", 1};
             EXPECT_EQ(ch[0].pulse, e.pulse);
             EXPECT_EQ(ch[0].unit, e.unit);
             EXPECT_EQ(ch[0].slope, e.slope);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/CollectorFixture.h"
 #include "download/DownloadRun.h"
 #include "graph/GraphLaunch.h"
 #include "helpers/ModelTexts.h"
-#include "output/OutputFiles.h"
-#include "property/PropertyItems.h"
 #include "nq/codepage.h"
 #include "nqsim/CollectorDataSets.h"
+#include "output/OutputFiles.h"
+#include "property/PropertyItems.h"
+#include "tests/e2e/CollectorFixture.h"
 
 namespace {
 

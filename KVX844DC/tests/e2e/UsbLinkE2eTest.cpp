@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "collector/CollectorLibrary.h"
-#include "tests/FakeCollector.h"
 #include "collector/StComm.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
+#include "tests/FakeCollector.h"
 
 namespace {
 
 using nqsim::BaseUnit;
 
 class UsbLinkE2e : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv tz_{"TZ", "Asia/Tokyo"};
     kvxtest::FakeCollector collector_;

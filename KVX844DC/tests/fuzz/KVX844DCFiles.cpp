@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "collector/ClockReply.h"
+#include "helpers/ScaleText.h"
 #include "list/ColumnLayout.h"
 #include "list/DspItemTable.h"
 #include "list/FileNameHistory.h"
-#include "helpers/ScaleText.h"
 #include "nqfuzz/input.h"
 #include "nqfuzz/memfile.h"
 

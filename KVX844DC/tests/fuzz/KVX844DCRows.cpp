@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "collector/RecvRecord.h"
 #include "download/DataSetOutput.h"
 #include "list/FileNameHistory.h"
-#include "collector/RecvRecord.h"
 #include "list/RowBuilder.h"
 #include "nqfuzz/folder.h"
 #include "nqfuzz/input.h"
 
 namespace {
 
-constexpr std::uint16_t kModels[] = {85,    92,    93,    94,    1060,  1061,  1077,  161,
-                                     162,   175,   21761, 21762, 21774, 21775, 163,   164,
-                                     21763, 21764, 165,   21765, 166,   1111,  1127,  1152};
+constexpr std::uint16_t kModels[] = {85,    92,    93,    94,    1060,  1061,  1077, 161,
+                                     162,   175,   21761, 21762, 21774, 21775, 163,  164,
+                                     21763, 21764, 165,   21765, 166,   1111,  1127, 1152};
 constexpr std::size_t kModelCount = sizeof kModels / sizeof kModels[0];
 
 void Fill(std::vector<std::uint8_t>& record, std::size_t at, std::size_t size, nqfuzz::Input& in) {
@@ -32,7 +32,9 @@ void Fill(std::vector<std::uint8_t>& record, std::size_t at, std::size_t size, n
     std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 // The builder's file extension, on a name in the run's folder: a history record may name any
 // path, and the fuzzer must write nowhere else.
@@ -76,16 +78,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RowBuilder builder(japanese, history, Wide(nqfuzz::Folder()));
     DataSetRow row;
     switch (model) {
-        case 85: case 92: case 93: case 94: case 1060: case 1061: case 1077:
+        case 85:
+        case 92:
+        case 93:
+        case 94:
+        case 1060:
+        case 1061:
+        case 1077:
             builder.BuildRowSingle(row, header, variant);
             break;
-        case 161: case 162: case 175: case 21761: case 21762: case 21774: case 21775:
+        case 161:
+        case 162:
+        case 175:
+        case 21761:
+        case 21762:
+        case 21774:
+        case 21775:
             builder.BuildRowTemperature(row, header, channels, variant);
             break;
-        case 163: case 164: case 166: case 21763: case 21764:
+        case 163:
+        case 164:
+        case 166:
+        case 21763:
+        case 21764:
             builder.BuildRowAnalog163(row, header, channels, variant);
             break;
-        case 165: case 21765:
+        case 165:
+        case 21765:
             builder.BuildRowAnalog165(row, header, channels, variant);
             break;
         case 1111:

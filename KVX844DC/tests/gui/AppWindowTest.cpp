@@ -18,15 +18,15 @@
 #include <memory>
 #include <thread>
 
-#include "list/DspItemTable.h"
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
 #include "app/MainFrame_ui.h"
 #include "helpers/MessageBox_ui.h"
-#include "tests/gui/ProgramInTest.h"
-#include "nq/uitest/XWindows.h"
+#include "list/DspItemTable.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "nq/uitest/XWindows.h"
+#include "tests/gui/ProgramInTest.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +50,7 @@ const std::string kOwnFiles = "KVX-844DC for Windows";
 
 // A fresh user and the program's start in it.
 class ProgramStart : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         user_ = std::make_unique<guitest::TestUser>("kvxgui");
 #ifdef KVX844DC_TEST_RESOURCES
@@ -62,9 +62,11 @@ public:
         guitest::EndProgram();
         user_.reset();
     }
-    static std::string Docs() { return user_->Docs(); }
+    static std::string Docs() {
+        return user_->Docs();
+    }
 
-private:
+  private:
     static std::unique_ptr<guitest::TestUser> user_;
 };
 std::unique_ptr<guitest::TestUser> ProgramStart::user_;
@@ -93,9 +95,10 @@ TEST(KVX844DC_WINDOW_SUITE, CaptionMenuListAboutBoxAndMessageBoxes) {
     EXPECT_GE(list->GetColumn(8)->GetWidth(), 60);
 
     // What the window looks like, beside the test's other output.
-    guitest::SaveWindowShot(frame, std::string(::testing::UnitTest::GetInstance()
-                                                   ->current_test_info()
-                                                   ->test_suite_name()) + ".png");
+    guitest::SaveWindowShot(
+        frame,
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+            ".png");
 
     // The About box sits in the program's own menu.
     wxMenuItem* about = frame->GetMenuBar()->FindItem(kCmdAppAbout);
@@ -131,7 +134,6 @@ TEST(KVX844DC_WINDOW_SUITE, CaptionMenuListAboutBoxAndMessageBoxes) {
         DoMessageBox(L"通信中ですが終了しますか？", wxYES_NO | wxICON_INFORMATION);
         EXPECT_TRUE(watcher.Found());
     }
-
 }
 
 }  // namespace

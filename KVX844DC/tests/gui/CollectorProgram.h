@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "tests/gui/ProgramInTest.h"
 #include "nq/profile.h"
 #include "nqsim/CollectorDevice.h"
+#include "tests/gui/ProgramInTest.h"
 
 class CollectorProgram : public ::testing::Environment {
-public:
+  public:
     // profile: more of the user's settings, written before the program starts.
     explicit CollectorProgram(std::string prefix,
                               std::function<void(nq::Profile&)> profile = nullptr)
@@ -37,7 +37,7 @@ public:
     static std::string OwnFiles() { return user_->Docs() + "/Norvaq Corp/KVX-844DC for Windows"; }
     static inline std::unique_ptr<nqsim::CollectorDevice> collector;
 
-private:
+  private:
     std::string prefix_;
     std::function<void(nq::Profile&)> profile_;
     static inline std::unique_ptr<guitest::TestUser> user_;

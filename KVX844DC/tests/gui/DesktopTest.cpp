@@ -26,18 +26,18 @@
 #include <thread>
 #include <vector>
 
-#include "tests/gui/CollectorProgram.h"
-#include "list/ColumnLayout.h"
-#include "list/DspItemTable.h"
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
 #include "app/MainFrame_ui.h"
 #include "helpers/MessageBox_ui.h"
-#include "tests/gui/ProgramInTest.h"
+#include "list/ColumnLayout.h"
+#include "list/DspItemTable.h"
 #include "list/SetDspItem_ui.h"
 #include "nq/registry.h"
 #include "nq/wait.h"
 #include "nqsim/CollectorDataSets.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
 // Last: Xlib defines names that others use.
 #include "nq/uitest/XWindows.h"
 
@@ -48,14 +48,15 @@ namespace {
 // What GTK logs of its own faults (domain "Gtk", warnings and criticals), from before the
 // program starts. The toolkit's call is looked up in the toolkit wx has loaded.
 class GtkLogTrap {
-public:
+  public:
     GtkLogTrap() {
         using Handler = void (*)(const char*, int, const char*, void*);
         using SetHandler = unsigned (*)(const char*, int, Handler, void*);
         const auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "g_log_set_handler"));
         constexpr int kCritical = 1 << 3, kWarning = 1 << 4;
         if (set)
-            set("Gtk", kCritical | kWarning,
+            set(
+                "Gtk", kCritical | kWarning,
                 [](const char*, int, const char* message, void* trap) {
                     auto* self = static_cast<GtkLogTrap*>(trap);
                     std::lock_guard lock(self->mutex_);
@@ -68,7 +69,7 @@ public:
         return messages_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> messages_;
 };
@@ -80,8 +81,8 @@ void ExpectNoGtkFaults() {
 
 constexpr int kLeft = 300, kTop = 200;
 
-const auto* const start = ::testing::AddGlobalTestEnvironment(
-    new CollectorProgram("kvxdesk", [](nq::Profile& profile) {
+const auto* const start =
+    ::testing::AddGlobalTestEnvironment(new CollectorProgram("kvxdesk", [](nq::Profile& profile) {
         profile.writeInt(L"MainFrame", L"left", kLeft);
         profile.writeInt(L"MainFrame", L"top", kTop);
         profile.writeInt(L"MainFrame", L"right", kLeft + 1200);
@@ -139,9 +140,9 @@ std::vector<std::wstring> Column0(wxDataViewListCtrl* list) {
 }
 
 void Pause(std::chrono::milliseconds time) {
-    guitest::RunUntil([end = std::chrono::steady_clock::now() + time] {
-        return std::chrono::steady_clock::now() >= end;
-    }, 10s);
+    guitest::RunUntil([end = std::chrono::steady_clock::now() +
+                             time] { return std::chrono::steady_clock::now() >= end; },
+                      10s);
 }
 
 // Reads the collector's data sets into the list, as the menu command does.
@@ -168,8 +169,8 @@ std::optional<wxPoint> FramePositionOnServer() {
         unsigned char* data = nullptr;
         long left = 0, top = 0;
         if (XGetWindowProperty(x.get(), w, XInternAtom(x.get(), "_NET_FRAME_EXTENTS", False), 0, 4,
-                               False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                Success &&
+                               False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
             data) {
             if (count == 4) {
                 const auto* e = reinterpret_cast<const long*>(data);
@@ -223,8 +224,8 @@ TEST(KVX844DCDesktop, OpensWhereItClosedAndEveryColumnIsReadable) {
     bool graphText = false;
     for (int r = 0; r < list->GetItemCount(); ++r)
         graphText = graphText || list->GetTextValue(static_cast<unsigned>(r),
-                                              static_cast<unsigned>(ColumnOf(list, "グラフ")))
-                                   .utf8_string() == "カーヴェクス";
+                                                    static_cast<unsigned>(ColumnOf(list, "グラフ")))
+                                         .utf8_string() == "カーヴェクス";
     EXPECT_TRUE(graphText);
     guitest::SaveWindowShot(frame, "KVX844DCDesktopColumns.png");
 
@@ -351,8 +352,8 @@ std::vector<Window> ClientWindows(Display* d) {
     unsigned char* data = nullptr;
     std::vector<Window> out;
     if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0,
-                           1024, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
+                           1024, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
         data) {
         const auto* w = reinterpret_cast<const Window*>(data);
         out.assign(w, w + count);
@@ -372,28 +373,29 @@ int TitleNeed(const std::string& title) {
 // Runs while the window thread sits in a dialog's modal loop: waits for the dialog with this
 // title to be mapped, notes its width and closes it as a window manager would.
 class MappedWidth {
-public:
-    explicit MappedWidth(std::string title) : thread_([this, title] {
-        xtest::Connection x;
-        const auto closed = [&] {
-            for (Window w : ClientWindows(x.get())) {
-                XWindowAttributes a;
-                if (x.Pid(w) != ::getpid() || x.Title(w) != title || !x.IsDialog(w) ||
-                    !XGetWindowAttributes(x.get(), w, &a) || a.map_state != IsViewable)
-                    continue;
-                // The window manager's frame and the dialog's own layout settle first.
-                std::this_thread::sleep_for(300ms);
-                XGetWindowAttributes(x.get(), w, &a);
-                width_ = a.width;
-                x.Close(w);
-                return true;
-            }
-            return false;
-        };
-        if (x && nq::waitUntil(closed, 30s, 20ms)) return;
-        std::fprintf(stderr, "no dialog titled %s\n", title.c_str());
-        std::_Exit(1);  // the modal loop would wait for ever
-    }) {}
+  public:
+    explicit MappedWidth(std::string title)
+        : thread_([this, title] {
+              xtest::Connection x;
+              const auto closed = [&] {
+                  for (Window w : ClientWindows(x.get())) {
+                      XWindowAttributes a;
+                      if (x.Pid(w) != ::getpid() || x.Title(w) != title || !x.IsDialog(w) ||
+                          !XGetWindowAttributes(x.get(), w, &a) || a.map_state != IsViewable)
+                          continue;
+                      // The window manager's frame and the dialog's own layout settle first.
+                      std::this_thread::sleep_for(300ms);
+                      XGetWindowAttributes(x.get(), w, &a);
+                      width_ = a.width;
+                      x.Close(w);
+                      return true;
+                  }
+                  return false;
+              };
+              if (x && nq::waitUntil(closed, 30s, 20ms)) return;
+              std::fprintf(stderr, "no dialog titled %s\n", title.c_str());
+              std::_Exit(1);  // the modal loop would wait for ever
+          }) {}
     ~MappedWidth() {
         if (thread_.joinable()) thread_.join();
     }
@@ -402,7 +404,7 @@ public:
         return width_;
     }
 
-private:
+  private:
     std::atomic<int> width_{0};
     std::thread thread_;
 };

@@ -15,16 +15,16 @@
 #include <memory>
 #include <thread>
 
-#include "download/DownloadDlg_ui.h"
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
 #include "app/MainFrame_ui.h"
+#include "download/DownloadDlg_ui.h"
+#include "nq/profile.h"
+#include "nq/uitest/XWindows.h"
+#include "nqsim/CollectorDevice.h"
 #include "output/OutputFiles.h"
 #include "tests/gui/CollectorProgram.h"
 #include "tests/gui/ProgramInTest.h"
-#include "nq/uitest/XWindows.h"
-#include "nq/profile.h"
-#include "nqsim/CollectorDevice.h"
 
 namespace fs = std::filesystem;
 
@@ -56,10 +56,9 @@ struct EndMessage {
                   std::fprintf(stderr, "no end message\n");
                   std::_Exit(1);  // the modal loop would wait for ever
               }
-              behind = DialogState{dialog->StartButton()->IsShown(),
-                                   dialog->CancelButton()->IsShown(),
-                                   dialog->CloseButton()->IsEnabled(),
-                                   dialog->ProgressTimerRunning()};
+              behind =
+                  DialogState{dialog->StartButton()->IsShown(), dialog->CancelButton()->IsShown(),
+                              dialog->CloseButton()->IsEnabled(), dialog->ProgressTimerRunning()};
               shown = true;
               x.Close(*w);
           }) {}

@@ -16,13 +16,13 @@
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
 #include "app/MainFrame_ui.h"
-#include "tests/gui/CollectorProgram.h"
-#include "tests/gui/ProgramInTest.h"
 #include "app/SmallDialogs.h"
-#include "nq/uitest/XWindows.h"
 #include "nq/profile.h"
 #include "nq/testing.h"
+#include "nq/uitest/XWindows.h"
 #include "nqsim/CollectorDevice.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,13 +33,13 @@ const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgr
 
 // Calls `look` every 20 ms while the window thread dispatches events.
 class Probe {
-public:
+  public:
     explicit Probe(std::function<void()> look) : look_(std::move(look)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { look_(); });
         timer_.Start(20);
     }
 
-private:
+  private:
     std::function<void()> look_;
     wxTimer timer_;
 };
@@ -67,7 +67,8 @@ TEST(KVX844DCFrame, ReadTheCollectorThenCloseDuringARead) {
             if (!p || !p->IsShown()) return;
             if (texts.empty() || texts.back() != p->Text()) texts.push_back(p->Text());
             const wxRect v = view->GetScreenRect();
-            const ScreenPoint want = CentredOn(v.x, v.y, v.width, v.height, p->GetSize().x, p->GetSize().y);
+            const ScreenPoint want =
+                CentredOn(v.x, v.y, v.width, v.height, p->GetSize().x, p->GetSize().y);
             centred = centred && p->GetScreenPosition() == wxPoint(want.x, want.y);
         });
         wxCommandEvent read(wxEVT_MENU, kCmdGetInfo);

@@ -22,7 +22,7 @@
 namespace guitest {
 
 class TestUser {
-public:
+  public:
     explicit TestUser(const std::string& prefix) : dir_(prefix) {
         std::filesystem::create_directory(dir_.file("run"));
         std::filesystem::create_directory(dir_.file("program"));
@@ -39,7 +39,7 @@ public:
         env_.push_back(std::make_unique<nq::testing::ScopedEnv>(name, value));
     }
 
-private:
+  private:
     nq::testing::ScopedTempDir dir_;
     std::vector<std::unique_ptr<nq::testing::ScopedEnv>> env_;
 };

@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "nq/uitest/XWindows.h"
 #include "nq/instance.h"
 #include "nq/testing.h"
+#include "nq/uitest/XWindows.h"
 #include "nq/wait.h"
 
 extern char** environ;
@@ -25,7 +25,7 @@ namespace {
 using nq::testing::Child;
 
 class KVX844DCProgram : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"kvxprog"};
     nq::testing::ScopedStore store_;
     nq::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.file("run")};
@@ -50,8 +50,8 @@ TEST_F(KVX844DCProgram, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
     const Window cover = x_.CreateOnTop();
     ASSERT_TRUE(x_.StackedAbove(cover, *window));
 
-    const auto second = nq::testing::runProgram({KVX844DC_PROGRAM}, "", nq::testing::Stdin::Closed,
-                                                60s);
+    const auto second =
+        nq::testing::runProgram({KVX844DC_PROGRAM}, "", nq::testing::Stdin::Closed, 60s);
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(nq::waitUntil([&] { return x_.StackedAbove(*window, cover); }, 30s, 20ms));

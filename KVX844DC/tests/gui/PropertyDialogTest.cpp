@@ -25,23 +25,23 @@
 
 #include "app/KVX844DCApp_ui.h"
 #include "app/KVX844DCView_ui.h"
-#include "list/ListCommands.h"
 #include "app/MainFrame_ui.h"
-#include "tests/gui/CollectorProgram.h"
-#include "tests/gui/ProgramInTest.h"
 #include "download/DownloadDlg_ui.h"
-#include "output/LkxFiles.h"
-#include "output/OutputFiles.h"
-#include "property/RemoteProperty_ui.h"
 #include "helpers/TimeText.h"
-#include "nq/uitest/Click.h"
-#include "nq/uitest/XWindows.h"
+#include "list/ListCommands.h"
 #include "nq/codepage.h"
 #include "nq/profile.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
+#include "nq/uitest/Click.h"
+#include "nq/uitest/XWindows.h"
 #include "nqsim/CollectorDataSets.h"
 #include "nqsim/CollectorDevice.h"
+#include "output/LkxFiles.h"
+#include "output/OutputFiles.h"
+#include "property/RemoteProperty_ui.h"
+#include "tests/gui/CollectorProgram.h"
+#include "tests/gui/ProgramInTest.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -49,7 +49,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const auto* const start = ::testing::AddGlobalTestEnvironment(new CollectorProgram("kvxprop"));
-
 
 template <typename Control>
 Control* Find(wxWindow* dialog, int id) {
@@ -138,15 +137,18 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     EXPECT_EQ(record->textDelimiter, 2);
     EXPECT_EQ(record->lkzOutput, 1);
     EXPECT_EQ(record->savePath, shownPath);
-    const std::wstring name =
-        L"Office_KVX-848-TC_" + FileDateText(record->collectionTime, SystemLanguageIsJapanese()) + L".lkx";
+    const std::wstring name = L"Office_KVX-848-TC_" +
+                              FileDateText(record->collectionTime, SystemLanguageIsJapanese()) +
+                              L".lkx";
     EXPECT_TRUE(record->savePath.ends_with(L"/" + name)) << record->savePath;
     const int after = RowOf(list, "1");
     ASSERT_GE(after, 0);
     EXPECT_TRUE(list->IsSelected(list->RowToItem(after)));
-    EXPECT_EQ(list->GetTextValue(static_cast<unsigned>(after), static_cast<unsigned>(fileColumn)).ToStdWstring(),
+    EXPECT_EQ(list->GetTextValue(static_cast<unsigned>(after), static_cast<unsigned>(fileColumn))
+                  .ToStdWstring(),
               name);
-    const HistoryRecord* saved = FindFileNameHistory(view->History(), record->model, record->unitName);
+    const HistoryRecord* saved =
+        FindFileNameHistory(view->History(), record->model, record->unitName);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->SavePath(), record->savePath);
     EXPECT_EQ(saved->TextDelimiter(), 2);
@@ -166,7 +168,8 @@ TEST(KVX844DCProperties, ChangeTheNamingAndTextOptionsThenSortTwice) {
     // Another column sorts its texts, the stored order stays.
     view->SortByColumn(1);
     for (unsigned r = 1; r <= last; ++r)
-        EXPECT_LE(list->GetTextValue(r - 1, 1).ToStdWstring(), list->GetTextValue(r, 1).ToStdWstring());
+        EXPECT_LE(list->GetTextValue(r - 1, 1).ToStdWstring(),
+                  list->GetTextValue(r, 1).ToStdWstring());
     EXPECT_EQ(profile.getInt(L"Settings", L"Sort", -1), 0);
     // That click turned the direction as well: "No." now sorts from the highest down.
     view->SortByColumn(0);

@@ -1,7 +1,8 @@
 // The toolkit's own texts in the collector manager as GTK draws them: a question's buttons, the
 // save dialog's buttons and name label, and the question the save dialog asks before it
-// replaces a file, Japanese in a program started as it starts (its own start sets the language). Stock buttons report "gtk-save" as their label, so the texts are read from the
-// labels drawn inside the buttons.
+// replaces a file, Japanese in a program started as it starts (its own start sets the language).
+// Stock buttons report "gtk-save" as their label, so the texts are read from the labels drawn
+// inside the buttons.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/dcmemory.h>
@@ -14,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/gui/CollectorProgram.h"
 #include "helpers/Helpers_ui.h"
 #include "helpers/MessageBox_ui.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "tests/gui/CollectorProgram.h"
 
 namespace {
 
@@ -33,9 +34,12 @@ void CollectLabels(GtkWidget* w, std::vector<std::string>& out) {
     if (!gtk_widget_get_visible(w)) return;
     if (GTK_IS_LABEL(w)) out.push_back(gtk_label_get_text(GTK_LABEL(w)));
     if (GTK_IS_CONTAINER(w))
-        gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer p) {
-            CollectLabels(c, *static_cast<std::vector<std::string>*>(p));
-        }, &out);
+        gtk_container_forall(
+            GTK_CONTAINER(w),
+            [](GtkWidget* c, gpointer p) {
+                CollectLabels(c, *static_cast<std::vector<std::string>*>(p));
+            },
+            &out);
 }
 
 void Collect(GtkWidget* w, DrawnTexts& out) {
@@ -49,9 +53,9 @@ void Collect(GtkWidget* w, DrawnTexts& out) {
     }
     if (GTK_IS_LABEL(w)) out.labels.push_back(gtk_label_get_text(GTK_LABEL(w)));
     if (GTK_IS_CONTAINER(w))
-        gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer p) {
-            Collect(c, *static_cast<DrawnTexts*>(p));
-        }, &out);
+        gtk_container_forall(
+            GTK_CONTAINER(w),
+            [](GtkWidget* c, gpointer p) { Collect(c, *static_cast<DrawnTexts*>(p)); }, &out);
 }
 
 // The shown GTK dialog of that kind, or null (GTK's windows are reachable in the program's own

@@ -3,8 +3,8 @@
 // refills one control byte at a time: 0 gives a read that finds nothing, 0xFF a failed read
 // (-1), 0xFE as many input bytes as the read asks for, 0xFD a frame that the entry's builder
 // makes from the input that follows and the size the read asks for (lengths and checksums
-// right, which random bytes would rarely be), any other value that many input bytes. Once the input is used up, reads find
-// nothing.
+// right, which random bytes would rarely be), any other value that many input bytes. Once the input
+// is used up, reads find nothing.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -16,7 +16,7 @@
 namespace nqfuzz {
 
 class Line {
-public:
+  public:
     using Builder = std::function<std::vector<std::uint8_t>(Input&, std::size_t wanted)>;
 
     explicit Line(Input& in, Builder build = {}) : in_(in), build_(std::move(build)) {}
@@ -41,7 +41,7 @@ public:
     // What a purge of the receive side drops.
     void purge() { queue_.clear(); }
 
-private:
+  private:
     Input& in_;
     Builder build_;
     std::deque<std::uint8_t> queue_;

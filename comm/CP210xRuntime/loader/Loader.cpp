@@ -25,8 +25,7 @@ using Library = std::unique_ptr<void, Closer>;
 // The folder of the shared object this code is linked into (the device library).
 std::string ownFolder() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname)
-        return {};
+    if (::dladdr(reinterpret_cast<void*>(&ownFolder), &info) == 0 || !info.dli_fname) return {};
     std::string path = info.dli_fname;
     auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);

@@ -23,7 +23,7 @@ struct Closer {
 };
 
 class Runtime : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         lib_.reset(::dlopen(GetParam(), RTLD_NOW | RTLD_LOCAL));
         ASSERT_TRUE(lib_) << ::dlerror();
@@ -33,8 +33,8 @@ protected:
 
     // Opens a simulated port as the device libraries do and reads its latch.
     int readPort(std::optional<std::uint8_t> stored, std::uint8_t& latch, bool registered = true) {
-        nqsim::PtyDevice dev({.vendorId = 0x1a2b, .productId = 0x0500, .instance = "RT",
-                              .latch = stored});
+        nqsim::PtyDevice dev(
+            {.vendorId = 0x1a2b, .productId = 0x0500, .instance = "RT", .latch = stored});
         if (!registered) nq::usbports::unregisterPort(dev.comNumber());
         nq::serial::Port port;
         if (nq::serial::openDevice(dev.devicePath(), 38400, port).status !=
@@ -79,7 +79,8 @@ TEST_P(Runtime, BadArguments) {
     EXPECT_EQ(latch, 0x55);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothNames, Runtime, ::testing::Values(NQ_CP210X_RUNTIME, NQ_CP210X_RUNTIME6),
+INSTANTIATE_TEST_SUITE_P(BothNames, Runtime,
+                         ::testing::Values(NQ_CP210X_RUNTIME, NQ_CP210X_RUNTIME6),
                          [](const auto& info) { return info.index == 0 ? "First" : "Second"; });
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 class Loader : public ::testing::Test {
-protected:
+  protected:
     cp210x::LatchRead readWith(std::optional<std::string> folder, std::uint8_t& latch) {
         std::optional<std::string> dir;
         if (folder) dir = std::string(NQ_CP210X_TEST_DIR) + "/" + *folder;
@@ -25,8 +25,8 @@ protected:
     }
 
     nq::testing::ScopedStore store_;
-    nqsim::PtyDevice dev_{{.vendorId = 0x1a2b, .productId = 0x0500, .instance = "LD",
-                           .latch = std::uint8_t{0x0C}}};
+    nqsim::PtyDevice dev_{
+        {.vendorId = 0x1a2b, .productId = 0x0500, .instance = "LD", .latch = std::uint8_t{0x0C}}};
 };
 
 TEST_F(Loader, EachRuntimeFolder) {
@@ -35,8 +35,7 @@ TEST_F(Loader, EachRuntimeFolder) {
         std::optional<std::string> folder;
         LatchRead want;
     } cases[] = {
-        {"none", LatchRead::NoLibrary},
-        {"only-second", LatchRead::Ok},
+        {"none", LatchRead::NoLibrary},         {"only-second", LatchRead::Ok},
         {"no-function", LatchRead::NoFunction},  // the second one is not tried
         {"first-fails", LatchRead::Ok},          // read again through the second
         {"both-fail", LatchRead::Failed},

@@ -5,7 +5,11 @@
 #include "nq/export.h"
 
 #ifdef NQ_FAKE_WITHOUT_FUNCTION
-NQ_EXTERN_C NQ_EXPORT int CP210xRT_SomethingElse(void) { return 0; }
+NQ_EXTERN_C NQ_EXPORT int CP210xRT_SomethingElse(void) {
+    return 0;
+}
 #else
-NQ_EXTERN_C NQ_EXPORT int CP210xRT_ReadLatch(int /*fd*/, uint8_t* /*latch*/) { return 4; }
+NQ_EXTERN_C NQ_EXPORT int CP210xRT_ReadLatch(int /*fd*/, uint8_t* /*latch*/) {
+    return 4;
+}
 #endif

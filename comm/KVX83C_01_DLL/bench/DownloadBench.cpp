@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBytesPerSecond = 3840.0;
-constexpr double kWakeUpWaits = 0.040;  // 20 ms before and 20 ms after the wake-up byte
+constexpr double kWakeUpWaits = 0.040;   // 20 ms before and 20 ms after the wake-up byte
 constexpr double kPollInterval = 0.010;  // timing class 0
 constexpr int kBlock = 1024;
 constexpr std::size_t kRequestBytes = 9;  // both requests carry two data bytes
@@ -116,5 +116,10 @@ void FullDownload(benchmark::State& state) {
 }  // namespace
 
 // Data sets 2 (4,096 bytes: four whole blocks) and 6 (3,000 bytes: a short last block).
-BENCHMARK(FullDownload)->Arg(2)->Arg(6)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FullDownload)
+    ->Arg(2)
+    ->Arg(6)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -11,16 +11,18 @@
 namespace kvx {
 
 class CollectorError : public std::runtime_error {
-public:
+  public:
     explicit CollectorError(std::int32_t state)
         : std::runtime_error("collector error"), state_(state) {}
     std::int32_t state() const { return state_; }
 
-private:
+  private:
     std::int32_t state_;
 };
 
-[[noreturn]] inline void Fail(std::int32_t state) { throw CollectorError(state); }
+[[noreturn]] inline void Fail(std::int32_t state) {
+    throw CollectorError(state);
+}
 
 // Sets the library's error state (State.cpp).
 void SetErrState(std::int32_t state);

@@ -34,7 +34,6 @@ constexpr std::size_t kShortReply = 11;
 constexpr std::size_t kMemoReply = 16;
 constexpr std::size_t kDataAt = kvx::kReplyHeaderSize;
 
-
 // The delete's completion: the collector erases for a while before it answers.
 constexpr int kDeleteCompletionAttempts = 45;
 constexpr std::chrono::milliseconds kDeleteRetryPause{1000};

@@ -36,7 +36,9 @@ void ReadExact(std::span<std::uint8_t> into, int timingClass) {
 
 }  // namespace
 
-bool PortOpen() { return Lib().port.isOpen(); }
+bool PortOpen() {
+    return Lib().port.isOpen();
+}
 
 bool IsLibraryPort(KVXHandle handle) {
     const LibraryState& lib = Lib();
@@ -167,10 +169,8 @@ std::span<const std::uint8_t> ReadSingleStageOr(std::uint8_t command, std::size_
 std::span<const std::uint8_t> ReadSingleStage(std::uint8_t command, std::size_t length,
                                               int timingClass) {
     return PurgeOnFailure([&] {
-        const auto reply =
-            ReadRaw(length, timingClass < 0 ? TimingClassOf(command) : timingClass);
-        if (const std::int32_t rc = CheckSingleStage(reply, command); rc != KVX_ERR_NONE)
-            Fail(rc);
+        const auto reply = ReadRaw(length, timingClass < 0 ? TimingClassOf(command) : timingClass);
+        if (const std::int32_t rc = CheckSingleStage(reply, command); rc != KVX_ERR_NONE) Fail(rc);
         return reply;
     });
 }

@@ -77,7 +77,7 @@ auto PurgeOnFailure(Body body) -> decltype(body()) {
 
 // Closes the port at the end of a command's scope, on success and failure alike.
 class PortCloser {
-public:
+  public:
     explicit PortCloser(bool close = true) : close_(close) {}
     ~PortCloser() {
         if (close_) ClosePortQuietly();
@@ -85,7 +85,7 @@ public:
     PortCloser(const PortCloser&) = delete;
     PortCloser& operator=(const PortCloser&) = delete;
 
-private:
+  private:
     bool close_;
 };
 

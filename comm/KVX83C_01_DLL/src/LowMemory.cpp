@@ -21,8 +21,8 @@ std::uint8_t* LowMemoryArena::allocate(std::size_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
                      -1, 0);
     if (p == MAP_FAILED) {
-        nq::log::write(nq::log::Level::Error, kModule,
-                       "no %zu-byte buffer below 2 GiB: %s", size, std::strerror(errno));
+        nq::log::write(nq::log::Level::Error, kModule, "no %zu-byte buffer below 2 GiB: %s", size,
+                       std::strerror(errno));
         Fail(KVX_ERR_NO_MEMORY);
     }
     if (reinterpret_cast<std::uintptr_t>(p) + size > kLowLimit) {

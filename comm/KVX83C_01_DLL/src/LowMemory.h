@@ -12,7 +12,7 @@
 namespace kvx {
 
 class LowMemoryArena {
-public:
+  public:
     LowMemoryArena() = default;
     ~LowMemoryArena() { releaseAll(); }
     LowMemoryArena(const LowMemoryArena&) = delete;
@@ -24,7 +24,7 @@ public:
     void releaseAll();
     std::size_t count() const { return blocks_.size(); }
 
-private:
+  private:
     struct Block {
         void* address;
         std::size_t size;

@@ -41,8 +41,8 @@ std::int32_t CheckSecondStage(std::span<const std::uint8_t, kReplyHeaderSize> he
                               std::span<const std::uint8_t> dataAndSum) {
     if (dataAndSum.size() < kReplySumSize) return KVX_ERR_SUM;
     const std::size_t sumAt = dataAndSum.size() - kReplySumSize;
-    const auto sum = static_cast<std::uint16_t>(LoggerByteSum(header) +
-                                                LoggerByteSum(dataAndSum.first(sumAt)));
+    const auto sum =
+        static_cast<std::uint16_t>(LoggerByteSum(header) + LoggerByteSum(dataAndSum.first(sumAt)));
     return sum == nq::le::get16(dataAndSum, sumAt) ? KVX_ERR_NONE : KVX_ERR_SUM;
 }
 

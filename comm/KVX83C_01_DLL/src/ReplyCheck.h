@@ -13,7 +13,7 @@ inline constexpr std::size_t kReplySumSize = 2;
 inline constexpr std::uint8_t kStatusAck = 0x06;
 inline constexpr std::uint8_t kStatusNak = 0x15;
 // Replies to these carry a block number where others carry their status.
-inline constexpr std::uint8_t kCommandBlock = 0x21;  // '!'
+inline constexpr std::uint8_t kCommandBlock = 0x21;   // '!'
 inline constexpr std::uint8_t kCommandKBlock = 0x41;  // 'A'
 
 // A single-stage reply of exactly reply.size() bytes (at least a header and a sum):

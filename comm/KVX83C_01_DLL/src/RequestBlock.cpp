@@ -25,7 +25,9 @@ RequestBlock RequestBlock::WithoutData(std::uint8_t command, std::uint8_t sub) {
     return RequestBlock(command, sub, zeros);
 }
 
-std::size_t RequestBlock::dataCount() const { return nq::le::get16(bytes_, kCountAt); }
+std::size_t RequestBlock::dataCount() const {
+    return nq::le::get16(bytes_, kCountAt);
+}
 
 std::vector<std::uint8_t> RequestBlock::wire() const {
     const std::size_t n = dataCount();

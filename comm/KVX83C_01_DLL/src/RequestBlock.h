@@ -23,7 +23,7 @@
 namespace kvx {
 
 class RequestBlock {
-public:
+  public:
     static constexpr std::size_t kSize = 138;
     static constexpr std::size_t kCommandAt = 1;
     static constexpr std::size_t kSubAt = 2;
@@ -46,7 +46,7 @@ public:
     // The 7 + n bytes that go on the wire.
     std::vector<std::uint8_t> wire() const;
 
-private:
+  private:
     std::array<std::uint8_t, kSize> bytes_{};
 };
 

@@ -56,10 +56,18 @@ NQ_EXTERN_C NQ_EXPORT void DllEndFunc(void) {
     kvx::StoreU32(lib.record, NQRECV_AT_MACHINE_LIST, 0);
 }
 
-NQ_EXTERN_C NQ_EXPORT int GetLastErrState(void) { return Lib().errState; }
-NQ_EXTERN_C NQ_EXPORT void ClearError(void) { Lib().errState = KVX_ERR_NONE; }
-NQ_EXTERN_C NQ_EXPORT void ClearCancellFlag(void) { Lib().cancel = 0; }
-NQ_EXTERN_C NQ_EXPORT NqRecvAllData* GetRecvAllData(void) { return &Lib().record; }
+NQ_EXTERN_C NQ_EXPORT int GetLastErrState(void) {
+    return Lib().errState;
+}
+NQ_EXTERN_C NQ_EXPORT void ClearError(void) {
+    Lib().errState = KVX_ERR_NONE;
+}
+NQ_EXTERN_C NQ_EXPORT void ClearCancellFlag(void) {
+    Lib().cancel = 0;
+}
+NQ_EXTERN_C NQ_EXPORT NqRecvAllData* GetRecvAllData(void) {
+    return &Lib().record;
+}
 
 NQ_EXTERN_C NQ_EXPORT int BaudRateSet(int code) {
     static constexpr std::uint32_t kByCode[] = {19200, 9600, 4800, 2400};

@@ -13,9 +13,13 @@ PortHooks g_portHooks;
 
 }  // namespace
 
-LibraryState& Lib() { return g_state; }
+LibraryState& Lib() {
+    return g_state;
+}
 
-void SetTimingHooks(TimingHooks hooks) { g_hooks = std::move(hooks); }
+void SetTimingHooks(TimingHooks hooks) {
+    g_hooks = std::move(hooks);
+}
 
 void SetPortHooks(PortHooks hooks) {
     g_portHooks = std::move(hooks);
@@ -35,6 +39,8 @@ void NoteReadBegins(int timingClass) {
     if (g_hooks.readBegins) g_hooks.readBegins(timingClass);
 }
 
-void SetErrState(std::int32_t state) { g_state.errState = state; }
+void SetErrState(std::int32_t state) {
+    g_state.errState = state;
+}
 
 }  // namespace kvx

@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kDefaultBaud = 19200;
 struct LibraryState {
     int portNumber = 0;
     std::uint32_t baud = kDefaultBaud;
-    nq::serial::Port port;              // owns the descriptor while open
+    nq::serial::Port port;               // owns the descriptor while open
     KVXHandle handle = KVX_HANDLE_NONE;  // what the interface sees
     std::atomic<std::int32_t> errState{KVX_ERR_NONE};
     std::atomic<std::int32_t> cancel{0};

@@ -24,18 +24,39 @@ TimingClass TimingOf(int timingClass) {
 
 int TimingClassOf(std::uint8_t command) {
     switch (command) {
-        case 0x15: return 10;
-        case 0x24: case 0x28: case 0x29: case 0x2C: case 0x2D: case 0x2E: return 7;
-        case 0x25: return 2;
-        case 0x2A: return 8;
-        case 0x2B: return 9;
-        case 0x35: return 5;
-        case 0x40: return 11;
-        case 0x41: return 3;
-        case 0x58: case 0x79: case 0x7B: case 0x7E: return 12;
-        case 0x60: return 4;
-        case 0xD2: case 0xD3: return 6;
-        default: return 0;
+        case 0x15:
+            return 10;
+        case 0x24:
+        case 0x28:
+        case 0x29:
+        case 0x2C:
+        case 0x2D:
+        case 0x2E:
+            return 7;
+        case 0x25:
+            return 2;
+        case 0x2A:
+            return 8;
+        case 0x2B:
+            return 9;
+        case 0x35:
+            return 5;
+        case 0x40:
+            return 11;
+        case 0x41:
+            return 3;
+        case 0x58:
+        case 0x79:
+        case 0x7B:
+        case 0x7E:
+            return 12;
+        case 0x60:
+            return 4;
+        case 0xD2:
+        case 0xD3:
+            return 6;
+        default:
+            return 0;
     }
 }
 

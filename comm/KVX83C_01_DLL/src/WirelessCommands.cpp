@@ -86,8 +86,7 @@ bool ReadProgress() {
         const auto r = kvx::ReadRaw(kReplyWith4, kvx::TimingClassOf(kCmdDataGet));
         if (r[0] != nq::logger::kFrameStart || r[1] != kCmdDataGet) Fail(KVX_ERR_BAD_REPLY);
         const std::size_t sumAt = r.size() - kvx::kReplySumSize;
-        if (nq::logger::LoggerByteSum(r.first(sumAt)) != nq::le::get16(r, sumAt))
-            Fail(KVX_ERR_SUM);
+        if (nq::logger::LoggerByteSum(r.first(sumAt)) != nq::le::get16(r, sumAt)) Fail(KVX_ERR_SUM);
         const auto d = r.subspan(kvx::kReplyDataAt, 4);
         NqRecvAllData& rec = Lib().record;
         if (r[2] == kStatusRunning) {

@@ -499,8 +499,7 @@ std::vector<Row> Rows() {
          [](const State&) {
              ASSERT_EQ(RecordAt(635772, 2), (Bytes{2, 0}));
              const Bytes a = RecordAt(635768, 4);
-             const std::uint8_t* list =
-                 NqRecvAllDataPointer(nq::le::get32(a, 0));
+             const std::uint8_t* list = NqRecvAllDataPointer(nq::le::get32(a, 0));
              ASSERT_NE(list, nullptr);
              Bytes want{1, 'O', 'f', 'f', 'i', 'c', 'e', 0, 0, 2, 'S', 't', 'o', 'r', 'e', 0, 0, 0};
              EXPECT_EQ(Bytes(list, list + 18), want);
@@ -520,8 +519,7 @@ std::vector<Row> Rows() {
          [](const State&) {
              ASSERT_EQ(RecordAt(635780, 2), (Bytes{2, 0}));
              const Bytes a = RecordAt(635776, 4);
-             const std::uint8_t* list =
-                 NqRecvAllDataPointer(nq::le::get32(a, 0));
+             const std::uint8_t* list = NqRecvAllDataPointer(nq::le::get32(a, 0));
              ASSERT_NE(list, nullptr);
              EXPECT_EQ(list[0], 1);
              EXPECT_EQ(list[9], 3);

@@ -22,14 +22,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kBlock = 1024;
 
-std::uint16_t U16(const std::uint8_t* p) { return nq::le::get16({p, 2}, 0); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return nq::le::get16({p, 2}, 0);
+}
 
 const std::uint8_t* Bytes_(const NqRecvAllData& r, std::size_t offset) {
     return reinterpret_cast<const std::uint8_t*>(&r) + offset;
 }
 
 class CollectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DllInitFunc(collector_->comNumber(), 38400); }
     void TearDown() override { DllEndFunc(); }
 
@@ -210,7 +212,8 @@ TEST_F(CollectorTest, RefusedHeadLeavesCountAndBuffersAlone) {
 }
 
 TEST_F(CollectorTest, SilentCollectorTimesOutAfterTheClassBudget) {
-    collector_->setDefaultFault({.forCommand = nqsim::kCollectorMachineCodeCommand, .silent = true});
+    collector_->setDefaultFault(
+        {.forCommand = nqsim::kCollectorMachineCodeCommand, .silent = true});
     const auto begin = Clock::now();
     EXPECT_EQ(MachineCodeGet(), 0);
     const auto took = Clock::now() - begin;
@@ -257,7 +260,8 @@ TEST_F(CollectorTest, BlocksOutsideTheDownloadBufferAreRefusedBeforeSending) {
     struct Case {
         int length, index;
     };
-    for (const Case& c : {Case{kBlock, 3}, Case{1025, 2}, Case{-1, 0}, Case{0, -1}, Case{5000, 0}}) {
+    for (const Case& c :
+         {Case{kBlock, 3}, Case{1025, 2}, Case{-1, 0}, Case{0, -1}, Case{5000, 0}}) {
         SCOPED_TRACE(testing::Message() << c.length << " at " << c.index);
         EXPECT_EQ(DataListGetOneCycle(c.length, c.index, 0), 0);
         EXPECT_EQ(GetLastErrState(), KVX_ERR_NOT_ACKNOWLEDGED);
@@ -421,19 +425,21 @@ TEST_P(ReplyFaultTest, GivesItsErrorStateAndTheNextCommandStillWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Collector, ReplyFaultTest,
     ::testing::Values(
-        ReplyFaultCase{"StartByte02", nqsim::kCollectorMachineCodeCommand,
-                       {.start = 0x02}, KVX_ERR_BAD_REPLY},
-        ReplyFaultCase{"SingleStageNak", nqsim::kCollectorMachineCodeCommand,
-                       {.status = 0x15}, KVX_ERR_NOT_ACKNOWLEDGED},
-        ReplyFaultCase{"SingleStageSum", nqsim::kCollectorMachineCodeCommand,
-                       {.sumDelta = 1}, KVX_ERR_SUM},
+        ReplyFaultCase{
+            "StartByte02", nqsim::kCollectorMachineCodeCommand, {.start = 0x02}, KVX_ERR_BAD_REPLY},
+        ReplyFaultCase{"SingleStageNak",
+                       nqsim::kCollectorMachineCodeCommand,
+                       {.status = 0x15},
+                       KVX_ERR_NOT_ACKNOWLEDGED},
+        ReplyFaultCase{
+            "SingleStageSum", nqsim::kCollectorMachineCodeCommand, {.sumDelta = 1}, KVX_ERR_SUM},
         ReplyFaultCase{"TwoStageNak", nqsim::kCollectorList, {.status = 0x15}, KVX_ERR_REFUSED},
-        ReplyFaultCase{"TwoStageOtherStatus", nqsim::kCollectorList, {.status = 0x09},
-                       KVX_ERR_BAD_REPLY},
+        ReplyFaultCase{
+            "TwoStageOtherStatus", nqsim::kCollectorList, {.status = 0x09}, KVX_ERR_BAD_REPLY},
         ReplyFaultCase{"TwoStageSum", nqsim::kCollectorList, {.sumDelta = -1}, KVX_ERR_SUM},
         // A length past the reply buffer: refused, nothing read into the buffer.
-        ReplyFaultCase{"TwoStageTooLong", nqsim::kCollectorList, {.lengthField = 0xFFFF},
-                       KVX_ERR_BAD_REPLY}),
+        ReplyFaultCase{
+            "TwoStageTooLong", nqsim::kCollectorList, {.lengthField = 0xFFFF}, KVX_ERR_BAD_REPLY}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

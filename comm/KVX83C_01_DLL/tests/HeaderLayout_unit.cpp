@@ -48,7 +48,7 @@ void ExpectZero(const NqRecvAllData& r, std::size_t from, std::size_t to) {
 }
 
 class HeaderLayoutTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<NqRecvAllData> record_ = std::make_unique<NqRecvAllData>();
 };
 
@@ -56,9 +56,18 @@ TEST_F(HeaderLayoutTest, CommonFieldsOfTheListRead) {
     const Bytes h = PatternHeader(161, 320);
     kvx::StoreHeader(*record_, h, kvx::HeaderRead::List);
     ExpectFields(*record_, h,
-                 {{1420, 2, 2}, {1422, 2, 4}, {1424, 8, 6}, {1433, 8, 14}, {1444, 4, 22},
-                  {1448, 4, 26}, {1452, 7, 30}, {1460, 8, 38}, {1468, 8, 46}, {1476, 4, 54},
-                  {1480, 2, 60}, {64, 320, 0}});
+                 {{1420, 2, 2},
+                  {1422, 2, 4},
+                  {1424, 8, 6},
+                  {1433, 8, 14},
+                  {1444, 4, 22},
+                  {1448, 4, 26},
+                  {1452, 7, 30},
+                  {1460, 8, 38},
+                  {1468, 8, 46},
+                  {1476, 4, 54},
+                  {1480, 2, 60},
+                  {64, 320, 0}});
     EXPECT_EQ(At(*record_, 1432), 0);  // the names' terminators
     EXPECT_EQ(At(*record_, 1441), 0);
     ExpectZero(*record_, 1482, 1484);  // the download preparation's own field
@@ -88,9 +97,20 @@ TEST_F(HeaderLayoutTest, Model1111Spread) {
     const Bytes h = PatternHeader(1111, 256);
     kvx::StoreHeader(*record_, h, kvx::HeaderRead::List);
     ExpectFields(*record_, h,
-                 {{840, 2, 64}, {846, 4, 70}, {862, 1, 86}, {864, 2, 87}, {888, 4, 109},
-                  {906, 2, 126}, {908, 4, 128}, {912, 4, 132}, {984, 4, 204}, {988, 2, 208},
-                  {990, 4, 210}, {1011, 1, 231}, {1024, 4, 244}, {1034, 2, 254}});
+                 {{840, 2, 64},
+                  {846, 4, 70},
+                  {862, 1, 86},
+                  {864, 2, 87},
+                  {888, 4, 109},
+                  {906, 2, 126},
+                  {908, 4, 128},
+                  {912, 4, 132},
+                  {984, 4, 204},
+                  {988, 2, 208},
+                  {990, 4, 210},
+                  {1011, 1, 231},
+                  {1024, 4, 244},
+                  {1034, 2, 254}});
     // The gaps between fields stay zero.
     for (std::size_t gap : {863u, 875u, 899u}) EXPECT_EQ(At(*record_, gap), 0) << gap;
     ExpectZero(*record_, 1036, 1228);
@@ -100,9 +120,18 @@ TEST_F(HeaderLayoutTest, Model1096Spread) {
     const Bytes h = PatternHeader(1096, 320);
     kvx::StoreHeader(*record_, h, kvx::HeaderRead::List);
     ExpectFields(*record_, h,
-                 {{580, 2, 64}, {590, 4, 74}, {596, 4, 78}, {633, 4, 113}, {642, 2, 122},
-                  {644, 2, 124}, {678, 2, 158}, {680, 32, 160}, {712, 32, 192}, {744, 4, 224},
-                  {788, 4, 268}, {792, 48, 272}});
+                 {{580, 2, 64},
+                  {590, 4, 74},
+                  {596, 4, 78},
+                  {633, 4, 113},
+                  {642, 2, 122},
+                  {644, 2, 124},
+                  {678, 2, 158},
+                  {680, 32, 160},
+                  {712, 32, 192},
+                  {744, 4, 224},
+                  {788, 4, 268},
+                  {792, 48, 272}});
     ExpectZero(*record_, 594, 596);
     ExpectZero(*record_, 626, 628);
 }
@@ -111,8 +140,16 @@ TEST_F(HeaderLayoutTest, Model8948Spread) {
     const Bytes h = PatternHeader(8948, 128);
     kvx::StoreHeader(*record_, h, kvx::HeaderRead::List);
     ExpectFields(*record_, h,
-                 {{1562, 1, 37}, {1564, 2, 110}, {1575, 1, 121}, {1576, 4, 64}, {1585, 4, 72},
-                  {1594, 4, 80}, {1600, 4, 85}, {1624, 4, 105}, {1628, 1, 109}, {1631, 1, 123}});
+                 {{1562, 1, 37},
+                  {1564, 2, 110},
+                  {1575, 1, 121},
+                  {1576, 4, 64},
+                  {1585, 4, 72},
+                  {1594, 4, 80},
+                  {1600, 4, 85},
+                  {1624, 4, 105},
+                  {1628, 1, 109},
+                  {1631, 1, 123}});
     ExpectZero(*record_, 1584, 1585);
     ExpectZero(*record_, 1593, 1594);
 }

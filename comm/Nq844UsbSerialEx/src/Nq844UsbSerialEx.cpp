@@ -106,22 +106,23 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CheckPort(const void* idText, uin
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_OpenComm(int32_t portNumber, int32_t /*inQueueSize*/,
-                                                        int32_t /*outQueueSize*/,
-                                                        int32_t baudRate,
+                                                        int32_t /*outQueueSize*/, int32_t baudRate,
                                                         Nq844PortHandle* handle) {
     if (!handle) return NQ844USB_OPEN_ERR;
     *handle = NQ844USB_INVALID_HANDLE;
     if (portNumber < 1 || baudRate <= 0) return NQ844USB_OPEN_ERR;
     return nq::guardExport(kModule, "Nq844UsbSerialEx_OpenComm",
                            {NQ844USB_OPEN_ERR, NQ844USB_OPEN_ERR}, [&]() -> int32_t {
-        // "COM9" and "\\.\COM10" are two spellings of one thing here: the port's store entry.
-        nq::serial::Port port;
-        auto r = nq::serial::open(portNumber, static_cast<uint32_t>(baudRate), port);
-        if (r.status == nq::serial::OpenStatus::Busy) return NQ844USB_BUSY;
-        if (r.status != nq::serial::OpenStatus::Ok) return NQ844USB_OPEN_ERR;
-        *handle = port.release();
-        return NQ844USB_OK;
-    });
+                               // "COM9" and "\\.\COM10" are two spellings of one thing here: the
+                               // port's store entry.
+                               nq::serial::Port port;
+                               auto r = nq::serial::open(portNumber,
+                                                         static_cast<uint32_t>(baudRate), port);
+                               if (r.status == nq::serial::OpenStatus::Busy) return NQ844USB_BUSY;
+                               if (r.status != nq::serial::OpenStatus::Ok) return NQ844USB_OPEN_ERR;
+                               *handle = port.release();
+                               return NQ844USB_OK;
+                           });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CloseComm(Nq844PortHandle handle) {
@@ -133,9 +134,12 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_CloseComm(Nq844PortHandle handle)
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_FlushComm(Nq844PortHandle handle, int32_t which) {
     if (handle < 0) return 0;
     switch (which) {
-        case NQ844USB_OUTPUT_QUEUE: return nq::serial::purge(handle, nq::serial::Queue::Output);
-        case NQ844USB_INPUT_QUEUE: return nq::serial::purge(handle, nq::serial::Queue::Input);
-        default: return 0;
+        case NQ844USB_OUTPUT_QUEUE:
+            return nq::serial::purge(handle, nq::serial::Queue::Output);
+        case NQ844USB_INPUT_QUEUE:
+            return nq::serial::purge(handle, nq::serial::Queue::Input);
+        default:
+            return 0;
     }
 }
 
@@ -144,21 +148,22 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_WriteComm(Nq844PortHandle handle,
     if (handle < 0 || length < 0 || (!bytes && length > 0)) return NQ844USB_WRITE_ERR;
     return nq::guardExport(kModule, "Nq844UsbSerialEx_WriteComm",
                            {NQ844USB_WRITE_ERR, NQ844USB_WRITE_ERR}, [&]() -> int32_t {
-        // Wait for the previous request to leave the driver, so that this one goes out whole
-        // within its own time-out. A device that never drains would keep the caller here for
-        // good, so the wait ends with the write time-out too; a port whose state cannot be read
-        // goes on to the write, which then tells.
-        nq::waitUntil(
-            [&] {
-                nq::pump::DispatchPending();
-                const auto empty = nq::serial::outputQueueEmpty(handle);
-                return !empty || *empty;
-            },
-            kWriteTimeout, std::chrono::milliseconds(1));
-        auto n = nq::serial::writeFor(handle, bytes, static_cast<std::size_t>(length),
-                                      kWriteTimeout);
-        return n < 0 ? NQ844USB_WRITE_ERR : static_cast<int32_t>(n);
-    });
+                               // Wait for the previous request to leave the driver, so that this
+                               // one goes out whole within its own time-out. A device that never
+                               // drains would keep the caller here for good, so the wait ends with
+                               // the write time-out too; a port whose state cannot be read goes on
+                               // to the write, which then tells.
+                               nq::waitUntil(
+                                   [&] {
+                                       nq::pump::DispatchPending();
+                                       const auto empty = nq::serial::outputQueueEmpty(handle);
+                                       return !empty || *empty;
+                                   },
+                                   kWriteTimeout, std::chrono::milliseconds(1));
+                               auto n = nq::serial::writeFor(
+                                   handle, bytes, static_cast<std::size_t>(length), kWriteTimeout);
+                               return n < 0 ? NQ844USB_WRITE_ERR : static_cast<int32_t>(n);
+                           });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadComm(Nq844PortHandle handle, uint8_t* buffer,
@@ -169,16 +174,15 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadComm(Nq844PortHandle handle, 
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadCommWait(Nq844PortHandle handle,
-                                                            uint32_t idleTimeoutMs,
-                                                            uint8_t* buffer, int32_t length,
-                                                            uint32_t pollMs) {
+                                                            uint32_t idleTimeoutMs, uint8_t* buffer,
+                                                            int32_t length, uint32_t pollMs) {
     int32_t total = 0;
     uint32_t idle = 0;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
         idle += pollMs;
-        int32_t n = Nq844UsbSerialEx_ReadComm(handle, buffer ? buffer + total : nullptr,
-                                              length - total);
+        int32_t n =
+            Nq844UsbSerialEx_ReadComm(handle, buffer ? buffer + total : nullptr, length - total);
         if (n > 0) {
             total += n;
             if (total >= length) return total;

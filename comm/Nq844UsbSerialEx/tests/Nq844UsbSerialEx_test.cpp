@@ -51,7 +51,7 @@ std::vector<int> portsIn(const Map& map) {
 }
 
 class CheckPort : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         addInstance("Vid_1A2B&Pid_DC01", "A", "COM3");
         addInstance("Vid_1A2B&Pid_DC01", "B", "COM256");
@@ -111,12 +111,14 @@ TEST_F(CheckPort, MalformedOrUnknownIdTextLeavesAZeroMap) {
 
 // A pseudo-terminal device registered as COMn; `script` answers what the host writes.
 class Device {
-public:
+  public:
     using Script = std::function<void(nqsim::PtyDevice&, const Bytes&)>;
     explicit Device(int comNumber = 0, Script script = {}) : script_(std::move(script)) {
-        device_ = std::make_unique<nqsim::PtyDevice>(nqsim::PortOptions{
-            .vendorId = kVid, .productId = kPid, .instance = "T" + std::to_string(comNumber),
-            .comNumber = comNumber});
+        device_ = std::make_unique<nqsim::PtyDevice>(
+            nqsim::PortOptions{.vendorId = kVid,
+                               .productId = kPid,
+                               .instance = "T" + std::to_string(comNumber),
+                               .comNumber = comNumber});
         device_->start([this](std::span<const std::uint8_t> chunk) {
             Bytes bytes(chunk.begin(), chunk.end());
             {
@@ -140,7 +142,7 @@ public:
         return received_;
     }
 
-private:
+  private:
     Script script_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -150,7 +152,7 @@ private:
 };
 
 class Port : public ::testing::Test {
-protected:
+  protected:
     Nq844PortHandle open(int com, int32_t* result = nullptr) {
         Nq844PortHandle h = 12345;
         int32_t r = Nq844UsbSerialEx_OpenComm(com, 16384, 16384, 38400, &h);

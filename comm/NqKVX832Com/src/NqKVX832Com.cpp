@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/LoggerCodecs.h"
 #include "NqLoggerCore/LoggerCommands.h"
 #include "NqLoggerCore/LoggerDownload.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerGuard.h"
-#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/exports/ExportPrefix.h"
 
 namespace {

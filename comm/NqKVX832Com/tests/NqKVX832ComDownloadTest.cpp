@@ -72,7 +72,8 @@ class NqKVX832ComDownloadTest : public ::testing::Test {
     std::uint32_t serial() const { return logger_->serial(); }
 
     void record(const Records& records) {
-        logger_->update([&](LoggerState& s) { s.recordedData = LoggerDevice::packRecords(records); });
+        logger_->update(
+            [&](LoggerState& s) { s.recordedData = LoggerDevice::packRecords(records); });
     }
     int download(Arrays& a, std::uint16_t maxRecords, std::uint8_t* header) {
         return NqKVX832Com_GetRecData(serial(), a.channels[0].data(), a.channels[1].data(),

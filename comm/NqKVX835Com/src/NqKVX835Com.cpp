@@ -4,13 +4,13 @@
 
 #include <array>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/Kvx835Commands.h"
 #include "NqLoggerCore/LoggerCodecs.h"
 #include "NqLoggerCore/LoggerCommands.h"
 #include "NqLoggerCore/LoggerDownload.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerGuard.h"
-#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/exports/ExportPrefix.h"
 
 namespace {
@@ -79,8 +79,8 @@ int NqKVX835Com_SetRecTblRecStart(uint32_t serial, int a2, int a3, int a4, int a
     });
 }
 
-int NqKVX835Com_GetRecData(uint32_t serial, int16_t* channel1, int16_t* channel2,
-                           int16_t* channel3, uint8_t* header, uint16_t maxRecords) {
+int NqKVX835Com_GetRecData(uint32_t serial, int16_t* channel1, int16_t* channel2, int16_t* channel3,
+                           uint8_t* header, uint16_t maxRecords) {
     return Run("GetRecData", [&] {
         std::int16_t* const channels[3] = {channel1, channel2, channel3};
         return GetRecData(kV, serial, channels, header, maxRecords);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/Kvx835Commands.h"
 #include "NqLoggerCore/ModbusRtu.h"
-#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {
@@ -39,12 +39,12 @@ TEST(ModbusRequest, LaysOutAddressFunctionRegisterWordAndCrcLowByteFirst) {
 TEST(PackRecordingTableKvx835, ThreeChannelGroupsThenTheOptionByte) {
     std::array<int, 18> args{};
     for (std::size_t i = 0; i < args.size(); ++i) args[i] = 0x0100 + static_cast<int>(i);
-    args[0] = 600;        // a2 interval
-    args[3] = 2;          // a5 start byte
-    args[8] = 5;          // a10 channel 1 time
-    args[9] = 0x2FA0;     // a11 channel 1 upper limit (CO2 code)
-    args[10] = 0x1190;    // a12 channel 1 lower limit
-    args[17] = 0x1FF01;   // a19 option byte, cut to a byte
+    args[0] = 600;       // a2 interval
+    args[3] = 2;         // a5 start byte
+    args[8] = 5;         // a10 channel 1 time
+    args[9] = 0x2FA0;    // a11 channel 1 upper limit (CO2 code)
+    args[10] = 0x1190;   // a12 channel 1 lower limit
+    args[17] = 0x1FF01;  // a19 option byte, cut to a byte
     const NqLoggerRecTable rec = PackRecordingTableKvx835(args);
     const Bytes b(rec.bytes, rec.bytes + 42);
     EXPECT_EQ(b[0] | (b[1] << 8), 600);
@@ -70,7 +70,8 @@ TEST(AirPressure, WordsOfTheStandardAtmosphereAndTheRangeTheyFit) {
     const struct {
         int hPa;
         bool fits;
-    } edges[] = {{483, false}, {484, true}, {6264, true}, {6265, false}, {0, false}, {-5000, false}};
+    } edges[] = {{483, false},  {484, true}, {6264, true},
+                 {6265, false}, {0, false},  {-5000, false}};
     for (const auto& e : edges) {
         SCOPED_TRACE(e.hPa);
         EXPECT_EQ(AirPressureToWords(e.hPa).has_value(), e.fits);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "LoggerTestSupport.h"
-#include "NqLogger/NqLoggerTable.h"
 #include "NqKVX835Com/NqKVX835Com.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "nqsim/LoggerDevice.h"
 
 namespace {
@@ -195,8 +195,8 @@ TEST_F(NqKVX835ComTest, WritesTheKvx835sRecords) {
     ASSERT_EQ(NqKVX835Com_SetRecTblRecStart(kSerial, 300, 0x65000000, 0, 0, 0x80, 1, 0, 2, 1,
                                             0x2FA0, 0x1190, 3, 0xEEEE, 0xEEEE, 4, 800, 200, 1),
               NQKVX835COM_OK);
-    const std::array<int, 18> args = {300,    0x65000000, 0,      0,      0x80, 1,   0,   2, 1,
-                                      0x2FA0, 0x1190,     3,      0xEEEE, 0xEEEE, 4, 800, 200, 1};
+    const std::array<int, 18> args = {300,    0x65000000, 0, 0,      0x80,   1, 0,   2,   1,
+                                      0x2FA0, 0x1190,     3, 0xEEEE, 0xEEEE, 4, 800, 200, 1};
     const NqLoggerRecTable want = nq::logger::PackRecordingTableKvx835(args);
     const auto s = logger_->state();
     ASSERT_TRUE(s.recordingTable);

@@ -46,7 +46,8 @@ void RoundTrip(benchmark::State& state) {
         NqKVX844_ClearCommBuf(serial, 1);
         NqKVX844_ClearCommBuf(serial, 0);
         NqKVX844_SendComm(serial, request.data(), static_cast<int32_t>(request.size()));
-        const int32_t n = NqKVX844_RecvComm(serial, reply.data(), static_cast<int32_t>(reply.size()), 2);
+        const int32_t n =
+            NqKVX844_RecvComm(serial, reply.data(), static_cast<int32_t>(reply.size()), 2);
         cpu += threadCpuSeconds() - before;
         if (n <= 0) {
             state.SkipWithError("round trip failed");
@@ -57,7 +58,8 @@ void RoundTrip(benchmark::State& state) {
     NqKVX844_CloseComm(serial);
     const double iterations = static_cast<double>(state.iterations());
     const double lineSeconds =
-        static_cast<double>(request.size() + static_cast<std::size_t>(replyBytes)) * kBitsPerByte / kBaud;
+        static_cast<double>(request.size() + static_cast<std::size_t>(replyBytes)) * kBitsPerByte /
+        kBaud;
     state.counters["reply_bytes"] = static_cast<double>(replyBytes);
     state.counters["cpu_us"] = cpu / iterations * 1e6;
     state.counters["line_us"] = lineSeconds * 1e6;

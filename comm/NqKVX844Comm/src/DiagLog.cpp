@@ -29,7 +29,9 @@ constexpr std::size_t kMaxDatagram = 4096;
 constexpr auto kDrainEvery = std::chrono::seconds(1);
 constexpr int kTableEveryDrains = 10;
 
-bool isCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Blank-padded text record ending in CR LF.
 std::array<char, kLogRecordSize> recordOf(const char* text) {
@@ -76,8 +78,7 @@ std::string CutLogMessage(const std::string& message) {
     if (message.size() < kLogCutAt) return message;
     std::size_t n = 0;
     while (n < kLogCutBytes) {
-        const std::size_t step =
-            isCp932Lead(static_cast<unsigned char>(message[n])) ? 2 : 1;
+        const std::size_t step = isCp932Lead(static_cast<unsigned char>(message[n])) ? 2 : 1;
         if (n + step > kLogCutBytes) break;
         n += step;
     }

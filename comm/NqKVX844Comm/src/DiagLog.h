@@ -38,7 +38,7 @@ std::string CutLogMessage(const std::string& message);
 bool AppendToLogRing(const std::string& path, const std::string& message);
 
 class DiagLog {
-public:
+  public:
     // folder: where the files go; flightSocket: the socket's path.
     DiagLog(std::string folder, std::string flightSocket);
     ~DiagLog();  // stops the timer thread (after a last drain)
@@ -58,7 +58,7 @@ public:
 
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     bool ensureSocket();
     void run();
     void writeFileReplacing(const std::string& name, std::span<const std::uint8_t> bytes);

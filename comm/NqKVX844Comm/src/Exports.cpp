@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "FrameReceiver.h"
+#include "LanLink.h"
 #include "Library.h"
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "LanLink.h"
 #include "UsbLink.h"
 #include "nq/exportguard.h"
 
@@ -35,15 +35,25 @@ void dumpReceive(const MgmtNode& node, const Received& r) {
 void logReceiveEnd(const MgmtNode& node, const Received& r) {
     if (!DebugMode()) return;
     switch (r.end) {
-    case ReceiveEnd::Ok:
-        Log("USB Recv Success(%08x) %s...", node.handle,
-            FirstBytes(r.bytes.data(), r.bytes.size()).c_str());
-        break;
-    case ReceiveEnd::HeaderTimeout: Log("<!>Sb_Data_Recv Recv Header Timeout(%08x)", node.handle); break;
-    case ReceiveEnd::NotT: Log("<!>Sb_Data_Recv Not Start T(%08x)", node.handle); break;
-    case ReceiveEnd::BadHeader: Log("<!>Sb_Data_Recv Incorrect Header(%08x)", node.handle); break;
-    case ReceiveEnd::DataTimeout: Log("<!>Sb_Data_Recv Recv Data part Timeout(%08x)", node.handle); break;
-    case ReceiveEnd::TooLong: Log("<!>Sb_Data_Recv Recv Size Mismatch(%08x)", node.handle); break;
+        case ReceiveEnd::Ok:
+            Log("USB Recv Success(%08x) %s...", node.handle,
+                FirstBytes(r.bytes.data(), r.bytes.size()).c_str());
+            break;
+        case ReceiveEnd::HeaderTimeout:
+            Log("<!>Sb_Data_Recv Recv Header Timeout(%08x)", node.handle);
+            break;
+        case ReceiveEnd::NotT:
+            Log("<!>Sb_Data_Recv Not Start T(%08x)", node.handle);
+            break;
+        case ReceiveEnd::BadHeader:
+            Log("<!>Sb_Data_Recv Incorrect Header(%08x)", node.handle);
+            break;
+        case ReceiveEnd::DataTimeout:
+            Log("<!>Sb_Data_Recv Recv Data part Timeout(%08x)", node.handle);
+            break;
+        case ReceiveEnd::TooLong:
+            Log("<!>Sb_Data_Recv Recv Size Mismatch(%08x)", node.handle);
+            break;
     }
 }
 
@@ -67,16 +77,14 @@ std::int32_t recvUsb(MgmtNode& node, std::uint8_t* buffer) {
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetConnectNum(uint8_t* status, int32_t statusSize,
                                                      uint16_t productId, int32_t noLatch) {
-    return guarded("NqKVX844_GetConnectNum", 0, 0, [&] {
-        return CountBaseUnits(status, statusSize, productId, noLatch != 0);
-    });
+    return guarded("NqKVX844_GetConnectNum", 0, 0,
+                   [&] { return CountBaseUnits(status, statusSize, productId, noLatch != 0); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_GetSerial(uint32_t* serials, int32_t maxEntries,
                                                  uint16_t productId, int32_t noLatch) {
-    return guarded("NqKVX844_GetSerial", 0, 0, [&] {
-        return ScanSerials(serials, maxEntries, productId, noLatch != 0);
-    });
+    return guarded("NqKVX844_GetSerial", 0, 0,
+                   [&] { return ScanSerials(serials, maxEntries, productId, noLatch != 0); });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_OpenUSBComm(NqLinkHandle serial) {
@@ -95,53 +103,53 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_SendComm(NqLinkHandle handle, const uint8
                                                 int32_t length) {
     return guarded("NqKVX844_SendComm", NQKVX844_SEND_ERR, NQKVX844_SEND_ERR,
                    [&]() -> std::int32_t {
-        MgmtNode* node = lib().table.find(handle);
-        if (!node) {
-            Log("<!>SendComm Sb_Get_Mngtable_Num Err(%08x)", handle);
-            return NQKVX844_SERIALNUM_ERR;
-        }
-        switch (node->transport) {
-        case kUsb:
-            if (length < 0 || (!bytes && length > 0)) return NQKVX844_SEND_ERR;
-            return SendUsb(*node, bytes, length);
-        case kLan:
-            if (length < 0 || (!bytes && length > 0)) return NQKVX844_SEND_ERR;
-            return SendLan(*node, bytes, length);
-        default:
-            Log("<!>SendComm pt->TrFlg Mismatch(%08x)", handle);
-            node->portAssigned = 0;
-            node->clearLanStates();
-            return NQKVX844_SERIALNUM_ERR;
-        }
-    });
+                       MgmtNode* node = lib().table.find(handle);
+                       if (!node) {
+                           Log("<!>SendComm Sb_Get_Mngtable_Num Err(%08x)", handle);
+                           return NQKVX844_SERIALNUM_ERR;
+                       }
+                       switch (node->transport) {
+                           case kUsb:
+                               if (length < 0 || (!bytes && length > 0)) return NQKVX844_SEND_ERR;
+                               return SendUsb(*node, bytes, length);
+                           case kLan:
+                               if (length < 0 || (!bytes && length > 0)) return NQKVX844_SEND_ERR;
+                               return SendLan(*node, bytes, length);
+                           default:
+                               Log("<!>SendComm pt->TrFlg Mismatch(%08x)", handle);
+                               node->portAssigned = 0;
+                               node->clearLanStates();
+                               return NQKVX844_SERIALNUM_ERR;
+                       }
+                   });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_RecvComm(NqLinkHandle handle, uint8_t* buffer,
                                                 int32_t maxLength, int32_t timeoutSec) {
     return guarded("NqKVX844_RecvComm", NQKVX844_MEMORY_ERR, NQKVX844_RECVDATA_ERR,
                    [&]() -> std::int32_t {
-        if (!buffer) {
-            Log("<!>RecvComm Argument data is NULL(%08x)", handle);
-            return NQKVX844_ARGUMENT_ERR;
-        }
-        MgmtNode* node = lib().table.find(handle);
-        if (!node) {
-            Log("<!>RecvComm Sb_Get_Mngtable_Num Err(%08x)", handle);
-            return NQKVX844_SERIALNUM_ERR;
-        }
-        const std::int32_t transport = node->transport;
-        if (transport != kUsb && transport != kLan) {
-            Log("<!>RecvComm pt->TrFlg Mismatch(%08x)", handle);
-            return NQKVX844_SERIALNUM_ERR;
-        }
-        node->recvCapacity = maxLength < 0 ? 0 : maxLength;
-        node->result = 0;
-        node->recvLength = 0;
-        node->timeoutSec = timeoutSec > 0 ? timeoutSec : 0;
-        if (transport == kLan) return RecvLan(*node, buffer);
-        if (node->timeoutSec == 0) node->timeoutSec = kUsbDefaultTimeoutSec;
-        return recvUsb(*node, buffer);
-    });
+                       if (!buffer) {
+                           Log("<!>RecvComm Argument data is NULL(%08x)", handle);
+                           return NQKVX844_ARGUMENT_ERR;
+                       }
+                       MgmtNode* node = lib().table.find(handle);
+                       if (!node) {
+                           Log("<!>RecvComm Sb_Get_Mngtable_Num Err(%08x)", handle);
+                           return NQKVX844_SERIALNUM_ERR;
+                       }
+                       const std::int32_t transport = node->transport;
+                       if (transport != kUsb && transport != kLan) {
+                           Log("<!>RecvComm pt->TrFlg Mismatch(%08x)", handle);
+                           return NQKVX844_SERIALNUM_ERR;
+                       }
+                       node->recvCapacity = maxLength < 0 ? 0 : maxLength;
+                       node->result = 0;
+                       node->recvLength = 0;
+                       node->timeoutSec = timeoutSec > 0 ? timeoutSec : 0;
+                       if (transport == kLan) return RecvLan(*node, buffer);
+                       if (node->timeoutSec == 0) node->timeoutSec = kUsbDefaultTimeoutSec;
+                       return recvUsb(*node, buffer);
+                   });
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_ClearCommBuf(NqLinkHandle handle, int32_t which) {
@@ -157,20 +165,22 @@ NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_ClearCommBuf(NqLinkHandle handle, int32_t
 NQ_EXTERN_C NQ_EXPORT int32_t NqKVX844_CloseComm(NqLinkHandle handle) {
     return guarded("NqKVX844_CloseComm", NQKVX844_SERIALNUM_ERR, NQKVX844_SERIALNUM_ERR,
                    [&]() -> std::int32_t {
-        MgmtNode* node = lib().table.find(handle);
-        if (!node) {
-            Log("<!>CloseComm Sb_Get_Mngtable_Num Err(%08x)", handle);
-            return NQKVX844_SERIALNUM_ERR;
-        }
-        switch (node->transport) {
-        case kUsb: return CloseUsb(*node);
-        case kLan: return CloseLan(*node);
-        default:
-            Log("<!>CloseComm pt->TrFlg Mismatch(%08x)", handle);
-            DisconnectIdle(*node);
-            node->portAssigned = 0;
-            node->clearLanStates();
-            return NQKVX844_SERIALNUM_ERR;
-        }
-    });
+                       MgmtNode* node = lib().table.find(handle);
+                       if (!node) {
+                           Log("<!>CloseComm Sb_Get_Mngtable_Num Err(%08x)", handle);
+                           return NQKVX844_SERIALNUM_ERR;
+                       }
+                       switch (node->transport) {
+                           case kUsb:
+                               return CloseUsb(*node);
+                           case kLan:
+                               return CloseLan(*node);
+                           default:
+                               Log("<!>CloseComm pt->TrFlg Mismatch(%08x)", handle);
+                               DisconnectIdle(*node);
+                               node->portAssigned = 0;
+                               node->clearLanStates();
+                               return NQKVX844_SERIALNUM_ERR;
+                       }
+                   });
 }

@@ -11,8 +11,8 @@ namespace nqkvx844 {
 namespace {
 
 constexpr std::uint8_t kStart = 'T';
-constexpr unsigned kBeforeRead = 1;   // ms before every read
-constexpr unsigned kHeaderGap = 20;   // ms after each header read
+constexpr unsigned kBeforeRead = 1;  // ms before every read
+constexpr unsigned kHeaderGap = 20;  // ms after each header read
 constexpr std::size_t kDrainChunk = 4096;
 constexpr std::size_t kReadChunk = 1u << 16;
 
@@ -23,11 +23,20 @@ struct SizeLayout {
 
 bool layoutOf(std::uint8_t code, SizeLayout& out) {
     switch (code) {
-    case '1': out = {3, 1}; return true;
-    case '2': out = {4, 2}; return true;
-    case '4': out = {6, 4}; return true;
-    case 'E': out = {6, 0}; return true;
-    default: return false;
+        case '1':
+            out = {3, 1};
+            return true;
+        case '2':
+            out = {4, 2};
+            return true;
+        case '4':
+            out = {6, 4};
+            return true;
+        case 'E':
+            out = {6, 0};
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -45,12 +54,16 @@ ReceiverClock ReceiverClock::real() {
 
 std::int32_t ResultOf(ReceiveEnd end) {
     switch (end) {
-    case ReceiveEnd::Ok: return 1;
-    case ReceiveEnd::HeaderTimeout:
-    case ReceiveEnd::DataTimeout: return NQKVX844_TIMEOUT_ERR;
-    case ReceiveEnd::NotT:
-    case ReceiveEnd::BadHeader: return NQKVX844_RECVDATA_ERR;
-    case ReceiveEnd::TooLong: return NQKVX844_RECVSIZE_ERR;
+        case ReceiveEnd::Ok:
+            return 1;
+        case ReceiveEnd::HeaderTimeout:
+        case ReceiveEnd::DataTimeout:
+            return NQKVX844_TIMEOUT_ERR;
+        case ReceiveEnd::NotT:
+        case ReceiveEnd::BadHeader:
+            return NQKVX844_RECVDATA_ERR;
+        case ReceiveEnd::TooLong:
+            return NQKVX844_RECVSIZE_ERR;
     }
     return NQKVX844_RECVDATA_ERR;
 }
@@ -100,12 +113,12 @@ Received ReceiveFrame(const ReadFn& read, std::uint32_t capacity, std::int32_t t
             out.end = ReceiveEnd::TooLong;
             return out;
         }
-        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::min<std::uint64_t>(
-            rest, kDrainChunk)));
+        std::vector<std::uint8_t> scratch(
+            static_cast<std::size_t>(std::min<std::uint64_t>(rest, kDrainChunk)));
         for (std::uint64_t got = 0; got < rest;) {
             clock.pause(kBeforeRead);
-            const auto want = static_cast<std::int32_t>(std::min<std::uint64_t>(
-                rest - got, scratch.size()));
+            const auto want =
+                static_cast<std::int32_t>(std::min<std::uint64_t>(rest - got, scratch.size()));
             const std::int32_t n = read(scratch.data(), want);
             if (timedOut()) {
                 out.end = ReceiveEnd::DataTimeout;
@@ -118,12 +131,12 @@ Received ReceiveFrame(const ReadFn& read, std::uint32_t capacity, std::int32_t t
     }
 
     // The buffer grows with what arrives, not with what the length field claims.
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(
-        rest, kReadChunk)));
+    std::vector<std::uint8_t> chunk(
+        static_cast<std::size_t>(std::min<std::uint64_t>(rest, kReadChunk)));
     for (std::uint64_t got = 0; got < rest;) {
         clock.pause(kBeforeRead);
-        const auto want = static_cast<std::int32_t>(std::min<std::uint64_t>(rest - got,
-                                                                            chunk.size()));
+        const auto want =
+            static_cast<std::int32_t>(std::min<std::uint64_t>(rest - got, chunk.size()));
         const std::int32_t n = read(chunk.data(), want);
         const std::int32_t took = std::clamp(n, 0, want);
         out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + took);

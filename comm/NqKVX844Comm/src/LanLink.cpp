@@ -47,7 +47,9 @@ enum Message : std::uint32_t {
     kConnectionResult = 1424,
 };
 
-std::int64_t seconds() { return ReceiverClock::real().seconds(); }
+std::int64_t seconds() {
+    return ReceiverClock::real().seconds();
+}
 
 void callerWait(const std::atomic<std::int32_t>& value, std::int32_t whileEqual) {
     while (value == whileEqual) nq::pump::DispatchAndSleep(1);
@@ -66,7 +68,7 @@ bool readSome(const LoginLink& link, std::uint8_t* buf, std::int32_t& n,
 }
 
 class Worker {
-public:
+  public:
     explicit Worker(MgmtNode& node) : node_(node) {}
     ~Worker() { stop(); }
     Worker(const Worker&) = delete;
@@ -88,7 +90,7 @@ public:
         wake_.notify_all();
     }
 
-private:
+  private:
     struct Item {
         std::uint32_t message;
         std::intptr_t wParam;
@@ -135,18 +137,27 @@ private:
 
     void handle(const Item& item) {
         switch (item.message) {
-        case kConnect: onConnect(); break;
-        case kConnectionResult: onConnectionResult(item.wParam); break;
-        case kSend: onSend(); break;
-        case kReceive: onReceive(); break;
-        case kClose: {
-            NqTcpCom_DisConnect();
-            // Only a close the caller waits for is answered; an idle entry's states stay 0.
-            std::int32_t running = kRunning;
-            node_.closeState.compare_exchange_strong(running, kDone);
-            break;
-        }
-        default: break;
+            case kConnect:
+                onConnect();
+                break;
+            case kConnectionResult:
+                onConnectionResult(item.wParam);
+                break;
+            case kSend:
+                onSend();
+                break;
+            case kReceive:
+                onReceive();
+                break;
+            case kClose: {
+                NqTcpCom_DisConnect();
+                // Only a close the caller waits for is answered; an idle entry's states stay 0.
+                std::int32_t running = kRunning;
+                node_.closeState.compare_exchange_strong(running, kDone);
+                break;
+            }
+            default:
+                break;
         }
     }
 
@@ -166,9 +177,12 @@ private:
                 return;
             }
             std::int32_t failure = 0;
-            if (state == kLoginFailed) failure = NQKVX844_LOGIN_TR_ERR;
-            else if (state == kRefused) failure = NQKVX844_LOGIN_ERR;
-            else if (state == kTcpFailed || seconds() > deadline || quit_) failure = NQKVX844_CONNECT_ERR;
+            if (state == kLoginFailed)
+                failure = NQKVX844_LOGIN_TR_ERR;
+            else if (state == kRefused)
+                failure = NQKVX844_LOGIN_ERR;
+            else if (state == kTcpFailed || seconds() > deadline || quit_)
+                failure = NQKVX844_CONNECT_ERR;
             if (failure) {
                 NqTcpCom_DisConnect();
                 node_.result = failure;
@@ -206,8 +220,8 @@ private:
         std::size_t sent = 0;
         while (sent < rest.size()) {
             pause(1);
-            const std::int32_t n = NqTcpCom_Send(rest.data() + sent,
-                                                 static_cast<std::int32_t>(rest.size() - sent));
+            const std::int32_t n =
+                NqTcpCom_Send(rest.data() + sent, static_cast<std::int32_t>(rest.size() - sent));
             if (n < 0) {
                 Log("<!>NqTcpCom_Send Err(%08x)", node_.handle);
                 result = -1;
@@ -229,9 +243,9 @@ private:
     void onReceive() {
         ReceiverClock clock = ReceiverClock::real();
         clock.pause = [this](unsigned ms) { pause(ms); };
-        Received r = ReceiveFrame([](std::uint8_t* b, std::int32_t n) { return NqTcpCom_Recv(b, n); },
-                                  static_cast<std::uint32_t>(node_.recvCapacity.load()),
-                                  node_.timeoutSec, clock);
+        Received r = ReceiveFrame(
+            [](std::uint8_t* b, std::int32_t n) { return NqTcpCom_Recv(b, n); },
+            static_cast<std::uint32_t>(node_.recvCapacity.load()), node_.timeoutSec, clock);
         if (DebugMode() && r.end != ReceiveEnd::TooLong)
             lib().diag->writeReceiveDump(std::string(node_.host.data()), r.bytes);
         const std::int32_t result = ResultOf(r.end);
@@ -268,7 +282,9 @@ Workers& workers() {
     return *w;
 }
 
-Worker* workerOf(const MgmtNode& node) { return static_cast<Worker*>(node.worker.load()); }
+Worker* workerOf(const MgmtNode& node) {
+    return static_cast<Worker*>(node.worker.load());
+}
 
 // An entry for a new network link: the first number without an entry, or whose entry is idle.
 // Opens on other threads look for a number at the same time; the entry is claimed by turning

@@ -48,9 +48,13 @@ Library::~Library() {
     diag.reset();
 }
 
-Library& lib() { return g_library; }
+Library& lib() {
+    return g_library;
+}
 
-bool DebugMode() { return lib().diag != nullptr; }
+bool DebugMode() {
+    return lib().diag != nullptr;
+}
 
 void Log(const char* fmt, ...) {
     if (!DebugMode()) return;

@@ -8,8 +8,12 @@
 namespace nqkvx844 {
 namespace {
 
-std::uint32_t low32(std::uintptr_t v) { return static_cast<std::uint32_t>(v); }
-std::uint32_t low32(const void* p) { return low32(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint32_t low32(std::uintptr_t v) {
+    return static_cast<std::uint32_t>(v);
+}
+std::uint32_t low32(const void* p) {
+    return low32(reinterpret_cast<std::uintptr_t>(p));
+}
 
 }  // namespace
 

@@ -28,7 +28,7 @@ struct MgmtNode {
     const std::uint32_t handle;
     std::atomic<std::int32_t> transport{kNotOpen};
     std::atomic<std::int32_t> recvCapacity{0};
-    std::vector<std::uint8_t> sendBuffer;  // network: the request being sent
+    std::vector<std::uint8_t> sendBuffer;              // network: the request being sent
     std::atomic<std::uintptr_t> sendBufferAddress{0};  // for the dump only
     std::atomic<std::int32_t> sendLength{0};
     std::vector<std::uint8_t> recvBuffer;  // the frame of the receive under way
@@ -42,7 +42,7 @@ struct MgmtNode {
     std::atomic<std::int32_t> portAssigned{0};
     // Network link (set by the open before its connect state goes to 10).
     std::atomic<NqOwnerWindow> owner{nullptr};
-    std::atomic<void*> worker{nullptr};        // the link's worker, while it runs
+    std::atomic<void*> worker{nullptr};  // the link's worker, while it runs
     std::atomic<std::uintptr_t> workerThreadId{0};
     std::array<char, kHostBytes> host{};
     std::atomic<std::uint16_t> tcpPort{0};
@@ -98,7 +98,7 @@ inline constexpr std::size_t kNext = 348;
 std::array<std::uint8_t, kMgmtRecordSize> EncodeMgmtRecord(const MgmtNode& node);
 
 class MgmtTable {
-public:
+  public:
     MgmtTable() = default;
     ~MgmtTable();
     MgmtTable(const MgmtTable&) = delete;
@@ -112,7 +112,7 @@ public:
     // The records of every entry in list order.
     std::vector<std::uint8_t> dump() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     MgmtNode* head_ = nullptr;
 };

@@ -29,7 +29,8 @@ constexpr std::int64_t kScanTimeoutSec = 4;
 constexpr unsigned kScanGap = 20;  // ms between the scan's reads
 
 // The unit-information query: "T" "2" 06 00 "RUINF:" BE 01.
-constexpr std::uint8_t kScanQuery[] = {'T', '2', 0x06, 0x00, 'R', 'U', 'I', 'N', 'F', ':', 0xBE, 0x01};
+constexpr std::uint8_t kScanQuery[] = {'T', '2', 0x06, 0x00, 'R',  'U',
+                                       'I', 'N', 'F',  ':',  0xBE, 0x01};
 constexpr char kStatusKey[] = "STATUS=";
 constexpr char kSerialKey[] = "SER=";
 constexpr std::size_t kStatusValueLength = 9;
@@ -81,10 +82,14 @@ std::optional<std::uint32_t> parseHex8(const std::uint8_t* p) {
     for (std::size_t i = 0; i < kSerialValueLength; ++i) {
         const std::uint8_t c = p[i];
         std::uint32_t d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = (v << 4) | d;
     }
     return v;
@@ -183,12 +188,16 @@ std::int32_t CountBaseUnits(std::uint8_t* status, std::int32_t statusSize, std::
         if (!noLatch) {
             std::uint8_t latch = 0;
             switch (cp210x::readLatch(port, latch)) {
-            case cp210x::LatchRead::NoLibrary: return NQKVX844_NO_RUNTIME;
-            case cp210x::LatchRead::NoFunction: break;  // counted unchecked
-            case cp210x::LatchRead::Failed: st = NQKVX844_PORT_NO_LATCH; break;
-            case cp210x::LatchRead::Ok:
-                st = (latch & 0x08) ? NQKVX844_PORT_USABLE : NQKVX844_PORT_UNPOWERED;
-                break;
+                case cp210x::LatchRead::NoLibrary:
+                    return NQKVX844_NO_RUNTIME;
+                case cp210x::LatchRead::NoFunction:
+                    break;  // counted unchecked
+                case cp210x::LatchRead::Failed:
+                    st = NQKVX844_PORT_NO_LATCH;
+                    break;
+                case cp210x::LatchRead::Ok:
+                    st = (latch & 0x08) ? NQKVX844_PORT_USABLE : NQKVX844_PORT_UNPOWERED;
+                    break;
             }
         }
         if (st == NQKVX844_PORT_USABLE) ++count;
@@ -232,10 +241,15 @@ std::int32_t ScanSerials(std::uint32_t* serials, std::int32_t maxEntries, std::u
             if (!noLatch) {
                 std::uint8_t latch = 0;
                 switch (cp210x::readLatch(port, latch)) {
-                case cp210x::LatchRead::NoLibrary:
-                case cp210x::LatchRead::NoFunction: return NQKVX844_NO_RUNTIME;
-                case cp210x::LatchRead::Failed: usable = false; break;
-                case cp210x::LatchRead::Ok: usable = (latch & 0x08) != 0; break;
+                    case cp210x::LatchRead::NoLibrary:
+                    case cp210x::LatchRead::NoFunction:
+                        return NQKVX844_NO_RUNTIME;
+                    case cp210x::LatchRead::Failed:
+                        usable = false;
+                        break;
+                    case cp210x::LatchRead::Ok:
+                        usable = (latch & 0x08) != 0;
+                        break;
                 }
             }
             if (usable) serial = querySerial(port);

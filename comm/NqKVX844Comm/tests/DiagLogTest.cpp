@@ -39,7 +39,7 @@ TEST(LogMessage, CutFromSeventyCharactersOn) {
 }
 
 class LogRing : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"nqlog"};
     std::string path_ = dir_.file("DllLog.txt");
 };

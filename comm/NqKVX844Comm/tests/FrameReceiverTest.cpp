@@ -55,8 +55,10 @@ Bytes frame(std::uint8_t code, std::size_t payload) {
     Bytes f{'T', code};
     const std::size_t lengthBytes = code == '1' ? 1 : code == '2' ? 2 : 4;
     const std::size_t sumBytes = code == '1' ? 1 : code == '2' ? 2 : code == '4' ? 4 : 0;
-    for (std::size_t i = 0; i < lengthBytes; ++i) f.push_back(static_cast<std::uint8_t>(payload >> (8 * i)));
-    for (std::size_t i = 0; i < payload + sumBytes; ++i) f.push_back(static_cast<std::uint8_t>('a' + i % 26));
+    for (std::size_t i = 0; i < lengthBytes; ++i)
+        f.push_back(static_cast<std::uint8_t>(payload >> (8 * i)));
+    for (std::size_t i = 0; i < payload + sumBytes; ++i)
+        f.push_back(static_cast<std::uint8_t>('a' + i % 26));
     return f;
 }
 

@@ -53,8 +53,8 @@ TEST(LanLink, HandlesAreTheFirstFreeNumbersAndCarryFrames) {
     TFrameAnswer answer;
     ASSERT_EQ(ParseTFrameResponse(reply, answer), TFRAME_OK);
     EXPECT_EQ(answer.params["SER"], nqsim::Text("2A0012AB"));
-    unit.setReply("RDTIM", {.params = {{"STATUS", nqsim::Text(nqsim::kStatusDone)}},
-                            .sizeCode = '4'});
+    unit.setReply("RDTIM",
+                  {.params = {{"STATUS", nqsim::Text(nqsim::kStatusDone)}}, .sizeCode = '4'});
     // "RDTIM:" and STATUS (7 + 2 + 9 bytes) in a frame of size code 4: 6 + 24 + 4.
     EXPECT_EQ(exchange(two, "RDTIM", reply), 34);
 
@@ -79,7 +79,8 @@ TEST(LanLink, OpensStartedTogetherOnSeveralThreadsGetDistinctHandles) {
         threads.emplace_back([&, i] {
             ++ready;
             while (ready < kThreads) std::this_thread::yield();  // all open at the same moment
-            results[static_cast<std::size_t>(i)] = open(unit, "secret", handles[static_cast<std::size_t>(i)]);
+            results[static_cast<std::size_t>(i)] =
+                open(unit, "secret", handles[static_cast<std::size_t>(i)]);
         });
     }
     for (auto& t : threads) t.join();

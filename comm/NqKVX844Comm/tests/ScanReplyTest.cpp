@@ -39,20 +39,27 @@ TEST(ScanReply, SerialOnlyFromADoneReply) {
         {"done", payload({param("SER", "2A0012ab"), param("STATUS", "0002/0000")}), 0x2A0012AB},
         {"not done", payload({param("SER", "2A0012AB"), param("STATUS", "0002/0001")}), {}},
         {"no status", payload({param("SER", "2A0012AB")}), {}},
-        {"status of another length", payload({param("SER", "2A0012AB"), param("STATUS", "02/0000")}), {}},
+        {"status of another length",
+         payload({param("SER", "2A0012AB"), param("STATUS", "02/0000")}),
+         {}},
         // A failing STATUS is passed over and a later one may pass.
-        {"second status", payload({param("STATUS", "0002/0009"), param("SER", "00000010"),
-                                   param("STATUS", "0002/0000")}), 0x10},
+        {"second status",
+         payload({param("STATUS", "0002/0009"), param("SER", "00000010"),
+                  param("STATUS", "0002/0000")}),
+         0x10},
         {"no serial", payload({param("STATUS", "0002/0000")}), {}},
         {"serial not hex", payload({param("SER", "2A0012AZ"), param("STATUS", "0002/0000")}), {}},
         // SER= of another length is passed over; the first of length 8 decides.
-        {"short serial first", payload({param("SER", "12"), param("SER", "0000ABCD"),
-                                        param("STATUS", "0002/0000")}), 0xABCD},
-        {"serial cut off", [] {
+        {"short serial first",
+         payload({param("SER", "12"), param("SER", "0000ABCD"), param("STATUS", "0002/0000")}),
+         0xABCD},
+        {"serial cut off",
+         [] {
              auto p = payload({param("STATUS", "0002/0000"), param("SER", "2A0012AB")});
              p.resize(p.size() - 3);
              return p;
-         }(), {}},
+         }(),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,7 +31,7 @@ using nqsim::BaseUnitOptions;
 constexpr std::uint16_t kLatched = NQKVX844_PID_BASE_UNIT;
 
 class UsbLink : public ::testing::Test {
-protected:
+  protected:
     BaseUnit& add(BaseUnitOptions o) {
         units_.push_back(std::make_unique<BaseUnit>(o));
         return *units_.back();
@@ -115,20 +115,20 @@ TEST_F(UsbLink, ScanSkipsUnitsWhoseReplyDoesNotQualify) {
     auto& good = add({.serial = 0x0000AAAA});
     auto& busy = add({.serial = 0x0000BBBB});
     busy.setReply("RUINF", {.params = {{"STATUS", nqsim::Text("0002/0003")},
-                                        {"SER", nqsim::Text("0000BBBB")}}});
+                                       {"SER", nqsim::Text("0000BBBB")}}});
     auto& bad = add({.serial = 0x0000CCCC});
     bad.setDefaultFault({.badChecksum = true});
     auto& wide = add({.serial = 0x0000DDDD});
     wide.setReply("RUINF", {.params = {{"STATUS", nqsim::Text(nqsim::kStatusDone)},
-                                        {"SER", nqsim::Text("0000DDDD")}},
-                             .sizeCode = '4'});
+                                       {"SER", nqsim::Text("0000DDDD")}},
+                            .sizeCode = '4'});
     EXPECT_EQ(scan(NQKVX844_PID_COLLECTOR, true), std::vector<std::uint32_t>{good.serial()});
     EXPECT_EQ(NqKVX844_OpenUSBComm(bad.serial()), NQKVX844_COMOPEN_ERR);
 }
 
 // Holds a port in another process, as another program would, until destroyed.
 class HeldElsewhere {
-public:
+  public:
     explicit HeldElsewhere(const std::string& devicePath) {
         int ready[2], release[2];
         if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
@@ -137,8 +137,8 @@ public:
             ::close(ready[0]);
             ::close(release[1]);
             nq::serial::Port port;
-            const bool ok =
-                nq::serial::openDevice(devicePath, 38400, port).status == nq::serial::OpenStatus::Ok;
+            const bool ok = nq::serial::openDevice(devicePath, 38400, port).status ==
+                            nq::serial::OpenStatus::Ok;
             char c = ok ? 'y' : 'n';
             (void)!::write(ready[1], &c, 1);
             (void)!::read(release[0], &c, 1);  // until the parent lets go
@@ -157,7 +157,7 @@ public:
     }
     bool held() const { return held_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     nq::UniqueFd release_;
     bool held_ = false;

@@ -34,8 +34,8 @@ class NqLK32UIComTest : public ::testing::Test {
     int identify(char* name, std::uint16_t* model = nullptr) {
         std::uint32_t serial = 0;
         std::uint16_t code = 0;
-        const int rc =
-            NqLk32UiCom_GetConctMachInfo(logger_->comNumber(), &serial, model ? model : &code, name);
+        const int rc = NqLk32UiCom_GetConctMachInfo(logger_->comNumber(), &serial,
+                                                    model ? model : &code, name);
         if (rc == NQLK32UICOM_OK) {
             EXPECT_EQ(serial, kSerial);
         }

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/LoggerCommands.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerLink.h"
 #include "NqLoggerCore/ModbusRtu.h"
-#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {

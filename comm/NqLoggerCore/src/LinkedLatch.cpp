@@ -8,7 +8,8 @@ namespace nq::logger {
 
 cp210x::LatchRead ReadLinkedLatch(int portHandle, std::uint8_t& latch) {
     std::uint8_t value = 0;
-    if (CP210xRT_ReadLatch(portHandle, &value) != CP210XRT_SUCCESS) return cp210x::LatchRead::Failed;
+    if (CP210xRT_ReadLatch(portHandle, &value) != CP210XRT_SUCCESS)
+        return cp210x::LatchRead::Failed;
     latch = value;
     return cp210x::LatchRead::Ok;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/LoggerCommands.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerLink.h"
 #include "NqLoggerCore/NameField.h"
-#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {
@@ -46,7 +46,8 @@ int GetMacName(const LoggerVariant& v, std::uint32_t serial, char* name) {
     LoggerPort port;
     port.openFor(serial);
     for (std::size_t half = 0; half < 2; ++half) {
-        const auto d = Transact(port, Simple(command::kGetComInfo, kNameReply, {}, kHalfSub[half]), v);
+        const auto d =
+            Transact(port, Simple(command::kGetComInfo, kNameReply, {}, kHalfSub[half]), v);
         std::memcpy(field + half * kMacNameHalf, d.data(), kMacNameHalf);
     }
     port.close();

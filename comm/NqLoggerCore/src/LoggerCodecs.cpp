@@ -1,8 +1,8 @@
 #include "NqLoggerCore/LoggerCodecs.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <array>
 #include <cstring>
 
 namespace nq::logger::codec {
@@ -112,11 +112,13 @@ struct Quantity {
 
 constexpr Quantity kIlluminance{kScaleIlluminance, 100, "%.2f", 2, {{{1e5, 4, 3}, {1e4, 4, 2}}}};
 constexpr Quantity kUv{kScaleUv, 10, "%.3f", 3, {}};
-constexpr Quantity kIntegratedIlluminance{
-    kScaleIntegratedIlluminance, 10, nullptr, 0,
-    {{{1e7, 5, 0}, {1e6, 4, 0}, {1e5, 4, 3}, {1e4, 4, 2}}}};
-constexpr Quantity kIntegratedUv{kScaleIntegratedUv, 10, "%.3f", 3,
-                                 {{{1e6, 4, 0}, {1e5, 4, 3}, {1e4, 4, 2}, {1e3, 4, 1}}}};
+constexpr Quantity kIntegratedIlluminance{kScaleIntegratedIlluminance,
+                                          10,
+                                          nullptr,
+                                          0,
+                                          {{{1e7, 5, 0}, {1e6, 4, 0}, {1e5, 4, 3}, {1e4, 4, 2}}}};
+constexpr Quantity kIntegratedUv{
+    kScaleIntegratedUv, 10, "%.3f", 3, {{{1e6, 4, 0}, {1e5, 4, 3}, {1e4, 4, 2}, {1e3, 4, 1}}}};
 
 double Decode(const Quantity& q, std::uint16_t code, char* text, char* shortText) {
     const Code c = Split(code, q.scale);

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "CP210xRuntime/Loader.h"
+#include "Nq844UsbSerialEx/UsbVendorId.h"
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerLink.h"
 #include "NqLoggerCore/LoggerNodes.h"
 #include "NqLoggerCore/NameField.h"
-#include "Nq844UsbSerialEx/UsbVendorId.h"
-#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {
@@ -84,7 +84,7 @@ void CheckLatch(const LoggerPort& port, const LoggerVariant& v) {
         case cp210x::LatchRead::NoLibrary:
         case cp210x::LatchRead::NoFunction:
             throw LoggerError(v.noRuntimeCode);
-            case cp210x::LatchRead::Failed:
+        case cp210x::LatchRead::Failed:
             throw LoggerError(kLatchFailed);
     }
     if ((latch & kLatchPowered) == 0) throw LoggerError(kSwitchedOff);

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "NqLogger/NqLoggerTable.h"
 #include "NqLoggerCore/LoggerCommands.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerLink.h"
 #include "NqLoggerCore/LoggerNodes.h"
-#include "NqLogger/NqLoggerTable.h"
 
 namespace nq::logger {
 namespace {
@@ -93,13 +93,14 @@ int GetRecData(const LoggerVariant& v, std::uint32_t serial,
         }
         const std::size_t size =
             i + 1 == blocks ? byteCount - kDownloadBlockSize * i : kDownloadBlockSize;
-        Exchange e = Simple(command::kBlock, kFrameOverhead + size, {},
-                            repeat == 0 ? kAskNext : kAskAgain);
+        Exchange e =
+            Simple(command::kBlock, kFrameOverhead + size, {}, repeat == 0 ? kAskNext : kAskAgain);
         e.idleMs = kBlockIdleMs;
         e.pollMs = kBlockPollMs;
         const RawReply reply = SendAndRead(port, e, v);
-        const int failure =
-            reply.check != 0 ? reply.check : reply.whole(e.replyLength) ? 0 : kBadLength;
+        const int failure = reply.check != 0             ? reply.check
+                            : reply.whole(e.replyLength) ? 0
+                                                         : kBadLength;
         if (failure != 0) {
             if (repeat == -kRepeats) return failure;
             --repeat;
@@ -109,7 +110,8 @@ int GetRecData(const LoggerVariant& v, std::uint32_t serial,
         const std::uint8_t sequence = reply.frame[kFrameSubAt];
         if (expected && *expected != sequence) return kBadSequence;
         const auto data = reply.data();
-        std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kDownloadBlockSize));
+        std::copy(data.begin(), data.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(i * kDownloadBlockSize));
         expected = static_cast<std::uint8_t>(sequence + 1);
         ++node->receivedBlocks;
         repeat = 0;

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <thread>
 
+#include "NqLogger/NqLoggerFrame.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerNodes.h"
-#include "NqLogger/NqLoggerFrame.h"
 #include "nq/pump.h"
 
 namespace nq::logger {

@@ -67,7 +67,7 @@ TEST(NormalizeFloatCode, EveryNormalisedCodeComesBackFromItsValue) {
 
 struct DecodeCase {
     std::uint16_t code;
-    double want;        // before the 1e-9
+    double want;  // before the 1e-9
     const char* text;
     const char* shortText;  // nullptr: left alone
 };
@@ -181,13 +181,13 @@ TEST(FormatSignificant, CutsToFourDigitsNeverCarryingUp) {
         double want;
         const char* text;
     } cases[] = {
-        {123456, 10000, 2, 12.34, "12.34"},   // 12.3456
-        {123456, 10000, 3, 12.34, "12.34"},   // only the digits there are
+        {123456, 10000, 2, 12.34, "12.34"},  // 12.3456
+        {123456, 10000, 3, 12.34, "12.34"},  // only the digits there are
         {123456, 10000, 0, 12.34, "12"},
-        {999999, 10000, 2, 99.99, "99.99"},   // 99.9999 stays below 100
-        {12345, 100, 2, 123.4, "123.4"},      // 123.45
+        {999999, 10000, 2, 99.99, "99.99"},  // 99.9999 stays below 100
+        {12345, 100, 2, 123.4, "123.4"},     // 123.45
         {12345, 100, 0, 123.4, "123"},
-        {123456, 10, 2, 12340, "12340"},      // 12345.6
+        {123456, 10, 2, 12340, "12340"},  // 12345.6
         {99999, 1, 0, 99990, "99990"},
         {1000, 1, 3, 1000, "1000"},
     };
@@ -204,8 +204,8 @@ TEST(Co2Code, EncodesAtTheEdgesOfEachExponent) {
         int ppm;
         int want;
     } cases[] = {
-        {-1, 0xF000},     {INT_MIN, 0xF000}, {0, 0x0000},        {4095, 0x0FFF},
-        {4096, 0x1800},   {5000, 0x19C4},    {8190, 0x1FFF},     {8191, 0x2800},
+        {-1, 0xF000},     {INT_MIN, 0xF000}, {0, 0x0000},       {4095, 0x0FFF},
+        {4096, 0x1800},   {5000, 0x19C4},    {8190, 0x1FFF},    {8191, 0x2800},
         {524160, 0x7FFF}, {524224, 0x7FFF},  {INT_MAX, 0x7FFF},
     };
     for (const auto& c : cases) {
@@ -219,8 +219,8 @@ TEST(Co2Code, DecodesMissingMarkersAndTheSignBit) {
         std::uint16_t code;
         int want;
     } cases[] = {
-        {0xF000, -1},   {0xF00F, -1},     {0xF010, 522240}, {0x0000, 0},    {0x0FFF, 4095},
-        {0x19C4, 5000}, {0x7FFF, 524160}, {0x8001, 4095},   {0x8FFF, 1},    {0x9000, 8192},
+        {0xF000, -1},   {0xF00F, -1},     {0xF010, 522240}, {0x0000, 0}, {0x0FFF, 4095},
+        {0x19C4, 5000}, {0x7FFF, 524160}, {0x8001, 4095},   {0x8FFF, 1}, {0x9000, 8192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "NqLogger/NqLoggerFrame.h"
 #include "NqLoggerCore/LoggerError.h"
 #include "NqLoggerCore/LoggerLink.h"
-#include "NqLogger/NqLoggerFrame.h"
 
 namespace nq::logger {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "NqLoggerCore/NameField.h"
 #include "NqLogger/NqLoggerTable.h"
+#include "NqLoggerCore/NameField.h"
 #include "nq/testing.h"
 
 namespace nq::logger {

@@ -25,8 +25,7 @@ struct LoggerHostEnvironment {
 // No port stays open between calls.
 inline void ExpectPortFree(const nqsim::LoggerDevice& logger) {
     nq::serial::Port port;
-    EXPECT_EQ(nq::serial::open(logger.comNumber(), 19200, port).status,
-              nq::serial::OpenStatus::Ok);
+    EXPECT_EQ(nq::serial::open(logger.comNumber(), 19200, port).status, nq::serial::OpenStatus::Ok);
 }
 
 // `count` records of `channels` values that differ by record and channel and take in the

@@ -52,7 +52,7 @@ struct OwnerSlot {
 // One connection: the socket and the watch that reports when its connect has completed. The
 // watch is a thread of its own because the owner waits for the result without calling us.
 class Connection {
-public:
+  public:
     Connection(nq::UniqueFd socket, std::shared_ptr<OwnerSlot> owner)
         : socket_(std::move(socket)), owner_(std::move(owner)) {
         int wake[2];
@@ -75,7 +75,7 @@ public:
     // True once the watch has seen the connect succeed.
     bool established() const { return established_.load(); }
 
-private:
+  private:
     void watch() {
         pollfd fds[2] = {{socket_.get(), POLLOUT, 0}, {wakeRead_.get(), POLLIN, 0}};
         for (;;) {
@@ -85,8 +85,7 @@ private:
             if (fds[0].revents == 0) continue;
             int error = 0;
             socklen_t len = sizeof error;
-            if (::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0)
-                error = errno;
+            if (::getsockopt(socket_.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
             // A receive on the caller's thread may have taken the pending error already; only a
             // socket with a peer is connected.
             sockaddr_in peer{};
@@ -156,8 +155,8 @@ nq::UniqueFd startConnection(const std::string& host, uint16_t port) {
     addrinfo* found = nullptr;
     const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
     if (rc != 0 || !found) {
-        nq::log::write(nq::log::Level::Info, kModule, "host \"%s\" not resolved: %s",
-                       host.c_str(), ::gai_strerror(rc));
+        nq::log::write(nq::log::Level::Info, kModule, "host \"%s\" not resolved: %s", host.c_str(),
+                       ::gai_strerror(rc));
         return {};
     }
     sockaddr_in address{};
@@ -220,8 +219,7 @@ NQ_EXTERN_C NQ_EXPORT void NqTcpCom_SetHWND(const NqTcpComOwner* owner, uint32_t
 }
 
 NQ_EXTERN_C NQ_EXPORT int32_t NqTcpCom_Connect(const void* host, uint16_t port) {
-    return nq::guardExport(kModule, "NqTcpCom_Connect",
-                           {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
+    return nq::guardExport(kModule, "NqTcpCom_Connect", {NQTCPCOM_STATUS_ERR, NQTCPCOM_START_ERR},
                            [&] { return connect(host, port); });
 }
 

@@ -20,7 +20,7 @@ struct Posted {
 };
 
 class Mailbox {
-public:
+  public:
     Mailbox() : owner_{&Mailbox::post, this} {}
     const NqTcpComOwner* owner() const { return &owner_; }
 
@@ -36,7 +36,7 @@ public:
         return queue_.size();
     }
 
-private:
+  private:
     static void post(void* context, std::uint32_t message, intptr_t wParam, intptr_t lParam) {
         auto* self = static_cast<Mailbox*>(context);
         {

@@ -26,7 +26,9 @@ intptr_t resultOf(const std::optional<nqtcptest::Posted>& p) {
     return p && p->message == kResultMessage && p->lParam == 0 ? p->wParam : 1;
 }
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // Receives until count bytes came or the deadline passed, as the link library polls.
 Bytes recvUntil(std::size_t count, std::chrono::milliseconds timeout = 5s) {
@@ -55,7 +57,7 @@ void sendAll(const Bytes& b) {
 }
 
 class NqTcpComE2E : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { NqTcpCom_SetHWND(mailbox_.owner(), kResultMessage); }
     void TearDown() override { NqTcpCom_DisConnect(); }
 

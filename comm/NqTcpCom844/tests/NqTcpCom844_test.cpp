@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kResultMessage = 1424;
 
 class Socket {
-public:
+  public:
     explicit Socket(int fd = -1) : fd_(fd) {}
     int fd() const { return fd_.get(); }
 
@@ -58,12 +58,12 @@ public:
         return ::recv(fd_.get(), &b, 1, 0) == 0;
     }
 
-private:
+  private:
     nq::UniqueFd fd_;
 };
 
 class Listener {
-public:
+  public:
     Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -81,7 +81,7 @@ public:
         return Socket(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
 
-private:
+  private:
     nq::UniqueFd fd_;
     std::uint16_t port_ = 0;
 };
@@ -108,7 +108,7 @@ Bytes recvUntil(std::size_t count, std::chrono::milliseconds timeout = 5s) {
 }
 
 class NqTcpComTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { NqTcpCom_SetHWND(mailbox_.owner(), kResultMessage); }
     void TearDown() override { NqTcpCom_DisConnect(); }
 
@@ -238,7 +238,8 @@ TEST_F(NqTcpComTest, PeerCloseDeliversTheLastBytesThenEndsTheConnection) {
 TEST_F(NqTcpComTest, SendsOfSixtyFourKiBAndMoreAreNotCut) {
     Socket peer = connected();
     Bytes data(200000);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
     Bytes got;
     std::thread reader([&] { got = peer.read(data.size(), 10s); });
 

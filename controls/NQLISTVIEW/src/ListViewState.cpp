@@ -158,8 +158,8 @@ RowPaint ListViewState::layoutRow(int row, const Rect& item) {
         cp.column = col;
         const int w = widthEntry(col);
         if (c == 0)
-            cp.rect = Rect{item.left, item.top, edge(item.left + static_cast<long long>(w)),
-                           item.bottom};
+            cp.rect =
+                Rect{item.left, item.top, edge(item.left + static_cast<long long>(w)), item.bottom};
         else
             cp.rect = Rect{edge(x + 5), item.top, edge(x + 5 + w), item.bottom};
         x += w;

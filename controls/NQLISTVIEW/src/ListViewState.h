@@ -27,7 +27,7 @@ struct Rect {
 };
 
 struct Cell {
-    std::optional<std::string> text;  // CP932; an empty text is stored as none
+    std::optional<std::string> text;          // CP932; an empty text is stored as none
     std::optional<std::uint32_t> back, fore;  // OLE_COLOR; none: the ambient colour
     std::optional<nq::com::FontDesc> font;    // kept, never drawn with
 };
@@ -39,13 +39,13 @@ struct Column {
 
 // What the state asks of its window and its host.
 class ListViewEvents {
-public:
+  public:
     virtual void repaint() = 0;
     virtual void setDragCursor(bool drag) = 0;  // cursor 201, else the arrow
     virtual void capture(bool on) = 0;
     virtual void fireSwap(int from, int to) = 0;
 
-protected:
+  protected:
     ~ListViewEvents() = default;
 };
 
@@ -65,7 +65,7 @@ struct RowPaint {
 };
 
 class ListViewState {
-public:
+  public:
     explicit ListViewState(ListViewEvents& events) : ev_(events) {}
 
     // ---- the dispatch interface (rows and columns as the control's members take them) ----
@@ -109,7 +109,7 @@ public:
     const std::vector<Cell>& row(int r) const { return rows_.at(r); }
     bool modified() const { return modified_; }
 
-private:
+  private:
     static constexpr int kDragArmed = 9;
     Cell* cell(int column, int row);
     const Cell* cell(int column, int row) const;

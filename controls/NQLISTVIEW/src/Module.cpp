@@ -17,7 +17,7 @@ namespace ids = norvaq::nqlistview;
 
 // The property page: "General" with a single static text; it exchanges no property.
 class CNQListViewPropPage : public Object, public nq::ui::WindowedControl, public Control {
-public:
+  public:
     void* queryInterface(const Guid& iid) noexcept override {
         if (iid == nq::ui::IID_IWindowedControl) return static_cast<nq::ui::WindowedControl*>(this);
         if (iid == IID_IControl) return static_cast<Control*>(this);
@@ -44,7 +44,12 @@ public:
 constexpr std::uint32_t kMiscStatus = 0x00020191;
 
 TypeLibInfo typeLib() {
-    return {guid(ids::kLibId), "NQListView ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ", "NQListView.hlp", 1, 0, 2,
+    return {guid(ids::kLibId),
+            "NQListView ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ",
+            "NQListView.hlp",
+            1,
+            0,
+            2,
             {{guid("{577181A6-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListView"},
              {guid("{577181A7-27CA-11D5-A6D2-00010321FCD0}"), "_DNQListViewEvents"}}};
 }
@@ -66,7 +71,9 @@ NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* i
 }
 
 // Objects live in this library, which is never unloaded while they may exist.
-NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
+NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() {
+    return S_FALSE;
+}
 
 NQ_EXTERN_C NQ_EXPORT HRESULT DllRegisterServer() {
     auto c = classes();

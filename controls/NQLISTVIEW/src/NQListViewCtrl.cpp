@@ -8,8 +8,8 @@
 #include <new>
 
 #include "NQListViewWnd_ui.h"
-#include "nq/codepage.h"
 #include "norvaq/com/NQListView.h"
+#include "nq/codepage.h"
 
 namespace nqlistview {
 
@@ -91,7 +91,9 @@ wxWindow* CNQListViewCtrl::createWindow(wxWindow* parent, wxWindowID id, const w
     return w;
 }
 
-void CNQListViewCtrl::ambientChanged(DispId) { repaint(); }
+void CNQListViewCtrl::ambientChanged(DispId) {
+    repaint();
+}
 
 void CNQListViewCtrl::drawTo(wxDC& dc) {
     if (window_) window_->Draw(dc);
@@ -134,12 +136,14 @@ const nq::com::DispatchTable<CNQListViewCtrl>& CNQListViewCtrl::table() {
     static const nq::com::DispatchTable<C> t = [] {
         nq::com::DispatchTable<C> d;
         const VarType I2 = VarType::I2, I4 = VarType::I4, BSTR = VarType::Bstr;
-        d.method(ids::kInsertColumn, "InsertColumn", {I2}, [](C&, const Args&) { return Variant(); });
-        d.method(ids::kInsertColumnInit, "InsertColumnInit", {I2, I4, BSTR}, [](C& c, const Args& a) {
-            orOutOfMemory(
-                [&] { c.state_.insertColumnInit(a.i2(0), a.i4(1), a.str(2), c.font_); });
-            return Variant();
-        });
+        d.method(ids::kInsertColumn, "InsertColumn", {I2},
+                 [](C&, const Args&) { return Variant(); });
+        d.method(ids::kInsertColumnInit, "InsertColumnInit", {I2, I4, BSTR},
+                 [](C& c, const Args& a) {
+                     orOutOfMemory(
+                         [&] { c.state_.insertColumnInit(a.i2(0), a.i4(1), a.str(2), c.font_); });
+                     return Variant();
+                 });
         d.method(ids::kInsertItemInit, "InsertItemInit", {I2}, [](C& c, const Args& a) {
             c.state_.insertItemInit(a.i2(0));
             return Variant();
@@ -168,7 +172,8 @@ const nq::com::DispatchTable<CNQListViewCtrl>& CNQListViewCtrl::table() {
             ids::kItemText, "ItemText", {I2, I2}, BSTR,
             [](C& c, const Args& a) {
                 auto t = c.state_.itemText(a.i2(0), a.i2(1));
-                return t ? Variant(nq::codepage::toWide(*t, nq::codepage::kCp932)) : Variant::null();
+                return t ? Variant(nq::codepage::toWide(*t, nq::codepage::kCp932))
+                         : Variant::null();
             },
             [](C& c, const Args& a) {
                 orOutOfMemory([&] { c.state_.setItemText(a.i2(0), a.i2(1), toCp932(a.str(2))); });

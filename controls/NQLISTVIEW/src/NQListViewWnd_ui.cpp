@@ -34,8 +34,12 @@ wxCursor makeDragCursor() {
     return wxCursor(img);
 }
 
-Rect toRect(const wxRect& r) { return Rect{r.x, r.y, r.x + r.width, r.y + r.height}; }
-wxRect toWx(const Rect& r) { return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+Rect toRect(const wxRect& r) {
+    return Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+wxRect toWx(const Rect& r) {
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // Cell texts are drawn with prefix processing, as the list's hosts expect of a Windows list:
 // "&&" shows one "&", a single "&" underlines the character after it and is not shown itself
@@ -83,8 +87,12 @@ NQListViewWnd::~NQListViewWnd() {
     if (HasCapture()) ReleaseMouse();
 }
 
-int NQListViewWnd::HeaderHeight() const { return GetCharHeight() + 8; }
-int NQListViewWnd::RowHeight() const { return GetCharHeight() + 4; }
+int NQListViewWnd::HeaderHeight() const {
+    return GetCharHeight() + 8;
+}
+int NQListViewWnd::RowHeight() const {
+    return GetCharHeight() + 4;
+}
 
 wxSize NQListViewWnd::DoGetBestClientSize() const {
     int width = 2;
@@ -104,7 +112,9 @@ wxRect NQListViewWnd::ItemRect(int n) const {
     return wxRect(1, HeaderHeight() + n * RowHeight(), width, RowHeight());
 }
 
-void NQListViewWnd::SetDragCursor(bool drag) { SetCursor(drag ? dragCursor_ : *wxSTANDARD_CURSOR); }
+void NQListViewWnd::SetDragCursor(bool drag) {
+    SetCursor(drag ? dragCursor_ : *wxSTANDARD_CURSOR);
+}
 
 void NQListViewWnd::Capture(bool on) {
     if (on && !HasCapture())
@@ -174,9 +184,8 @@ void NQListViewWnd::Draw(wxDC& dc) {
                 wxDCClipper clip(dc, r);
                 const PrefixedText shown = processPrefixes(
                     wxString(nq::codepage::toWide(cp.text, nq::codepage::kCp932).c_str()));
-                const wxString text =
-                    wxControl::Ellipsize(shown.text, dc, wxELLIPSIZE_END, r.width,
-                                         wxELLIPSIZE_FLAGS_EXPAND_TABS);
+                const wxString text = wxControl::Ellipsize(shown.text, dc, wxELLIPSIZE_END, r.width,
+                                                           wxELLIPSIZE_FLAGS_EXPAND_TABS);
                 const int underlined = text == shown.text ? shown.underlined : -1;
                 dc.DrawLabel(text, r,
                              (cp.centred ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT) | wxALIGN_TOP,

@@ -12,7 +12,7 @@ namespace nqlistview {
 class CNQListViewCtrl;
 
 class NQListViewWnd : public wxWindow {
-public:
+  public:
     NQListViewWnd(CNQListViewCtrl& ctrl, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                   const wxSize& size);
     ~NQListViewWnd() override;
@@ -27,11 +27,11 @@ public:
     void Capture(bool on);
     void Detach() { ctrl_ = nullptr; }
 
-protected:
+  protected:
     // The header and every list item in the list's font: what the host needs to show them all.
     wxSize DoGetBestClientSize() const override;
 
-private:
+  private:
     void OnPaint(wxPaintEvent&);
     void OnLeftDown(wxMouseEvent& e);
     void OnLeftUp(wxMouseEvent& e);

@@ -26,7 +26,7 @@ constexpr int kRowH = 20;
 constexpr int kTop = 24;
 
 class ListViewStateTest : public ::testing::Test {
-protected:
+  protected:
     // As the viewer sets it up: 8 items, four columns, a label in column 0 and texts elsewhere,
     // then one paint that lays out every row.
     void SetUp() override {
@@ -126,7 +126,8 @@ TEST_F(ListViewStateTest, ColumnsBeyondTheRowsOrTheWidthTableKeepTheRowsAligned)
     EXPECT_FALSE(last[4].redrawHeader);
 
     // A column past the 20-entry width table keeps its width in the list alone.
-    for (int c = static_cast<int>(st.row(0).size()); c < 25; ++c) st.insertColumnInit(c, 7, L"", {});
+    for (int c = static_cast<int>(st.row(0).size()); c < 25; ++c)
+        st.insertColumnInit(c, 7, L"", {});
     EXPECT_EQ(st.widthEntry(22), 7);
     paint();
     EXPECT_EQ(last[0].cells.size(), 25u);
@@ -179,7 +180,11 @@ TEST_F(ListViewStateTest, DragEdgeCases) {
     const Case cases[] = {
         {"the host sorts", 1, {{10, rowY(0)}, {10, rowY(5)}}, {{0, 5}}, false},
         {"dropped on itself", 0, {{10, rowY(2)}, {11, rowY(2)}}, {{2, 2}}, false},
-        {"a move at the press point cancels", 0, {{10, rowY(0)}, {10, rowY(0)}, {10, rowY(5)}}, {}, false},
+        {"a move at the press point cancels",
+         0,
+         {{10, rowY(0)}, {10, rowY(0)}, {10, rowY(5)}},
+         {},
+         false},
         {"leaving the strip cancels", 0, {{10, rowY(0)}, {100, rowY(3)}, {10, rowY(5)}}, {}, false},
         {"a press outside the strip", 0, {{100, rowY(0)}, {10, rowY(5)}}, {}, false},
         {"a press on no row", 0, {{10, 2}, {10, rowY(5)}}, {}, false},
@@ -195,7 +200,8 @@ TEST_F(ListViewStateTest, DragEdgeCases) {
         s.beginPaint(Rect{0, 0, 400, 200});
         for (int r = 0; r < kRows; ++r) s.layoutRow(r, item(r));
         s.press(c.path.front().first, c.path.front().second);
-        for (std::size_t i = 1; i + 1 < c.path.size(); ++i) s.move(c.path[i].first, c.path[i].second);
+        for (std::size_t i = 1; i + 1 < c.path.size(); ++i)
+            s.move(c.path[i].first, c.path[i].second);
         s.release(c.path.back().first, c.path.back().second);
         EXPECT_EQ(ev2.swaps, c.swaps);
         bool swapped = false;

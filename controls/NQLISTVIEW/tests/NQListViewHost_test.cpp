@@ -18,14 +18,14 @@ using nq::reg::Hive;
 using nq::reg::Key;
 
 class Site : public ControlSite {
-public:
+  public:
     Variant ambient(DispId) override { return Variant(); }
     void fireEvent(DispId id, std::span<const Variant>) override { events.push_back(id); }
     std::vector<DispId> events;
 };
 
 class NQListViewHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto r = nq::testing::runProgram({NQREGSVR_PROGRAM, NQLISTVIEW_LIBRARY});
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -91,7 +91,8 @@ TEST_F(NQListViewHost, DrivenByDispidAsTheViewerDrivesIt) {
     EXPECT_EQ(v.type(), VarType::Null);
     EXPECT_EQ(d->invoke(lv::kItemFont, Invoke::PropertyGet, outside, &v), S_OK);
     EXPECT_EQ(v, Variant::noObject());
-    std::vector<Variant> font{Variant(std::int16_t(1)), Variant(std::int16_t(2)), Variant::noObject()};
+    std::vector<Variant> font{Variant(std::int16_t(1)), Variant(std::int16_t(2)),
+                              Variant::noObject()};
     EXPECT_EQ(d->invoke(lv::kItemFont, Invoke::PropertyPutRef, font, nullptr), S_OK);
     EXPECT_EQ(d->invoke(DISPID_FONT, Invoke::PropertyGet, {}, &v), S_OK);
     EXPECT_EQ(v.type(), VarType::Dispatch);

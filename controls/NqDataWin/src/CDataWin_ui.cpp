@@ -27,10 +27,13 @@ namespace {
 constexpr int kFixedColumns = 2;  // row number, time
 constexpr int kListWidth = 560, kListHeight = 420;
 
-wxString fromAnsi(const std::string& bytes) { return wxString(nq::codepage::ansiToWide(bytes)); }
+wxString fromAnsi(const std::string& bytes) {
+    return wxString(nq::codepage::ansiToWide(bytes));
+}
 
 wxColour fromColorref(std::uint32_t c) {
-    return wxColour(static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
+    return wxColour(static_cast<unsigned char>(c & 0xFF),
+                    static_cast<unsigned char>((c >> 8) & 0xFF),
                     static_cast<unsigned char>((c >> 16) & 0xFF));
 }
 
@@ -108,8 +111,8 @@ struct CDataWin::Impl {
 
     void Fill() {
         if (!Alive()) return;
-        auto [first, end] = table.ensureBuilt() ? table.listedRows()
-                                                : std::pair<std::size_t, std::size_t>{0, 0};
+        auto [first, end] =
+            table.ensureBuilt() ? table.listedRows() : std::pair<std::size_t, std::size_t>{0, 0};
         last = end;
         list->Fill(first, end, colours);
         notice.reset();
@@ -123,10 +126,9 @@ struct CDataWin::Impl {
         std::int64_t t1 = 0, t2 = 0;
         if (notice.update(table, list->GetTopItem(), list->GetCountPerPage(), list->FirstRow(),
                           last, t1, t2))
-            wxQueueEvent(parent, new CDataWinMessageEvent(NQ_EVT_DATAWIN_MESSAGE,
-                                                          static_cast<int>(message),
-                                                          static_cast<std::time_t>(t1),
-                                                          static_cast<std::time_t>(t2)));
+            wxQueueEvent(parent, new CDataWinMessageEvent(
+                                     NQ_EVT_DATAWIN_MESSAGE, static_cast<int>(message),
+                                     static_cast<std::time_t>(t1), static_cast<std::time_t>(t2)));
     }
 };
 
@@ -137,9 +139,9 @@ CDataWin::CDataWin(wxWindow* parent, const std::string& name, unsigned message, 
     d_->message = message;
     d_->exists = exists;
     if (wxTheApp == nullptr) return;
-    auto* dlg = new wxDialog(parent, wxID_ANY, wxString(L"データ一覧"), wxDefaultPosition,
-                             wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
-                             fromAnsi(name));
+    auto* dlg =
+        new wxDialog(parent, wxID_ANY, wxString(L"データ一覧"), wxDefaultPosition, wxDefaultSize,
+                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, fromAnsi(name));
     d_->dialog = dlg;
     d_->list = new DataWinList(dlg, d_->table);
     d_->close = new wxButton(dlg, wxID_CLOSE, wxString(L"閉じる"));
@@ -192,12 +194,24 @@ void CDataWin::ShowButton(int show) {
     d_->dialog->Layout();
 }
 
-void CDataWin::PrepareDataSet() { d_->table.prepare(); }
-void CDataWin::SetDWExist(int ch) { d_->table.setExist(ch); }
-void CDataWin::SetDecimalKeta(int decimals, int ch) { d_->table.setDecimals(ch, decimals); }
-void CDataWin::SetDWName(int ch, const std::string& name) { d_->table.setName(ch, name.c_str()); }
-void CDataWin::SetDWUnit(int ch, const std::string& unit) { d_->table.setUnit(ch, unit.c_str()); }
-void CDataWin::SetDWMode(int ch, int mode) { d_->table.setMode(ch, mode); }
+void CDataWin::PrepareDataSet() {
+    d_->table.prepare();
+}
+void CDataWin::SetDWExist(int ch) {
+    d_->table.setExist(ch);
+}
+void CDataWin::SetDecimalKeta(int decimals, int ch) {
+    d_->table.setDecimals(ch, decimals);
+}
+void CDataWin::SetDWName(int ch, const std::string& name) {
+    d_->table.setName(ch, name.c_str());
+}
+void CDataWin::SetDWUnit(int ch, const std::string& unit) {
+    d_->table.setUnit(ch, unit.c_str());
+}
+void CDataWin::SetDWMode(int ch, int mode) {
+    d_->table.setMode(ch, mode);
+}
 void CDataWin::SetDWTime(int ch, unsigned short interval, std::time_t start, int) {
     d_->table.setTime(ch, interval, start);
 }
@@ -266,8 +280,14 @@ bool CDataWin::SaveListToText(const std::string& path, double start, double end,
     }
 }
 
-void CDataWin::EndDataList() { delete this; }
+void CDataWin::EndDataList() {
+    delete this;
+}
 
-wxDialog* CDataWin::GetSafeHwnd() const { return d_->dialog.get(); }
+wxDialog* CDataWin::GetSafeHwnd() const {
+    return d_->dialog.get();
+}
 
-bool CDataWin::IsWindowVisible() const { return d_->Alive() && d_->dialog->IsShown(); }
+bool CDataWin::IsWindowVisible() const {
+    return d_->Alive() && d_->dialog->IsShown();
+}

@@ -36,8 +36,8 @@ class DataListObject final : public HzfDataList {
             return -1;
         }
     }
-    bool SaveListToText(const char* path, double start, double end, int separatorKind,
-                        int option1, int option2, int, const char* headerLine) override {
+    bool SaveListToText(const char* path, double start, double end, int separatorKind, int option1,
+                        int option2, int, const char* headerLine) override {
         try {
             return nqdatawin::saveListText(
                 table_, path, start, end,

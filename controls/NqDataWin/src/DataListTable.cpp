@@ -8,7 +8,9 @@
 
 namespace nqdatawin {
 
-bool isMissing(double v) { return !std::isfinite(v) || v <= -DBL_MAX / 10; }
+bool isMissing(double v) {
+    return !std::isfinite(v) || v <= -DBL_MAX / 10;
+}
 
 DataListTable::DataListTable(int channels)
     : channels_(static_cast<std::size_t>(std::clamp(channels, 1, kMaxChannels))) {}
@@ -106,10 +108,12 @@ bool DataListTable::ensureBuilt() {
 }
 
 std::pair<std::size_t, std::size_t> DataListTable::rowsBetween(double from, double to) const {
-    auto first = std::lower_bound(times_.begin(), times_.end(), from,
-                                  [](std::int64_t t, double v) { return static_cast<double>(t) < v; });
-    auto last = std::upper_bound(first, times_.end(), to,
-                                 [](double v, std::int64_t t) { return v < static_cast<double>(t); });
+    auto first = std::lower_bound(times_.begin(), times_.end(), from, [](std::int64_t t, double v) {
+        return static_cast<double>(t) < v;
+    });
+    auto last = std::upper_bound(first, times_.end(), to, [](double v, std::int64_t t) {
+        return v < static_cast<double>(t);
+    });
     return {static_cast<std::size_t>(first - times_.begin()),
             static_cast<std::size_t>(last - times_.begin())};
 }

@@ -49,8 +49,9 @@ bool listText(DataListTable& table, double start, double end, const TextOptions&
         for (int ch : channels) out += sep + table.heading(ch);
         out += "\r\n";
     }
-    auto [first, last] = (start == 0 && end == 0) ? std::pair<std::size_t, std::size_t>{0, table.rowTimes().size()}
-                                                  : table.rowsBetween(start, end);
+    auto [first, last] = (start == 0 && end == 0)
+                             ? std::pair<std::size_t, std::size_t>{0, table.rowTimes().size()}
+                             : table.rowsBetween(start, end);
     for (std::size_t row = first; row < last; ++row) {
         if (options.rowNumbers) out += std::to_string(row - first + 1) + sep;
         out += timeText(table.rowTimes()[row]);
@@ -70,7 +71,8 @@ bool saveListText(DataListTable& table, const char* path, double start, double e
     }
     nqfmt::AtomicOutput out(path);
     if (!out.ok() ||
-        !out.file().write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ||
+        !out.file().write(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ||
         !out.commit()) {
         nq::log::write(nq::log::Level::Error, kModule, "cannot write %s", path);
         return false;

@@ -11,21 +11,31 @@ namespace {
 
 // Products of decimal steps land a hair off the integer they stand for (0.3 / 0.1 is
 // 2.9999999999999996): digits and units are taken after this nudge.
-double nudged(double v) { return v * (1 + 1e-12); }
+double nudged(double v) {
+    return v * (1 + 1e-12);
+}
 
-double sign(double v) { return v < 0 ? -1.0 : 1.0; }
+double sign(double v) {
+    return v < 0 ? -1.0 : 1.0;
+}
 
 struct Decade {
     double from, to;
-    double steps[4];       // candidate steps, smallest first (0: none)
-    double below[3];       // D below this takes steps[i]
+    double steps[4];  // candidate steps, smallest first (0: none)
+    double below[3];  // D below this takes steps[i]
     double m;
     int n;
     double r;
 };
 
 constexpr Decade kDecades[] = {
-    {0.00001, 0.0001, {0.00001, 0.00002, 0.00005, 0.0001}, {0.00002, 0.00003, 0.000075}, 100000, 4, 1000000},
+    {0.00001,
+     0.0001,
+     {0.00001, 0.00002, 0.00005, 0.0001},
+     {0.00002, 0.00003, 0.000075},
+     100000,
+     4,
+     1000000},
     {0.0001, 0.001, {0.0002, 0.0005, 0.001, 0}, {0.0003, 0.00075, 0}, 100000, 3, 100000},
     {0.001, 0.01, {0.002, 0.005, 0.01, 0}, {0.003, 0.0075, 0}, 10000, 3, 10000},
     {0.01, 0.1, {0.02, 0.05, 0.1, 0}, {0.03, 0.075, 0}, 100, 1, 1000},
@@ -87,7 +97,9 @@ Step line(double x1, double y1, double x2, double y2, std::uint32_t pen, int wid
     return s;
 }
 
-bool limitSet(double v) { return v != kNotSet && std::isfinite(v); }
+bool limitSet(double v) {
+    return v != kNotSet && std::isfinite(v);
+}
 
 // No loop over grid lines runs longer than this, whatever a host's values make of the step.
 constexpr int kMaxGridLines = 10000;
@@ -182,11 +194,26 @@ double TimeGridStep(double start, double end, double refInterval) {
         double hi, unit;
     };
     static constexpr Range kUnits[] = {
-        {0.01, 0.01},         {0.05, 0.01},          {0.1, 0.05},          {0.5, 0.1},
-        {1, 0.5},             {10, 1},               {60, 10},             {600, 60},
-        {3600, 600},          {21600, 3600},         {43200, 21600},       {64800, 43200},
-        {86400, 64800},       {864000, 86400},       {1728000, 864000},    {2592000, 1728000},
-        {10368000, 2592000},  {20736000, 10368000},  {31536000, 20736000}, {315360000, 31536000},
+        {0.01, 0.01},
+        {0.05, 0.01},
+        {0.1, 0.05},
+        {0.5, 0.1},
+        {1, 0.5},
+        {10, 1},
+        {60, 10},
+        {600, 60},
+        {3600, 600},
+        {21600, 3600},
+        {43200, 21600},
+        {64800, 43200},
+        {86400, 64800},
+        {864000, 86400},
+        {1728000, 864000},
+        {2592000, 1728000},
+        {10368000, 2592000},
+        {20736000, 10368000},
+        {31536000, 20736000},
+        {315360000, 31536000},
         {3153600000.0, 315360000},
     };
     double u = kUnits[std::size(kUnits) - 1].unit;
@@ -199,8 +226,8 @@ double TimeGridStep(double start, double end, double refInterval) {
     // Views under a unit (raw in (0.001, 0.01)) still get one unit, never a zero step.
     // Held below the long long's end for views beyond any recording: past 3 units every such
     // count ends as the same step.
-    long long g = std::max(
-        1LL, static_cast<long long>(std::min(std::trunc(nudged(raw / u)), 1e18)));
+    long long g =
+        std::max(1LL, static_cast<long long>(std::min(std::trunc(nudged(raw / u)), 1e18)));
     const double s = g * u;
     auto in = [&](double lo, double hi) { return s > lo && s <= hi; };
     if (s < 1) {
@@ -346,7 +373,8 @@ void CGraph::ForEachGridValue(const GraphChannel& g, int c, double topLimit,
     }
     const double topValue = valueOfY(g, c, topLimit);
     long long k1 = 1;
-    if (p.labelBase > topValue) k1 = std::max(1LL, static_cast<long long>((p.labelBase - topValue) / step));
+    if (p.labelBase > topValue)
+        k1 = std::max(1LL, static_cast<long long>((p.labelBase - topValue) / step));
     for (long long k = k1, n = 0; n < kMaxGridLines; ++k, ++n) {
         const double v = p.labelBase - k * step;
         const double y = yOfValue(g, c, v);
@@ -364,7 +392,8 @@ void CGraph::DrawValueLabels(const Channels& chs, int c, const Rect& button, Dra
     auto label = [&](double y, int height, const std::string& text) {
         Step s;
         s.kind = Step::Kind::Text;
-        s.rect = Rect{button.left, toPixel(y) - height, button.right + g.labelHeight + 5, toPixel(y)};
+        s.rect =
+            Rect{button.left, toPixel(y) - height, button.right + g.labelHeight + 5, toPixel(y)};
         s.text = text;
         s.fontHeight = g.labelHeight;
         s.pen = g.labelColor;
@@ -378,7 +407,8 @@ void CGraph::DrawValueLabels(const Channels& chs, int c, const Rect& button, Dra
         return;
     }
     const double step = ch[c].gridStep;
-    ForEachGridValue(g, c, 30, [&](double v, double y) { label(y, g.labelHeight, FormatLabel(v, step)); });
+    ForEachGridValue(g, c, 30,
+                     [&](double v, double y) { label(y, g.labelHeight, FormatLabel(v, step)); });
 }
 
 void CGraph::DrawTimeGrid(Channels& chs, Drawing& d) {
@@ -488,7 +518,8 @@ void CGraph::DrawStrip(const Channels& chs, int c, Drawing& d) const {
         if (v == kNotSet || next == kNotSet) continue;
         const double x = graph.left + x0 + i * step;
         if (v >= g.upper)
-            d.push_back(line(x, graph.top - 1, x + step, graph.top - 1, g.penColor, width, g.penStyle));
+            d.push_back(
+                line(x, graph.top - 1, x + step, graph.top - 1, g.penColor, width, g.penStyle));
         else if (v <= g.lower)
             d.push_back(line(x, B + 1, x + step, B + 1, g.penColor, width, g.penStyle));
         else
@@ -539,7 +570,8 @@ int CGraph::ZoomCheck(const Channels& chs, const Rect& r) const {
         if (!g.exists) continue;
         any = true;
         // A graph of no width or height has no room for any zoom.
-        if (W <= 0 || H <= 0 || w * g.plotRect.width() / W <= 1 || h * g.plotRect.height() / H <= 1) {
+        if (W <= 0 || H <= 0 || w * g.plotRect.width() / W <= 1 ||
+            h * g.plotRect.height() / H <= 1) {
             result = 2;
             continue;
         }

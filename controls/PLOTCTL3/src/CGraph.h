@@ -19,7 +19,7 @@ struct NiceScaleResult {
     double upper = 0, lower = 0;
     double span = 0, step = 0;
     int divisions = 0;
-    double shift = 0;          // new lower − old lower
+    double shift = 0;            // new lower − old lower
     bool keepsPrevious = false;  // U = L = 0: span, step and divisions are not computed
 };
 // The round limits and grid step for a value axis from upper U to lower L.
@@ -43,7 +43,7 @@ SplitTime Split(double t);
 std::string FormatLabel(double value, double step);
 
 class CGraph {
-public:
+  public:
     struct PerChannel {
         double valueSpan = 1.0;
         double gridStep = 0;

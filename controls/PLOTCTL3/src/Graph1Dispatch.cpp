@@ -94,7 +94,8 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  onChannel([](L&, G& g, const Args& a) { g.upper = a.r8(1); }));
         d.method(ids::kSetGraUscrl, "SetGraUscrl", {I2, R8},
                  onChannel([](L&, G& g, const Args& a) { g.offsetY += a.r8(1); }));
-        d.method(ids::kSetrawData, "SetrawData", {I2, I4, I2}, onChannel([](L& l, G& g, const Args& a) {
+        d.method(ids::kSetrawData, "SetrawData", {I2, I4, I2},
+                 onChannel([](L& l, G& g, const Args& a) {
                      if (inArray(g.raw, a.i4(1))) g.raw[a.i4(1)] = a.i2(2);
                      l.changed();
                  }));
@@ -104,7 +105,8 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  onChannel([](L&, G& g, const Args& a) { g.lowerBase = a.r8(1); }));
         d.method(ids::kSetGraRangeUbk, "SetGraRangeUbk", {I2, R8},
                  onChannel([](L&, G& g, const Args& a) { g.upperBase = a.r8(1); }, true));
-        d.method(ids::kSetBaseData, "SetBaseData", {I2, I4, R8}, onChannel([](L& l, G& g, const Args& a) {
+        d.method(ids::kSetBaseData, "SetBaseData", {I2, I4, R8},
+                 onChannel([](L& l, G& g, const Args& a) {
                      if (inArray(g.values, a.i4(1))) g.values[a.i4(1)] = a.r8(2);
                      l.changed();
                  }));
@@ -122,7 +124,9 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
         d.method(ids::kSetRecStTime, "SetRecStTime", {I2, I4},
                  onChannel([](L&, G& g, const Args& a) { g.recStart = a.i4(1); }));
         d.method(ids::kmscRecStTime, "mscRecStTime", {I2, I4},
-                 onChannel([](L&, G& g, const Args& a) { g.recStartMs = static_cast<std::int16_t>(a.i4(1)); }, true));
+                 onChannel([](L&, G& g,
+                              const Args& a) { g.recStartMs = static_cast<std::int16_t>(a.i4(1)); },
+                           true));
         d.method(ids::kSetaLinex, "SetaLinex", {I2, R8},
                  onChannel([](L&, G& g, const Args& a) { g.aLineX = a.r8(1); }));
         d.method(ids::kSetaLinedt, "SetaLinedt", {I2, I4},
@@ -131,8 +135,9 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  onChannel([](L&, G& g, const Args& a) { g.offsetY = a.r8(1); }, true));
         d.method(ids::kSetGradisx, "SetGradisx", {I2, R8},
                  onChannel([](L&, G& g, const Args& a) { g.offsetX = a.r8(1); }, true));
-        d.method(ids::kSetChexist, "SetChexist", {I2, I2},
-                 onChannel([](L&, G& g, const Args& a) { g.exists = static_cast<std::uint8_t>(a.i2(1)); }));
+        d.method(ids::kSetChexist, "SetChexist", {I2, I2}, onChannel([](L&, G& g, const Args& a) {
+                     g.exists = static_cast<std::uint8_t>(a.i2(1));
+                 }));
         d.method(ids::kSetDisplayFlag, "SetDisplayFlag", {I2, I2},
                  onChannel([](L&, G& g, const Args& a) { g.displayFlag = a.i2(1); }));
         d.method(ids::kSetPenStyle, "SetPenStyle", {I2, I4},
@@ -144,18 +149,27 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
         d.method(ids::kSetmPenStyle, "SetmPenStyle", {I2, I4},
                  onChannel([](L&, G& g, const Args& a) { g.gridColor = a.color(1) & 0xFFFFFF; }));
         d.method(ids::kSetRecIntvlMode, "SetRecIntvlMode", {I2, I2},
-                 onChannel([](L&, G& g, const Args& a) { g.intervalMode = static_cast<std::uint8_t>(a.i2(1)); }));
+                 onChannel([](L&, G& g, const Args& a) {
+                     g.intervalMode = static_cast<std::uint8_t>(a.i2(1));
+                 }));
         d.method(ids::kSetbLinedt, "SetbLinedt", {I2, I4},
                  onChannel([](L&, G& g, const Args& a) { g.bLineIndex = a.i4(1); }, true));
-        d.method(ids::kGetSBYScrl, "GetSBYScrl", {I2}, read<double>([](L& l) { return l.getSBYScrl(); }));
-        d.method(ids::kGetyRate, "GetyRate", {I2}, read<std::int32_t>([](L& l) { return l.getyRate(); }));
-        d.method(ids::kGetSBXScrl, "GetSBXScrl", {I2}, read<double>([](L& l) { return l.eng.hScroll; }));
-        d.method(ids::kGetxRate, "GetxRate", {I2}, read<std::int32_t>([](L& l) { return l.getxRate(); }));
-        d.method(ids::kGetaBtnFlag, "GetaBtnFlag", {}, read<std::int16_t>([](L& l) { return l.aDrag; }));
-        d.method(ids::kGetGraDrgFlag, "GetGraDrgFlag", {}, read<std::int16_t>([](L& l) { return l.zoomDrag; }));
+        d.method(ids::kGetSBYScrl, "GetSBYScrl", {I2},
+                 read<double>([](L& l) { return l.getSBYScrl(); }));
+        d.method(ids::kGetyRate, "GetyRate", {I2},
+                 read<std::int32_t>([](L& l) { return l.getyRate(); }));
+        d.method(ids::kGetSBXScrl, "GetSBXScrl", {I2},
+                 read<double>([](L& l) { return l.eng.hScroll; }));
+        d.method(ids::kGetxRate, "GetxRate", {I2},
+                 read<std::int32_t>([](L& l) { return l.getxRate(); }));
+        d.method(ids::kGetaBtnFlag, "GetaBtnFlag", {},
+                 read<std::int16_t>([](L& l) { return l.aDrag; }));
+        d.method(ids::kGetGraDrgFlag, "GetGraDrgFlag", {},
+                 read<std::int16_t>([](L& l) { return l.zoomDrag; }));
         d.method(ids::kGetaLinedt, "GetaLinedt", {I2},
                  readChannel<std::int32_t>([](L&, G& g, int) { return g.aLineIndex; }));
-        d.method(ids::kGettimeSpan, "GettimeSpan", {I2}, read<double>([](L& l) { return l.eng.timeStep; }));
+        d.method(ids::kGettimeSpan, "GettimeSpan", {I2},
+                 read<double>([](L& l) { return l.eng.timeStep; }));
         d.method(ids::kGetSaveStTime, "GetSaveStTime", {I2},
                  readChannel<std::int32_t>([](L&, G& g, int) { return g.viewStartSec; }));
         d.method(ids::kGetSaveStDtCount, "GetSaveStDtCount", {I2},
@@ -166,36 +180,52 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  }));
         d.method(ids::kGetbLinedt, "GetbLinedt", {I2},
                  readChannel<std::int32_t>([](L&, G& g, int) { return g.bLineIndex; }));
-        d.method(ids::kGetbBtnFlag, "GetbBtnFlag", {}, read<std::int16_t>([](L& l) { return l.bDrag; }));
-        d.method(ids::kSetOpenMthd, "SetOpenMthd", {I2}, act([](L& l, const Args& a) {
-                     for (auto& g : l.chs) g.openMethod = a.i2(0);
-                 }, true));
-        d.method(ids::kGetGraRangeU, "GetGraRangeU", {I2}, readChannel<double>([](L&, G& g, int) { return g.upper; }));
-        d.method(ids::kGetGraRangeL, "GetGraRangeL", {I2}, readChannel<double>([](L&, G& g, int) { return g.lower; }));
-        d.method(ids::kGetGraRangeAll, "GetGraRangeAll", {I2}, readChannel<double>([](L&, G& g, int) { return g.span; }));
+        d.method(ids::kGetbBtnFlag, "GetbBtnFlag", {},
+                 read<std::int16_t>([](L& l) { return l.bDrag; }));
+        d.method(ids::kSetOpenMthd, "SetOpenMthd", {I2},
+                 act(
+                     [](L& l, const Args& a) {
+                         for (auto& g : l.chs) g.openMethod = a.i2(0);
+                     },
+                     true));
+        d.method(ids::kGetGraRangeU, "GetGraRangeU", {I2},
+                 readChannel<double>([](L&, G& g, int) { return g.upper; }));
+        d.method(ids::kGetGraRangeL, "GetGraRangeL", {I2},
+                 readChannel<double>([](L&, G& g, int) { return g.lower; }));
+        d.method(ids::kGetGraRangeAll, "GetGraRangeAll", {I2},
+                 readChannel<double>([](L&, G& g, int) { return g.span; }));
         d.method(ids::kGetChFlag, "GetChFlag", {I2},
                  readChannel<std::int16_t>([](L& l, G&, int n) { return l.pressed[n]; }));
         d.method(ids::kSetHsDisplayFlag, "SetHsDisplayFlag", {I2, I2},
                  onChannel([](L&, G& g, const Args& a) { g.labelFlag = a.i2(1); }));
         d.method(ids::kSetHlineDisplayFlag, "SetHlineDisplayFlag", {I2, I2},
                  act([](L& l, const Args& a) { l.setHlineDisplayFlag(a.i2(0), a.i2(1)); }));
-        d.method(ids::kSetGraBaseChNum, "SetGraBaseChNum", {I2}, act([](L& l, const Args& a) { l.eng.baseCh = a.i2(0); }));
-        d.method(ids::kSetArrowdx, "SetArrowdx", {I2}, act([](L& l, const Args& a) { l.setArrowdx(a.i2(0)); }));
+        d.method(ids::kSetGraBaseChNum, "SetGraBaseChNum", {I2},
+                 act([](L& l, const Args& a) { l.eng.baseCh = a.i2(0); }));
+        d.method(ids::kSetArrowdx, "SetArrowdx", {I2},
+                 act([](L& l, const Args& a) { l.setArrowdx(a.i2(0)); }));
         d.method(ids::kSetcrntDataCount, "SetcrntDataCount", {I2},
                  act([](L& l, const Args& a) { l.eng.stripCount = a.i2(0); }));
-        d.method(ids::kSetZoomDef, "SetZoomDef", {}, act([](L& l, const Args&) { l.setZoomDef(); }));
-        d.method(ids::kSetGraStartChnum, "SetGraStartChnum", {I2}, act([](L& l, const Args& a) { l.eng.startCh = a.i2(0); }));
+        d.method(ids::kSetZoomDef, "SetZoomDef", {},
+                 act([](L& l, const Args&) { l.setZoomDef(); }));
+        d.method(ids::kSetGraStartChnum, "SetGraStartChnum", {I2},
+                 act([](L& l, const Args& a) { l.eng.startCh = a.i2(0); }));
         d.method(ids::kSetGraMaxSpanChnum, "SetGraMaxSpanChnum", {I2},
                  act([](L& l, const Args& a) { l.eng.maxSpanCh = a.i2(0); }));
         d.method(ids::kSetRecStTimemsec, "SetRecStTimemsec", {I2, I2},
                  onChannel([](L&, G& g, const Args& a) { g.recStartMs = a.i2(1); }));
         d.method(ids::kSetGraMinSpanChnum, "SetGraMinSpanChnum", {I2},
                  act([](L& l, const Args& a) { l.eng.refCh = a.i2(0); }));
-        d.method(ids::kGetDateAInfo, "GetDateAInfo", {}, read<std::int32_t>([](L& l) { return l.aInstant.sec; }));
-        d.method(ids::kGetDateBInfo, "GetDateBInfo", {}, read<std::int32_t>([](L& l) { return l.bInstant.sec; }));
-        d.method(ids::kGetDateAmscInfo, "GetDateAmscInfo", {}, read<std::int32_t>([](L& l) { return l.aInstant.ms; }));
-        d.method(ids::kSetOpenFlag, "SetOpenFlag", {I2}, act([](L& l, const Args& a) { l.drawSwitch = a.i2(0); }));
-        d.method(ids::kGetDateBmscInfo, "GetDateBmscInfo", {}, read<std::int32_t>([](L& l) { return l.bInstant.ms; }));
+        d.method(ids::kGetDateAInfo, "GetDateAInfo", {},
+                 read<std::int32_t>([](L& l) { return l.aInstant.sec; }));
+        d.method(ids::kGetDateBInfo, "GetDateBInfo", {},
+                 read<std::int32_t>([](L& l) { return l.bInstant.sec; }));
+        d.method(ids::kGetDateAmscInfo, "GetDateAmscInfo", {},
+                 read<std::int32_t>([](L& l) { return l.aInstant.ms; }));
+        d.method(ids::kSetOpenFlag, "SetOpenFlag", {I2},
+                 act([](L& l, const Args& a) { l.drawSwitch = a.i2(0); }));
+        d.method(ids::kGetDateBmscInfo, "GetDateBmscInfo", {},
+                 read<std::int32_t>([](L& l) { return l.bInstant.ms; }));
         d.method(ids::kSetAbtnPos, "SetAbtnPos", {I2, I2}, act([](L& l, const Args& a) {
                      l.markerA.left = a.i2(0);
                      l.markerA.right = a.i2(1);
@@ -204,13 +234,16 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                      l.markerB.left = a.i2(0);
                      l.markerB.right = a.i2(1);
                  }));
-        d.method(ids::kGetStlinepos, "GetStlinepos", {I2}, readChannel<double>([](L&, G& g, int) { return g.firstGridX; }));
-        d.method(ids::kSetClearChnum, "SetClearChnum", {I2}, act([](L& l, const Args& a) { l.setClearChnum(a.i2(0)); }));
+        d.method(ids::kGetStlinepos, "GetStlinepos", {I2},
+                 readChannel<double>([](L&, G& g, int) { return g.firstGridX; }));
+        d.method(ids::kSetClearChnum, "SetClearChnum", {I2},
+                 act([](L& l, const Args& a) { l.setClearChnum(a.i2(0)); }));
         d.method(ids::kGetWriteStTime, "GetWriteStTime", {I2},
                  readChannel<double>([](L&, G& g, int) { return g.firstGridTime; }));
         d.method(ids::kGetWriteStTimemsc, "GetWriteStTimemsc", {I2},
                  readChannel<double>([](L&, G& g, int) { return g.firstGridTimeMs; }));
-        d.method(ids::kGetErrorFlag, "GetErrorFlag", {}, read<std::int16_t>([](L& l) { return l.zoomFlag; }));
+        d.method(ids::kGetErrorFlag, "GetErrorFlag", {},
+                 read<std::int16_t>([](L& l) { return l.zoomFlag; }));
         d.method(ids::kSetabPenColor, "SetabPenColor", {I4}, act([](L& l, const Args& a) {
                      for (auto& g : l.chs) g.cursorColor = a.color(0) & 0xFFFFFF;
                  }));
@@ -219,7 +252,8 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  }));
         d.method(ids::kSetNumericColor, "SetNumericColor", {I2, I4},
                  onChannel([](L&, G& g, const Args& a) { g.labelColor = a.color(1) & 0xFFFFFF; }));
-        d.method(ids::kGetSaveAllTime, "GetSaveAllTime", {I2}, read<double>([](L& l) { return l.eng.viewLen; }));
+        d.method(ids::kGetSaveAllTime, "GetSaveAllTime", {I2},
+                 read<double>([](L& l) { return l.eng.viewLen; }));
         d.method(ids::kSetGraSaveStTime, "SetGraSaveStTime", {I2, R8},
                  act([](L& l, const Args& a) { l.setGraSaveStTime(a.i2(0), a.r8(1)); }));
         d.method(ids::kSetGraSaveEndTime, "SetGraSaveEndTime", {I2, R8},
@@ -228,8 +262,10 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  readChannel<std::int32_t>([](L&, G& g, int) { return g.gridStepPx; }));
         d.method(ids::kSetGraSaveAllTime, "SetGraSaveAllTime", {I2, R8},
                  act([](L& l, const Args& a) { l.setGraSaveAllTime(a.r8(1)); }));
-        d.method(ids::kGetSaveStTimeAll, "GetSaveStTimeAll", {I2}, read<double>([](L& l) { return l.eng.viewStart; }));
-        d.method(ids::kGetSaveEndTimeAll, "GetSaveEndTimeAll", {I2}, read<double>([](L& l) { return l.eng.viewEnd; }));
+        d.method(ids::kGetSaveStTimeAll, "GetSaveStTimeAll", {I2},
+                 read<double>([](L& l) { return l.eng.viewStart; }));
+        d.method(ids::kGetSaveEndTimeAll, "GetSaveEndTimeAll", {I2},
+                 read<double>([](L& l) { return l.eng.viewEnd; }));
         d.method(ids::kSetSaveAllTimebk, "SetSaveAllTimebk", {R8, R8, R8},
                  act([](L& l, const Args& a) { l.setSaveAllTimebk(a.r8(0), a.r8(1), a.r8(2)); }));
         d.method(ids::kSetGraSaveUnit, "SetGraSaveUnit", {R8, R8, R8},
@@ -238,16 +274,19 @@ const nq::com::DispatchTable<Graph1Logic>& graph1Table() {
                  onChannel([](L&, G& g, const Args& a) {
                      if (inArray(g.times, a.i4(2))) g.times[a.i4(2)] = a.r8(1);
                  }));
-        d.method(ids::kSetXdot, "SetXdot", {R8}, act([](L& l, const Args& a) { l.setXdot(a.r8(0)); }));
+        d.method(ids::kSetXdot, "SetXdot", {R8},
+                 act([](L& l, const Args& a) { l.setXdot(a.r8(0)); }));
         d.method(ids::kSetSwapdtset, "SetSwapdtset", {I2, I2},
                  act([](L& l, const Args& a) { l.setSwapdtset(a.i2(0), a.i2(1)); }));
-        d.method(ids::kSetDefGraRect, "SetDefGraRect", {I4, I4, I4, I4}, act([](L& l, const Args& a) {
-                     l.setDefGraRect(a.i4(0), a.i4(1), a.i4(2), a.i4(3));
-                 }));
+        d.method(
+            ids::kSetDefGraRect, "SetDefGraRect", {I4, I4, I4, I4},
+            act([](L& l, const Args& a) { l.setDefGraRect(a.i4(0), a.i4(1), a.i4(2), a.i4(3)); }));
         d.method(ids::kSetVsOfs, "SetVsOfs", {I2, R8},
                  onChannel([](L& l, G&, const Args& a) { l.eng.ch[a.i2(0)].vOffset = a.r8(1); }));
-        d.method(ids::kGetSaveStUnit, "GetSaveStUnit", {}, read<double>([](L& l) { return l.eng.stUnit; }));
-        d.method(ids::kGetSaveAllUnit, "GetSaveAllUnit", {}, read<double>([](L& l) { return l.eng.allUnit; }));
+        d.method(ids::kGetSaveStUnit, "GetSaveStUnit", {},
+                 read<double>([](L& l) { return l.eng.stUnit; }));
+        d.method(ids::kGetSaveAllUnit, "GetSaveAllUnit", {},
+                 read<double>([](L& l) { return l.eng.allUnit; }));
         d.method(ids::kSetbLinex, "SetbLinex", {I2, R8},
                  onChannel([](L&, G& g, const Args& a) { g.bLineX = a.r8(1); }));
         d.method(ids::kSetNumericSize, "SetNumericSize", {I2, I4},

@@ -348,14 +348,17 @@ Drawing Graph1Logic::paint(const Rect& R) {
     const Rect area{R.left, R.top + 20, R.right, R.bottom - 12};
     const Rect* last = lastTouchedB ? &markerB : &markerA;
     const Rect* first = lastTouchedB ? &markerA : &markerB;
-    auto markerBitmap = [&](const Rect* m) { return m == &markerA ? bitmaps::kMarkerA : bitmaps::kMarkerB; };
+    auto markerBitmap = [&](const Rect* m) {
+        return m == &markerA ? bitmaps::kMarkerA : bitmaps::kMarkerB;
+    };
     d.push_back(bitmapStep(markerBitmap(first), first->left, first->top));
     d.push_back(bitmapStep(markerBitmap(last), last->left, last->top));
     eng.CursorLine(chs, ref.aLineX, area, d);
     if (markerB.left != markerA.left) eng.CursorLine(chs, ref.bLineX, area, d);
     if (zoomDrag && rubber.width() != 0 && rubber.height() != 0) {
         // The rubber band as a white XOR pen shows over the plot.
-        Step s = rectStep(Step::Kind::Rectangle, rubber, 0, true, (ref.backColor ^ 0xFFFFFF) & 0xFFFFFF);
+        Step s =
+            rectStep(Step::Kind::Rectangle, rubber, 0, true, (ref.backColor ^ 0xFFFFFF) & 0xFFFFFF);
         d.push_back(s);
     }
     return d;

@@ -15,7 +15,7 @@ namespace plotctl {
 
 // What the logic asks of its window and its host.
 class GraphEvents {
-public:
+  public:
     virtual void invalidate() = 0;  // repaint (with erase)
     virtual void fire(nq::com::DispId id, std::span<const nq::com::Variant> args) = 0;
     virtual void capture(bool on) = 0;
@@ -26,7 +26,7 @@ public:
     virtual void postKeyDown() = 0;
     virtual void message(const std::string& utf8Text) = 0;  // a modal message box, OK button
 
-protected:
+  protected:
     ~GraphEvents() = default;
 };
 
@@ -38,10 +38,15 @@ struct Point {
 // Buttons and keys with a mouse message (the stock events' Button and Shift, and MK_ flags).
 struct MouseKeys {
     bool left = false, right = false, middle = false, shift = false, ctrl = false, alt = false;
-    std::int16_t button() const { return std::int16_t((left ? 1 : 0) | (right ? 2 : 0) | (middle ? 4 : 0)); }
-    std::int16_t shiftState() const { return std::int16_t((shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0)); }
+    std::int16_t button() const {
+        return std::int16_t((left ? 1 : 0) | (right ? 2 : 0) | (middle ? 4 : 0));
+    }
+    std::int16_t shiftState() const {
+        return std::int16_t((shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0));
+    }
     std::int32_t mkFlags() const {
-        return (left ? 1 : 0) | (right ? 2 : 0) | (shift ? 4 : 0) | (ctrl ? 8 : 0) | (middle ? 16 : 0);
+        return (left ? 1 : 0) | (right ? 2 : 0) | (shift ? 4 : 0) | (ctrl ? 8 : 0) |
+               (middle ? 16 : 0);
     }
 };
 
@@ -53,7 +58,7 @@ inline constexpr char kTimeZoomRefused[] =
     "データの時間が離れすぎているため、これ以上拡大することはできません。";
 
 class Graph1Logic {
-public:
+  public:
     explicit Graph1Logic(GraphEvents& ev);
 
     // ---- state (the dispatch table writes most fields directly) ----
@@ -123,7 +128,7 @@ public:
     void rightUp(Point p, const MouseKeys& k);
     void timerTick();
 
-private:
+  private:
     bool leftInputBlocked() const;
     void placeInsideGraph(Rect& marker) const;
     void placeInsideGraphShifted(Rect& marker) const;

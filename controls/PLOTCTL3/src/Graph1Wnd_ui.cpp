@@ -13,16 +13,24 @@ namespace plotctl {
 
 namespace {
 
-wxColour colour(std::uint32_t c) { return nq::ui::colourFromOle(c & 0xFFFFFF); }
+wxColour colour(std::uint32_t c) {
+    return nq::ui::colourFromOle(c & 0xFFFFFF);
+}
 
 wxPenStyle penStyle(int gdi) {
     switch (gdi) {
-        case 1: return wxPENSTYLE_SHORT_DASH;
-        case 2: return wxPENSTYLE_DOT;
-        case 3: return wxPENSTYLE_DOT_DASH;
-        case 4: return wxPENSTYLE_DOT_DASH;
-        case 5: return wxPENSTYLE_TRANSPARENT;
-        default: return wxPENSTYLE_SOLID;
+        case 1:
+            return wxPENSTYLE_SHORT_DASH;
+        case 2:
+            return wxPENSTYLE_DOT;
+        case 3:
+            return wxPENSTYLE_DOT_DASH;
+        case 4:
+            return wxPENSTYLE_DOT_DASH;
+        case 5:
+            return wxPENSTYLE_TRANSPARENT;
+        default:
+            return wxPENSTYLE_SOLID;
     }
 }
 
@@ -57,8 +65,8 @@ std::map<int, wxBitmap> makeBitmaps() {
                     raised(dc, 27, 18, down);
                     dc.SetFont(small);
                     dc.SetTextForeground(*wxBLACK);
-                    dc.DrawLabel(wxString::Format("%d", c + 1), wxRect(down ? 1 : 0, down ? 1 : 0, 27, 18),
-                                 wxALIGN_CENTRE);
+                    dc.DrawLabel(wxString::Format("%d", c + 1),
+                                 wxRect(down ? 1 : 0, down ? 1 : 0, 27, 18), wxALIGN_CENTRE);
                 });
         }
     }

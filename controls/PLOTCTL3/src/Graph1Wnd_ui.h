@@ -16,7 +16,7 @@ namespace plotctl {
 class CGraph1Ctrl;
 
 class Graph1Wnd : public wxWindow {
-public:
+  public:
     Graph1Wnd(CGraph1Ctrl& ctrl, wxWindow* parent, wxWindowID id, const wxPoint& pos,
               const wxSize& size);
     ~Graph1Wnd() override;
@@ -31,7 +31,7 @@ public:
     void PostKeyDown();
     void Detach();
 
-private:
+  private:
     void OnPaint(wxPaintEvent&);
     void OnMouse(wxMouseEvent& e);
     void OnCaptureLost(wxMouseCaptureLostEvent&);

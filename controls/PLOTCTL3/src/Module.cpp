@@ -15,7 +15,12 @@ namespace ids = norvaq::graph1;
 constexpr std::uint32_t kMiscStatus = 0x00020191;
 
 TypeLibInfo typeLib() {
-    return {guid(ids::kLibId), "Graph1 ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ", "Graph1.hlp", 1, 0, 2,
+    return {guid(ids::kLibId),
+            "Graph1 ActiveX ｺﾝﾄﾛｰﾙ ﾓｼﾞｭｰﾙ",
+            "Graph1.hlp",
+            1,
+            0,
+            2,
             {{guid("{138273D4-C7EB-11D3-9684-00104B115950}"), "_DGraph1"},
              {guid("{138273D5-C7EB-11D3-9684-00104B115950}"), "_DGraph1Events"}}};
 }
@@ -36,7 +41,9 @@ NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* i
 }
 
 // Objects live in this library, which is never unloaded while they may exist.
-NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
+NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() {
+    return S_FALSE;
+}
 
 NQ_EXTERN_C NQ_EXPORT HRESULT DllRegisterServer() {
     auto c = classes();

@@ -64,9 +64,9 @@ TEST(RoundAxisLimit, RoundsByTheDigitBelowTheUnit) {
         double want;
     };
     const Case cases[] = {
-        {23.4, -1, 20}, {25, -1, 25}, {28, -1, 30}, {-23.4, -1, -20},
-        {20.2, -1, 20},  // digit 0 keeps the value on its unit
-        {0.95, 1, 0.95}, {0.3, 1, 0.3}, {0.12, 1, 0.1},
+        {23.4, -1, 20},   {25, -1, 25},   {28, -1, 30},
+        {-23.4, -1, -20}, {20.2, -1, 20},  // digit 0 keeps the value on its unit
+        {0.95, 1, 0.95},  {0.3, 1, 0.3},  {0.12, 1, 0.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -79,13 +79,13 @@ TEST(TimeGrid, StepsForTheViewLength) {
         double length, interval, want;
     };
     const Case cases[] = {
-        {60, 1, 10},            // raw 12 s: a 10-second grid
-        {172800, 60, 21600},    // two days: 6 hours
-        {3600, 1, 600},         // raw 720
-        {600, 1, 120},          // raw 120 in (60, 600]: g 2 of a minute
-        {0.002, 0.5, 0.5},      // under 5 ms: the recording interval
-        {0.002, 0, 0},          // ... which may be 0: no grid
-        {0.025, 1, 0.01},       // raw 0.005: one unit, never a zero step
+        {60, 1, 10},          // raw 12 s: a 10-second grid
+        {172800, 60, 21600},  // two days: 6 hours
+        {3600, 1, 600},       // raw 720
+        {600, 1, 120},        // raw 120 in (60, 600]: g 2 of a minute
+        {0.002, 0.5, 0.5},    // under 5 ms: the recording interval
+        {0.002, 0, 0},        // ... which may be 0: no grid
+        {0.025, 1, 0.01},     // raw 0.005: one unit, never a zero step
         {3.0e10, 1, 5 * 315360000.0},
         {1.0e170, 1, 5 * 315360000.0},  // more units than a long long counts
     };
@@ -106,7 +106,7 @@ TEST(TimeGrid, FirstLineAlignsToTheStepsClassFrom1970) {
 
 // A reference channel recording from t0 at 1 s, a view of 60 s on a 600-pixel graph.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng.graph = Rect{0, 20, 600, 400};
         eng.viewStart = eng.fullStart = kT0;
@@ -253,7 +253,8 @@ TEST_F(EngineTest, ValueGridOnlyForTheChosenChannelAndNeverWithAZeroStep) {
     eng.PrepareChannel(chs, 0, d);
     auto horizontal = [&] {
         int n = 0;
-        for (const auto& s : d) n += s.kind == Step::Kind::Line && s.y1 == s.y2 && s.x1 == 0 && s.x2 == 600;
+        for (const auto& s : d)
+            n += s.kind == Step::Kind::Line && s.y1 == s.y2 && s.x1 == 0 && s.x2 == 600;
         return n;
     };
     const int without = horizontal();

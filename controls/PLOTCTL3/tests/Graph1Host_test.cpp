@@ -18,7 +18,7 @@ using nq::reg::Hive;
 using nq::reg::Key;
 
 class Graph1Host : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto r = nq::testing::runProgram({NQREGSVR_PROGRAM, PLOTCTL3_LIBRARY});
         ASSERT_EQ(r.exitCode, 0) << r.err;

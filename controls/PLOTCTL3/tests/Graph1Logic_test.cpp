@@ -47,7 +47,7 @@ using testing::kT0;
 using testing::s;
 
 class Graph1Test : public ::testing::Test {
-protected:
+  protected:
     Variant call(DispId id, std::vector<Variant> args = {}) {
         Variant r;
         EXPECT_EQ(graph1Table().invoke(l, id, nq::com::Invoke::Method, args, &r), nq::com::S_OK)

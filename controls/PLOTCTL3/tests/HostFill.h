@@ -14,9 +14,15 @@ using nq::com::Variant;
 using Call = std::function<Variant(DispId, std::vector<Variant>)>;
 
 inline constexpr double kT0 = 1273360020;  // 2010/05/09 23:07:00 UTC
-inline Variant s(int v) { return Variant(static_cast<std::int16_t>(v)); }
-inline Variant i(int v) { return Variant(static_cast<std::int32_t>(v)); }
-inline Variant d(double v) { return Variant(v); }
+inline Variant s(int v) {
+    return Variant(static_cast<std::int16_t>(v));
+}
+inline Variant i(int v) {
+    return Variant(static_cast<std::int32_t>(v));
+}
+inline Variant d(double v) {
+    return Variant(v);
+}
 
 // Channel c: 61 samples a second apart from kT0, value(n) each, range 0 to 100, labelled, on a
 // 600 × 413 plot.

@@ -26,7 +26,9 @@ double missingValue() {
     return v;
 }
 
-bool isGap(unsigned w) { return w >= kGapFirst && w <= kGapLast; }
+bool isGap(unsigned w) {
+    return w >= kGapFirst && w <= kGapLast;
+}
 
 long clampLong(__int128 v) {
     if (v > std::numeric_limits<long>::max()) return std::numeric_limits<long>::max();
@@ -321,7 +323,8 @@ bool CFileHzf::Save() {
             buf.assign(kSetHeaderSize, 0);
             encodeSetHeader(h, buf);
             buf.insert(buf.end(), h.memo.begin(), h.memo.begin() + h.set.memoLength);
-            buf.insert(buf.end(), h.data.begin(), h.data.begin() + static_cast<std::ptrdiff_t>(block));
+            buf.insert(buf.end(), h.data.begin(),
+                       h.data.begin() + static_cast<std::ptrdiff_t>(block));
             if (!d_->file.write(buf)) return false;
         }
         return true;
@@ -341,7 +344,8 @@ bool CFileHzf::Load(int& count) {
         for (;;) {
             long n = d.file.read(chunk);
             if (n < 0) {
-                nq::log::write(nq::log::Level::Error, kModule, "%s: read error", d.fileName.c_str());
+                nq::log::write(nq::log::Level::Error, kModule, "%s: read error",
+                               d.fileName.c_str());
                 return false;
             }
             data.insert(data.end(), chunk, chunk + n);
@@ -349,7 +353,8 @@ bool CFileHzf::Load(int& count) {
         }
         std::span<const std::uint8_t> in(data);
         if (in.size() < kFileHeaderSize ||
-            strnlen(reinterpret_cast<const char*>(in.data()), kHeaderTextSize) != sizeof kMagicText - 1 ||
+            strnlen(reinterpret_cast<const char*>(in.data()), kHeaderTextSize) !=
+                sizeof kMagicText - 1 ||
             std::memcmp(in.data(), kMagicText, sizeof kMagicText - 1) != 0) {
             nq::log::write(nq::log::Level::Warning, kModule, "%s: not an HZF-BINDATA file",
                            d.fileName.c_str());
@@ -673,7 +678,8 @@ bool CFileHzf::CopyRecord(int channel, HZF_FL_Set* out, HZF_FL_Data* outData) {
         if (clip.memo == nullptr) return false;
         std::memset(clip.memo, 0, clip.memoLength);
         if (!h.memo.empty())
-            std::memcpy(clip.memo, h.memo.data(), std::min<std::size_t>(clip.memoLength, h.memo.size()));
+            std::memcpy(clip.memo, h.memo.data(),
+                        std::min<std::size_t>(clip.memoLength, h.memo.size()));
     }
     std::size_t bytes = static_cast<std::size_t>(clip.width) * clip.count;
     if (bytes != 0) {

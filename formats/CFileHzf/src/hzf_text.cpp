@@ -67,13 +67,16 @@ std::pair<Library, NqDataWin_CreateDataListFn> loadDataWin() {
         // A path with a "/" is taken as it stands; the bare name goes through the search path.
         Library lib(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
         if (!lib) continue;
-        auto create = reinterpret_cast<NqDataWin_CreateDataListFn>(::dlsym(lib.get(), kNqDataWinFactory));
+        auto create =
+            reinterpret_cast<NqDataWin_CreateDataListFn>(::dlsym(lib.get(), kNqDataWinFactory));
         if (create) return {std::move(lib), create};
     }
     return {nullptr, nullptr};
 }
 
-bool cp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool cp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // The channel name cut to the 32 bytes of a ZDZ39 name without splitting a double-byte
 // character of the ANSI code page.
@@ -98,8 +101,8 @@ std::string eventName(const char* field, std::size_t room) {
 
 }  // namespace
 
-bool CFileHzf::SaveTextIntvl(const char* path, int scaled, long start, long end,
-                             int separatorKind, int option1, int option2, const char* headerLine) {
+bool CFileHzf::SaveTextIntvl(const char* path, int scaled, long start, long end, int separatorKind,
+                             int option1, int option2, const char* headerLine) {
     auto [lib, create] = loadDataWin();
     if (!create) {
         nq::log::write(nq::log::Level::Error, kModule, "%s not available: no interval text",
@@ -138,9 +141,9 @@ bool CFileHzf::SaveTextIntvl(const char* path, int scaled, long start, long end,
             list->SetDecimalKeta(kListDecimals, index);
         }
         if (list->SetDWFinish(start, 0, end, 0) == 0) {
-            result = list->SaveListToText(path, static_cast<double>(start),
-                                          static_cast<double>(end), separatorKind, option1,
-                                          option2, 0, headerLine);
+            result =
+                list->SaveListToText(path, static_cast<double>(start), static_cast<double>(end),
+                                     separatorKind, option1, option2, 0, headerLine);
         }
     } catch (...) {
         nq::log::write(nq::log::Level::Error, kModule, "interval text: out of memory");

@@ -314,7 +314,8 @@ TEST_F(Hzf, SlopeAndOffsetOfTheScale) {
         {1, 0, "10001", "10000", false, 0, 0, 0, 0, 0, 0},  // offset 10000
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.raw1 << " " << c.text1 << " " << c.raw2 << " " << c.text2);
+        SCOPED_TRACE(testing::Message()
+                     << c.raw1 << " " << c.text1 << " " << c.raw2 << " " << c.text2);
         CFileHzf w;
         w.SetChanNo(1);
         w.SetScaleValue(c.raw1, c.raw2, c.text1, c.text2);

@@ -85,9 +85,13 @@ TEST_F(HzfText, EventCodesBecomeZd3Events) {
 TEST_F(HzfText, LongNamesAreCutWithoutSplittingACharacter) {
     // 31 single bytes, then a double-byte character whose second byte would be the 33rd.
     std::string split(31, 'a');
-    split += "\x83\x5C" "b";
+    split +=
+        "\x83\x5C"
+        "b";
     std::string whole(30, 'a');
-    whole += "\x83\x5C" "bc";
+    whole +=
+        "\x83\x5C"
+        "bc";
     addSet(1, 3, {0}, split.c_str());
     addSet(2, 3, {0}, whole.c_str());
     ASSERT_EQ(events(0), 1);
@@ -99,8 +103,8 @@ TEST_F(HzfText, LongNamesAreCutWithoutSplittingACharacter) {
 TEST_F(HzfText, NoEventSetToWrite) {
     EXPECT_EQ(events(0), -3);
     addSet(1, 0, {1, 2});
-    addSet(2, 3, {});                            // no events
-    addSet(100, 3, {0});                         // beyond the channels of the event text
+    addSet(2, 3, {});     // no events
+    addSet(100, 3, {0});  // beyond the channels of the event text
     EXPECT_EQ(events(0), -3);
     addSet(3, 3, {0});
     EXPECT_EQ(events(0), 1);
@@ -117,8 +121,8 @@ TEST_F(HzfText, NoEventSetToWrite) {
 
 TEST_F(HzfText, IntervalSetsGoToTheDataList) {
     addSet(2, 0, {1, 0xF002, 1000}, "Temp", 60, kStart);
-    addSet(3, 3, {0x10});                       // an event set: left to SaveTextEvent
-    addSet(12, 0, {5}, "Far", 10, kStart);      // beyond the list's eight channels
+    addSet(3, 3, {0x10});                   // an event set: left to SaveTextEvent
+    addSet(12, 0, {5}, "Far", 10, kStart);  // beyond the list's eight channels
     std::string path = dir.file("list.txt");
     ASSERT_TRUE(h.SaveTextIntvl(path.c_str(), 1, kStart, kStart + 600, 2, 0, 1, "< head >"));
     EXPECT_EQ(text(path),

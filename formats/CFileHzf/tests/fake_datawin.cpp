@@ -69,7 +69,7 @@ class FakeList final : public HzfDataList {
 extern "C" __attribute__((visibility("default"))) HzfDataList* NqDataWin_CreateDataList(
     void* parent, const char* name, unsigned message, int* exists, int channels, bool flag) {
     char t[256];
-    std::snprintf(t, sizeof t, "create %s %s %u %d %d %d\n", parent ? "parent" : "-", name,
-                  message, exists ? *exists : -1, channels, flag ? 1 : 0);
+    std::snprintf(t, sizeof t, "create %s %s %u %d %d %d\n", parent ? "parent" : "-", name, message,
+                  exists ? *exists : -1, channels, flag ? 1 : 0);
     return new FakeList(t);
 }

@@ -86,9 +86,13 @@ int CFileLkx::WriteOpen(const char* path) {
     return d_->file.open(path, nqfmt::File::Mode::CreateExclusive) ? 1 : 0;
 }
 
-int CFileLkx::Close() { return d_->file.close() ? 1 : 0; }
+int CFileLkx::Close() {
+    return d_->file.close() ? 1 : 0;
+}
 
-std::string CFileLkx::GetFileName() const { return d_->fileName; }
+std::string CFileLkx::GetFileName() const {
+    return d_->fileName;
+}
 
 void CFileLkx::StartSetHeader() {
     std::fill(d_->header.begin(), d_->header.end(), 0);
@@ -102,10 +106,16 @@ int CFileLkx::RegistChannelNo(short ch) {
     return 1;
 }
 
-void CFileLkx::SetVKMflagON() { d_->header[kVkmFlag] = kVkmMark; }
-bool CFileLkx::IsVKMflagON() const { return d_->header[kVkmFlag] == kVkmMark; }
+void CFileLkx::SetVKMflagON() {
+    d_->header[kVkmFlag] = kVkmMark;
+}
+bool CFileLkx::IsVKMflagON() const {
+    return d_->header[kVkmFlag] == kVkmMark;
+}
 
-int CFileLkx::SaveHeader() { return d_->file.write(d_->header) ? 1 : 0; }
+int CFileLkx::SaveHeader() {
+    return d_->file.write(d_->header) ? 1 : 0;
+}
 
 void CFileLkx::StartSetParameter() {
     std::fill(d_->channel.begin(), d_->channel.end(), 0);
@@ -140,8 +150,12 @@ void CFileLkx::SetRecordInterval(unsigned long seconds) {
     putNumberText(d_->channel, kInterval, seconds);
 }
 
-void CFileLkx::SetUnit(unsigned char unit) { d_->channel[kUnit] = unit; }
-void CFileLkx::SetUnitSub(unsigned char unitSub) { d_->channel[kUnitSub] = unitSub; }
+void CFileLkx::SetUnit(unsigned char unit) {
+    d_->channel[kUnit] = unit;
+}
+void CFileLkx::SetUnitSub(unsigned char unitSub) {
+    d_->channel[kUnitSub] = unitSub;
+}
 
 void CFileLkx::SetMachineCode(unsigned long code) {
     nqfmt::put32(d_->ch(), kMachineCode, static_cast<std::uint32_t>(code));
@@ -238,8 +252,7 @@ int CFileLkx::LoadChannel() {
     bool good = number.ok && number.value >= 1 && number.value <= 64 && d_->count() >= 0;
     if (!good) {
         nq::log::write(nq::log::Level::Warning, kModule,
-                       "%s: not a channel header (number or sample count)",
-                       d_->fileName.c_str());
+                       "%s: not a channel header (number or sample count)", d_->fileName.c_str());
         std::fill(d_->channel.begin(), d_->channel.end(), 0);
         return kNoChannel;
     }
@@ -263,9 +276,15 @@ unsigned long CFileLkx::GetRecordInterval() const {
     return n.ok && n.value >= 0 ? static_cast<unsigned long>(n.value) : 0;
 }
 
-unsigned char CFileLkx::GetUnit() const { return d_->channel[kUnit]; }
-unsigned char CFileLkx::GetUnitSub() const { return d_->channel[kUnitSub]; }
-unsigned long CFileLkx::GetMachineCode() const { return nqfmt::get32(d_->ch(), kMachineCode); }
+unsigned char CFileLkx::GetUnit() const {
+    return d_->channel[kUnit];
+}
+unsigned char CFileLkx::GetUnitSub() const {
+    return d_->channel[kUnitSub];
+}
+unsigned long CFileLkx::GetMachineCode() const {
+    return nqfmt::get32(d_->ch(), kMachineCode);
+}
 
 void CFileLkx::GetStatusVal(unsigned char* s1, unsigned char* s2, unsigned char* s3,
                             unsigned char* s4) const {
@@ -303,8 +322,8 @@ int CFileLkx::GetRawData(unsigned short* out, std::size_t capacity) {
     // LoadChannel finds the next header.
     if (d_->file.read(area) != static_cast<long>(length)) return 0;
     if (out == nullptr || capacity < static_cast<std::size_t>(count)) {
-        nq::log::write(nq::log::Level::Warning, kModule,
-                       "%ld samples do not fit a buffer of %zu", count, capacity);
+        nq::log::write(nq::log::Level::Warning, kModule, "%ld samples do not fit a buffer of %zu",
+                       count, capacity);
         return 0;
     }
     std::fill_n(out, std::min(length / 2, capacity), static_cast<unsigned short>(0xFFFF));

@@ -33,7 +33,9 @@ Bytes channelHeader() {
     return b;
 }
 
-void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(Bytes& to, const Bytes& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
 
 // The file of the layout tables: channels 1 and 7 registered, the VKM flag, channel 1 with every
 // field and three samples, channel 7 empty with the PC's time zone (Tokyo).
@@ -41,7 +43,9 @@ Bytes fixture() {
     Bytes f = fileHeader({1, 7}, true);
     Bytes c = channelHeader();
     putText(c, 0, " 1");
-    putText(c, 2, "\x95\x5C\x5C" "1");  // CP932 bytes with 0x5C kept as they are
+    putText(c, 2,
+            "\x95\x5C\x5C"
+            "1");  // CP932 bytes with 0x5C kept as they are
     putText(c, 34, "2010/ 5/ 9(Sun) 8: 7' 6");
     putText(c, 57, std::string("\x9A\xEE\xE5\x4B", 4));
     putText(c, 61, "   60");
@@ -79,7 +83,7 @@ Bytes fixture() {
 }
 
 class Lkx : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ScopedTz tokyo{"Asia/Tokyo"};
 
@@ -117,7 +121,10 @@ TEST_F(Lkx, WritesTheLayoutByteForByte) {
     ASSERT_EQ(w.SaveHeader(), 1);
 
     w.StartSetParameter();
-    ASSERT_EQ(w.SetChannel(1, "\x95\x5C\x5C" "1"), 1);
+    ASSERT_EQ(w.SetChannel(1,
+                           "\x95\x5C\x5C"
+                           "1"),
+              1);
     long t = kStart;
     w.SetDate(&t);
     w.SetRecordInterval(60);
@@ -166,7 +173,9 @@ TEST_F(Lkx, ReadsTheLayoutFieldByField) {
     ASSERT_EQ(r.LoadChannel(), 1);
     char name[32];
     r.GetChannel(name);
-    EXPECT_EQ(std::string(name, 4), "\x95\x5C\x5C" "1");
+    EXPECT_EQ(std::string(name, 4),
+              "\x95\x5C\x5C"
+              "1");
     EXPECT_EQ(name[4], 0);
     char date[23];
     r.GetDate(date);
@@ -217,7 +226,7 @@ TEST_F(Lkx, ReadsTheLayoutFieldByField) {
     EXPECT_EQ(out[1], 0x8000);
     EXPECT_EQ(out[2], 0xFFFE);
     for (int i = 3; i < 8; ++i) EXPECT_EQ(out[i], 0xFFFF) << i;  // the padded length
-    EXPECT_EQ(out[8], 0x5555);                                    // nothing beyond it
+    EXPECT_EQ(out[8], 0x5555);                                   // nothing beyond it
 
     ASSERT_EQ(r.LoadChannel(), 7);
     EXPECT_EQ(r.GetSampleNum(), 0u);
@@ -397,9 +406,9 @@ TEST_F(Lkx, OversizedCountsAreRefusedOnWrite) {
     w.StartSetParameter();
     w.SetChannel(1, "x");
     std::vector<unsigned short> many(16001, 0x1234);
-    w.SetSampleNum(16001);  // refused: the count text stays unset
+    w.SetSampleNum(16001);             // refused: the count text stays unset
     w.SetRawData(16001, many.data());  // refused: the sample area stays zero
-    w.SetRecordInterval(100000);  // beyond five digits: refused
+    w.SetRecordInterval(100000);       // beyond five digits: refused
     ASSERT_EQ(w.SaveChannel(), 1);
     ASSERT_EQ(w.Close(), 1);
     Bytes f = readBytes(path);

@@ -62,7 +62,8 @@ std::string unitText(const Copy& c) {
 
 int timeResult(__int128 sum, long& outS, short& outMs) {
     __int128 s = sum / 1000;
-    if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max()) {
+    if (s < std::numeric_limits<std::int32_t>::min() ||
+        s > std::numeric_limits<std::int32_t>::max()) {
         outS = 0;
         outMs = 0;
         return 0;
@@ -170,10 +171,18 @@ unsigned long CFileXM8::GetItemNumberByInterval(long& startS, unsigned short& st
 
 int CFileXM8::SaveTextHeader(int separatorKind, const char* title) {
     switch (separatorKind) {
-        case 1: d_->separator = '\t'; break;
-        case 2: d_->separator = ' '; break;
-        case 3: d_->separator = ';'; break;
-        default: d_->separator = ','; break;
+        case 1:
+            d_->separator = '\t';
+            break;
+        case 2:
+            d_->separator = ' ';
+            break;
+        case 3:
+            d_->separator = ';';
+            break;
+        default:
+            d_->separator = ',';
+            break;
     }
     const char sep = d_->separator;
     std::string text;
@@ -337,8 +346,7 @@ int CFileXM8::MakeDispTimeFromOffset(long aS, short aMs, long bS, short bMs, lon
     return timeResult(a + b, outS, outMs);
 }
 
-int CFileXM8::MakeOffsetFromTwo(long aS, short aMs, long bS, short bMs, long& outS,
-                                short& outMs) {
+int CFileXM8::MakeOffsetFromTwo(long aS, short aMs, long bS, short bMs, long& outS, short& outMs) {
     __int128 a = static_cast<__int128>(aS) * 1000 + aMs;
     __int128 b = static_cast<__int128>(bS) * 1000 + bMs;
     return timeResult(b - a, outS, outMs);

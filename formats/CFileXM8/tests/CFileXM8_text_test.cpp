@@ -120,8 +120,8 @@ TEST_F(Xm8Text, SeparatorKindsAndTheEmptyTitle) {
         int kind;
         char sep;
     };
-    for (const Case& c : {Case{0, ','}, Case{1, '\t'}, Case{2, ' '}, Case{3, ';'}, Case{7, ','},
-                          Case{-1, ','}}) {
+    for (const Case& c :
+         {Case{0, ','}, Case{1, '\t'}, Case{2, ' '}, Case{3, ';'}, Case{7, ','}, Case{-1, ','}}) {
         SCOPED_TRACE(c.kind);
         std::string path = dir.file("head.txt");
         ASSERT_EQ(x.WriteOpen(path.c_str()), 1);
@@ -212,9 +212,12 @@ TEST(Xm8TextPieces, ElapsedTimeTexts) {
         const char* want;
     };
     const Case cases[] = {
-        {90061.5, 1, "    1day 01:01'01.500"}, {90061.5, 0, "    1day 01:01'01"},
-        {0, 1, "    0day 00:00'00.000"},       {3600, 0, "    0day 01:00'00"},
-        {-0.001, 1, ""},                        {std::nan(""), 1, ""},
+        {90061.5, 1, "    1day 01:01'01.500"},
+        {90061.5, 0, "    1day 01:01'01"},
+        {0, 1, "    0day 00:00'00.000"},
+        {3600, 0, "    0day 01:00'00"},
+        {-0.001, 1, ""},
+        {std::nan(""), 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -39,10 +39,12 @@ bool CFileZd3::Impl::insertCurrent(std::size_t at) {
     for (int k = 0; k < 3; ++k) {
         const Block& b = cur.blk[k];
         if (b.p == nullptr || cur.owned[k]) continue;
-        copies[k] = Block{static_cast<unsigned char*>(std::malloc(b.size > 0 ? b.size : 1)), b.size};
+        copies[k] =
+            Block{static_cast<unsigned char*>(std::malloc(b.size > 0 ? b.size : 1)), b.size};
         if (copies[k].p == nullptr) {
             freeCopies();
-            nq::log::write(nq::log::Level::Error, kModule, "record of channel %u not kept: out of memory",
+            nq::log::write(nq::log::Level::Error, kModule,
+                           "record of channel %u not kept: out of memory",
                            static_cast<unsigned>(cur.head.channel));
             return false;
         }
@@ -54,7 +56,8 @@ bool CFileZd3::Impl::insertCurrent(std::size_t at) {
         records.reserve(records.size() + 1);
     } catch (...) {
         freeCopies();
-        nq::log::write(nq::log::Level::Error, kModule, "record of channel %u not kept: out of memory",
+        nq::log::write(nq::log::Level::Error, kModule,
+                       "record of channel %u not kept: out of memory",
                        static_cast<unsigned>(cur.head.channel));
         return false;
     }
@@ -367,7 +370,8 @@ int CFileZd3::LoadFile() {
             std::size_t left = in.size() - at;
             if (left < kRecordHeaderSize) {
                 nq::log::write(nq::log::Level::Warning, kModule,
-                               "%s: file ends before the record of channel %d", d.fileName.c_str(), ch);
+                               "%s: file ends before the record of channel %d", d.fileName.c_str(),
+                               ch);
                 break;
             }
             auto h = std::make_unique<Held>();
@@ -502,8 +506,7 @@ void CFileZd3::GetGraphlimit(double& first, double& second) {
     second = d_->cur.head.graphLimit2;
 }
 
-void CFileZd3::GetUnitInfo(char* unit, short& u1, unsigned char& u2, short& u3,
-                           unsigned char& u4) {
+void CFileZd3::GetUnitInfo(char* unit, short& u1, unsigned char& u2, short& u3, unsigned char& u4) {
     const ZDZ_file_data& h = d_->cur.head;
     if (unit != nullptr) {
         std::memcpy(unit, h.unit, kUnitSize);

@@ -58,7 +58,8 @@ int exportEvents(const ZDZ_file& header, const std::vector<std::unique_ptr<Held>
             for (std::size_t i = 0; i < n; ++i) {
                 std::uint8_t status = (st.p && i < st.size) ? st.p[i] : 0xFF;
                 if (!keep(status)) continue;
-                col.times.push_back(nqfmt::get32(std::span<const std::uint8_t>(s.p, s.size), 4 * i));
+                col.times.push_back(
+                    nqfmt::get32(std::span<const std::uint8_t>(s.p, s.size), 4 * i));
                 col.statuses.push_back(status);
             }
             rows = std::max(rows, col.times.size());
@@ -114,7 +115,8 @@ int exportEvents(const ZDZ_file& header, const std::vector<std::unique_ptr<Held>
                 if (elapsed == 0) {
                     CFileZd3::DateTimeToStrings(static_cast<long>(t), 0, 0, when);
                 } else {
-                    CFileZd3::PastTimeToStrings(static_cast<double>(std::llabs(t - base[i])), when, 0);
+                    CFileZd3::PastTimeToStrings(static_cast<double>(std::llabs(t - base[i])), when,
+                                                0);
                     base[i] = t;
                 }
                 text += sep;
@@ -129,9 +131,11 @@ int exportEvents(const ZDZ_file& header, const std::vector<std::unique_ptr<Held>
         // The text replaces the file only once it is complete.
         nqfmt::AtomicOutput out(path ? path : "");
         if (!out.ok() ||
-            !out.file().write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ||
+            !out.file().write(
+                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ||
             !out.commit()) {
-            nq::log::write(nq::log::Level::Error, kModule, "%s: text not written", path ? path : "");
+            nq::log::write(nq::log::Level::Error, kModule, "%s: text not written",
+                           path ? path : "");
             return -2;
         }
         return 1;
@@ -155,9 +159,10 @@ int CFileZd3::SaveTextFile2(const char* path, short elapsed, short reverse, shor
                             char* text5) {
     char* const texts[5] = {text1, text2, text3, text4, text5};
     bool group1 = filter == 1;
-    return exportEvents(d_->header, d_->records, path, elapsed, reverse, separator, texts, [group1](std::uint8_t s) {
-        return group1 ? (s >= 1 && s <= 4) : (s == 0 || (s >= 2 && s <= 4));
-    });
+    return exportEvents(d_->header, d_->records, path, elapsed, reverse, separator, texts,
+                        [group1](std::uint8_t s) {
+                            return group1 ? (s >= 1 && s <= 4) : (s == 0 || (s >= 2 && s <= 4));
+                        });
 }
 
 void CFileZd3::DateTimeToStrings(long time, unsigned short ms, int withMs, char* out) {

@@ -33,8 +33,8 @@ std::tm localTm(long t) {
 Bytes fixture() {
     Bytes f(512, 0);
     putText(f, 0, "ZDZ39");
-    f[8] = 0x05;       // channels 1 and 3
-    f[16] = 0x04;      // channel 3 holds events
+    f[8] = 0x05;              // channels 1 and 3
+    f[16] = 0x04;             // channel 3 holds events
     nqfmt::put32(f, 24, 16);  // channel 1: 3 x 2 bytes in one block of 16
     nqfmt::put32(f, 32, 16);  // channel 3: 2 x 4 bytes
     f[280] = 0xAB;
@@ -43,7 +43,9 @@ Bytes fixture() {
     r[0] = 1;
     putText(r, 2, "\x44\x33\x22\x11");
     putText(r, 6, std::string("\x01\x00\x02\x00\x03\x00", 6));
-    putText(r, 12, "\x83\x5C" "CH1");
+    putText(r, 12,
+            "\x83\x5C"
+            "CH1");
     r[64] = 0x80;
     r[65] = 6;
     putText(r, 66, "\x58\x02");
@@ -127,7 +129,9 @@ TEST_F(Zd3, WritesTheLayoutByteForByte) {
     w.GetFileBuffer()->reserved[0] = 0xAB;
 
     ASSERT_TRUE(w.StartSetRecord(1));
-    ASSERT_EQ(w.SetChannelName("\x83\x5C" "CH1"), 1);
+    ASSERT_EQ(w.SetChannelName("\x83\x5C"
+                               "CH1"),
+              1);
     w.SetVersion(1, 2, 3, 0x11223344);
     w.SetStatusVal(0x80, 7);
     w.SetRecordInterval(600, 5, 6);
@@ -180,7 +184,9 @@ TEST_F(Zd3, ReadsTheLayoutFieldByField) {
     ASSERT_TRUE(r.StartLoadRecord(1));
     char name[33];
     r.GetChannelName(name);
-    EXPECT_STREQ(name, "\x83\x5C" "CH1");
+    EXPECT_STREQ(name,
+                 "\x83\x5C"
+                 "CH1");
     unsigned short v1, v2, v3;
     unsigned long word;
     r.GetVersion(v1, v2, v3, word);
@@ -292,7 +298,7 @@ TEST_F(Zd3, NamesUnitsAndTimeTexts) {
         int want;
     };
     const Case cases[] = {
-        {2100, 2, 29, 0, 0, 0, 3}, {2000, 2, 29, 0, 0, 0, 0}, {2011, 2, 29, 0, 0, 0, 3},
+        {2100, 2, 29, 0, 0, 0, 3},  {2000, 2, 29, 0, 0, 0, 0}, {2011, 2, 29, 0, 0, 0, 3},
         {1969, 12, 31, 0, 0, 0, 1}, {2010, 13, 1, 0, 0, 0, 2}, {2010, 4, 31, 0, 0, 0, 3},
         {2010, 4, 1, 24, 0, 0, 4},  {2010, 4, 1, 0, 60, 0, 5}, {2010, 4, 1, 0, 0, 60, 6},
         {10000, 1, 1, 0, 0, 0, 1},
@@ -377,8 +383,8 @@ TEST_F(Zd3, SamplesArePaddedToSixteenBytes) {
         unsigned long count;
         size_t block, status;
     };
-    const Case cases[] = {{1, 16, 16}, {8, 16, 16}, {9, 32, 16}, {16000, 32000, 16000},
-                          {16001, 32016, 16016}};
+    const Case cases[] = {
+        {1, 16, 16}, {8, 16, 16}, {9, 32, 16}, {16000, 32000, 16000}, {16001, 32016, 16016}};
     size_t at = 512;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -37,7 +37,10 @@ class Zd3Text : public ::testing::Test {
         z.EndSetRecord();
         addEvents(2, "Door", {{kStart, 1}, {kStart + 60, 0}, {kStart + 3600, 2}});
         addEvents(5, "\x83\x5C",
-                  {{kStart + 10, 3}, {kStart + 20, 4}, {kStart + 30, 7}, {kStart + 40, 0},
+                  {{kStart + 10, 3},
+                   {kStart + 20, 4},
+                   {kStart + 30, 7},
+                   {kStart + 40, 0},
                    {kStart + 50, 1}});
     }
 
@@ -100,10 +103,17 @@ TEST_F(Zd3Text, ElapsedTimesSinceTheEventListedBefore) {
               "\"\"\t\"Door\"\t\"\"\t\"\x83\x5C\"\t\"\"\n"
               "\"\"\t\"\"\t\"\"\t\"\"\t\"\"\n"
               "\"1\"\t\"    0day 00:00'00\"\t\"ON\"\t\"    0day 00:00'00\"\t\"T4\"\n"
-              "\"2\"\t\"    0day 00:01'00\"\t\"OFF\"\t" + z10 + "\t\"T5\"\n"
-              "\"3\"\t\"    0day 00:59'00\"\t\"T3\"\t" + z10 + "\t\"\"\n"
-              "\"4\"\t\"\"\t\"\"\t" + z10 + "\t\"OFF\"\n"
-              "\"5\"\t\"\"\t\"\"\t" + z10 + "\t\"ON\"\n");
+              "\"2\"\t\"    0day 00:01'00\"\t\"OFF\"\t" +
+                  z10 +
+                  "\t\"T5\"\n"
+                  "\"3\"\t\"    0day 00:59'00\"\t\"T3\"\t" +
+                  z10 +
+                  "\t\"\"\n"
+                  "\"4\"\t\"\"\t\"\"\t" +
+                  z10 +
+                  "\t\"OFF\"\n"
+                  "\"5\"\t\"\"\t\"\"\t" +
+                  z10 + "\t\"ON\"\n");
     std::string reversed = save(1, 1);
     EXPECT_NE(reversed.find("\"5\",\"    0day 00:00'00\",\"T3\",\"    0day 00:00'00\",\"ON\"\n"
                             "\"4\",\"    0day 00:59'00\",\"OFF\","),
@@ -128,9 +138,9 @@ TEST_F(Zd3Text, FiltersKeepTheirGroupOfStatuses) {
 
 TEST_F(Zd3Text, NullTextsAreEmpty) {
     std::string path = dir.file("null.txt");
-    ASSERT_EQ(z.SaveTextFile(path.c_str(), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr),
-              1);
+    ASSERT_EQ(
+        z.SaveTextFile(path.c_str(), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        1);
     std::string t = text(path);
     EXPECT_NE(t.find("\"1\",\"2010/05/09 08:07'06\",\"\",\"2010/05/09 08:07'16\",\"\"\n"),
               std::string::npos);
@@ -164,14 +174,14 @@ TEST_F(Zd3Text, NothingToListCreatesNoFile) {
 }
 
 TEST_F(Zd3Text, AFailedWriteKeepsTheFileThatWasThere) {
-    EXPECT_EQ(z.SaveTextFile(dir.file("no/such/dir.txt").c_str(), 0, 0, kComma, kOn, kOff, kT3,
-                             kT4, kT5),
-              -2);
+    EXPECT_EQ(
+        z.SaveTextFile(dir.file("no/such/dir.txt").c_str(), 0, 0, kComma, kOn, kOff, kT3, kT4, kT5),
+        -2);
     EXPECT_EQ(z.SaveTextFile(nullptr, 0, 0, kComma, kOn, kOff, kT3, kT4, kT5), -2);
     std::string path = dir.file("kept.txt");
     nqfmt::testing::writeBytes(path, {'o', 'l', 'd'});
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     int result = z.SaveTextFile(path.c_str(), 0, 0, kComma, kOn, kOff, kT3, kT4, kT5);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
     if (geteuid() != 0) {  // root writes anywhere

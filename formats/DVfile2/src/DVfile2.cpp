@@ -21,8 +21,10 @@
 
 using namespace dvfile2;
 
-static_assert(std::is_trivially_copyable_v<DVGroupData> && std::is_trivially_copyable_v<DVChildData>);
-static_assert(std::is_trivially_copyable_v<DVDataFile> && std::is_trivially_copyable_v<DVChannelData>);
+static_assert(std::is_trivially_copyable_v<DVGroupData> &&
+              std::is_trivially_copyable_v<DVChildData>);
+static_assert(std::is_trivially_copyable_v<DVDataFile> &&
+              std::is_trivially_copyable_v<DVChannelData>);
 
 namespace {
 
@@ -253,16 +255,24 @@ uint32_t DVMakeGroupCode(void) {
     time_t now = time(nullptr);
     struct tm tm {};
     if (localtime_r(&now, &tm) == nullptr) return 0;
-    auto bits = [](int v, unsigned width) { return static_cast<uint32_t>(v) & ((1u << width) - 1); };
+    auto bits = [](int v, unsigned width) {
+        return static_cast<uint32_t>(v) & ((1u << width) - 1);
+    };
     return bits(tm.tm_sec, 6) | bits(tm.tm_min, 6) << 6 | bits(tm.tm_hour, 5) << 12 |
            bits(tm.tm_mday, 5) << 17 | bits(tm.tm_mon, 4) << 22 | bits(tm.tm_year, 6) << 26;
 }
 
-double DVDataConvertC(uint16_t raw) { return (raw - 1000) * 0.1; }
+double DVDataConvertC(uint16_t raw) {
+    return (raw - 1000) * 0.1;
+}
 
-double DVGetHumidityFromBinary(uint16_t raw) { return DVDataConvertC(raw); }
+double DVGetHumidityFromBinary(uint16_t raw) {
+    return DVDataConvertC(raw);
+}
 
-double DVDataConvertF(uint16_t raw) { return (raw - 1000) * 0.1 * 9 * 0.2 + 32; }
+double DVDataConvertF(uint16_t raw) {
+    return (raw - 1000) * 0.1 * 9 * 0.2 + 32;
+}
 
 double DVDataConvertRH(uint16_t raw, int mode) {
     double x = (raw - 1000) * 0.1;
@@ -272,11 +282,17 @@ double DVDataConvertRH(uint16_t raw, int mode) {
     return x;
 }
 
-double DVDataConvertV(uint16_t raw) { return (raw - 32768) * 0.001; }
+double DVDataConvertV(uint16_t raw) {
+    return (raw - 32768) * 0.001;
+}
 
-int DVDat2Binary(double value, int, int) { return toWhole(value * 10 + 1000); }
+int DVDat2Binary(double value, int, int) {
+    return toWhole(value * 10 + 1000);
+}
 
-int DVGetBinaryFromHumidity(double value) { return toWhole(value * 10 + 1000); }
+int DVGetBinaryFromHumidity(double value) {
+    return toWhole(value * 10 + 1000);
+}
 
 void DVInitGroupDataStructure(DVGroupData* group) {
     if (group == nullptr) return;
@@ -372,8 +388,8 @@ int DVReadGroupFile(const char* path, DVGroupData* group) {
             DVSetBufferToChildData(c, image.data());
         }
         if (made < read.childCount)
-            nq::log::write(nq::log::Level::Error, kModule, "%s: %d of %u children read", path,
-                           made, read.childCount);
+            nq::log::write(nq::log::Level::Error, kModule, "%s: %d of %u children read", path, made,
+                           read.childCount);
         DVSetBufferToGroupData(group, head);
         if (first != nullptr) appendChildren(group, first);
         return finishRead(f, path);
@@ -430,8 +446,7 @@ int DVReadDataFile(const char* path, DVDataFile* dataFile) {
         if (!readExactly(f, head)) return refuse(path, "no whole header");
         DVDataFile read = *dataFile;
         DVSetBufferToDataFile(&read, head);
-        if (bytesAfter(f, kDataHeaderSize) <
-            recordsOf(read) * kRecordSize)
+        if (bytesAfter(f, kDataHeaderSize) < recordsOf(read) * kRecordSize)
             return refuse(path, "fewer records than counted");
         DVChannelData* lists[2] = {};
         for (int ch = 0; ch < 2; ++ch) {
@@ -574,9 +589,11 @@ const char* separatorText(int separator) {
 const char* unitText(uint16_t kind) {
     switch (kind) {
         case 13:
-            return "\xDF" "C";
+            return "\xDF"
+                   "C";
         case 14:
-            return "\xDF" "F";
+            return "\xDF"
+                   "F";
         case 208:
             return "%RH";
         default:
@@ -636,14 +653,15 @@ int DVSaveTextForm(int separator, const char* path, const DVDataFile* dataFile) 
         long long n = recordsOf(*dataFile);
         if (n > 0) {
             tzset();
-            long long first = dataFile->lastTime - static_cast<long long>(dataFile->interval) * (n - 1);
+            long long first =
+                dataFile->lastTime - static_cast<long long>(dataFile->interval) * (n - 1);
             Cursor cur[2] = {{DVPtr<DVChannelData>(dataFile->list[0])},
                              {DVPtr<DVChannelData>(dataFile->list[1])}};
             for (long long k = 0; k < n; ++k)
                 appendRow(s, first + static_cast<long long>(dataFile->interval) * k, sep, cur);
         }
-        if (!out.file().write(std::span<const uint8_t>(
-                reinterpret_cast<const uint8_t*>(s.data()), s.size())))
+        if (!out.file().write(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size())))
             return DV_ERR_IO;
         return finishSave(out, path);
     });

@@ -46,11 +46,10 @@ bool LowPool::grow() noexcept {
             return false;
         }
         Chunk c{begin, begin + blocks * blockSize_, std::move(used)};
-        chunks_.insert(std::upper_bound(chunks_.begin(), chunks_.end(), c,
-                                        [](const Chunk& a, const Chunk& b) {
-                                            return a.begin < b.begin;
-                                        }),
-                       std::move(c));
+        chunks_.insert(
+            std::upper_bound(chunks_.begin(), chunks_.end(), c,
+                             [](const Chunk& a, const Chunk& b) { return a.begin < b.begin; }),
+            std::move(c));
         for (std::size_t i = blocks; i-- > 0;)
             free_.push_back(reinterpret_cast<void*>(begin + i * blockSize_));
         return true;

@@ -12,7 +12,7 @@
 namespace dvfile2 {
 
 class LowPool {
-public:
+  public:
     explicit LowPool(std::size_t blockSize);
     LowPool(const LowPool&) = delete;
     LowPool& operator=(const LowPool&) = delete;
@@ -22,7 +22,7 @@ public:
     // Returns a block of this pool; false (and nothing done) for any other address.
     bool release(void* p) noexcept;
 
-private:
+  private:
     struct Chunk {
         std::uintptr_t begin;
         std::uintptr_t end;

@@ -28,18 +28,20 @@ inline constexpr std::size_t kRecordSize = 4;  // channel 1 and channel 2 sample
 inline constexpr std::size_t kBlockHeader = 15;
 inline constexpr std::uint8_t kLineFeed = 0x0A;
 
-#define DV_F(rec, member, file, count, width) \
-    Field { file, static_cast<std::uint16_t>(offsetof(rec, member)), count, width }
+#define DV_F(rec, member, file, count, width)                                 \
+    Field {                                                                   \
+        file, static_cast<std::uint16_t>(offsetof(rec, member)), count, width \
+    }
 
 inline constexpr Field kGroupFields[] = {
-    DV_F(DVGroupData, magic, 0, 4, 1),       DV_F(DVGroupData, groupValue, 4, 1, 4),
-    DV_F(DVGroupData, field8, 8, 1, 1),      DV_F(DVGroupData, text1, 9, 32, 1),
-    DV_F(DVGroupData, field41, 41, 1, 1),    DV_F(DVGroupData, childCount, 42, 1, 2),
-    DV_F(DVGroupData, field44, 44, 1, 2),    DV_F(DVGroupData, field46, 46, 1, 1),
-    DV_F(DVGroupData, field47, 47, 1, 2),    DV_F(DVGroupData, field49, 49, 1, 1),
-    DV_F(DVGroupData, field50, 50, 1, 2),    DV_F(DVGroupData, field52, 52, 3, 4),
-    DV_F(DVGroupData, text2, 64, 32, 1),     DV_F(DVGroupData, field96, 96, 1, 4),
-    DV_F(DVGroupData, field100, 100, 1, 1),  DV_F(DVGroupData, field101, 101, 1, 4),
+    DV_F(DVGroupData, magic, 0, 4, 1),        DV_F(DVGroupData, groupValue, 4, 1, 4),
+    DV_F(DVGroupData, field8, 8, 1, 1),       DV_F(DVGroupData, text1, 9, 32, 1),
+    DV_F(DVGroupData, field41, 41, 1, 1),     DV_F(DVGroupData, childCount, 42, 1, 2),
+    DV_F(DVGroupData, field44, 44, 1, 2),     DV_F(DVGroupData, field46, 46, 1, 1),
+    DV_F(DVGroupData, field47, 47, 1, 2),     DV_F(DVGroupData, field49, 49, 1, 1),
+    DV_F(DVGroupData, field50, 50, 1, 2),     DV_F(DVGroupData, field52, 52, 3, 4),
+    DV_F(DVGroupData, text2, 64, 32, 1),      DV_F(DVGroupData, field96, 96, 1, 4),
+    DV_F(DVGroupData, field100, 100, 1, 1),   DV_F(DVGroupData, field101, 101, 1, 4),
     DV_F(DVGroupData, field105, 105, 150, 1),
 };
 
@@ -67,14 +69,14 @@ inline constexpr Field kChildFields[] = {
 };
 
 inline constexpr Field kDataFields[] = {
-    DV_F(DVDataFile, value0, 0, 1, 4),        DV_F(DVDataFile, value4, 4, 1, 4),
-    DV_F(DVDataFile, childValue, 8, 1, 4),    DV_F(DVDataFile, modelCode, 12, 1, 2),
-    DV_F(DVDataFile, text14, 14, 255, 1),     DV_F(DVDataFile, text269, 269, 12, 1),
-    DV_F(DVDataFile, lastTime, 281, 1, 4),    DV_F(DVDataFile, interval, 285, 1, 2),
-    DV_F(DVDataFile, text287, 287, 32, 1),    DV_F(DVDataFile, count, 319, 2, 2),
-    DV_F(DVDataFile, field323, 323, 2, 4),    DV_F(DVDataFile, kind, 331, 2, 2),
-    DV_F(DVDataFile, field335, 335, 2, 4),    DV_F(DVDataFile, ch1Name, 343, 32, 1),
-    DV_F(DVDataFile, ch2Name, 375, 32, 1),    DV_F(DVDataFile, field407, 407, 2, 4),
+    DV_F(DVDataFile, value0, 0, 1, 4),     DV_F(DVDataFile, value4, 4, 1, 4),
+    DV_F(DVDataFile, childValue, 8, 1, 4), DV_F(DVDataFile, modelCode, 12, 1, 2),
+    DV_F(DVDataFile, text14, 14, 255, 1),  DV_F(DVDataFile, text269, 269, 12, 1),
+    DV_F(DVDataFile, lastTime, 281, 1, 4), DV_F(DVDataFile, interval, 285, 1, 2),
+    DV_F(DVDataFile, text287, 287, 32, 1), DV_F(DVDataFile, count, 319, 2, 2),
+    DV_F(DVDataFile, field323, 323, 2, 4), DV_F(DVDataFile, kind, 331, 2, 2),
+    DV_F(DVDataFile, field335, 335, 2, 4), DV_F(DVDataFile, ch1Name, 343, 32, 1),
+    DV_F(DVDataFile, ch2Name, 375, 32, 1), DV_F(DVDataFile, field407, 407, 2, 4),
 };
 
 #undef DV_F

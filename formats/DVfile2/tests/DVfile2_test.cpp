@@ -96,8 +96,8 @@ TEST(DVConvert, ValuesAtTheirEdges) {
         std::uint16_t raw;
         int mode;
         double want;
-    } rh[] = {{1995, 1, 99}, {1456, 1, 46}, {1005, 0, 1}, {1454, 1, 45}, {1456, 0, 45.6},
-              {2000, 0, 99}, {0, 1, 1}};
+    } rh[] = {{1995, 1, 99},   {1456, 1, 46}, {1005, 0, 1}, {1454, 1, 45},
+              {1456, 0, 45.6}, {2000, 0, 99}, {0, 1, 1}};
     for (const auto& c : rh) {
         SCOPED_TRACE(c.raw);
         EXPECT_NEAR(DVDataConvertRH(c.raw, c.mode), c.want, 1e-9);
@@ -113,10 +113,9 @@ TEST(DVConvert, RangeChecks) {
         std::uint16_t raw;
         int kind;
         int want;
-    } raw[] = {{280, 0, 1},    {279, 0, 0},     {2670, 0, 1},         {2671, 0, 0},
-               {1010, 1, 1},   {1009, 1, 0},    {1990, 1, 1},         {1991, 1, 0},
-               {0xC000 + 15070, 2, 1}, {15071, 2, 0}, {0xFFFE, 3, 1}, {0xFFFF, 3, 0},
-               {1000, 4, 0}};
+    } raw[] = {{280, 0, 1},    {279, 0, 0},    {2670, 0, 1}, {2671, 0, 0},           {1010, 1, 1},
+               {1009, 1, 0},   {1990, 1, 1},   {1991, 1, 0}, {0xC000 + 15070, 2, 1}, {15071, 2, 0},
+               {0xFFFE, 3, 1}, {0xFFFF, 3, 0}, {1000, 4, 0}};
     for (const auto& c : raw) {
         SCOPED_TRACE(c.raw);
         EXPECT_EQ(DVCheckRawDataRange(c.raw, c.kind), c.want);
@@ -323,7 +322,8 @@ TEST(DVDataFile, ShorterChannelIsPaddedWithNoSample) {
     DataFile d;
     d.df.count[0] = 5;
     d.df.count[1] = 3;
-    d.df.list[0] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({1, 2, 3, 4, 5})));
+    d.df.list[0] =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({1, 2, 3, 4, 5})));
     d.df.list[1] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({6, 7, 8})));
     std::string path = dir.file("d.kv3");
     ASSERT_EQ(DVSaveDataFile(path.c_str(), &d.df), DV_OK);
@@ -331,7 +331,8 @@ TEST(DVDataFile, ShorterChannelIsPaddedWithNoSample) {
     ASSERT_EQ(got.size(), 416u + 5 * 4);
     EXPECT_EQ(got[415], 0x0A);
     Bytes tail(got.begin() + 416, got.end());
-    EXPECT_EQ(tail, (Bytes{1, 0, 6, 0, 2, 0, 7, 0, 3, 0, 8, 0, 4, 0, 0xFF, 0xFF, 5, 0, 0xFF, 0xFF}));
+    EXPECT_EQ(tail,
+              (Bytes{1, 0, 6, 0, 2, 0, 7, 0, 3, 0, 8, 0, 4, 0, 0xFF, 0xFF, 5, 0, 0xFF, 0xFF}));
 }
 
 TEST(DVDataFile, TruncatedFilesAreRefusedAndTheStructureKept) {
@@ -417,15 +418,19 @@ TEST(DVTextForm, QuotedTableExactly) {
     d.df.lastTime = 946684800 + 600;  // 2000-01-01 09:10 JST
     d.df.count[0] = 2;
     d.df.count[1] = 1;
-    d.df.list[0] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({1253, 100})));
+    d.df.list[0] =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({1253, 100})));
     d.df.list[1] = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(listOf({1456})));
     std::string path = dir.file("t.txt");
     ASSERT_EQ(DVSaveTextForm(3, path.c_str(), &d.df), DV_OK);
     std::string want =
         "\"< Measurement Data Text Output >\"\r\n\"\"\r\n"
         "\"Date/Time\";\"@date()\";\"Ch.1\";\"Ch.2\";\"Ch.3\";\"Ch.4\";\"Ch.5\";\"Ch.6\";\"Ch.7\";"
-        "\"Ch.8\";\"Ch.9\";\"Ch.10\";\"Ch.11\";\"Ch.12\";\"Ch.13\";\"Ch.14\";\"Ch.15\";\"Ch.16\"\r\n"
-        "\"\";\"\";\"\xDF" "C\";\"%RH\"" + std::string(14 * 3, ' ') + "\n";
+        "\"Ch.8\";\"Ch.9\";\"Ch.10\";\"Ch.11\";\"Ch.12\";\"Ch.13\";\"Ch.14\";\"Ch.15\";\"Ch."
+        "16\"\r\n"
+        "\"\";\"\";\"\xDF"
+        "C\";\"%RH\"" +
+        std::string(14 * 3, ' ') + "\n";
     // the 14 empty unit fields
     want.resize(want.size() - 14 * 3 - 1);
     for (int i = 0; i < 14; ++i) want += ";\"\"";
@@ -444,8 +449,10 @@ TEST(DVTextForm, SeparatorsAndEmptyFile) {
     struct {
         int separator;
         const char* title;
-    } cases[] = {{1, "\"Date/Time\"\t\"@date()\"\t"}, {2, "\"Date/Time\" \"@date()\" "},
-                 {0, "\"Date/Time\",\"@date()\","}, {9, "\"Date/Time\",\"@date()\","}};
+    } cases[] = {{1, "\"Date/Time\"\t\"@date()\"\t"},
+                 {2, "\"Date/Time\" \"@date()\" "},
+                 {0, "\"Date/Time\",\"@date()\","},
+                 {9, "\"Date/Time\",\"@date()\","}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.separator);
         std::string path = dir.file("e.txt");

@@ -77,7 +77,9 @@ bool File::write(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool File::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::sync() {
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 bool readWholeFile(const char* path, std::string& out, std::size_t maxBytes) {
     File f;

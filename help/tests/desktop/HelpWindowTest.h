@@ -27,13 +27,13 @@
 // Copies a built book (its help file name, as the program's table has it) into the program's
 // folder (the test program's own by default) for the test's life.
 class BookBesideProgram {
-public:
+  public:
     explicit BookBesideProgram(const std::wstring& helpFileName,
                                const std::string& programDir = nq::paths::programDir())
         : helpFile_(nq::codepage::utf8ToWide(programDir) + L"/" + helpFileName),
           placed_(nq::codepage::wideToUtf8(nq::ui::helpBookFor(helpFile_))) {
-        const std::string built = std::string(NQ_PROGRAM_DIR) + "/" +
-                                  std::filesystem::path(placed_).filename().string();
+        const std::string built =
+            std::string(NQ_PROGRAM_DIR) + "/" + std::filesystem::path(placed_).filename().string();
         std::filesystem::copy_file(built, placed_,
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -65,7 +65,7 @@ public:
         }
     }
 
-private:
+  private:
     std::wstring helpFile_;
     std::string placed_;
 };
@@ -74,7 +74,7 @@ private:
 // reader would: the window thread sits in the box's modal loop meanwhile. The window manager's
 // list of clients is read, since a managed window is no child of the root.
 class MessageBoxWatcher {
-public:
+  public:
     explicit MessageBoxWatcher(std::string title)
         : thread_([this, title] {
               Display* d = XOpenDisplay(nullptr);
@@ -105,7 +105,7 @@ public:
         return found_;
     }
 
-private:
+  private:
     static std::vector<unsigned long> Longs(Display* d, Window w, const char* name, Atom type) {
         Atom actual = 0;
         int format = 0;
@@ -134,7 +134,8 @@ private:
         std::string name;
         if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
                                XInternAtom(d, "UTF8_STRING", False), &actual, &format, &n, &after,
-                               &data) == Success && data)
+                               &data) == Success &&
+            data)
             name.assign(reinterpret_cast<char*>(data), n);
         if (data) XFree(data);
         return name == title;

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "helpers/HelpTopics.h"
 #include "app/KVX844DCApp_ui.h"
-#include "text/LoadText.h"
 #include "app/MainFrame_ui.h"
-#include "tests/gui/ProgramInTest.h"
 #include "app/SettingsDlg_ui.h"
 #include "app/SmallDialogs.h"
+#include "helpers/HelpTopics.h"
+#include "tests/gui/ProgramInTest.h"
+#include "text/LoadText.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
@@ -22,7 +22,7 @@ using nq::ui::testing::pumpUntil;
 using nq::ui::testing::XInput;
 
 class ProgramStart : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         user = std::make_unique<guitest::TestUser>("kvxhelp");
         guitest::StartProgram(user->ProgramDir());

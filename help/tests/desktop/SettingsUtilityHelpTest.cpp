@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/AppHelp844DC.h"
-#include "main/DlgKVX844DC_ui.h"
 #include "app/HelpViewer_ui.h"
-#include "text/LoadText.h"
 #include "app/MessageHelpers.h"
-#include "params/PrmBase.h"
 #include "app/SheetKVX844DC.h"
+#include "main/DlgKVX844DC_ui.h"
+#include "params/PrmBase.h"
+#include "text/LoadText.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
@@ -26,7 +26,7 @@ using nq::ui::testing::XInput;
 const auto* const env = nq::ui::testing::addWxApplication("HubCfgTool_help");
 
 class Recorder : public MessagePresenter {
-public:
+  public:
     int DoModal(const std::wstring&, const std::wstring& text, int, int, int) override {
         shown.push_back(text);
         return kIdOk;
@@ -35,7 +35,7 @@ public:
 };
 
 class SettingsUtilityHelp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         help_ = std::make_shared<AppHelp844DC_JP>(std::make_shared<HelpBookViewer>());
         help_->SetHelpFile(book_.HelpFile());

@@ -3,11 +3,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 
-#include "view/CurvexView_ui.h"
 #include "app/MainFrame_ui.h"
 #include "dialogs/ViewDialogs_ui.h"
 #include "nq/com.h"
 #include "nq/testing.h"
+#include "view/CurvexView_ui.h"
 // Last: it brings Xlib and its macros.
 #include "HelpWindowTest.h"
 
@@ -19,7 +19,7 @@ using nq::ui::testing::XInput;
 const auto* const env = nq::ui::testing::addWxApplication("Curvex_help");
 
 class ViewerHelp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #ifdef NQLISTVIEW_LIBRARY
         const auto r = nq::com::callServerRegistration(NQLISTVIEW_LIBRARY, false);

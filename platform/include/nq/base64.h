@@ -20,9 +20,9 @@
 
 namespace nq::base64 {
 
-inline constexpr std::uint32_t kBase64 = 0x00000001;   // CRYPT_STRING_BASE64
-inline constexpr std::uint32_t kNoCrLf = 0x40000000;   // CRYPT_STRING_NOCRLF
-inline constexpr std::uint32_t kNoCr = 0x80000000;     // CRYPT_STRING_NOCR
+inline constexpr std::uint32_t kBase64 = 0x00000001;  // CRYPT_STRING_BASE64
+inline constexpr std::uint32_t kNoCrLf = 0x40000000;  // CRYPT_STRING_NOCRLF
+inline constexpr std::uint32_t kNoCr = 0x80000000;    // CRYPT_STRING_NOCR
 inline constexpr std::size_t kLineLength = 64;
 
 // Characters the encoded form of `size` bytes takes (without a terminator).

@@ -39,7 +39,9 @@ namespace nq::com {
 
 // ---- result codes (the values COM gives them) ----
 using HRESULT = std::int32_t;
-constexpr HRESULT hr(std::uint32_t v) { return static_cast<HRESULT>(v); }
+constexpr HRESULT hr(std::uint32_t v) {
+    return static_cast<HRESULT>(v);
+}
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_NOTIMPL = hr(0x80004001);
@@ -64,19 +66,23 @@ inline constexpr HRESULT CO_E_CLASSSTRING = hr(0x800401F3);  // neither a class 
 inline constexpr HRESULT CO_E_ERRORINDLL = hr(0x800401F9);   // the library lacks an export
 inline constexpr HRESULT CTL_E_OUTOFMEMORY = hr(0x800A0007);
 
-constexpr bool succeeded(HRESULT h) { return h >= 0; }
-constexpr bool failed(HRESULT h) { return h < 0; }
+constexpr bool succeeded(HRESULT h) {
+    return h >= 0;
+}
+constexpr bool failed(HRESULT h) {
+    return h < 0;
+}
 // "0x80040200", for messages.
 std::string hresultText(HRESULT h);
 
 // A failure inside an object's member, carried to the dispatch boundary as its code.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(HRESULT code, const std::string& what = "com error")
         : std::runtime_error(what), code_(code) {}
     HRESULT code() const { return code_; }
 
-private:
+  private:
     HRESULT code_;
 };
 
@@ -121,7 +127,7 @@ struct FontDesc {
 using FontRef = std::shared_ptr<const FontDesc>;
 
 class Variant {
-public:
+  public:
     Variant() = default;  // Empty
     Variant(std::int16_t v) : v_(v) {}
     Variant(std::int32_t v) : v_(v) {}
@@ -159,7 +165,7 @@ public:
 
     bool operator==(const Variant&) const = default;
 
-private:
+  private:
     struct NullTag {
         bool operator==(const NullTag&) const = default;
     };
@@ -186,25 +192,25 @@ enum class Invoke : unsigned { Method = 1, PropertyGet = 2, PropertyPut = 4, Pro
 // first, unlike IDispatch's reversed array); a property put passes the index arguments, then the
 // new value last. result may be null when the caller wants none.
 class Dispatch {
-public:
+  public:
     virtual HRESULT invoke(DispId id, Invoke kind, std::span<const Variant> args,
                            Variant* result) noexcept = 0;
     virtual HRESULT idOfName(std::string_view name, DispId* id) noexcept = 0;
 
-protected:
+  protected:
     ~Dispatch() = default;
 };
 
 // What the host gives a control: its ambient properties and the sink of the control's events
 // (the container's IOleClientSite, IDispatch of ambients and event sink in one).
 class ControlSite {
-public:
+  public:
     // The ambient property by DISPID (DISPID_AMBIENT_*); Empty when the host has none.
     virtual Variant ambient(DispId id) = 0;
     // An event of the control's event interface, arguments in declaration order.
     virtual void fireEvent(DispId id, std::span<const Variant> args) = 0;
 
-protected:
+  protected:
     ~ControlSite() = default;
 };
 
@@ -212,7 +218,7 @@ protected:
 // iid (IID_IDispatch gives a Dispatch*, IID_IControl a Control*), or null; the pointer is valid
 // as long as the object.
 class Object {
-public:
+  public:
     virtual ~Object() = default;
     virtual void* queryInterface(const Guid& iid) noexcept = 0;
 };
@@ -220,25 +226,25 @@ public:
 // A control object's side of its host: the site comes before anything else (as with
 // OLEMISC_SETCLIENTSITEFIRST), and is cleared with null before the host goes.
 class Control {
-public:
+  public:
     virtual void setSite(ControlSite* site) noexcept = 0;
 
-protected:
+  protected:
     ~Control() = default;
 };
 
 class ClassFactory {
-public:
+  public:
     virtual HRESULT createInstance(std::shared_ptr<Object>* out) noexcept = 0;
 
-protected:
+  protected:
     ~ClassFactory() = default;
 };
 
 // The factory of a class whose objects are made with their default constructor.
 template <class T>
 class FactoryOf : public ClassFactory {
-public:
+  public:
     HRESULT createInstance(std::shared_ptr<Object>* out) noexcept override {
         if (!out) return E_POINTER;
         try {

@@ -19,7 +19,7 @@ namespace nq::com {
 
 // The coerced arguments of one call, in declaration order.
 class Args {
-public:
+  public:
     explicit Args(std::vector<Variant> v) : v_(std::move(v)) {}
     std::size_t size() const { return v_.size(); }
     const Variant& at(std::size_t i) const { return v_.at(i); }
@@ -29,20 +29,20 @@ public:
     double r8(std::size_t i) const { return v_.at(i).r8(); }
     const std::wstring& str(std::size_t i) const { return v_.at(i).str(); }
 
-private:
+  private:
     std::vector<Variant> v_;
 };
 
 template <class T>
 class DispatchTable {
-public:
+  public:
     // A member's body; its result is the call's (Empty for a method without one).
     using Body = std::function<Variant(T&, const Args&)>;
 
     struct Member {
         DispId id = 0;
         std::string name;
-        std::vector<VarType> params;  // a property's index parameters
+        std::vector<VarType> params;         // a property's index parameters
         VarType valueType = VarType::Empty;  // a property's value
         Body method, get, put;
         bool putByRef = false;  // the put is a putref (object properties)
@@ -134,7 +134,7 @@ public:
         }
     }
 
-private:
+  private:
     static char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
     std::vector<Member> members_;
 };

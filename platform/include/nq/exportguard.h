@@ -31,8 +31,8 @@ struct NoLibraryError {};
 // errors are everyday answers (no device on a port) logs them at Debug.
 template <class Error, class ResultOf, class Body, class R = std::invoke_result_t<Body>>
 R guardExport(const char* module, const char* function,
-              std::type_identity_t<ExportFailures<R>> failures, ResultOf&& resultOf,
-              Body&& body, log::Level errorLevel = log::Level::Warning) noexcept {
+              std::type_identity_t<ExportFailures<R>> failures, ResultOf&& resultOf, Body&& body,
+              log::Level errorLevel = log::Level::Warning) noexcept {
     try {
         return std::forward<Body>(body)();
     } catch (const Error& e) {

@@ -18,14 +18,14 @@ inline constexpr std::size_t kMaxPathBytes = 255;
 // received; a window program posts from there to its window thread. Destroying the listener
 // stops the thread and removes the socket.
 class Listener {
-public:
+  public:
     // Throws std::system_error when the socket cannot be made.
     Listener(const std::string& windowClass, std::function<void(const std::string&)> onFile);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

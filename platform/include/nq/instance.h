@@ -14,7 +14,7 @@ namespace nq::instance {
 
 // The single-instance lock. Holding the object holds the lock.
 class Lock {
-public:
+  public:
     // Takes the lock named `name` (a mutex name such as "Norvaq_KVX844DC_InitInstance"). Returns
     // null when another process (or another Lock of this process) holds it. Throws
     // std::system_error when the runtime folder or the lock file cannot be used.
@@ -23,7 +23,7 @@ public:
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
-private:
+  private:
     explicit Lock(UniqueFd fd) : fd_(std::move(fd)) {}
     UniqueFd fd_;
 };
@@ -32,7 +32,7 @@ private:
 // own: a window program posts from there to its window thread (CallAfter). Destroying the
 // listener stops the thread and removes the socket.
 class RaiseListener {
-public:
+  public:
     // Listens for requests to the window with this title. Throws std::system_error when the
     // socket cannot be made.
     RaiseListener(const std::string& windowTitle, std::function<void()> onRaise);
@@ -40,7 +40,7 @@ public:
     RaiseListener(const RaiseListener&) = delete;
     RaiseListener& operator=(const RaiseListener&) = delete;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

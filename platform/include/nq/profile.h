@@ -11,7 +11,7 @@
 namespace nq {
 
 class Profile {
-public:
+  public:
     // company: e.g. L"NORVAQ CORPORATION"; application: the program's title (string 57344 of
     // its own table for the collector manager).
     Profile(std::wstring company, std::wstring application);
@@ -31,7 +31,7 @@ public:
     bool writeBinary(const std::wstring& section, const std::wstring& entry,
                      const std::vector<std::uint8_t>& bytes);
 
-private:
+  private:
     std::wstring company_, application_;
 };
 

@@ -25,7 +25,7 @@ struct Value {
 };
 
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -45,20 +45,20 @@ void closeStore();
 // other threads wait until it ends. Rolls back unless commit() was called. Nests: only the
 // outermost one commits. Throws Error when the store is not writable.
 class Transaction {
-public:
+  public:
     Transaction();
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     bool outer_ = false;
     bool done_ = false;
 };
 
 class Key {
-public:
+  public:
     // nullopt when the key does not exist.
     static std::optional<Key> open(Hive hive, std::string_view path);
     // Creates the key and every missing parent. Throws Error when the store is not writable.
@@ -87,7 +87,7 @@ public:
     std::optional<Key> openSubkey(std::string_view rel) const;
     Key createSubkey(std::string_view rel) const;
 
-private:
+  private:
     Key(Hive h, std::string p, std::int64_t id) : hive_(h), path_(std::move(p)), id_(id) {}
     Hive hive_;
     std::string path_;

@@ -31,7 +31,7 @@ enum class Queue { Output, Input };
 
 // An open port. Owns its descriptor (always 3 or above, close-on-exec, non-blocking).
 class Port {
-public:
+  public:
     Port() = default;
     // Takes over a descriptor that open() handed out earlier through release().
     explicit Port(int fd) : fd_(fd) {}
@@ -52,7 +52,7 @@ public:
     // Clears TIOCEXCL and closes; true when the close succeeded (also true when not open).
     bool close();
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -89,9 +89,9 @@ enum class Parity { None, Odd, Even };
 // A port's line settings as its driver holds them.
 struct LineSettings {
     std::optional<std::uint32_t> baud;  // nullopt: not one of the standard rates
-    int dataBits = 8;                    // 5 .. 8
+    int dataBits = 8;                   // 5 .. 8
     Parity parity = Parity::None;
-    int stopBits = 1;                    // 1 or 2
+    int stopBits = 1;  // 1 or 2
 };
 
 // The line settings of an open port; nullopt when they cannot be read.

@@ -17,12 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,7 +35,7 @@ namespace nq::testing {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it on destruction.
 class ScopedTempDir {
-public:
+  public:
     explicit ScopedTempDir(const std::string& prefix = "nqtest") {
         const char* base = ::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
@@ -61,13 +61,13 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets an environment variable for the scope, restoring the previous value (or its absence).
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = ::getenv(name)) old_ = old;
         if (value)
@@ -84,14 +84,14 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_;
 };
 
 // A settings store of its own in a fresh folder: NQ_REGISTRY points at it for the scope.
 class ScopedStore {
-public:
+  public:
     ScopedStore() : dir_("nqstore"), env_("NQ_REGISTRY", dir_.file("registry.db")) {}
     ~ScopedStore() { nq::reg::closeStore(); }
     ScopedStore(const ScopedStore&) = delete;
@@ -100,7 +100,7 @@ public:
     std::string path() const { return dir_.file("registry.db"); }
     const ScopedTempDir& dir() const { return dir_; }
 
-private:
+  private:
     ScopedTempDir dir_;
     ScopedEnv env_;
 };
@@ -223,12 +223,13 @@ inline ProgramResult runProgram(const std::vector<std::string>& argv, const std:
 // A program started without waiting for it (window programs in their tests); killed and reaped
 // if the test leaves it running.
 class Child {
-public:
+  public:
     explicit Child(std::vector<std::string> args) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (args.empty() || ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        if (args.empty() ||
+            ::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
     }
     ~Child() {
@@ -258,7 +259,7 @@ public:
         return rc;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

@@ -48,9 +48,9 @@ std::optional<Rules> decodeTzi(std::span<const std::uint8_t> bytes);  // needs e
 
 // GetTimeZoneInformation's answer.
 enum class Period : std::uint32_t {
-    Unknown = 0,   // TIME_ZONE_ID_UNKNOWN: the zone has no daylight time
-    Standard = 1,  // TIME_ZONE_ID_STANDARD
-    Daylight = 2,  // TIME_ZONE_ID_DAYLIGHT
+    Unknown = 0,           // TIME_ZONE_ID_UNKNOWN: the zone has no daylight time
+    Standard = 1,          // TIME_ZONE_ID_STANDARD
+    Daylight = 2,          // TIME_ZONE_ID_DAYLIGHT
     Invalid = 0xFFFFFFFF,  // TIME_ZONE_ID_INVALID: the local time could not be formed
 };
 
@@ -74,9 +74,9 @@ std::int32_t currentBias();
 
 // One zone of the list that Windows keeps under "Time Zones" in the registry.
 struct Zone {
-    const char* zoneId;          // zone database name
-    const wchar_t* keyName;      // "Tokyo Standard Time"
-    const wchar_t* display;      // "(UTC+09:00) Osaka, Sapporo, Tokyo"
+    const char* zoneId;      // zone database name
+    const wchar_t* keyName;  // "Tokyo Standard Time"
+    const wchar_t* display;  // "(UTC+09:00) Osaka, Sapporo, Tokyo"
     const wchar_t* standardName;
     const wchar_t* daylightName;
     Rules rules;

@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<nq::text::Arg> args;
     std::size_t t = 0, n = 0;
     for (bool text : isText) {
-        if (text) args.emplace_back(texts[t++]);
-        else args.emplace_back(numbers[n++]);
+        if (text)
+            args.emplace_back(texts[t++]);
+        else
+            args.emplace_back(numbers[n++]);
     }
     const std::wstring out = nq::text::format(pattern, args);
     // Each character of the text makes at most one field of 4096 characters plus a sign and a

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "SuiteFolder.h"
 #include "nq/log.h"
 #include "nq/registry.h"
 #include "nq/testing.h"
-#include "SuiteFolder.h"
 
 namespace fs = std::filesystem;
 using nq::reg::Hive;
@@ -34,7 +34,7 @@ std::optional<std::string> Default(Hive hive, const std::string& key) {
 }
 
 class SuiteRegistration : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ScopedTempDir dir_{"suite"};
     nq::testing::ScopedStore store_;
     std::string folder_ = dir_.file("lib/norvaq");
@@ -71,10 +71,10 @@ TEST_F(SuiteRegistration, AFreshStoreGetsTheControlsAndTheViewerBesideTheProgram
     // installed programs and hand every graph to them.
     EXPECT_FALSE(Key::exists(Hive::ClassesRoot, "NorvaqCurves.Document"));
     EXPECT_FALSE(Key::exists(Hive::ClassesRoot, "LayerPlot.Document"));
-    EXPECT_EQ(Key::open(Hive::CurrentUser,
-                        "Software\\NORVAQ CORPORATION\\KVX-844DC Manager\\Settings")
-                  ->getDword("Sort"),
-              1u);
+    EXPECT_EQ(
+        Key::open(Hive::CurrentUser, "Software\\NORVAQ CORPORATION\\KVX-844DC Manager\\Settings")
+            ->getDword("Sort"),
+        1u);
 
     // Every later start finds it all in place and writes nothing: the store file stays as it is.
     struct stat before {};

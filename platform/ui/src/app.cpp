@@ -161,9 +161,8 @@ void SingleInstance::answerRaiseRequests(wxTopLevelWindow* window) {
         // The request arrives on the listener's thread; the window (and the weak reference to
         // it, which is not thread-safe) is touched on the window thread only. The app outlives
         // the listener, which the program's SingleInstance ends before wx goes.
-        listener_ = std::make_unique<instance::RaiseListener>(windowTitle_, [this] {
-            wxTheApp->CallAfter([this] { raiseWindow(window_.get()); });
-        });
+        listener_ = std::make_unique<instance::RaiseListener>(
+            windowTitle_, [this] { wxTheApp->CallAfter([this] { raiseWindow(window_.get()); }); });
     } catch (const std::system_error& e) {
         nq::log::write(nq::log::Level::Warning, "app", "raise listener: %s", e.what());
     }

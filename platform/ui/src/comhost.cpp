@@ -15,23 +15,40 @@ namespace {
 // The Windows system colour indexes that controls ask for, on the desktop's colours.
 wxColour systemColour(unsigned index) {
     switch (index) {
-        case 0: return wxSystemSettings::GetColour(wxSYS_COLOUR_SCROLLBAR);
-        case 1: return wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP);
-        case 2: return wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION);
-        case 4: return wxSystemSettings::GetColour(wxSYS_COLOUR_MENU);
-        case 5: return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-        case 6: return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWFRAME);
-        case 7: return wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT);
-        case 8: return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-        case 9: return wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT);
-        case 13: return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-        case 14: return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-        case 15: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-        case 16: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-        case 17: return wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
-        case 18: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
-        case 20: return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
-        default: return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+        case 0:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_SCROLLBAR);
+        case 1:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_DESKTOP);
+        case 2:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION);
+        case 4:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_MENU);
+        case 5:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+        case 6:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWFRAME);
+        case 7:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_MENUTEXT);
+        case 8:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+        case 9:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT);
+        case 13:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+        case 14:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+        case 15:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        case 16:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+        case 17:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+        case 18:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+        case 20:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+        default:
+            return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     }
 }
 
@@ -71,7 +88,7 @@ nq::com::FontDesc descFromFont(const wxFont& f) {
 }
 
 class ControlHost::Site : public nq::com::ControlSite {
-public:
+  public:
     explicit Site(wxWindow* parent) : parent_(parent) {}
     Variant ambient(DispId id) override {
         auto it = ambients_.find(id);
@@ -84,8 +101,10 @@ public:
             case nq::com::DISPID_AMBIENT_FORECOLOR:
                 return Variant::color(oleFromColour(p->GetForegroundColour()));
             case nq::com::DISPID_AMBIENT_FONT:
-                return Variant(std::make_shared<const nq::com::FontDesc>(descFromFont(p->GetFont())));
-            default: return Variant();
+                return Variant(
+                    std::make_shared<const nq::com::FontDesc>(descFromFont(p->GetFont())));
+            default:
+                return Variant();
         }
     }
     void fireEvent(DispId id, std::span<const Variant> args) override {
@@ -94,7 +113,7 @@ public:
     EventHandler handler_;
     std::map<DispId, Variant> ambients_;
 
-private:
+  private:
     wxWeakRef<wxWindow> parent_;
 };
 
@@ -131,7 +150,9 @@ ControlHost::~ControlHost() {
     if (control_) control_->setSite(nullptr);
 }
 
-wxWindow* ControlHost::window() const { return window_.get(); }
+wxWindow* ControlHost::window() const {
+    return window_.get();
+}
 
 void ControlHost::drawTo(wxDC& dc) {
     if (window_ && windowed_) windowed_->drawTo(dc);

@@ -10,10 +10,10 @@ std::wstring saveWildcard(const SaveFileRequest& r) {
     // and put it into the file name box, where the Windows dialog reads it as the filter.
     std::wstring description = r.filterText;
     size_t bar = description.find(L'|');
-    std::wstring pattern = bar != std::wstring::npos && bar + 1 < description.size() &&
-                                   description[bar + 1] != L'|'
-                               ? description.substr(bar + 1, description.find(L'|', bar + 1) - bar - 1)
-                               : std::wstring();
+    std::wstring pattern =
+        bar != std::wstring::npos && bar + 1 < description.size() && description[bar + 1] != L'|'
+            ? description.substr(bar + 1, description.find(L'|', bar + 1) - bar - 1)
+            : std::wstring();
     if (bar != std::wstring::npos) description.resize(bar);
     if (pattern.empty() && r.initialName.find_first_of(L"*?") != std::wstring::npos)
         pattern = r.initialName;
@@ -23,7 +23,8 @@ std::wstring saveWildcard(const SaveFileRequest& r) {
 }
 
 std::wstring saveInitialName(const SaveFileRequest& r) {
-    return r.initialName.find_first_of(L"*?") != std::wstring::npos ? std::wstring() : r.initialName;
+    return r.initialName.find_first_of(L"*?") != std::wstring::npos ? std::wstring()
+                                                                    : r.initialName;
 }
 
 std::wstring withDefaultExtension(const std::wstring& path, const std::wstring& ext) {

@@ -2,9 +2,9 @@
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/fs_arc.h>
-#include <wx/filesys.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
@@ -54,7 +54,7 @@ namespace {
 // of its own and run a nested loop until the help window closes, blocking the dialog that asked.
 // And it is shown without that grab.
 class BookController : public wxHtmlHelpController {
-public:
+  public:
     BookController() : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_FRAME) {}
 
     bool showTopic(int topic) {
@@ -76,14 +76,14 @@ public:
         return w && !w->IsBeingDeleted() ? w : nullptr;
     }
 
-protected:
+  protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
         wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
         ownWindowGroup(frame);
         return frame;
     }
 
-private:
+  private:
     void bringForward() {
         wxTopLevelWindow* w = window();
         if (w) raiseWindow(w);
@@ -157,7 +157,7 @@ void closeHelpWindows() {
 
 namespace {
 
-constexpr unsigned kKeyF1 = 0xffbe;                    // the toolkit's key value of F1
+constexpr unsigned kKeyF1 = 0xffbe;                  // the toolkit's key value of F1
 constexpr unsigned kShiftControlAlt = 1u | 4u | 8u;  // its modifier bits
 
 struct MenuHelpKey {

@@ -20,10 +20,10 @@ namespace {
 
 std::wstring textOf(std::string html) {
     html = std::regex_replace(html, std::regex("<[^>]*>"), "");
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
-    for (const auto& [from, to] : entities)
-        html = std::regex_replace(html, std::regex(from), to);
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},    {"&gt;", ">"},
+                                                            {"&quot;", "\""}, {"&#39;", "'"},
+                                                            {"&nbsp;", " "},  {"&amp;", "&"}};
+    for (const auto& [from, to] : entities) html = std::regex_replace(html, std::regex(from), to);
     wxString text = wxString::FromUTF8(html);
     text.Trim(true).Trim(false);
     return text.ToStdWstring();
@@ -113,14 +113,16 @@ HelpBook::HelpBook(const std::string& path) {
         const wxHtmlHelpDataItem& item = contents[i];
         if (item.level == 0) continue;  // the book itself: id 0 and the default topic
         contentsPages_.push_back(inArchive(item.page));
-        if (item.name.empty()) namelessEntries_.push_back("contents entry for " + inArchive(item.page));
+        if (item.name.empty())
+            namelessEntries_.push_back("contents entry for " + inArchive(item.page));
         if (item.id >= 0 && !topics_.count(item.id)) topics_[item.id] = inArchive(item.page);
     }
     checkWrittenIds();
     const wxHtmlHelpDataItems& index = data.GetIndexArray();
     for (size_t i = 0; i < index.size(); ++i) {
         indexPages_.push_back(inArchive(index[i].page));
-        if (index[i].name.empty()) namelessEntries_.push_back("index entry for " + inArchive(index[i].page));
+        if (index[i].name.empty())
+            namelessEntries_.push_back("index entry for " + inArchive(index[i].page));
     }
     // The help window's own answer, which is what counts: 0 gives the default topic.
     topics_[0] = inArchive(data.FindPageById(0));
@@ -141,8 +143,8 @@ void HelpBook::checkWrittenIds() {
             std::regex_search(entry, page, local);
             const std::string where = page.empty() ? std::string("?") : page[1].str();
             if (!std::regex_match(value[1].str(), decimal))
-                faults_.push_back("the entry for " + where + " has an id wx cannot read: " +
-                                  value[1].str());
+                faults_.push_back("the entry for " + where +
+                                  " has an id wx cannot read: " + value[1].str());
             else if (!written.insert(value[1].str()).second)
                 faults_.push_back("topic " + value[1].str() + " is mapped again by " + where);
         }
@@ -189,7 +191,8 @@ std::vector<std::string> HelpBook::faults() const {
     for (const std::string& e : namelessEntries_) out.push_back(e + " has no name");
     auto check = [&](const std::vector<std::string>& pages, const char* where) {
         for (const std::string& p : pages)
-            if (!files_.count(p)) out.push_back(std::string(where) + " entry for missing page " + p);
+            if (!files_.count(p))
+                out.push_back(std::string(where) + " entry for missing page " + p);
     };
     check(contentsPages_, "contents");
     check(indexPages_, "index");

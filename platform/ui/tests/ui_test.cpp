@@ -24,10 +24,10 @@
 #include "nq/pump.h"
 #include "nq/testing.h"
 #include "nq/ui/app.h"
-#include "nq/ui/testing.h"
 #include "nq/ui/dialogs.h"
 #include "nq/ui/help.h"
 #include "nq/ui/helpbook.h"
+#include "nq/ui/testing.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void Click(wxButton* button) {
 // Every message box the program shows: what wx was asked to show, then, once the box is on the
 // screen, what the toolkit's dialog shows; it is then answered with OK.
 class BoxWatch : public wxModalDialogHook, public wxTimer {
-public:
+  public:
     struct Box {
         wxString caption, message;  // as given to wx
         std::string title, text;    // as the dialog on the screen shows them (UTF-8)
@@ -118,7 +118,7 @@ public:
         for (const char* property : {"text", "secondary-text"}) {
             char* text = nullptr;
             gtk<void (*)(void*, const char*, ...)>("g_object_get")(widget, property, &text,
-                                                                    nullptr);
+                                                                   nullptr);
             if (text) box.text += text;
             gtk<void (*)(void*)>("g_free")(text);
         }
@@ -126,7 +126,7 @@ public:
         gtk<void (*)(void*, int)>("gtk_dialog_response")(widget, -5 /* GTK_RESPONSE_OK */);
     }
 
-private:
+  private:
     wxMessageDialog* current_ = nullptr;
     std::chrono::steady_clock::time_point entered_;
 };
@@ -223,10 +223,11 @@ void writeBook(const std::string& path) {
     put("book.hhp",
         "[OPTIONS]\nContents file=toc.hhc\nTitle=Book\nDefault topic=a.htm\n\n"
         "[MAP]\n#define IDH_A 1001\n\n[ALIAS]\nIDH_A=a.htm\n");
-    put("toc.hhc", "<html><body><ul><li><object type=\"text/sitemap\">"
-                   "<param name=\"Name\" value=\"A\"><param name=\"Local\" value=\"a.htm\">"
-                   "<param name=\"ID\" value=\"1001\">"
-                   "</object></ul></body></html>");
+    put("toc.hhc",
+        "<html><body><ul><li><object type=\"text/sitemap\">"
+        "<param name=\"Name\" value=\"A\"><param name=\"Local\" value=\"a.htm\">"
+        "<param name=\"ID\" value=\"1001\">"
+        "</object></ul></body></html>");
     put("a.htm", "<html><head><title>A</title></head><body>A</body></html>");
     zip.Close();
 }
@@ -261,21 +262,23 @@ TEST(UiHelp, ABookCheckFindsUnmappedIdsUnreachedPagesAndDanglingLinks) {
         put("Check.hhp",
             "[OPTIONS]\nContents file=Check.hhc\nTitle=Check\nDefault topic=start.html\n"
             "Charset=UTF-8\n\n[MAP]\n#define IDH_MAPONLY 3000\n");
-        put("Check.hhc", "<ul>" + entry("Start", "start.html", nullptr) +
-                             entry("Settings", "settings.html", "30740") +
-                             entry("Hex", "hex.html", "0x2819") +
-                             entry("Twice", "start.html", "30740") +
-                             entry("Gone", "gone.html", "5") + "</ul>");
+        put("Check.hhc",
+            "<ul>" + entry("Start", "start.html", nullptr) +
+                entry("Settings", "settings.html", "30740") + entry("Hex", "hex.html", "0x2819") +
+                entry("Twice", "start.html", "30740") + entry("Gone", "gone.html", "5") + "</ul>");
         const std::string head =
             "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
-        put("start.html", head + "<title>はじめに</title></head><body>"
-                                 "<a href=\"sub/more.html#top\">more</a>"
-                                 "<a href=\"https://example.org/\">web</a></body></html>");
-        put("settings.html", head + "<title>詳細設定</title></head><body><h2>ヘルプ &amp; 設定</h2>"
-                                    "<img src=\"images/missing.png\"></body></html>");
+        put("start.html", head +
+                              "<title>はじめに</title></head><body>"
+                              "<a href=\"sub/more.html#top\">more</a>"
+                              "<a href=\"https://example.org/\">web</a></body></html>");
+        put("settings.html", head +
+                                 "<title>詳細設定</title></head><body><h2>ヘルプ &amp; 設定</h2>"
+                                 "<img src=\"images/missing.png\"></body></html>");
         put("hex.html", head + "<title>Hex</title></head><body></body></html>");
-        put("sub/more.html", head + "<title>More</title></head><body>"
-                                    "<a href=\"../settings.html\">back</a></body></html>");
+        put("sub/more.html", head +
+                                 "<title>More</title></head><body>"
+                                 "<a href=\"../settings.html\">back</a></body></html>");
         put("lost.html", head + "</head><body>nothing leads here</body></html>");
         zip.Close();
     }

@@ -28,11 +28,17 @@ std::string ValueText(const TFrameBytes& value) {
 CmdBase::CmdBase(const std::string& name_, int handle_, int retries_)
     : name(name_), handle(handle_), givenHandle(handle_), retries(retries_) {}
 
-std::unique_ptr<CmdBase> CmdBase::Clone() const { return std::make_unique<CmdBase>(*this); }
+std::unique_ptr<CmdBase> CmdBase::Clone() const {
+    return std::make_unique<CmdBase>(*this);
+}
 
-std::string CmdBase::GetName() const { return name; }
+std::string CmdBase::GetName() const {
+    return name;
+}
 
-int CmdBase::Validate() { return 0; }
+int CmdBase::Validate() {
+    return 0;
+}
 
 int CmdBase::BuildRequest(int, TFrameBytes& out) {
     out = BuildTFrame({}, name);
@@ -44,7 +50,9 @@ int CmdBase::BuildCancelRequest(int, TFrameBytes& out) {
     return 0;
 }
 
-int CmdBase::ExtraReceive() { return kNoFurtherAnswer; }
+int CmdBase::ExtraReceive() {
+    return kNoFurtherAnswer;
+}
 
 int CmdBase::ParseResponse(int, const TFrameBytes& frame) {
     TFrameAnswer answer;
@@ -70,11 +78,17 @@ int CmdBase::Complete() {
     return 0;
 }
 
-int CmdBase::TimeoutSec(int) { return kDefaultTimeoutSec; }
+int CmdBase::TimeoutSec(int) {
+    return kDefaultTimeoutSec;
+}
 
-int CmdBase::PollIntervalMs() { return 0; }
+int CmdBase::PollIntervalMs() {
+    return 0;
+}
 
-bool CmdBase::PollAgain() { return false; }
+bool CmdBase::PollAgain() {
+    return false;
+}
 
 int CmdBase::BuildParamsRequest(TFrameBytes& out) const {
     out = BuildTFrame(params, name);
@@ -88,13 +102,21 @@ int CmdBase::GetParam(const std::string& key, TFrameBytes& out) const {
     return 0;
 }
 
-void CmdBase::RemoveParam(const std::string& key) { params.erase(key); }
+void CmdBase::RemoveParam(const std::string& key) {
+    params.erase(key);
+}
 
-void CmdBase::SetAct(int act) { params["ACT"] = IntToDecimalBytes(act); }
+void CmdBase::SetAct(int act) {
+    params["ACT"] = IntToDecimalBytes(act);
+}
 
-void CmdBase::SetCh(int ch) { params["CH"] = IntToDecimalBytes(ch); }
+void CmdBase::SetCh(int ch) {
+    params["CH"] = IntToDecimalBytes(ch);
+}
 
-void CmdBase::SetNum(int num) { params["NUM"] = IntToDecimalBytes(num); }
+void CmdBase::SetNum(int num) {
+    params["NUM"] = IntToDecimalBytes(num);
+}
 
 void CmdBase::SetID(const std::uint8_t* id) {
     if (!id) return;
@@ -110,7 +132,9 @@ int CmdBase::SetName(const std::wstring& text) {
     return 0;
 }
 
-void CmdBase::SetData(const TFrameBytes& data) { params["DATA"] = data; }
+void CmdBase::SetData(const TFrameBytes& data) {
+    params["DATA"] = data;
+}
 
 TFrameBytes CmdBase::GetData() const {
     const auto it = params.find("DATA");

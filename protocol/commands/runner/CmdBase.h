@@ -17,7 +17,7 @@
 inline constexpr short kCmdPhaseDone = 18;
 
 class CmdBase {
-public:
+  public:
     CmdBase(const std::string& name, int handle, int retries);
     CmdBase(const CmdBase&) = default;
     CmdBase& operator=(const CmdBase&) = default;
@@ -57,9 +57,9 @@ public:
     // Copies the value of key into out: 0; 1 when params lacks the key (out unchanged).
     int GetParam(const std::string& key, TFrameBytes& out) const;
     void RemoveParam(const std::string& key);
-    void SetAct(int act);  // "ACT", decimal text
-    void SetCh(int ch);    // "CH", decimal text, not range-checked
-    void SetNum(int num);  // "NUM", decimal text, not range-checked
+    void SetAct(int act);                // "ACT", decimal text
+    void SetCh(int ch);                  // "CH", decimal text, not range-checked
+    void SetNum(int num);                // "NUM", decimal text, not range-checked
     void SetID(const std::uint8_t* id);  // "ID", the 8 bytes at id
     // "NAME" as an 8-byte field: the text in the ANSI code page followed by zero bytes. A text
     // of more than 8 bytes sets nothing and gives 1; otherwise 0.
@@ -69,23 +69,23 @@ public:
 
     // Fields, in the order the command layer has always laid them out; subclasses add theirs
     // behind them.
-    std::string name;          // protocol command name in ASCII, e.g. "RUINF"
-    int handle = 0;            // link handle: the serial number (USB) or the LAN open's handle
-    int givenHandle = 0;       // the handle given at construction, never changed
-    std::string lanHost;       // LAN base unit, ANSI code page; empty: the link is USB
-    int lanPort = 0;           // TCP port of a LAN base unit (passed on as 16 bits)
-    std::string lanPassword;   // login password of a LAN base unit; never logged
-    int retries = 0;           // repeats of a failed attempt (0: one attempt)
+    std::string name;            // protocol command name in ASCII, e.g. "RUINF"
+    int handle = 0;              // link handle: the serial number (USB) or the LAN open's handle
+    int givenHandle = 0;         // the handle given at construction, never changed
+    std::string lanHost;         // LAN base unit, ANSI code page; empty: the link is USB
+    int lanPort = 0;             // TCP port of a LAN base unit (passed on as 16 bits)
+    std::string lanPassword;     // login password of a LAN base unit; never logged
+    int retries = 0;             // repeats of a failed attempt (0: one attempt)
     bool stopOnFailure = false;  // a command that still fails ends the whole list
-    short phase = 0;           // the last step the runner reached; kCmdPhaseDone after success
+    short phase = 0;             // the last step the runner reached; kCmdPhaseDone after success
     std::uint16_t statusMajor = 0;
     std::uint16_t statusMinor = 0;  // also 1000 minus the link library's code after its failure
-    TFrameBytes request;       // the last request built
-    TFrameBytes response;      // the last answer received
-    TFrameParams params;       // what the next request sends; the accepted answer's afterwards
-    TFrameParams answers;      // the parameters of the last parsed answer
+    TFrameBytes request;            // the last request built
+    TFrameBytes response;           // the last answer received
+    TFrameParams params;            // what the next request sends; the accepted answer's afterwards
+    TFrameParams answers;           // the parameters of the last parsed answer
 
-protected:
+  protected:
     // The request most commands send: params and the name, whatever the phase. Nonzero when
     // params cannot be sent (a value or the whole payload beyond 65,535 bytes).
     int BuildParamsRequest(TFrameBytes& out) const;

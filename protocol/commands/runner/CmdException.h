@@ -13,33 +13,33 @@ inline constexpr int kCmdLinkTimeout = -28;
 inline constexpr int kCmdLinkConnectFailed = -20;
 
 class CmdException : public std::runtime_error {
-public:
+  public:
     CmdException(std::shared_ptr<CmdBase> command, short phase, const std::string& what)
         : std::runtime_error(what), command_(std::move(command)), phase_(phase) {}
 
     const std::shared_ptr<CmdBase>& Command() const { return command_; }
     short Phase() const { return phase_; }
 
-private:
+  private:
     std::shared_ptr<CmdBase> command_;
     short phase_;
 };
 
 // A virtual operation of the command gave a nonzero result.
 class CmdExceptionError : public CmdException {
-public:
+  public:
     CmdExceptionError(std::shared_ptr<CmdBase> command, short phase, int code)
         : CmdException(std::move(command), phase, "command step failed"), code_(code) {}
     int Code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 
 // A call of the link library failed; the command records 1000 minus the library's result as
 // its minor STATUS number (1028 for a receive time-out).
 class CmdExceptionDllError : public CmdException {
-public:
+  public:
     CmdExceptionDllError(std::shared_ptr<CmdBase> command, short phase, int dllResult)
         : CmdException(std::move(command), phase, "link library call failed"),
           minorCode_(1000 - dllResult),
@@ -51,14 +51,14 @@ public:
         return dllResult_ == kCmdLinkTimeout || dllResult_ == kCmdLinkConnectFailed;
     }
 
-private:
+  private:
     int minorCode_;
     int dllResult_;
 };
 
 // The starter asked to cancel.
 class CmdExceptionCancel : public CmdException {
-public:
+  public:
     CmdExceptionCancel(std::shared_ptr<CmdBase> command, short phase)
         : CmdException(std::move(command), phase, "cancelled") {}
 };
@@ -66,11 +66,11 @@ public:
 // The command ran past the runner's bound: the base unit kept it going (still running, no
 // answer) for longer than any command takes.
 class CmdExceptionTimeout : public CmdException {
-public:
+  public:
     CmdExceptionTimeout(std::shared_ptr<CmdBase> command, short phase, int minorCode)
         : CmdException(std::move(command), phase, "command ran too long"), minorCode_(minorCode) {}
     int MinorCode() const { return minorCode_; }
 
-private:
+  private:
     int minorCode_;
 };

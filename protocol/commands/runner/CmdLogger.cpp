@@ -21,7 +21,9 @@ LoggerImpl& LoggerImpl::Instance() {
     return logger;
 }
 
-bool LoggerImpl::Enabled() const { return nq::log::enabled(nq::log::Level::Debug); }
+bool LoggerImpl::Enabled() const {
+    return nq::log::enabled(nq::log::Level::Debug);
+}
 
 void LoggerImpl::Write(const char* format, ...) {
     if (!format || !Enabled()) return;

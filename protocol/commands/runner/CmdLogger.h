@@ -9,7 +9,7 @@
 #include <vector>
 
 class LoggerImpl {
-public:
+  public:
     // One logger for the whole program, made on first use (safe from any thread).
     static LoggerImpl& Instance();
 
@@ -18,7 +18,7 @@ public:
     void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Output(const std::wstring& text);
 
-private:
+  private:
     LoggerImpl() = default;
 };
 

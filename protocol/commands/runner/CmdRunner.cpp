@@ -50,13 +50,13 @@ struct HeldLink {
 };
 
 class Runner {
-public:
+  public:
     explicit Runner(CmdThreadParam& run)
         : run_(run), link_(run.link ? *run.link : NqKVX844CmdLink()) {}
 
     void Run();
 
-private:
+  private:
     enum class Next { Continue, EndRun };
 
     Next RunCommand(std::size_t index, const std::shared_ptr<CmdBase>& cmd);
@@ -228,8 +228,7 @@ void Runner::Open(const std::shared_ptr<CmdBase>& cmd) {
     throw CmdExceptionDllError(cmd, kPhaseOpen, result);
 }
 
-void Runner::SendFrame(const std::shared_ptr<CmdBase>& cmd, const TFrameBytes& frame,
-                       short phase) {
+void Runner::SendFrame(const std::shared_ptr<CmdBase>& cmd, const TFrameBytes& frame, short phase) {
     link_.ClearBuf(cmd->handle, kReceiveSide);
     link_.ClearBuf(cmd->handle, kTransmitSide);
     LogHexDump(frame);
@@ -374,7 +373,9 @@ unsigned CmdThreadProc(CmdThreadParam* param) {
     return 0;
 }
 
-void RunCmds1(std::shared_ptr<CmdBase> c1) { RunList({std::move(c1)}); }
+void RunCmds1(std::shared_ptr<CmdBase> c1) {
+    RunList({std::move(c1)});
+}
 
 void RunCmds2(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2) {
     RunList({std::move(c1), std::move(c2)});
@@ -385,14 +386,13 @@ void RunCmds3(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
     RunList({std::move(c1), std::move(c2), std::move(c3)});
 }
 
-void RunCmds4(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
-              std::shared_ptr<CmdBase> c3, std::shared_ptr<CmdBase> c4) {
+void RunCmds4(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2, std::shared_ptr<CmdBase> c3,
+              std::shared_ptr<CmdBase> c4) {
     RunList({std::move(c1), std::move(c2), std::move(c3), std::move(c4)});
 }
 
-void RunCmds5(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
-              std::shared_ptr<CmdBase> c3, std::shared_ptr<CmdBase> c4,
-              std::shared_ptr<CmdBase> c5) {
+void RunCmds5(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2, std::shared_ptr<CmdBase> c3,
+              std::shared_ptr<CmdBase> c4, std::shared_ptr<CmdBase> c5) {
     RunList({std::move(c1), std::move(c2), std::move(c3), std::move(c4), std::move(c5)});
 }
 
@@ -405,7 +405,7 @@ void PumpMessagesFor(unsigned ms) {
 }
 
 std::uint32_t CmdTickCount() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        Clock::now().time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
     return static_cast<std::uint32_t>(ms.count());
 }

@@ -36,7 +36,7 @@ inline constexpr unsigned CmdRunEndMessage = kCmdWmUser + 12;  // lParam: comman
 // Where a run's notices go: a window implements it by queueing an event for its own thread
 // (wxQueueEvent); headless users queue them for the thread that pumps (nq/pump.h).
 class CmdNotifyWindow {
-public:
+  public:
     virtual ~CmdNotifyWindow() = default;
     // Called on the runner's worker thread. Posts, never waits for the window thread, never
     // touches a window. param is the run's record (the window message's wParam).
@@ -59,7 +59,7 @@ struct CmdRunTimings {
 // One run: the starter owns it and keeps it, the commands and notifyWindow alive until busy is
 // false. It may be started again once busy is false.
 class CmdThreadParam {
-public:
+  public:
     CmdThreadParam() = default;
     // A run still in progress is cancelled and waited for.
     ~CmdThreadParam();
@@ -74,15 +74,15 @@ public:
     bool Start();
 
     std::vector<std::shared_ptr<CmdBase>> commands;
-    CmdNotifyWindow* notifyWindow = nullptr;  // null: no notices
+    CmdNotifyWindow* notifyWindow = nullptr;   // null: no notices
     std::atomic<bool> cancelRequested{false};  // set by the starter; cleared when a run begins
     std::atomic<bool> busy{false};             // true from Start until the run's last action
     std::atomic<std::uint32_t> startTick{0};   // millisecond tick when the run began
-    std::atomic<int> runTimeoutSec{0};  // TimeoutSec(19) of the command being attempted
-    CmdLink* link = nullptr;            // null: the base-unit link library
+    std::atomic<int> runTimeoutSec{0};         // TimeoutSec(19) of the command being attempted
+    CmdLink* link = nullptr;                   // null: the base-unit link library
     CmdRunTimings timings;
 
-private:
+  private:
     std::thread worker_;
 };
 
@@ -95,11 +95,10 @@ void RunCmds1(std::shared_ptr<CmdBase> c1);
 void RunCmds2(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2);
 void RunCmds3(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
               std::shared_ptr<CmdBase> c3);
-void RunCmds4(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
-              std::shared_ptr<CmdBase> c3, std::shared_ptr<CmdBase> c4);
-void RunCmds5(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2,
-              std::shared_ptr<CmdBase> c3, std::shared_ptr<CmdBase> c4,
-              std::shared_ptr<CmdBase> c5);
+void RunCmds4(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2, std::shared_ptr<CmdBase> c3,
+              std::shared_ptr<CmdBase> c4);
+void RunCmds5(std::shared_ptr<CmdBase> c1, std::shared_ptr<CmdBase> c2, std::shared_ptr<CmdBase> c3,
+              std::shared_ptr<CmdBase> c4, std::shared_ptr<CmdBase> c5);
 
 // Keeps the calling window thread responsive for ms milliseconds: dispatches its pending events,
 // sleeps 50 ms, and again, until the time has passed (so up to about 50 ms longer).

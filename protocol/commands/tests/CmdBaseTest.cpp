@@ -13,7 +13,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // An answer frame with size code "2" around payload.
 Bytes Answer(const std::string& payload) {
@@ -29,13 +31,15 @@ Bytes Answer(const std::string& payload) {
 }
 
 std::string Param(const std::string& key, const std::string& value) {
-    return key + "=" + std::string{static_cast<char>(value.size() & 0xFF),
-                                   static_cast<char>(value.size() >> 8)} + value;
+    return key + "=" +
+           std::string{static_cast<char>(value.size() & 0xFF),
+                       static_cast<char>(value.size() >> 8)} +
+           value;
 }
 
 // A command that sends its parameters and keeps a field of its own, like most subclasses.
 class CmdSendsParams : public CmdBase {
-public:
+  public:
     CmdSendsParams() : CmdBase("WXXXX", 0x2A0012AB, 1) {}
     int BuildRequest(int, TFrameBytes& out) override { return BuildParamsRequest(out); }
     int own = 7;
@@ -134,8 +138,8 @@ TEST(CmdBase, CheckAcceptsMinorZeroOnlyAndThenTakesTheAnswer) {
         SCOPED_TRACE(c.status);
         CmdBase cmd("RDTIM", 1, 0);
         cmd.SetAct(9);
-        ASSERT_EQ(cmd.ParseResponse(4, Answer("RDTIM:" + Param("STATUS", c.status) +
-                                               Param("DTIME", "x"))),
+        ASSERT_EQ(cmd.ParseResponse(
+                      4, Answer("RDTIM:" + Param("STATUS", c.status) + Param("DTIME", "x"))),
                   0);
         EXPECT_EQ(cmd.CheckResponse(6), c.want);
         if (c.want == 0)
@@ -250,9 +254,14 @@ TEST(CmdParamReaders, IntReadsLikeAtoi) {
         Bytes value;
         int want;
     } cases[] = {
-        {B("42"), 42},          {B("-7"), -7},       {B(" 12x"), 12},
-        {B("abc"), 0},          {{}, 0},             {{'5', 0, '9'}, 5},
-        {B("99999999999"), INT_MAX}, {B("-99999999999"), INT_MIN},
+        {B("42"), 42},
+        {B("-7"), -7},
+        {B(" 12x"), 12},
+        {B("abc"), 0},
+        {{}, 0},
+        {{'5', 0, '9'}, 5},
+        {B("99999999999"), INT_MAX},
+        {B("-99999999999"), INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.value));
@@ -273,8 +282,9 @@ TEST(CmdParamReaders, SerialIsHexadecimalInThirtyTwoBits) {
         std::string value;
         unsigned want;
     } cases[] = {
-        {"2A0012AB", 0x2A0012ABu}, {"FFFFFFFF", 0xFFFFFFFFu}, {"8000abcd", 0x8000ABCDu},
-        {"12", 0x12u},             {"123456789", 0xFFFFFFFFu}, {"", 0u},
+        {"2A0012AB", 0x2A0012ABu},  {"FFFFFFFF", 0xFFFFFFFFu},
+        {"8000abcd", 0x8000ABCDu},  {"12", 0x12u},
+        {"123456789", 0xFFFFFFFFu}, {"", 0u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -22,7 +22,7 @@ using cmdtest::Status;
 
 // The runner's answer waits as the product has them, one polling round per millisecond.
 class PollingCmd : public cmdtest::RadioCmd {
-public:
+  public:
     explicit PollingCmd(int handle, bool hasCancel = false)
         : RadioCmd(handle, {.hasCancel = hasCancel}) {}
 };
@@ -32,7 +32,7 @@ constexpr int kSerialB = 0x2A0012AC;
 
 // A command whose answer check throws, as a faulty subclass might.
 class ThrowingCmd : public CmdBase {
-public:
+  public:
     explicit ThrowingCmd(int handle) : CmdBase("RBAD_", handle, 3) {}
     int CheckResponse(int) override { throw std::runtime_error("broken check"); }
 };
@@ -104,9 +104,7 @@ TEST_F(CmdRunnerTest, EveryCommandGetsItsNoticeInOrderThenTheRunEnds) {
 
 TEST_F(CmdRunnerTest, TheWindowKeepsGettingItsEventsWhileACommandRuns) {
     // The worker stays inside the receive until the test thread has pumped twice.
-    link.OnRecv([this](int) {
-        nq::waitUntil([this] { return window.pumps() >= 2; }, 10s, 1ms);
-    });
+    link.OnRecv([this](int) { nq::waitUntil([this] { return window.pumps() >= 2; }, 10s, 1ms); });
     run.AddCommand(Cmd("RUINF"));
     RunAll();
     EXPECT_GE(window.pumps(), 2);

@@ -23,7 +23,9 @@ struct Receipt {
     int code = 0;  // 0: deliver frame
 };
 
-inline TFrameBytes Text(const std::string& s) { return TFrameBytes(s.begin(), s.end()); }
+inline TFrameBytes Text(const std::string& s) {
+    return TFrameBytes(s.begin(), s.end());
+}
 
 // An answer with size code "2" from name and params.
 inline TFrameBytes AnswerFrame(const std::string& name, const TFrameParams& params) {
@@ -34,14 +36,16 @@ inline Receipt Status(const std::string& name, const char* status) {
     return {AnswerFrame(name, {{"STATUS", Text(status)}}), 0};
 }
 
-inline Receipt Code(int code) { return {{}, code}; }
+inline Receipt Code(int code) {
+    return {{}, code};
+}
 
 // Every call lands in calls() as one line: "openUSB 5", "openLAN host:port", "close 5",
 // "send 5 NAME", "recv 5 t=5"; purges are not recorded (they come in pairs before every send).
 // Results are taken from the queues in order; an empty queue gives success, and a receive
 // without a scripted receipt answers STATUS 0002/0000 under the name of the last request.
 class FakeLink : public CmdLink {
-public:
+  public:
     int OpenUSB(int serial) override {
         std::lock_guard lock(mutex_);
         calls_.push_back("openUSB " + std::to_string(serial));
@@ -87,8 +91,7 @@ public:
         int count;
         {
             std::lock_guard lock(mutex_);
-            calls_.push_back("recv " + std::to_string(handle) + " t=" +
-                             std::to_string(timeoutSec));
+            calls_.push_back("recv " + std::to_string(handle) + " t=" + std::to_string(timeoutSec));
             count = ++receives_;
             if (!receipts_.empty()) {
                 receipt = receipts_.front();
@@ -136,7 +139,7 @@ public:
         return passwords_;
     }
 
-private:
+  private:
     static int Take(std::deque<int>& q) {
         if (q.empty()) return 0;
         const int r = q.front();
@@ -169,7 +172,7 @@ struct Notice {
 // Queues notices from the worker; the pump hook, installed on the constructing (test) thread,
 // delivers them there, as a window's event loop would.
 class PumpedWindow : public CmdNotifyWindow {
-public:
+  public:
     PumpedWindow() : owner_(std::this_thread::get_id()) {
         nq::pump::setHook([this] { Deliver(); });
     }
@@ -191,7 +194,7 @@ public:
     int pumps() const { return pumps_.load(); }
     bool deliveredOnOwnerThread() const { return onOwnerThreadOnly_; }
 
-private:
+  private:
     void Deliver() {
         ++pumps_;
         if (std::this_thread::get_id() != owner_) onOwnerThreadOnly_ = false;

@@ -9,12 +9,12 @@ namespace cmdtest {
 
 // Waits timeoutSec for each answer (the product's 5 s by default).
 class QuickCmd : public CmdBase {
-public:
+  public:
     QuickCmd(const char* name, int handle, int timeoutSec = 1)
         : CmdBase(name, handle, 0), timeoutSec_(timeoutSec) {}
     int TimeoutSec(int) override { return timeoutSec_; }
 
-private:
+  private:
     int timeoutSec_;
 };
 
@@ -27,7 +27,7 @@ struct RadioOptions {
 // Polls as the radio commands do: ACT 0 first, then ACT 1 every round while the unit answers
 // "still running" (40001), done at 40000; its cancel request carries ACT 2.
 class RadioCmd : public QuickCmd {
-public:
+  public:
     explicit RadioCmd(int handle, RadioOptions options = {})
         : QuickCmd("EWLEX", handle, options.timeoutSec), options_(options) {}
     int BuildRequest(int phase, TFrameBytes& out) override {
@@ -48,7 +48,7 @@ public:
     int PollIntervalMs() override { return options_.pollMs; }
     bool PollAgain() override { return CmdJudgement(*this) == 40001; }
 
-private:
+  private:
     RadioOptions options_;
 };
 

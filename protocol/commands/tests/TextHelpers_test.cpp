@@ -9,7 +9,7 @@ namespace {
 
 // The ANSI code page is a setting; these tests are about CP932.
 class AnsiIsCp932 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { unsetenv("NQ_ANSI_CODEPAGE"); }
 };
 
@@ -90,8 +90,9 @@ TEST(SplitCharString, KeepsEmptyPieces) {
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {"a,,b", {"a", "", "b"}}, {"a,", {"a", ""}},  {",", {"", ""}},
-        {"", {}},                 {"abc", {"abc"}},   {"1,2,5,10", {"1", "2", "5", "10"}},
+        {"a,,b", {"a", "", "b"}}, {"a,", {"a", ""}},
+        {",", {"", ""}},          {"", {}},
+        {"abc", {"abc"}},         {"1,2,5,10", {"1", "2", "5", "10"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

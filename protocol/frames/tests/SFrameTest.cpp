@@ -20,14 +20,22 @@ TEST(BuildSFrame, LaysOutEitherCheckAndBuildsNothingItCannotLayOut) {
         SFrameBytes want;
     };
     const Case cases[] = {
-        {"CRC, high byte first", kSFrameCrc, SFrameBytes(4, 0),
+        {"CRC, high byte first",
+         kSFrameCrc,
+         SFrameBytes(4, 0),
          {0x01, 0x62, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0xEF, 0x9C}},
-        {"byte sum, low byte first", kSFrameByteSum, SFrameBytes(4, 0),
+        {"byte sum, low byte first",
+         kSFrameByteSum,
+         SFrameBytes(4, 0),
          {0x01, 0x62, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x67, 0x00}},
-        {"no data: the check covers the header", kSFrameCrc, {},
+        {"no data: the check covers the header",
+         kSFrameCrc,
+         {},
          {0x01, 0x62, 0x00, 0x00, 0x00, 0x1E, 0xEB}},
         {"an unknown check", 2, SFrameBytes(4, 0), {}},
-        {"more data than the length field holds", kSFrameCrc, SFrameBytes(kSFrameMaxData + 1, 0),
+        {"more data than the length field holds",
+         kSFrameCrc,
+         SFrameBytes(kSFrameMaxData + 1, 0),
          {}},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes B(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -33,16 +35,16 @@ TEST(BuildTFrame, ParametersGoOutInKeyOrderWhateverOrderTheyWereSet) {
     params["CH"] = B("7");
     params["ACT"] = B("1");
     EXPECT_EQ(BuildTFrame(params, "AB"),
-              (Bytes{0x54, 0x32, 0x17, 0x00, 0x41, 0x42, 0x3A, 0x41, 0x43, 0x54, 0x3D, 0x01,
-                     0x00, 0x31, 0x43, 0x48, 0x3D, 0x01, 0x00, 0x37, 0x49, 0x44, 0x3D, 0x02,
-                     0x00, 0x00, 0xFF, 0xCF, 0x04}));
+              (Bytes{0x54, 0x32, 0x17, 0x00, 0x41, 0x42, 0x3A, 0x41, 0x43, 0x54,
+                     0x3D, 0x01, 0x00, 0x31, 0x43, 0x48, 0x3D, 0x01, 0x00, 0x37,
+                     0x49, 0x44, 0x3D, 0x02, 0x00, 0x00, 0xFF, 0xCF, 0x04}));
 }
 
 TEST(BuildTFrame, EmptyValueIsKeyEqualsZeroLengthAndReadsBackEmpty) {
     TFrameParams params{{"EMPTY", {}}};
     const Bytes frame = BuildTFrame(params, "K");
-    EXPECT_EQ(frame, (Bytes{0x54, 0x32, 0x0A, 0x00, 0x4B, 0x3A, 0x45, 0x4D, 0x50, 0x54, 0x59,
-                            0x3D, 0x00, 0x00, 0x51, 0x02}));
+    EXPECT_EQ(frame, (Bytes{0x54, 0x32, 0x0A, 0x00, 0x4B, 0x3A, 0x45, 0x4D, 0x50, 0x54, 0x59, 0x3D,
+                            0x00, 0x00, 0x51, 0x02}));
     TFrameAnswer answer;
     EXPECT_EQ(ParseTFrameResponse(frame, answer), TFRAME_NO_STATUS);
     ASSERT_EQ(answer.params.count("EMPTY"), 1u);
@@ -51,7 +53,7 @@ TEST(BuildTFrame, EmptyValueIsKeyEqualsZeroLengthAndReadsBackEmpty) {
 
 TEST(BuildTFrame, RefusesWhatTheSixteenBitLengthsCannotHold) {
     EXPECT_TRUE(BuildTFrame({{"DATA", Bytes(0x10000, 0x41)}}, "WSETF").empty());
-    EXPECT_TRUE(BuildTFrame({{"A", Bytes(0xFFFF, 0x41)}}, "W").empty());  // payload 65,542
+    EXPECT_TRUE(BuildTFrame({{"A", Bytes(0xFFFF, 0x41)}}, "W").empty());       // payload 65,542
     const Bytes largest = BuildTFrame({{"A", Bytes(0xFFFF - 6, 0x41)}}, "W");  // payload 65,535
     ASSERT_EQ(largest.size(), 0xFFFFu + 6);
     EXPECT_EQ(largest[2], 0xFF);
@@ -62,8 +64,12 @@ TEST(IntToDecimalBytes, PrintsSignedDecimalWithoutTerminator) {
     struct Case {
         int value;
         std::string want;
-    } cases[] = {{0, "0"}, {7, "7"}, {-5, "-5"}, {2048, "2048"},
-                 {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {-5, "-5"},
+                 {2048, "2048"},
+                 {INT_MAX, "2147483647"},
+                 {INT_MIN, "-2147483648"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
         EXPECT_EQ(IntToDecimalBytes(c.value), B(c.want));
@@ -107,20 +113,21 @@ TEST(ParseTFrameResponse, SizeCodeFourComparesTheWholeThirtyTwoBitSum) {
                      std::uint8_t(v >> 24)};
     };
     TFrameAnswer answer;
-    EXPECT_EQ(ParseTFrameResponse(Cat({{0x54, 0x34, len, lenHi, 0, 0}, payload, le32(sum)}), answer),
-              TFRAME_NO_STATUS);
+    EXPECT_EQ(
+        ParseTFrameResponse(Cat({{0x54, 0x34, len, lenHi, 0, 0}, payload, le32(sum)}), answer),
+        TFRAME_NO_STATUS);
     EXPECT_EQ(answer.params["V"].size(), 300u);
     // Only the low 16 bits: the high word is missing, so the check must fail.
-    EXPECT_EQ(
-        ParseTFrameResponse(Cat({{0x54, 0x34, len, lenHi, 0, 0}, payload, le32(sum & 0xFFFF)}),
-                            answer),
-        TFRAME_SUM4_MISMATCH);
-    // "2" keeps the low 16 bits of the same sum.
     EXPECT_EQ(ParseTFrameResponse(
-                  Cat({{0x54, 0x32, len, lenHi}, payload,
-                       {std::uint8_t(sum & 0xFF), std::uint8_t((sum >> 8) & 0xFF)}}),
-                  answer),
-              TFRAME_NO_STATUS);
+                  Cat({{0x54, 0x34, len, lenHi, 0, 0}, payload, le32(sum & 0xFFFF)}), answer),
+              TFRAME_SUM4_MISMATCH);
+    // "2" keeps the low 16 bits of the same sum.
+    EXPECT_EQ(
+        ParseTFrameResponse(Cat({{0x54, 0x32, len, lenHi},
+                                 payload,
+                                 {std::uint8_t(sum & 0xFF), std::uint8_t((sum >> 8) & 0xFF)}}),
+                            answer),
+        TFRAME_NO_STATUS);
 }
 
 TEST(ParseTFrameResponse, ResultCodesOfBrokenAnswers) {
@@ -142,13 +149,15 @@ TEST(ParseTFrameResponse, ResultCodesOfBrokenAnswers) {
         {"no colon", {0x54, 0x32, 0x02, 0x00, 0x41, 0x42, 0x83, 0x00}, TFRAME_NO_COLON},
         {"empty payload", {0x54, 0x32, 0x00, 0x00, 0x00, 0x00}, TFRAME_NO_COLON},
         // "A:KEY"
-        {"key without =", {0x54, 0x32, 0x05, 0x00, 0x41, 0x3A, 0x4B, 0x45, 0x59, 0x64, 0x01},
+        {"key without =",
+         {0x54, 0x32, 0x05, 0x00, 0x41, 0x3A, 0x4B, 0x45, 0x59, 0x64, 0x01},
          TFRAME_NO_EQUALS},
         // "A:K=" and one length byte
         {"one length byte",
          {0x54, 0x32, 0x05, 0x00, 0x41, 0x3A, 0x4B, 0x3D, 0x05, 0x08, 0x01},
          TFRAME_NO_LENGTH},
-        {"no length byte", {0x54, 0x32, 0x04, 0x00, 0x41, 0x3A, 0x4B, 0x3D, 0x03, 0x01},
+        {"no length byte",
+         {0x54, 0x32, 0x04, 0x00, 0x41, 0x3A, 0x4B, 0x3D, 0x03, 0x01},
          TFRAME_NO_LENGTH},
         // "A:K=" 05 00 "ab"
         {"value shorter than its length",
@@ -156,8 +165,7 @@ TEST(ParseTFrameResponse, ResultCodesOfBrokenAnswers) {
          TFRAME_SHORT_VALUE},
         // A whole parameter, then a key that runs to the end.
         {"second key without =",
-         {0x54, 0x32, 0x09, 0x00, 0x41, 0x3A, 0x4B, 0x3D, 0x01, 0x00, 0x61, 0x4C, 0x4D, 0xFE,
-          0x01},
+         {0x54, 0x32, 0x09, 0x00, 0x41, 0x3A, 0x4B, 0x3D, 0x01, 0x00, 0x61, 0x4C, 0x4D, 0xFE, 0x01},
          TFRAME_NO_EQUALS},
         // Frames shorter than what their header announces.
         {"T alone", {0x54}, TFRAME_TRUNCATED},
@@ -201,8 +209,7 @@ TEST(ParseTFrameResponse, AnswerWithoutStatusReplacesParametersButKeepsStatusNum
          1},
         // "A:STATUS=" 08 00 "0002/000": one character short of a STATUS value
         {"STATUS of eight characters",
-         Cat({{0x54, 0x32, 0x13, 0x00}, B("A:STATUS="), {0x08, 0x00}, B("0002/000"),
-              {0x25, 0x04}}),
+         Cat({{0x54, 0x32, 0x13, 0x00}, B("A:STATUS="), {0x08, 0x00}, B("0002/000"), {0x25, 0x04}}),
          1},
         {"empty STATUS",
          Cat({{0x54, 0x32, 0x0B, 0x00}, B("A:STATUS="), {0x00, 0x00}, {0x9C, 0x02}}), 1},
@@ -225,9 +232,15 @@ TEST(ParseTFrameResponse, AnswerWithoutStatusReplacesParametersButKeepsStatusNum
 
 TEST(ParseTFrameResponse, ValuesAreTakenByLengthAndTheLastOfARepeatedKeyWins) {
     // "OTHER:" K=":=a" K="b=:" then STATUS: the answer's name need not match any request.
-    const Bytes payload =
-        Cat({B("OTHER:K="), {0x03, 0x00}, B(":=a"), B("K="), {0x03, 0x00}, B("b=:"),
-             B("STATUS="), {0x09, 0x00}, B("0004x0001")});
+    const Bytes payload = Cat({B("OTHER:K="),
+                               {0x03, 0x00},
+                               B(":=a"),
+                               B("K="),
+                               {0x03, 0x00},
+                               B("b=:"),
+                               B("STATUS="),
+                               {0x09, 0x00},
+                               B("0004x0001")});
     std::uint32_t sum = 0;
     for (auto b : payload) sum += b;
     ASSERT_EQ(payload.size(), 0x26u);
@@ -248,9 +261,9 @@ TEST(ParseTFrameStatus, EachHalfIsReadAsAtoiReadsItsFourCharacters) {
         std::string value;
         int major, minor;
     } cases[] = {
-        {"0002/0000", 2, 0},     {"0004 0001", 4, 1},   {"0004x0001", 4, 1},
+        {"0002/0000", 2, 0},       {"0004 0001", 4, 1},  {"0004x0001", 4, 1},
         {"9999/9999", 9999, 9999}, {"12ab/0x01", 12, 0}, {" 3 / +7  ", 3, 7},
-        {"0002/000100", 2, 1},   // longer values: only characters 1-9 count
+        {"0002/000100", 2, 1},    // longer values: only characters 1-9 count
         {"-001/0000", 65535, 0},  // wraps in the unsigned 16-bit field
         {"ABCD/EFGH", 0, 0},
     };
@@ -268,7 +281,8 @@ TEST(ParseTFrameStatus, EachHalfIsReadAsAtoiReadsItsFourCharacters) {
 }
 
 TEST(TFrameRoundTrip, BuiltRequestParsesBackToItsParameters) {
-    TFrameParams params{{"DATA", {0x00, 0x3A, 0x3D, 0xFF}}, {"NUM", IntToDecimalBytes(-12)},
+    TFrameParams params{{"DATA", {0x00, 0x3A, 0x3D, 0xFF}},
+                        {"NUM", IntToDecimalBytes(-12)},
                         {"STATUS", B("0002/0003")}};
     TFrameAnswer answer;
     ASSERT_EQ(ParseTFrameResponse(BuildTFrame(params, "WSETF"), answer), TFRAME_OK);

@@ -47,16 +47,16 @@ struct BaseUnitOptions {
 };
 
 class BaseUnit : public TFrameUnit {
-public:
+  public:
     explicit BaseUnit(const BaseUnitOptions& options = {});
     ~BaseUnit() override;
 
     int comNumber() const { return device_->comNumber(); }
     const std::string& devicePath() const { return device_->devicePath(); }
 
-private:
+  private:
     class PtyLine : public Line {
-    public:
+      public:
         explicit PtyLine(BaseUnit& unit) : unit_(unit) {}
         bool write(std::span<const std::uint8_t> bytes) override;
         bool pause(std::chrono::milliseconds duration) override;
@@ -64,7 +64,7 @@ private:
         void cut() override {}  // a pseudo-terminal cannot be cut; the host sees a short reply
         std::string label() const override;
 
-    private:
+      private:
         BaseUnit& unit_;
     };
 

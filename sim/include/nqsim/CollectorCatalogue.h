@@ -59,9 +59,9 @@ struct CollectorLoggerState {
     std::array<std::uint8_t, 64> header{};  // the older loggers' 64-byte header
     std::vector<std::uint8_t> records;      // what their download serves
     bool recording = false;
-    bool eventBlocks = false;               // 0x41 answers in the two-stage event form
-    std::optional<std::size_t> lastBlock;   // of the download under way
-    std::size_t downloadCount = 0;          // its bytes
+    bool eventBlocks = false;              // 0x41 answers in the two-stage event form
+    std::optional<std::size_t> lastBlock;  // of the download under way
+    std::size_t downloadCount = 0;         // its bytes
     std::vector<std::uint8_t> current{0x34, 0x12};
     std::vector<std::uint8_t> machineCode{0x78, 0x04, 0x12, 0x01, 0x03, 0x00};
     std::string machineName = "KVX844DC";
@@ -87,13 +87,13 @@ struct CollectorLoggerState {
     std::map<std::uint8_t, std::array<std::uint8_t, 8>> groups;
     std::vector<CollectorUnitEntry> units;
     std::vector<std::uint8_t> channels = std::vector<std::uint8_t>(15, 0);
-    std::vector<std::uint8_t> clock;             // the last 0x69 request's data
+    std::vector<std::uint8_t> clock;  // the last 0x69 request's data
     std::array<std::uint8_t, 3> monitorState{};
     std::array<std::uint8_t, 2> monitorOut{};
     std::vector<std::array<std::uint8_t, 32>> monitorReadings;  // two per channel pair
     std::uint8_t checkMode = 0;
     std::uint8_t power = 0;
-    std::chrono::milliseconds eraseTime{0};      // before the delete-all answers
+    std::chrono::milliseconds eraseTime{0};  // before the delete-all answers
 
     // Two groups of two units, readings of two channel pairs, a 128-byte recording.
     static CollectorLoggerState Sample();

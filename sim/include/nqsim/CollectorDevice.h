@@ -103,13 +103,13 @@ struct CollectorState {
 
 // How a reply goes out. A queued fault applies once, to the first reply it matches.
 struct CollectorFault {
-    std::optional<std::uint8_t> forCommand{};  // only a reply to this command
-    bool silent = false;                       // no reply at all
-    std::chrono::milliseconds delay{0};        // before the first byte
-    int sumDelta = 0;                          // added to the sum
-    std::optional<std::size_t> cutAfter{};     // only the first so many bytes go out
-    std::optional<std::uint8_t> start{};       // in place of the start byte 0x01
-    std::optional<std::uint8_t> status{};      // in place of the status byte
+    std::optional<std::uint8_t> forCommand{};    // only a reply to this command
+    bool silent = false;                         // no reply at all
+    std::chrono::milliseconds delay{0};          // before the first byte
+    int sumDelta = 0;                            // added to the sum
+    std::optional<std::size_t> cutAfter{};       // only the first so many bytes go out
+    std::optional<std::uint8_t> start{};         // in place of the start byte 0x01
+    std::optional<std::uint8_t> status{};        // in place of the status byte
     std::optional<std::uint16_t> lengthField{};  // in place of the true data length
 };
 
@@ -120,7 +120,7 @@ struct CollectorRequest {
 };
 
 class CollectorDevice {
-public:
+  public:
     explicit CollectorDevice(const CollectorOptions& options = {});
     ~CollectorDevice();
     CollectorDevice(const CollectorDevice&) = delete;
@@ -155,7 +155,7 @@ public:
     std::size_t wakeUps() const;
     std::size_t breaks() const;
 
-private:
+  private:
     // Responder thread: the bytes the T-frame side does not own; returns how many it took.
     std::size_t takeBytes(std::span<const std::uint8_t> bytes, PtyDevice& line);
     void answer(const std::vector<std::uint8_t>& frame, PtyDevice& line);

@@ -14,7 +14,7 @@
 namespace nqsim {
 
 class CollectorProcess {
-public:
+  public:
     // program: the nqsim executable; options: what follows "collector" on its command line.
     CollectorProcess(const std::string& program, const std::vector<std::string>& options,
                      std::chrono::milliseconds startTimeout = std::chrono::seconds(10));
@@ -28,7 +28,7 @@ public:
     // Asks the program to stop (SIGTERM) and waits: its wait status.
     int stop();
 
-private:
+  private:
     void end();  // kills a program still running and closes its output
     std::string line(std::chrono::steady_clock::time_point deadline);
 

@@ -81,10 +81,10 @@ struct LoggerTableLayout {
     static constexpr std::size_t kChannelTypes = 50;
     static constexpr std::size_t kRecordedBytes = 58;  // in a download's header
     static constexpr std::size_t kModelCode = 62;
-    static constexpr std::size_t kOptionByte = 37;        // KVX-835
-    static constexpr std::size_t kChannelTags = 64;       // LK-32Ui: four of 16 bytes
-    static constexpr std::size_t kNameSecondHalf = 128;   // LK-32Ui: name characters 16..31
-    static constexpr std::size_t kNameFirstHalf = 146;    // LK-32Ui: name characters 0..15
+    static constexpr std::size_t kOptionByte = 37;       // KVX-835
+    static constexpr std::size_t kChannelTags = 64;      // LK-32Ui: four of 16 bytes
+    static constexpr std::size_t kNameSecondHalf = 128;  // LK-32Ui: name characters 16..31
+    static constexpr std::size_t kNameFirstHalf = 146;   // LK-32Ui: name characters 0..15
     static constexpr std::size_t kGroup = 128;
     static constexpr std::size_t kName = 136;
     static constexpr std::size_t kUnitNumber = 144;
@@ -149,7 +149,8 @@ class LoggerDevice {
     // code from the options, 100 records of sample data.
     static LoggerState initialState(const LoggerOptions& options);
     // Records laid out as the logger keeps them: per record one little-endian i16 a channel.
-    static std::vector<std::uint8_t> packRecords(const std::vector<std::vector<std::int16_t>>& records);
+    static std::vector<std::uint8_t> packRecords(
+        const std::vector<std::vector<std::int16_t>>& records);
 
     std::uint32_t serial() const { return options_.serial; }
     LoggerModel model() const { return options_.model; }

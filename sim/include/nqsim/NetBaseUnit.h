@@ -18,8 +18,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +39,10 @@ struct NetBaseUnitOptions {
 
 // How the unit behaves in the login exchange of the connections that come after setLogin.
 struct Login {
-    std::string prompt = "login:";              // empty: no prompt at all
-    std::chrono::milliseconds promptDelay{0};   // after the connect, before the prompt
-    bool refuse = false;                        // refuse the right password too
-    std::optional<std::string> answer{};        // sent in place of "OK" or "NG"
+    std::string prompt = "login:";             // empty: no prompt at all
+    std::chrono::milliseconds promptDelay{0};  // after the connect, before the prompt
+    bool refuse = false;                       // refuse the right password too
+    std::optional<std::string> answer{};       // sent in place of "OK" or "NG"
     // Close the connection as soon as the password has come, without an answer.
     bool hangUpAtPassword = false;
 };
@@ -53,7 +53,7 @@ struct LoginAttempt {
 };
 
 class NetBaseUnit : public TFrameUnit {
-public:
+  public:
     // Listens at once. Throws std::system_error when no socket can be had.
     explicit NetBaseUnit(const NetBaseUnitOptions& options = {});
     // Stops listening, cuts every connection and joins their threads.
@@ -77,7 +77,7 @@ public:
     std::vector<LoginAttempt> loginAttempts() const;
     bool waitForLoginAttempts(std::size_t count, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     class Connection;
 
     void acceptLoop();

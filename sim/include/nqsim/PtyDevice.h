@@ -36,7 +36,7 @@ struct PortOptions {
 };
 
 class PtyDevice {
-public:
+  public:
     // Called on the responder thread with every chunk the host wrote.
     using Handler = std::function<void(std::span<const std::uint8_t>)>;
     // Called on the responder thread when nothing arrived for one idle interval.
@@ -68,7 +68,7 @@ public:
     bool pause(std::chrono::milliseconds duration);
     bool stopping() const { return stopping_.load(); }
 
-private:
+  private:
     void run(Handler onBytes, IdleHandler onIdle, std::chrono::milliseconds idleInterval);
     bool waitFor(short events, std::chrono::milliseconds timeout, bool& ready);
 

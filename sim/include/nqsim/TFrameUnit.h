@@ -31,8 +31,8 @@ TFrameBytes Text(const std::string& s);
 
 // What a reply says.
 struct Reply {
-    std::string name{};   // empty: the request's command name
-    TFrameParams params{};  // STATUS included when the reply should carry one
+    std::string name{};                    // empty: the request's command name
+    TFrameParams params{};                 // STATUS included when the reply should carry one
     std::uint8_t sizeCode = kTFrameSize2;  // '1', '2', '4', 'E' or any byte for a broken header
     // When set, these bytes go out as they stand in place of a frame built from the above.
     std::optional<TFrameBytes> raw{};
@@ -47,12 +47,12 @@ struct Fault {
     // Only the first so many bytes go out. A network unit then cuts the line: it closes the
     // connection (0: closes it without a byte). A pseudo-terminal line stays as it is.
     std::optional<std::size_t> cutAfter{};
-    std::optional<Reply> reply{};          // this content in place of the command's reply
+    std::optional<Reply> reply{};  // this content in place of the command's reply
 };
 
 struct Request {
-    TFrameBytes frame;   // as received
-    std::string name;    // empty when the frame could not be parsed
+    TFrameBytes frame;  // as received
+    std::string name;   // empty when the frame could not be parsed
     TFrameParams params;
     int parseResult = 0;  // of ParseTFrameResponse: 0 or 4 for a well-formed request
 };
@@ -64,7 +64,7 @@ TFrameBytes EncodeTFrame(std::uint8_t sizeCode, std::span<const std::uint8_t> pa
                          int checksumDelta = 0);
 
 class TFrameUnit {
-public:
+  public:
     TFrameUnit(std::uint32_t serial, TFrameParams unitInfo);
     virtual ~TFrameUnit() = default;
     TFrameUnit(const TFrameUnit&) = delete;
@@ -97,10 +97,10 @@ public:
     std::size_t repliesDone() const;
     bool waitForRepliesDone(std::size_t count, std::chrono::milliseconds timeout) const;
 
-protected:
+  protected:
     // The line of one host: a pseudo-terminal, or one TCP connection.
     class Line {
-    public:
+      public:
         virtual ~Line() = default;
         // Writes every byte; false when the unit stops or the line failed.
         virtual bool write(std::span<const std::uint8_t> bytes) = 0;
@@ -128,7 +128,7 @@ protected:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
 
-private:
+  private:
     void extractFrames(Reader& reader, Line& line);
     void answer(const Request& request, Line& line);
     void send(const TFrameBytes& frame, const Fault& fault, Line& line);

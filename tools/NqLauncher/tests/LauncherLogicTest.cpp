@@ -241,7 +241,8 @@ TEST_F(LaunchTargets, ReportsWhetherTheDesktopTookIt) {
 TEST(LaunchMessages, OnlyAHelpBookThatDidNotOpenIsToldNamingTheBook) {
     LaunchItem book;
     book.target = "/opt/nq/Driver.chm";
-    EXPECT_EQ(UnopenedHelpBookMessage(book, false), L"ヘルプファイル <Driver.chm> が起動できません。");
+    EXPECT_EQ(UnopenedHelpBookMessage(book, false),
+              L"ヘルプファイル <Driver.chm> が起動できません。");
     EXPECT_EQ(UnopenedHelpBookMessage(book, true), L"");
     LaunchItem program;
     program.target = "/opt/nq/HubCfgTool";

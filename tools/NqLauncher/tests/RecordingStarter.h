@@ -1,7 +1,7 @@
 #pragma once
 // A launch starter that notes what the launcher asked of the desktop, one line per call
-// ("start <program> [arg]...", "open <target>", "help <file>", "tell <message>"), and then passes the call on to
-// `next` when one is set, else answers with `succeed`.
+// ("start <program> [arg]...", "open <target>", "help <file>", "tell <message>"), and then passes
+// the call on to `next` when one is set, else answers with `succeed`.
 #include <string>
 #include <vector>
 

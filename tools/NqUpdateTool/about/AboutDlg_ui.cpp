@@ -16,10 +16,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const UpdateControlValues& values)
     auto* notice = new wxStaticText(this, wxID_ANY, L"Copyright (C) NORVAQ CORPORATION");
     auto* description = new wxStaticText(this, IDC_DESCRIPTION, wxString());
     // The toolkit's own wrapping breaks at blanks only, and the Japanese lines have none.
-    description->SetLabel(WrapByWidth(AboutBoxText(values), FromDIP(kTextWidth),
-                                      [description](const std::wstring& piece) {
-                                          return description->GetTextExtent(piece).x;
-                                      }));
+    description->SetLabel(WrapByWidth(
+        AboutBoxText(values), FromDIP(kTextWidth),
+        [description](const std::wstring& piece) { return description->GetTextExtent(piece).x; }));
     auto* ok = new wxButton(this, wxID_OK, L"OK");
     ok->SetDefault();
 

@@ -11,7 +11,8 @@ bool IsLatin(wchar_t c) {
 // Neither may begin a line: closing brackets, commas, full stops, small kana and the long mark.
 bool ClosesLine(wchar_t c) {
     static const std::wstring closing =
-        L")]}、。，．）］｝」』】〕〉》・：；？！ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.:;?!%";
+        L")]}、。，．）］｝」』】〕〉》・：；？！ーぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.:;"
+        L"?!%";
     return closing.find(c) != std::wstring::npos;
 }
 

@@ -34,8 +34,7 @@ TEST(WrapByWidth, BreaksWhereJapaneseAndLatinTextMay) {
         {L"1. KVX-844DC 起動時", 12, L"1. KVX-844DC\n起動時"},
         {L"", 5, L""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(WrapByWidth(c.text, c.width, Units), c.wrapped) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(WrapByWidth(c.text, c.width, Units), c.wrapped) << c.text;
 }
 
 TEST(WrapByWidth, NoLineIsWiderThanTheWidthUnlessOneCharacterIs) {

@@ -16,7 +16,7 @@ const Guid kClsid = guid("{5D1C7A10-0C55-4E0B-8F31-2B8E40A1C101}");
 const Guid kIid = guid("{5D1C7A10-0C55-4E0B-8F31-2B8E40A1C102}");
 
 class Echo : public Object, public Dispatch, public Control {
-public:
+  public:
     void* queryInterface(const Guid& iid) noexcept override {
         if (iid == IID_IDispatch) return static_cast<Dispatch*>(this);
         if (iid == IID_IControl) return static_cast<Control*>(this);
@@ -31,7 +31,7 @@ public:
     }
     void setSite(ControlSite* site) noexcept override { site_ = site; }
 
-private:
+  private:
     static const DispatchTable<Echo>& table() {
         static const DispatchTable<Echo> t = [] {
             DispatchTable<Echo> d;
@@ -84,7 +84,9 @@ NQ_EXTERN_C NQ_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* i
     static const ServedClass served[] = {{kClsid, &factory}};
     return getClassObject(clsid, iid, out, served);
 }
-NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }
+NQ_EXTERN_C NQ_EXPORT HRESULT DllCanUnloadNow() {
+    return S_FALSE;
+}
 NQ_EXTERN_C NQ_EXPORT HRESULT DllRegisterServer() {
     auto c = echoClass();
     return registerServer(reinterpret_cast<const void*>(&DllRegisterServer), typeLib(), {&c, 1});

@@ -47,7 +47,7 @@ std::string realPath(const char* p) {
 }
 
 class RecordingSite : public ControlSite {
-public:
+  public:
     Variant ambient(DispId id) override {
         return id == DISPID_AMBIENT_BACKCOLOR ? Variant::color(0x00C0FFEE) : Variant();
     }
@@ -58,7 +58,7 @@ public:
 };
 
 class ComLayer : public ::testing::Test {
-protected:
+  protected:
     nq::testing::ProgramResult regsvr(std::vector<std::string> args) {
         args.insert(args.begin(), NQREGSVR_PROGRAM);
         return nq::testing::runProgram(args);
@@ -76,12 +76,14 @@ TEST_F(ComLayer, RegistersCreatesDrivesAndUnregistersToTheStoreItFound) {
     auto r = regsvr({NQ_TEST_SERVER});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_THAT(r.out, ::testing::HasSubstr("DllRegisterServer"));
-    auto server = Key::open(Hive::ClassesRoot, std::string("CLSID\\") + kClsid + "\\InprocServer32");
+    auto server =
+        Key::open(Hive::ClassesRoot, std::string("CLSID\\") + kClsid + "\\InprocServer32");
     ASSERT_TRUE(server);
     EXPECT_EQ(server->getString(""), realPath(NQ_TEST_SERVER));
     EXPECT_EQ(server->getString("ThreadingModel"), "Apartment");
     EXPECT_EQ(Key::open(Hive::ClassesRoot, "NqTest.Echo.1\\CLSID")->getString(""), kClsid);
-    EXPECT_TRUE(Key::exists(Hive::ClassesRoot, std::string("TypeLib\\") + kLibId + "\\1.0\\0\\win32"));
+    EXPECT_TRUE(
+        Key::exists(Hive::ClassesRoot, std::string("TypeLib\\") + kLibId + "\\1.0\\0\\win32"));
 
     for (const char* name : {"NqTest.Echo.1", kClsid}) {
         SCOPED_TRACE(name);
@@ -124,12 +126,28 @@ TEST_F(ComLayer, DispatchCoercesArgumentsAndReportsBadCalls) {
     };
     const Case cases[] = {
         {"double rounds to I2", 1, Invoke::Method, {Variant(2.5), Variant(1.0)}, S_OK},
-        {"I2 overflow", 1, Invoke::Method, {Variant(std::int32_t(70000)), Variant(1)}, DISP_E_OVERFLOW},
-        {"string for a number", 1, Invoke::Method, {Variant(L"1"), Variant(1)}, DISP_E_TYPEMISMATCH},
+        {"I2 overflow",
+         1,
+         Invoke::Method,
+         {Variant(std::int32_t(70000)), Variant(1)},
+         DISP_E_OVERFLOW},
+        {"string for a number",
+         1,
+         Invoke::Method,
+         {Variant(L"1"), Variant(1)},
+         DISP_E_TYPEMISMATCH},
         {"too few", 1, Invoke::Method, {Variant(1)}, DISP_E_BADPARAMCOUNT},
         {"unknown id", 99, Invoke::Method, {}, DISP_E_MEMBERNOTFOUND},
-        {"put on a method", 1, Invoke::PropertyPut, {Variant(1), Variant(1)}, DISP_E_MEMBERNOTFOUND},
-        {"putref on a value property", 2, Invoke::PropertyPutRef, {Variant(L"x")}, DISP_E_MEMBERNOTFOUND},
+        {"put on a method",
+         1,
+         Invoke::PropertyPut,
+         {Variant(1), Variant(1)},
+         DISP_E_MEMBERNOTFOUND},
+        {"putref on a value property",
+         2,
+         Invoke::PropertyPutRef,
+         {Variant(L"x")},
+         DISP_E_MEMBERNOTFOUND},
         {"member's own code", 4, Invoke::Method, {}, CTL_E_OUTOFMEMORY},
     };
     for (const auto& c : cases) {
@@ -171,8 +189,9 @@ TEST_F(ComLayer, RegistrationFailuresGiveTheirOwnCodes) {
         nq::reg::closeStore();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(store.path().c_str(), &db), SQLITE_OK);
-        std::string sql = std::string("CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.name = '") +
-                          c.refusedKey + "' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+        std::string sql =
+            std::string("CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.name = '") +
+            c.refusedKey + "' BEGIN SELECT RAISE(ABORT, 'refused'); END;";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         auto r = regsvr({NQ_TEST_SERVER});
@@ -203,7 +222,8 @@ TEST_F(ComLayer, ALibraryThatIsMissingOrNoComponentFailsWithoutACrash) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Key::create(Hive::ClassesRoot, "CLSID\\" + other + "\\InprocServer32").setString("", c.path);
+        Key::create(Hive::ClassesRoot, "CLSID\\" + other + "\\InprocServer32")
+            .setString("", c.path);
         std::shared_ptr<Object> obj;
         EXPECT_EQ(createInstance(std::string_view(other), &obj), c.want);
         EXPECT_FALSE(obj);

@@ -46,19 +46,19 @@ enum Dispid : nq::com::DispId {
     kSetmPenStyle,
     kSetRecIntvlMode,
     kSetbLinedt,
-    kGetSBYScrl,  // R8
-    kGetyRate,    // I4
-    kGetSBXScrl,  // R8
-    kGetxRate,    // I4
-    kGetaBtnFlag,   // I2
-    kGetGraDrgFlag, // I2
-    kGetaLinedt,    // I4
-    kGettimeSpan,   // R8
-    kGetSaveStTime, // I4
-    kGetSaveStDtCount,  // I4
-    kGetSaveAllDtCount, // I4
-    kGetbLinedt,        // I4
-    kGetbBtnFlag,       // I2
+    kGetSBYScrl,         // R8
+    kGetyRate,           // I4
+    kGetSBXScrl,         // R8
+    kGetxRate,           // I4
+    kGetaBtnFlag,        // I2
+    kGetGraDrgFlag,      // I2
+    kGetaLinedt,         // I4
+    kGettimeSpan,        // R8
+    kGetSaveStTime,      // I4
+    kGetSaveStDtCount,   // I4
+    kGetSaveAllDtCount,  // I4
+    kGetbLinedt,         // I4
+    kGetbBtnFlag,        // I2
     kSetOpenMthd,
     kGetGraRangeU,    // R8
     kGetGraRangeL,    // R8

@@ -42,7 +42,7 @@ inline constexpr nq::com::DispId kEventSwap = 1;
 // The same calls, typed. Each returns the call's HRESULT (the getters return the value and
 // leave the code in *hr when given). CTL_E_OUTOFMEMORY is the only failure the control reports.
 class Client {
-public:
+  public:
     explicit Client(nq::com::Dispatch* d) : d_(d) {}
     using HRESULT = nq::com::HRESULT;
     using V = nq::com::Variant;
@@ -80,7 +80,7 @@ public:
         return put(kItemForeColor, column, row, V::color(colour));
     }
 
-private:
+  private:
     HRESULT call(nq::com::DispId id, std::initializer_list<V> args) {
         return d_->invoke(id, nq::com::Invoke::Method, {args.begin(), args.size()}, nullptr);
     }

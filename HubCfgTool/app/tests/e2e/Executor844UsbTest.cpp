@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppStuff.h"
-#include "app/ExecResultText.h"
 #include "Executor844.h"
 #include "ExecutorTestCommands.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "TextHelpers.h"
+#include "app/AppStuff.h"
+#include "app/ExecResultText.h"
 #include "nq/pump.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A fixture for newer-layer tasks against the listed simulated base unit: one executor over the
 // real link library, and a task runner that judges each command as the settings utility does.
-#include "app/AppStuff.h"
 #include "Executor844.h"
 #include "SimBaseUnitTest.h"
+#include "app/AppStuff.h"
 
 class RelayUsbTest : public SimBaseUnitTest {
   protected:

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

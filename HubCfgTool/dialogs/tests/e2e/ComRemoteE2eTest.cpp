@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStartup.h"
-#include "dialogs/ComRemote.h"
 #include "NqCryptFunc/NqCryptFunc.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
+#include "dialogs/ComRemote.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/bytes.h"
@@ -27,6 +26,7 @@
 #include "nqsim/VerifiedRemote.h"
 #include "nqsim/WaitsRemoteUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "NqKVX844Comm/NqKVX844Comm.h"
 #include "app/AppStartup.h"
 #include "dialogs/DlgRemoteKVX848.h"
-#include "NqKVX844Comm/NqKVX844Comm.h"
-#include "params/PrmBaseRegInfo.h"
-#include "dialogs/tests/RemoteSettingsTestKit.h"
 #include "dialogs/UnitConnection.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
@@ -21,6 +20,7 @@
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
 #include "nqsim/WirelessRelay.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <map>
 #include <optional>
 
-#include "dialogs/DlgPreregisterKVX848B.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
 #include "SerialNumber/SerialNumber.h"
+#include "dialogs/DlgPreregisterKVX848B.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/WirelessRelay.h"

@@ -10,9 +10,9 @@
 #include <atomic>
 
 #include "dialogs/WaitUnitDlg_ui.h"
-#include "nq/uitest/WindowTextsFit.h"
 #include "nq/ui/app.h"
 #include "nq/ui/testing.h"
+#include "nq/uitest/WindowTextsFit.h"
 
 namespace {
 

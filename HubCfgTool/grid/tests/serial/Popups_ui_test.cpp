@@ -10,9 +10,9 @@
 #include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
-#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -35,7 +35,7 @@ namespace {
 const auto* const env = nq::ui::testing::addWxApplication("HubCfgGrid_popup_tests");
 
 class PopupDialog : public DlgPropertyCommon {
-public:
+  public:
     using DlgPropertyCommon::DlgPropertyCommon;
     PGPScaleExpr* scale = nullptr;
     PGPKVX832Display* display = nullptr;
@@ -43,7 +43,7 @@ public:
     PGPChValue* limit = nullptr;
     int applied = 0, changes = 0;
 
-protected:
+  protected:
     bool AddProperties() override {
         scale = NewPGPScaleExpr(2729, 2733);
         scale->inputUnit = L"V";
@@ -77,7 +77,7 @@ protected:
 // Steps run from the event loop (also the popup's own), each once its condition holds; the
 // whole script has a deadline.
 class Script {
-public:
+  public:
     using Step = std::pair<std::function<bool()>, std::function<void()>>;
     explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
@@ -95,7 +95,7 @@ public:
         return next_ == steps_.size();
     }
 
-private:
+  private:
     void Tick() {
         if (next_ >= steps_.size() || busy_) return;
         if (std::chrono::steady_clock::now() > deadline_) {
@@ -122,7 +122,9 @@ void ClickAt(const wxPoint& screen) {
     sim.MouseClick();
 }
 
-void ClickOn(wxWindow* w) { ClickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2); }
+void ClickOn(wxWindow* w) {
+    ClickAt(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+}
 
 bool PopupShown(int templateId) {
     DlgPopupMenu* p = DlgPopupMenu::OpenPopup();
@@ -136,7 +138,7 @@ T* InPopup(int id) {
 }
 
 class PopupGui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dlg_ = new PopupDialog(nullptr, profile_, L"DlgPopupTest");
         ASSERT_TRUE(dlg_->Start());

@@ -7,23 +7,23 @@
 #include <memory>
 #include <vector>
 
-#include "app/AppStartup.h"
-#include "grid/ClockItems.h"
-#include "grid/ChoiceItems.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "grid/PUPGPNumber.h"
-#include "grid/PUPGPString.h"
-#include "pages/PageBaseUnit844DC.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
 #include "app/SheetSettings.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
+#include "grid/ChoiceItems.h"
+#include "grid/ClockItems.h"
+#include "grid/PUPGPNumber.h"
+#include "grid/PUPGPString.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
+#include "pages/PageBaseUnit844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ class PageBaseUnitE2e : public WaitsE2e {
   protected:
     PageBaseUnitE2e()
         : unit_({.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR}),
-          params_(unit_, {.groups = {{"UINF", Params({{"FWV", "2.01"}, {"RFV", "1.10"},
-                                                      {"UNITS", "1"}})}},
-                          .registration = EmptyRegistration(),
-                          .battery = 4}) {
+          params_(unit_,
+                  {.groups = {{"UINF", Params({{"FWV", "2.01"}, {"RFV", "1.10"}, {"UNITS", "1"}})}},
+                   .registration = EmptyRegistration(),
+                   .battery = 4}) {
         ResetDataFolderCache();
         CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
         EXPECT_EQ(WaitForDataCollector(nullptr, kCollector, base_.get()), kCollector);
@@ -160,8 +160,8 @@ TEST(FormatDiff, HoursAndMinutesEastPositive) {
     const struct {
         int bias;
         const wchar_t* text;
-    } cases[] = {{-540, L"+0900"}, {300, L"-0500"}, {0, L"+0000"}, {-330, L"+0530"},
-                 {720, L"-1200"}, {-780, L"+1300"}};
+    } cases[] = {{-540, L"+0900"}, {300, L"-0500"}, {0, L"+0000"},
+                 {-330, L"+0530"}, {720, L"-1200"}, {-780, L"+1300"}};
     for (const auto& c : cases) EXPECT_EQ(FormatDiff(c.bias), c.text) << c.bias;
 }
 

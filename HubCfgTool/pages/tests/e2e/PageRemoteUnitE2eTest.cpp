@@ -8,12 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "app/AppStartup.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "pages/PageRemoteUnit844DC.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
 #include "app/SheetSettings.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
@@ -21,6 +18,9 @@
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "pages/PageRemoteUnit844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -8,24 +8,24 @@
 #include <memory>
 #include <optional>
 
-#include "app/AppStartup.h"
-#include "dialogs/DlgRepeater844DC.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "grid/PUPGPNumber.h"
-#include "pages/PageRepeater844DC.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SheetSettings.h"
-#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "dialogs/DlgRepeater844DC.h"
 #include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
+#include "grid/PUPGPNumber.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/RelayRepeaterUnit.h"
 #include "nqsim/WaitsRepeater.h"
 #include "nqsim/WirelessRelay.h"
+#include "pages/PageRepeater844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 
@@ -115,9 +115,10 @@ class PageRepeaterE2e : public WaitsE2e {
     }
     // The collector holding `registered`, read as the program reads it at start.
     void StartCollector(const PrmBase& registered) {
-        collector_.emplace(nqsim::BaseUnitOptions{.serial = kCollector,
-                                                  .productId = NQKVX844_PID_COLLECTOR});
-        params_.emplace(*collector_, nqsim::ParamUnitOptions{.registration = RegistrationOf(registered)});
+        collector_.emplace(
+            nqsim::BaseUnitOptions{.serial = kCollector, .productId = NQKVX844_PID_COLLECTOR});
+        params_.emplace(*collector_,
+                        nqsim::ParamUnitOptions{.registration = RegistrationOf(registered)});
         auto base = std::make_shared<PrmBase>();
         ASSERT_EQ(WaitForDataCollector(nullptr, kCollector, base.get()), kCollector);
         sheet_.SetPrmBase(base);
@@ -270,7 +271,8 @@ TEST_F(PageRepeaterE2e, ABluetoothRepeaterIsSetUpOverItsOwnLink) {
         if (r.name == "WRUST" || r.name == "WBLEP" || r.name == "WUINF") order.push_back(r.name);
     EXPECT_EQ(order, (std::vector<std::string>{"WRUST", "WBLEP", "WUINF", "WRUST"}));
     for (const auto& r : repeater.requests())
-        if (r.name == "WRUST" && r.params.count("ID")) EXPECT_EQ(r.params.at("MODE"), nqsim::Text("0"));
+        if (r.name == "WRUST" && r.params.count("ID"))
+            EXPECT_EQ(r.params.at("MODE"), nqsim::Text("0"));
 }
 
 }  // namespace

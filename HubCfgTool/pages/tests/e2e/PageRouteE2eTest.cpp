@@ -9,21 +9,21 @@
 #include <mutex>
 #include <thread>
 
-#include "pages/tests/RouteTestRecords.h"
-#include "app/AppStartup.h"
-#include "dialogs/DlgSignalTest.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "pages/PageRoute844DC.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/SettingsBackup.h"
 #include "app/SheetSettings.h"
+#include "dialogs/DlgSignalTest.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/codepage.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/WirelessRadio.h"
+#include "pages/PageRoute844DC.h"
+#include "pages/tests/RouteTestRecords.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

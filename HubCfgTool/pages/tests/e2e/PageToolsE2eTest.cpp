@@ -11,18 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/AppStartup.h"
-#include "dialogs/FuncBase.h"
-#include "dialogs/FuncSerialize.h"
 #include "NqCryptFunc/NqCryptFunc.h"
 #include "NqKVX832Com/NqKVX832Com.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "pages/PageTools844DC.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
-#include "app/SheetSettings.h"
 #include "TextHelpers.h"
+#include "app/AppStartup.h"
+#include "app/SheetSettings.h"
+#include "dialogs/FuncBase.h"
+#include "dialogs/FuncSerialize.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
 #include "nq/bytes.h"
 #include "nq/codepage.h"
@@ -31,6 +28,9 @@
 #include "nqsim/ParamUnit.h"
 #include "nqsim/RelayBluetoothUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "pages/PageTools844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 
@@ -234,7 +234,8 @@ TEST_F(PageToolsE2e, LoggersAreInitialisedAndStoppedOnTheirOwnCable) {
         std::uint32_t serial = 0;
         std::uint16_t model = 0;
         char group[8], name[8];
-        ASSERT_EQ(NqKVX832Com_GetConctMachInfo(kvx832.comNumber(), &serial, &model, group, name), 0);
+        ASSERT_EQ(NqKVX832Com_GetConctMachInfo(kvx832.comNumber(), &serial, &model, group, name),
+                  0);
     }
     kvx832.update([](nqsim::LoggerState& s) { s.recording = true; });
     FuncRecStop stop;
@@ -299,8 +300,8 @@ TEST_F(PageToolsE2e, TheBaseUnitIsResetAndReadBack) {
     EXPECT_EQ(base_->remoteUnits[0].groupName, L"2F");
     EXPECT_EQ(base_->ebsts ? base_->ebsts->params.count("BATT") : 0u, 1u);
     EXPECT_EQ(Texts().back(), L"成功");
-    EXPECT_TRUE(std::filesystem::exists(nq::codepage::wideToUtf8(GetSettingsFolder()) +
-                                        "/00521234.dat"));
+    EXPECT_TRUE(
+        std::filesystem::exists(nq::codepage::wideToUtf8(GetSettingsFolder()) + "/00521234.dat"));
     EXPECT_TRUE(view_.IsButtonEnabled(kToolsInitBaseUnit));
 
     // RDTIM failing: named, and RSETF and EBSTS still ran.
@@ -361,7 +362,8 @@ TEST_F(PageToolsE2e, RegistrationFilesRoundTripPlainAndScrambled) {
     MessagePresenterScope scope(answers);
     page_->OnSaveRegistration();
     ASSERT_EQ(answers->texts.size(), 2u);
-    EXPECT_EQ(answers->texts[0], nq::codepage::utf8ToWide(path) + L" は既に存在します。\n上書きしますか？");
+    EXPECT_EQ(answers->texts[0],
+              nq::codepage::utf8ToWide(path) + L" は既に存在します。\n上書きしますか？");
     EXPECT_EQ(answers->texts[1], L"成功");
     EXPECT_EQ(dialogs_->asked.at(0).title, L"登録情報をファイルに保存");
     EXPECT_EQ(dialogs_->asked.at(0).filter, L"登録ファイル (*.dat)\n*.dat\n");
@@ -375,7 +377,8 @@ TEST_F(PageToolsE2e, RegistrationFilesRoundTripPlainAndScrambled) {
     }
 
     // Plain and scrambled files both load back to the same lists.
-    ASSERT_EQ(NqCryptFunc_EnCode(File("new.dat").c_str(), File("scrambled.dat").c_str(), "", ""), 0);
+    ASSERT_EQ(NqCryptFunc_EnCode(File("new.dat").c_str(), File("scrambled.dat").c_str(), "", ""),
+              0);
     for (const char* name : {"new.dat", "scrambled.dat"}) {
         SCOPED_TRACE(name);
         FuncSerializePrmBase load;
@@ -426,7 +429,8 @@ TEST_F(PageToolsE2e, ASentFileCarriesThisCollectorsSerialAndBadFilesSendNothing)
     ASSERT_EQ(NqCryptFunc_EnCode(File("garbage.txt").c_str(), File("garbage.dat").c_str(), "", ""),
               0);
     const std::wstring unreadable =
-        L"\nファイルの内容を登録情報として読み取れませんでした。ファイルが壊れている可能性があります。";
+        L"\nファイルの内容を登録情報として読み取れませんでした。ファイルが壊れている可能性がありま"
+        L"す。";
     const struct {
         const char* file;
         int code;
@@ -434,7 +438,8 @@ TEST_F(PageToolsE2e, ASentFileCarriesThisCollectorsSerialAndBadFilesSendNothing)
     } refused[] = {
         {"cut.dat", 200, unreadable},
         {"keys.dat", 120,
-         L"\nファイルを復号できませんでした。このプログラムで保存した登録ファイルか確認して下さい。"},
+         L"\nファイルを復号できませんでした。このプログラムで保存した登録ファイルか確認して下さい"
+         L"。"},
         {"garbage.dat", 130, unreadable},
         {"none.dat", 100,
          L"\nファイルを開けませんでした。ファイルがあり、読み取りできることを確認して下さい。"},
@@ -443,8 +448,8 @@ TEST_F(PageToolsE2e, ASentFileCarriesThisCollectorsSerialAndBadFilesSendNothing)
         SCOPED_TRACE(c.file);
         dialogs_->answers = {nq::codepage::utf8ToWide(File(c.file))};
         page_->OnSendRegistration();
-        EXPECT_EQ(Texts().back(), L"エラーが発生しました。 ( code = " + std::to_wstring(c.code) +
-                                      L" )" + c.reason);
+        EXPECT_EQ(Texts().back(),
+                  L"エラーが発生しました。 ( code = " + std::to_wstring(c.code) + L" )" + c.reason);
     }
     EXPECT_TRUE(params.writes().empty());
 

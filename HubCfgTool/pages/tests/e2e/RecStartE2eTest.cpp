@@ -8,13 +8,10 @@
 #include <map>
 #include <memory>
 
-#include "app/AppStartup.h"
 #include "DateTimeFormat.h"
-#include "pages/DlgRecStart844DC.h"
 #include "NqKVX844Comm/NqKVX844Comm.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
+#include "app/AppStartup.h"
 #include "app/UiHelpers.h"
 #include "dialogs/WaitForDataCollector.h"
 #include "dialogs/tests/e2e/WaitsE2e.h"
@@ -24,6 +21,9 @@
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "pages/DlgRecStart844DC.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ class FakeRecStartView : public RecStartView {
     void SetRows(const std::vector<RecStartRow>& r) override { rows = r; }
     std::vector<int> CheckedRows() const override { return checked; }
     void SetResult(int row, const std::wstring& text) override {
-        if (row >= 0 && row < static_cast<int>(rows.size())) rows[static_cast<std::size_t>(row)].result = text;
+        if (row >= 0 && row < static_cast<int>(rows.size()))
+            rows[static_cast<std::size_t>(row)].result = text;
     }
     void EnableControl(int id, bool e) override { enabled[id] = e; }
     bool IsControlEnabled(int id) const override {
@@ -86,7 +87,8 @@ class RecStartE2e : public WaitsE2e {
         CreateFolderTree(nq::codepage::wideToUtf8(GetSettingsFolder()));
         PrmBase registered;
         for (int i = 1; i <= 3; ++i)
-            registered.AddRemoteUnit(Unit(MakeSerial(i == 2 ? '^' : '\\', false, static_cast<std::uint16_t>(i)), i));
+            registered.AddRemoteUnit(
+                Unit(MakeSerial(i == 2 ? '^' : '\\', false, static_cast<std::uint16_t>(i)), i));
         params_.emplace(unit_, nqsim::ParamUnitOptions{.registration = RegistrationOf(registered)});
         remote_.emplace(unit_, nqsim::VerifiedRemoteOptions{});
         EXPECT_EQ(WaitForDataCollector(nullptr, kCollector, base_.get()), kCollector);
@@ -118,8 +120,8 @@ class RecStartE2e : public WaitsE2e {
 };
 
 TEST(NextRecordingStart, TheNextWholeTenMinutes) {
-    EXPECT_EQ(NextRecordingStart(kNow), kNow + 400);          // 10:03:20 -> 10:10:00
-    EXPECT_EQ(NextRecordingStart(kNow + 400), kNow + 1000);   // 10:10:00 -> 10:20:00
+    EXPECT_EQ(NextRecordingStart(kNow), kNow + 400);         // 10:03:20 -> 10:10:00
+    EXPECT_EQ(NextRecordingStart(kNow + 400), kNow + 1000);  // 10:10:00 -> 10:20:00
     EXPECT_EQ(RecordingCapacity(MakeSerial('\\', false)), 16000);
     EXPECT_EQ(RecordingCapacity(MakeSerial('c', true)), 8000);
     EXPECT_EQ(RecordingCapacity(MakeSerial('M', false)), 0);
@@ -242,7 +244,8 @@ TEST_F(RecStartE2e, AUnitThatFailsIsShownAndTheCloseSaysSoEvenWhenTheLastWorked)
         if (queued) return;
         for (const auto& r : unit_.requests())
             if (IsStart(r)) {
-                unit_.queueFault({.reply = nqsim::Reply{.params = {{"STATUS", nqsim::Text("0004/0003")}}}});
+                unit_.queueFault(
+                    {.reply = nqsim::Reply{.params = {{"STATUS", nqsim::Text("0004/0003")}}}});
                 queued = true;
                 return;
             }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "CmdRunner.h"
-#include "params/PrmBase.h"
-#include "params/PrmBaseRegInfo.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/ParamUnit.h"
+#include "params/PrmBase.h"
+#include "params/PrmBaseRegInfo.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "CmdEWSTWValid.h"
 #include "CmdRunner.h"
-#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
 #include "nq/bytes.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/VerifiedRemote.h"
+#include "params/PrmRemoteBlock.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "CmdRunner.h"
-#include "params/PrmRemoteBlock.h"
 #include "SerialNumber/SerialNumber.h"
 #include "TextHelpers.h"
-#include "params/UnitDefaultCmds.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
 #include "nqsim/WirelessRelay.h"
+#include "params/PrmRemoteBlock.h"
+#include "params/UnitDefaultCmds.h"
 
 namespace {
 

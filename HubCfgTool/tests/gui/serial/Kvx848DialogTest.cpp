@@ -18,22 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "NqKVX844Comm/NqKVX844Comm.h"
+#include "SerialNumber/SerialNumber.h"
 #include "app/AppStartup.h"
 #include "dialogs/CreateRemoteUnitDialog.h"
-#include "grid/DlgPopupMenu_ui.h"
 #include "dialogs/DlgRemoteKVX848.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
-#include "NqKVX844Comm/NqKVX844Comm.h"
+#include "dialogs/WaitForDataCollector.h"
+#include "dialogs/tests/WaitUnitTestHost.h"
+#include "grid/DlgPopupMenu_ui.h"
 #include "grid/PUGridProperty_ui.h"
 #include "grid/PUPropertyGridCtrl_ui.h"
-#include "params/PrmBaseRegInfo.h"
-#include "SerialNumber/SerialNumber.h"
-#include "dialogs/WaitForDataCollector.h"
-#include "tests/gui/serial/UnitDialogWalk.h"
-#include "dialogs/tests/WaitUnitTestHost.h"
-#include "tests/gui/UserWalk.h"
-#include "tests/gui/ProgramFolders.h"
-#include "tests/gui/WxTestApp.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
 #include "nqsim/BaseUnit.h"
@@ -41,6 +36,11 @@
 #include "nqsim/ParamUnit.h"
 #include "nqsim/VerifiedRemote.h"
 #include "nqsim/WirelessRelay.h"
+#include "params/PrmBaseRegInfo.h"
+#include "tests/gui/ProgramFolders.h"
+#include "tests/gui/UserWalk.h"
+#include "tests/gui/WxTestApp.h"
+#include "tests/gui/serial/UnitDialogWalk.h"
 
 namespace {
 
@@ -105,70 +105,72 @@ TEST(Kvx848Dialog, AVoltageModulesRangeAndScaleExpressionChangeOnTheUnit) {
     dialog->mode = DlgRemoteSettings::kProperties;
 
     std::wstring title;
-    Walk walk({
-        // The dialog is up: "mV" chosen in the range's drop-down.
-        {[] { return OpenUnitDialog() && OpenUnitDialog()->IsShownOnScreen(); },
-         [&] {
-             DlgRemoteSettingsWnd* d = OpenUnitDialog();
-             d->Raise();
-             title = d->GetLabel().ToStdWstring();
-             PUPropertyGridCtrl* grid = d->Grid();
-             PUGridProperty* range = grid->PropertyOf(ItemOf(d, 2789));
-             ASSERT_TRUE(range);
-             ASSERT_TRUE(grid->SelectProperty(range, true));
-             wxTheApp->Yield(true);
-             auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
-             ASSERT_TRUE(combo);
-             combo->SetSelection(combo->FindString(L"mV"));
-             wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
-             chosen.SetEventObject(combo);
-             chosen.SetInt(combo->GetSelection());
-             combo->GetEventHandler()->ProcessEvent(chosen);
-         }},
-        // The scale expression's button opens its popup.
-        {[] {
-             DlgRemoteSettingsWnd* d = OpenUnitDialog();
-             return d && ItemOf(d, 2789)->GetValue().AsInt() == 1;
-         },
-         [] {
-             DlgRemoteSettingsWnd* d = OpenUnitDialog();
-             PUPropertyGridCtrl* grid = d->Grid();
-             ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, 2729)), true));
-             wxTheApp->Yield(true);
-             wxWindow* button = grid->GetEditorControlSecondary();
-             ASSERT_TRUE(button);
-             Press(button);
-         }},
-        {[] { return PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope) != nullptr; },
-         [] { Press(PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope)); }},
-        {[] {
-             auto* slope = PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope);
-             return slope && slope->GetValue();
-         },
-         [] {
-             PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kA)->SetValue("2");
-             PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kB)->SetValue("1");
-             PopupControl<wxTextCtrl>(550)->SetValue("kPa");
-         }},
-        {[] {
-             auto* ok = PopupControl<wxButton>(wxID_OK);
-             return ok && ok->IsEnabled();
-         },
-         [] { Press(PopupControl<wxButton>(wxID_OK)); }},
-        // Back in the dialog with the new expression: apply.
-        {[] {
-             DlgRemoteSettingsWnd* d = OpenUnitDialog();
-             if (!d || DlgPopupMenu::OpenPopup()) return false;
-             auto* scale = dynamic_cast<PGPScaleExpr*>(ItemOf(d, 2729));
-             return scale && scale->GetScaleExpr().unit == L"kPa";
-         },
-         [] {
-             DlgRemoteSettingsWnd* d = OpenUnitDialog();
-             wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
-             click.SetEventObject(d->ApplyButton());
-             wxPostEvent(d, click);
-         }},
-    }, CloseUnitDialogAndPopup);
+    Walk walk(
+        {
+            // The dialog is up: "mV" chosen in the range's drop-down.
+            {[] { return OpenUnitDialog() && OpenUnitDialog()->IsShownOnScreen(); },
+             [&] {
+                 DlgRemoteSettingsWnd* d = OpenUnitDialog();
+                 d->Raise();
+                 title = d->GetLabel().ToStdWstring();
+                 PUPropertyGridCtrl* grid = d->Grid();
+                 PUGridProperty* range = grid->PropertyOf(ItemOf(d, 2789));
+                 ASSERT_TRUE(range);
+                 ASSERT_TRUE(grid->SelectProperty(range, true));
+                 wxTheApp->Yield(true);
+                 auto* combo = dynamic_cast<wxOwnerDrawnComboBox*>(grid->GetEditorControl());
+                 ASSERT_TRUE(combo);
+                 combo->SetSelection(combo->FindString(L"mV"));
+                 wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+                 chosen.SetEventObject(combo);
+                 chosen.SetInt(combo->GetSelection());
+                 combo->GetEventHandler()->ProcessEvent(chosen);
+             }},
+            // The scale expression's button opens its popup.
+            {[] {
+                 DlgRemoteSettingsWnd* d = OpenUnitDialog();
+                 return d && ItemOf(d, 2789)->GetValue().AsInt() == 1;
+             },
+             [] {
+                 DlgRemoteSettingsWnd* d = OpenUnitDialog();
+                 PUPropertyGridCtrl* grid = d->Grid();
+                 ASSERT_TRUE(grid->SelectProperty(grid->PropertyOf(ItemOf(d, 2729)), true));
+                 wxTheApp->Yield(true);
+                 wxWindow* button = grid->GetEditorControlSecondary();
+                 ASSERT_TRUE(button);
+                 Press(button);
+             }},
+            {[] { return PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope) != nullptr; },
+             [] { Press(PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope)); }},
+            {[] {
+                 auto* slope = PopupControl<wxRadioButton>(DlgPopupScaleExprLogic::kSlope);
+                 return slope && slope->GetValue();
+             },
+             [] {
+                 PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kA)->SetValue("2");
+                 PopupControl<wxTextCtrl>(DlgPopupScaleExprLogic::kB)->SetValue("1");
+                 PopupControl<wxTextCtrl>(550)->SetValue("kPa");
+             }},
+            {[] {
+                 auto* ok = PopupControl<wxButton>(wxID_OK);
+                 return ok && ok->IsEnabled();
+             },
+             [] { Press(PopupControl<wxButton>(wxID_OK)); }},
+            // Back in the dialog with the new expression: apply.
+            {[] {
+                 DlgRemoteSettingsWnd* d = OpenUnitDialog();
+                 if (!d || DlgPopupMenu::OpenPopup()) return false;
+                 auto* scale = dynamic_cast<PGPScaleExpr*>(ItemOf(d, 2729));
+                 return scale && scale->GetScaleExpr().unit == L"kPa";
+             },
+             [] {
+                 DlgRemoteSettingsWnd* d = OpenUnitDialog();
+                 wxCommandEvent click(wxEVT_BUTTON, DlgPropertyCommon::kApply);
+                 click.SetEventObject(d->ApplyButton());
+                 wxPostEvent(d, click);
+             }},
+        },
+        CloseUnitDialogAndPopup);
     walk.Begin();
     const int result = dialog->DoModal();
     walk.Stop();

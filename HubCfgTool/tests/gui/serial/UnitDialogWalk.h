@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "grid/DlgPopupMenu_ui.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
+#include "grid/DlgPopupMenu_ui.h"
 #include "grid/PUPGPBase.h"
 #include "tests/gui/UserWalk.h"
 

@@ -17,16 +17,16 @@
 #include <cmath>
 
 #include "app/AppStartup.h"
-#include "grid/BalloonWindow_ui.h"
 #include "dialogs/CreateRemoteUnitDialog.h"
 #include "dialogs/DlgRemoteSettings_ui.h"
 #include "dialogs/DlgRepeater844DC.h"
+#include "dialogs/tests/RemoteSettingsTestKit.h"
+#include "grid/BalloonWindow_ui.h"
 #include "grid/PUGridProperty_ui.h"
 #include "grid/PUPropertyGridCtrl_ui.h"
-#include "dialogs/tests/RemoteSettingsTestKit.h"
-#include "tests/gui/serial/UnitDialogWalk.h"
-#include "tests/gui/WxTestApp.h"
 #include "nq/wait.h"
+#include "tests/gui/WxTestApp.h"
+#include "tests/gui/serial/UnitDialogWalk.h"
 
 namespace {
 
@@ -192,28 +192,30 @@ TEST_F(UnitDialogs, EscInAnEditEndsTheEditAndEscOutsideClosesWithoutAQuestion) {
     wxUIActionSimulator input;
     bool openAfterFirstEsc = false;
     std::wstring nameAfterFirstEsc;
-    Walk walk({
-        // The name's edit open; the user clicks into it and types.
-        ClickIntoTheEditOf(kName),
-        {[] {
-             wxWindow* editor = OpenUnitDialog()->Grid()->GetEditorControl();
-             return editor && editor->HasFocus();
-         },
-         [&] { input.Text("AB"); }},
-        {[] {
-             auto* tc = dynamic_cast<wxTextCtrl*>(OpenUnitDialog()->Grid()->GetEditorControl());
-             return tc && tc->GetValue().EndsWith("AB");
-         },
-         [&] { input.Char(WXK_ESCAPE); }},
-        // The edit ended, the dialog is still there; Esc again closes it.
-        {[] { return !OpenUnitDialog() || !OpenUnitDialog()->Grid()->IsEditorFocused(); },
-         [&] {
-             openAfterFirstEsc = OpenUnitDialog() != nullptr;
-             if (!openAfterFirstEsc) return;
-             nameAfterFirstEsc = ItemOf(OpenUnitDialog(), kName)->FormatProperty();
-             input.Char(WXK_ESCAPE);
-         }},
-    }, CloseUnitDialogAndPopup);
+    Walk walk(
+        {
+            // The name's edit open; the user clicks into it and types.
+            ClickIntoTheEditOf(kName),
+            {[] {
+                 wxWindow* editor = OpenUnitDialog()->Grid()->GetEditorControl();
+                 return editor && editor->HasFocus();
+             },
+             [&] { input.Text("AB"); }},
+            {[] {
+                 auto* tc = dynamic_cast<wxTextCtrl*>(OpenUnitDialog()->Grid()->GetEditorControl());
+                 return tc && tc->GetValue().EndsWith("AB");
+             },
+             [&] { input.Char(WXK_ESCAPE); }},
+            // The edit ended, the dialog is still there; Esc again closes it.
+            {[] { return !OpenUnitDialog() || !OpenUnitDialog()->Grid()->IsEditorFocused(); },
+             [&] {
+                 openAfterFirstEsc = OpenUnitDialog() != nullptr;
+                 if (!openAfterFirstEsc) return;
+                 nameAfterFirstEsc = ItemOf(OpenUnitDialog(), kName)->FormatProperty();
+                 input.Char(WXK_ESCAPE);
+             }},
+        },
+        CloseUnitDialogAndPopup);
     walk.Begin();
     const int result = logic->DoModal();
     walk.Stop();
@@ -230,7 +232,9 @@ TEST_F(UnitDialogs, ARefusedKeysBalloonIsReadableAndTheKeysAfterItAreTyped) {
     auto logic = UnitDialog(MakeSerial('B', false, 7), 0, DlgRemoteSettings::kRegister);
     ASSERT_TRUE(logic);
     wxUIActionSimulator input;
-    auto edit = [] { return dynamic_cast<wxTextCtrl*>(OpenUnitDialog()->Grid()->GetEditorControl()); };
+    auto edit = [] {
+        return dynamic_cast<wxTextCtrl*>(OpenUnitDialog()->Grid()->GetEditorControl());
+    };
     std::wstring afterStar, afterEmpty;
     bool balloonForStar = false, balloonForEmpty = false, editKeptFocus = false;
     double contrast = 0;
@@ -244,44 +248,46 @@ TEST_F(UnitDialogs, ARefusedKeysBalloonIsReadableAndTheKeysAfterItAreTyped) {
             return std::chrono::steady_clock::now() - since > std::chrono::seconds(2);
         };
     };
-    Walk walk({
-        ClickIntoTheEditOf(kName),
-        // Typed quickly, a refused "*" among them.
-        {[edit] { return edit() && edit()->HasFocus(); },
-         [&] {
-             edit()->SelectAll();
-             input.Text("RO*M1");
-         }},
-        {settled(L"ROM1"),
-         [&] {
-             afterStar = edit()->GetValue().ToStdWstring();
-             BalloonWindow* balloon = BalloonWindow::Current();
-             balloonForStar = balloon && balloon->IsShownOnScreen();
-             editKeptFocus = edit()->HasFocus();
-             if (balloonForStar) {
-                 wxWindow* body = nullptr;
-                 for (wxWindow* child : balloon->GetChildren())
-                     if (dynamic_cast<wxStaticText*>(child)) body = child;
-                 if (body) contrast = TextContrast(body->GetScreenRect());
-             }
-             // The name cleared: the empty-name balloon; five keys follow at once.
-             edit()->SelectAll();
-             input.Char(WXK_BACK);
-         }},
-        {[edit] {
-             BalloonWindow* balloon = BalloonWindow::Current();
-             return edit() && edit()->IsEmpty() && balloon && balloon->IsShownOnScreen();
-         },
-         [&] {
-             balloonForEmpty = true;
-             input.Text("ABCDE");
-         }},
-        {settled(L"ABCDE"),
-         [&] {
-             afterEmpty = edit()->GetValue().ToStdWstring();
-             OpenUnitDialog()->EndModal(wxID_CANCEL);
-         }},
-    }, CloseUnitDialogAndPopup);
+    Walk walk(
+        {
+            ClickIntoTheEditOf(kName),
+            // Typed quickly, a refused "*" among them.
+            {[edit] { return edit() && edit()->HasFocus(); },
+             [&] {
+                 edit()->SelectAll();
+                 input.Text("RO*M1");
+             }},
+            {settled(L"ROM1"),
+             [&] {
+                 afterStar = edit()->GetValue().ToStdWstring();
+                 BalloonWindow* balloon = BalloonWindow::Current();
+                 balloonForStar = balloon && balloon->IsShownOnScreen();
+                 editKeptFocus = edit()->HasFocus();
+                 if (balloonForStar) {
+                     wxWindow* body = nullptr;
+                     for (wxWindow* child : balloon->GetChildren())
+                         if (dynamic_cast<wxStaticText*>(child)) body = child;
+                     if (body) contrast = TextContrast(body->GetScreenRect());
+                 }
+                 // The name cleared: the empty-name balloon; five keys follow at once.
+                 edit()->SelectAll();
+                 input.Char(WXK_BACK);
+             }},
+            {[edit] {
+                 BalloonWindow* balloon = BalloonWindow::Current();
+                 return edit() && edit()->IsEmpty() && balloon && balloon->IsShownOnScreen();
+             },
+             [&] {
+                 balloonForEmpty = true;
+                 input.Text("ABCDE");
+             }},
+            {settled(L"ABCDE"),
+             [&] {
+                 afterEmpty = edit()->GetValue().ToStdWstring();
+                 OpenUnitDialog()->EndModal(wxID_CANCEL);
+             }},
+        },
+        CloseUnitDialogAndPopup);
     walk.Begin();
     logic->DoModal();
     walk.Stop();

@@ -105,16 +105,15 @@ TEST_F(DialogPlacement, TheFirstSizeFitsTheScreenAndEveryOpeningKeepsTheLastPlac
     const Shown first = OpenAndClose();
     ASSERT_FALSE(first.rect.IsEmpty()) << "the dialog never settled";
     const wxRect area = wxDisplay(0u).GetClientArea();
-    EXPECT_TRUE(area.Contains(first.rect)) << "first " << first.rect.x << "," << first.rect.y
-                                             << " " << first.rect.width << "x"
-                                             << first.rect.height;
+    EXPECT_TRUE(area.Contains(first.rect)) << "first " << first.rect.x << "," << first.rect.y << " "
+                                           << first.rect.width << "x" << first.rect.height;
     PropertyPlacement kept = Saved();
     ASSERT_FALSE(kept.Empty());
     for (int opening = 2; opening <= 6; ++opening) {
         SCOPED_TRACE(opening);
         const Shown again = OpenAndClose();
-        EXPECT_EQ(again.rect, wxRect(kept.left, kept.top, kept.right - kept.left,
-                                      kept.bottom - kept.top));
+        EXPECT_EQ(again.rect,
+                  wxRect(kept.left, kept.top, kept.right - kept.left, kept.bottom - kept.top));
         EXPECT_EQ(again.client, first.client);
         const PropertyPlacement now = Saved();
         EXPECT_EQ(now.left, kept.left);
@@ -131,15 +130,15 @@ TEST(FitInArea, MovesAndCutsARectangleIntoTheArea) {
     const struct {
         wxRect in, want;
     } cases[] = {
-        {{100, 50, 640, 600}, {100, 50, 640, 600}},   // inside: unchanged
-        {{100, 50, 640, 830}, {100, 0, 640, 738}},    // too tall: the area's height
-        {{900, 500, 640, 300}, {384, 438, 640, 300}}, // off the bottom right: moved in
-        {{-50, -20, 200, 100}, {0, 0, 200, 100}},     // off the top left
+        {{100, 50, 640, 600}, {100, 50, 640, 600}},    // inside: unchanged
+        {{100, 50, 640, 830}, {100, 0, 640, 738}},     // too tall: the area's height
+        {{900, 500, 640, 300}, {384, 438, 640, 300}},  // off the bottom right: moved in
+        {{-50, -20, 200, 100}, {0, 0, 200, 100}},      // off the top left
         {{0, 0, 2000, 2000}, {0, 0, 1024, 738}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << " " << c.in.width << "x"
-                                        << c.in.height);
+        SCOPED_TRACE(testing::Message()
+                     << c.in.x << "," << c.in.y << " " << c.in.width << "x" << c.in.height);
         EXPECT_EQ(FitInArea(c.in, area), c.want);
     }
     EXPECT_EQ(FitInArea({5, 5, 10, 10}, wxRect()), wxRect(5, 5, 10, 10));  // no area known

@@ -20,10 +20,10 @@
 
 enum CP210xRTResult {
     CP210XRT_SUCCESS = 0,
-    CP210XRT_INVALID_ARGUMENT = 1,  /* no port descriptor, or no place for the latch */
-    CP210XRT_UNKNOWN_DEVICE = 2,    /* the descriptor leads to no device */
-    CP210XRT_NO_GPIO = 3,           /* the device has no GPIO chip (not a bridge with GPIOs) */
-    CP210XRT_READ_FAILED = 4,       /* the GPIO chip did not give the lines */
+    CP210XRT_INVALID_ARGUMENT = 1, /* no port descriptor, or no place for the latch */
+    CP210XRT_UNKNOWN_DEVICE = 2,   /* the descriptor leads to no device */
+    CP210XRT_NO_GPIO = 3,          /* the device has no GPIO chip (not a bridge with GPIOs) */
+    CP210XRT_READ_FAILED = 4,      /* the GPIO chip did not give the lines */
 };
 
 /* The bit that is set while the device behind the bridge is powered and usable. */

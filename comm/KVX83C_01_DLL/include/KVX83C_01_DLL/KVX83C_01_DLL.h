@@ -34,23 +34,23 @@
 /* Error states. KVX_ERR_NONE means no error; the values are fixed by the interface. */
 enum KVXErrState {
     KVX_ERR_NONE = 1,
-    KVX_ERR_BAD_REPLY = -101,      /* no 0x01 and command echo; a first stage neither 0x06 nor
-                                      0x15; a reply announcing more than its buffer holds */
-    KVX_ERR_TIMEOUT = -102,        /* the reply did not come within its timing class */
-    KVX_ERR_READ = -106,           /* a read of the port failed */
-    KVX_ERR_WRITE = -107,          /* writing to the port failed */
-    KVX_ERR_CLOSE = -108,          /* closing the port failed, or the handle is not this library's */
-    KVX_ERR_OPEN = -109,           /* opening the port failed */
-    KVX_ERR_SUM = -110,            /* checksum mismatch */
+    KVX_ERR_BAD_REPLY = -101, /* no 0x01 and command echo; a first stage neither 0x06 nor
+                                 0x15; a reply announcing more than its buffer holds */
+    KVX_ERR_TIMEOUT = -102,   /* the reply did not come within its timing class */
+    KVX_ERR_READ = -106,      /* a read of the port failed */
+    KVX_ERR_WRITE = -107,     /* writing to the port failed */
+    KVX_ERR_CLOSE = -108,     /* closing the port failed, or the handle is not this library's */
+    KVX_ERR_OPEN = -109,      /* opening the port failed */
+    KVX_ERR_SUM = -110,       /* checksum mismatch */
     KVX_ERR_NOT_ACKNOWLEDGED = -111, /* status not 0x06, wrong result byte, a block not stored */
-    KVX_ERR_CANCELLED = -112,      /* the cancel flag was set */
-    KVX_ERR_REFUSED = -113,        /* the collector refused (status 0x15) */
-    KVX_ERR_STATUS_09 = -114,      /* status 0x09 to a header command */
-    KVX_ERR_RESULT_2 = -115,       /* result byte 2 in a short status reply */
-    KVX_ERR_NO_RECORDS = -116,     /* result byte 4, or a data header without records */
-    KVX_ERR_RESULT_1 = -117,       /* result byte 1 in a short status reply */
-    KVX_ERR_STATUS_1F = -118,      /* status 0x1F to the monitor data command */
-    KVX_ERR_NO_MEMORY = -119,      /* no buffer could be had in the low 2 GiB */
+    KVX_ERR_CANCELLED = -112,        /* the cancel flag was set */
+    KVX_ERR_REFUSED = -113,          /* the collector refused (status 0x15) */
+    KVX_ERR_STATUS_09 = -114,        /* status 0x09 to a header command */
+    KVX_ERR_RESULT_2 = -115,         /* result byte 2 in a short status reply */
+    KVX_ERR_NO_RECORDS = -116,       /* result byte 4, or a data header without records */
+    KVX_ERR_RESULT_1 = -117,         /* result byte 1 in a short status reply */
+    KVX_ERR_STATUS_1F = -118,        /* status 0x1F to the monitor data command */
+    KVX_ERR_NO_MEMORY = -119,        /* no buffer could be had in the low 2 GiB */
 };
 
 /*
@@ -102,8 +102,8 @@ typedef struct KVXLineSettings {
  */
 typedef struct NqRecvAllData {
     uint8_t reserved0[52];
-    uint32_t dataSetList;       /* 52 */
-    uint16_t dataSetCount;      /* 56 */
+    uint32_t dataSetList;  /* 52 */
+    uint16_t dataSetCount; /* 56 */
     uint8_t reserved58[2];
     uint32_t downloadByteCount; /* 60 */
     uint8_t rawHeader[516];     /* 64 */
@@ -114,36 +114,36 @@ typedef struct NqRecvAllData {
     uint8_t dataSetHeader[64];  /* 1420 */
     uint8_t shortHeader[76];    /* 1484 */
     uint8_t reserved1560[2];
-    uint8_t header8948[70];     /* 1562 */
-    uint32_t downloadBuffer;    /* 1632 */
-    uint8_t machineCode[4];     /* 1636; 1638 and 1639 belong to the catalogue commands */
-    uint8_t machineCodeByte3;   /* 1640 */
+    uint8_t header8948[70];   /* 1562 */
+    uint32_t downloadBuffer;  /* 1632 */
+    uint8_t machineCode[4];   /* 1636; 1638 and 1639 belong to the catalogue commands */
+    uint8_t machineCodeByte3; /* 1640 */
     uint8_t reserved1641[71];
-    uint8_t machineCodeByte2;   /* 1712 */
+    uint8_t machineCodeByte2; /* 1712 */
     uint8_t reserved1713[633785];
-    uint8_t memo[9];            /* 635498 */
+    uint8_t memo[9]; /* 635498 */
     uint8_t reserved635507[9497];
 } NqRecvAllData;
 
 #define NQRECVALLDATA_SIZE 645004
 
 /* Offsets inside dataSetHeader (record offset 1420), with the raw header byte each comes from. */
-#define NQRECV_HDR_MODEL_CODE 0      /* u16 <- raw 2 */
-#define NQRECV_HDR_INTERVAL 2        /* u16 <- raw 4, seconds */
-#define NQRECV_HDR_GROUP_NAME 4      /* 8 bytes <- raw 6, then a zero byte */
-#define NQRECV_HDR_UNIT_NAME 13      /* 8 bytes <- raw 14, then a zero byte */
-#define NQRECV_HDR_START_TIME 24     /* u32 <- raw 22 */
-#define NQRECV_HDR_LAST_TIME 28      /* u32 <- raw 26 */
-#define NQRECV_HDR_CHANNEL_TYPES 32  /* 2 bytes <- raw 30 */
-#define NQRECV_HDR_BLOCK_FORM 34     /* <- raw 32 */
-#define NQRECV_HDR_RECORD_MODE 35    /* <- raw 33 */
-#define NQRECV_HDR_START_METHOD 36   /* <- raw 34 */
-#define NQRECV_HDR_FLAGS 37          /* <- raw 35 */
-#define NQRECV_HDR_LIMITS 40         /* 4 x u16 <- raw 38 */
-#define NQRECV_HDR_UNIT_NAME8 48     /* 8 bytes <- raw 46 (DataListHeaderGet only) */
-#define NQRECV_HDR_COLLECTED 56      /* u32 <- raw 54 */
-#define NQRECV_HDR_BYTE_COUNT 60     /* u16 <- raw 60 */
-#define NQRECV_HDR_RAW62 62          /* u16 <- raw 62 (InitDataGet only) */
+#define NQRECV_HDR_MODEL_CODE 0     /* u16 <- raw 2 */
+#define NQRECV_HDR_INTERVAL 2       /* u16 <- raw 4, seconds */
+#define NQRECV_HDR_GROUP_NAME 4     /* 8 bytes <- raw 6, then a zero byte */
+#define NQRECV_HDR_UNIT_NAME 13     /* 8 bytes <- raw 14, then a zero byte */
+#define NQRECV_HDR_START_TIME 24    /* u32 <- raw 22 */
+#define NQRECV_HDR_LAST_TIME 28     /* u32 <- raw 26 */
+#define NQRECV_HDR_CHANNEL_TYPES 32 /* 2 bytes <- raw 30 */
+#define NQRECV_HDR_BLOCK_FORM 34    /* <- raw 32 */
+#define NQRECV_HDR_RECORD_MODE 35   /* <- raw 33 */
+#define NQRECV_HDR_START_METHOD 36  /* <- raw 34 */
+#define NQRECV_HDR_FLAGS 37         /* <- raw 35 */
+#define NQRECV_HDR_LIMITS 40        /* 4 x u16 <- raw 38 */
+#define NQRECV_HDR_UNIT_NAME8 48    /* 8 bytes <- raw 46 (DataListHeaderGet only) */
+#define NQRECV_HDR_COLLECTED 56     /* u32 <- raw 54 */
+#define NQRECV_HDR_BYTE_COUNT 60    /* u16 <- raw 60 */
+#define NQRECV_HDR_RAW62 62         /* u16 <- raw 62 (InitDataGet only) */
 
 #ifdef __cplusplus
 #include <cstddef>
@@ -187,8 +187,8 @@ NQ_EXTERN_C NQ_EXPORT int DllInitFunc(int port, int baudRate);
  */
 NQ_EXTERN_C NQ_EXPORT void DllEndFunc(void);
 NQ_EXTERN_C NQ_EXPORT int GetLastErrState(void);
-NQ_EXTERN_C NQ_EXPORT void ClearError(void);        /* error state = 1 */
-NQ_EXTERN_C NQ_EXPORT void ClearCancellFlag(void);  /* cancel flag = 0 */
+NQ_EXTERN_C NQ_EXPORT void ClearError(void);       /* error state = 1 */
+NQ_EXTERN_C NQ_EXPORT void ClearCancellFlag(void); /* cancel flag = 0 */
 /* The library's one receive record; its contents change with every command. */
 NQ_EXTERN_C NQ_EXPORT NqRecvAllData* GetRecvAllData(void);
 /* Baud rate for the next open by code: 0 19,200, 1 9,600, 2 4,800, 3 2,400; other codes leave
@@ -283,25 +283,25 @@ NQ_EXTERN_C NQ_EXPORT int DataDelete(uint8_t index, uint8_t sub);
  * Where the record takes the values (absolute offsets; widths in bytes; little-endian). A store
  * is cut to its area; a value that a two-stage reply is too short to carry is left as it was.
  */
-#define NQRECV_AT_DATA_COUNT 60            /* 2: K8GetDataCount; Wr_Remote_Data_Get progress */
-#define NQRECV_AT_SHORT_HEADER 1484        /* 74: fields of the 64-byte headers (below) */
-#define NQRECV_AT_COMMON_BYTE_COUNT 1552   /* 2: Common_GetDataHeader's byte count */
-#define NQRECV_AT_HEADER_BYTE 1560         /* 1: K8HeaderGetByte */
-#define NQRECV_AT_MACHINE_CODE_EXT 1638    /* 2: K8MachineCodeGet data bytes 4, 5 */
-#define NQRECV_AT_COMMON_LIST 1642         /* 2: Common_DataListGet data bytes 2-3 */
-#define NQRECV_AT_COMMON_MCODE 1646        /* 2: Common_MCodeGet data bytes 2-3 */
-#define NQRECV_AT_RADIO_TEMP 1648          /* 2: Wr_Temp_Get types 0, 1: data bytes 2, 3 */
-#define NQRECV_AT_TEMPL_UNIT 1650          /* 1: Common_TemplUnitSet */
-#define NQRECV_AT_FREQ_CHANNELS 1651       /* 61: FreqChannelGet's data */
-#define NQRECV_AT_MONITOR_OUT 1712         /* 1: MonitorWOutRead (also MachineCodeGet) */
-#define NQRECV_AT_CURRENT 635508           /* 2: K8CrntDataGet */
-#define NQRECV_AT_MACHINE_NAME 635512      /* 256: K8MachineNameGet, text and a zero byte */
-#define NQRECV_AT_GROUP_LIST 635768        /* 4: address of GroupListGet's 9-byte entries */
-#define NQRECV_AT_GROUP_COUNT 635772       /* 2: their number */
-#define NQRECV_AT_MACHINE_LIST 635776      /* 4: address of MachineListGet's 9-byte entries */
-#define NQRECV_AT_MACHINE_COUNT 635780     /* 2: their number */
-#define NQRECV_AT_COUNT_MODE 635782        /* 1: SetMachineCountMode, FreqChannelGet */
-#define NQRECV_AT_SCAN 635784              /* 250 x 32: Wr_Remote_RealScan entries */
+#define NQRECV_AT_DATA_COUNT 60          /* 2: K8GetDataCount; Wr_Remote_Data_Get progress */
+#define NQRECV_AT_SHORT_HEADER 1484      /* 74: fields of the 64-byte headers (below) */
+#define NQRECV_AT_COMMON_BYTE_COUNT 1552 /* 2: Common_GetDataHeader's byte count */
+#define NQRECV_AT_HEADER_BYTE 1560       /* 1: K8HeaderGetByte */
+#define NQRECV_AT_MACHINE_CODE_EXT 1638  /* 2: K8MachineCodeGet data bytes 4, 5 */
+#define NQRECV_AT_COMMON_LIST 1642       /* 2: Common_DataListGet data bytes 2-3 */
+#define NQRECV_AT_COMMON_MCODE 1646      /* 2: Common_MCodeGet data bytes 2-3 */
+#define NQRECV_AT_RADIO_TEMP 1648        /* 2: Wr_Temp_Get types 0, 1: data bytes 2, 3 */
+#define NQRECV_AT_TEMPL_UNIT 1650        /* 1: Common_TemplUnitSet */
+#define NQRECV_AT_FREQ_CHANNELS 1651     /* 61: FreqChannelGet's data */
+#define NQRECV_AT_MONITOR_OUT 1712       /* 1: MonitorWOutRead (also MachineCodeGet) */
+#define NQRECV_AT_CURRENT 635508         /* 2: K8CrntDataGet */
+#define NQRECV_AT_MACHINE_NAME 635512    /* 256: K8MachineNameGet, text and a zero byte */
+#define NQRECV_AT_GROUP_LIST 635768      /* 4: address of GroupListGet's 9-byte entries */
+#define NQRECV_AT_GROUP_COUNT 635772     /* 2: their number */
+#define NQRECV_AT_MACHINE_LIST 635776    /* 4: address of MachineListGet's 9-byte entries */
+#define NQRECV_AT_MACHINE_COUNT 635780   /* 2: their number */
+#define NQRECV_AT_COUNT_MODE 635782      /* 1: SetMachineCountMode, FreqChannelGet */
+#define NQRECV_AT_SCAN 635784            /* 250 x 32: Wr_Remote_RealScan entries */
 #define NQRECV_SCAN_ENTRIES 250
 #define NQRECV_AT_LIMIT_DATA 643784        /* 1: WRLimitData */
 #define NQRECV_AT_RADIO_TEMP_DETAIL 643788 /* 32: Wr_Temp_Get types 0x10, 0x11 */
@@ -346,18 +346,18 @@ static inline const uint8_t* NqRecvAllDataAt(const NqRecvAllData* record, size_t
 
 /* ---- Recording, header and memo of the older loggers -------------------------------------- */
 
-NQ_EXTERN_C NQ_EXPORT int K8RecStart(void);                /* 0x30 */
+NQ_EXTERN_C NQ_EXPORT int K8RecStart(void); /* 0x30 */
 /* 0x31: d0 = value bits 0-7, d1 = bits 8-15, d2 = (value >> 12) & 0xF0. */
 NQ_EXTERN_C NQ_EXPORT int K8RevRecStart(uint32_t value);
-NQ_EXTERN_C NQ_EXPORT int K8RecStop(void);                 /* 0x32 */
-NQ_EXTERN_C NQ_EXPORT int K8CrntDataGet(void);             /* 0x33: 2 bytes to 635508 */
-NQ_EXTERN_C NQ_EXPORT int K8GetDataCount(void);            /* 0x34: u16 to record 60 */
+NQ_EXTERN_C NQ_EXPORT int K8RecStop(void);      /* 0x32 */
+NQ_EXTERN_C NQ_EXPORT int K8CrntDataGet(void);  /* 0x33: 2 bytes to 635508 */
+NQ_EXTERN_C NQ_EXPORT int K8GetDataCount(void); /* 0x34: u16 to record 60 */
 /* 0x35 sub 1 (K88iMachineCodeGet: the caller's sub): d0, d1 to 1636, 1637; d4, d5 to 1638, 1639. */
 NQ_EXTERN_C NQ_EXPORT int K8MachineCodeGet(void);
 NQ_EXTERN_C NQ_EXPORT int K88iMachineCodeGet(uint8_t sub);
-NQ_EXTERN_C NQ_EXPORT int K8MachineNameGet(void);          /* 0x36: text to 635512 */
-NQ_EXTERN_C NQ_EXPORT int K8SRNumberGet(void);             /* 0xB3: to 644804 */
-NQ_EXTERN_C NQ_EXPORT int K8UnitSet(uint8_t unit);         /* 0x37 */
+NQ_EXTERN_C NQ_EXPORT int K8MachineNameGet(void);  /* 0x36: text to 635512 */
+NQ_EXTERN_C NQ_EXPORT int K8SRNumberGet(void);     /* 0xB3: to 644804 */
+NQ_EXTERN_C NQ_EXPORT int K8UnitSet(uint8_t unit); /* 0x37 */
 /* 0x38; KVXDisplayChange is the same command under its other name. */
 NQ_EXTERN_C NQ_EXPORT int K89PT_SelectSensor(uint8_t value);
 NQ_EXTERN_C NQ_EXPORT int KVXDisplayChange(uint8_t value);
@@ -368,10 +368,10 @@ NQ_EXTERN_C NQ_EXPORT int KVXDisplayChange(uint8_t value);
  * d55 = a14; d58-d61 = a15; d56 = a16; d62 = a17. A null pointer sends zeros in its place.
  */
 NQ_EXTERN_C NQ_EXPORT int K8DataSetStart(uint16_t a1, const uint8_t* name1, const uint8_t* name2,
-                                         const uint8_t* time14, uint8_t a5, uint8_t a6,
-                                         uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10,
-                                         uint8_t a11, uint16_t a12, uint16_t a13, uint8_t a14,
-                                         uint32_t a15, uint8_t a16, uint8_t a17);
+                                         const uint8_t* time14, uint8_t a5, uint8_t a6, uint8_t a7,
+                                         uint8_t a8, uint8_t a9, uint8_t a10, uint8_t a11,
+                                         uint16_t a12, uint16_t a13, uint8_t a14, uint32_t a15,
+                                         uint8_t a16, uint8_t a17);
 /* 0x3D with the caller's 64-byte header block (null: nothing is sent, -107). */
 NQ_EXTERN_C NQ_EXPORT int DataSetStart_LK88i(const uint8_t* block64);
 /*
@@ -383,54 +383,53 @@ NQ_EXTERN_C NQ_EXPORT int DataSetStart_LK88i(const uint8_t* block64);
 NQ_EXTERN_C NQ_EXPORT int K8DataSetStart_LK8S(uint16_t a1, const uint8_t* id8,
                                               const uint8_t* time14, uint8_t a4, uint8_t a5,
                                               uint8_t a6, uint8_t a7, uint8_t a8, uint16_t a9,
-                                              uint16_t a10, uint16_t a11, uint8_t a12,
-                                              uint8_t a13, uint8_t a14, uint32_t a15);
-NQ_EXTERN_C NQ_EXPORT int K8ComReq(uint16_t value);        /* 0x3E: high byte, low byte */
-NQ_EXTERN_C NQ_EXPORT int K8ComCancel(void);               /* 0x3F */
-NQ_EXTERN_C NQ_EXPORT int K8HeaderWriteReq(void);          /* 0x50 */
+                                              uint16_t a10, uint16_t a11, uint8_t a12, uint8_t a13,
+                                              uint8_t a14, uint32_t a15);
+NQ_EXTERN_C NQ_EXPORT int K8ComReq(uint16_t value); /* 0x3E: high byte, low byte */
+NQ_EXTERN_C NQ_EXPORT int K8ComCancel(void);        /* 0x3F */
+NQ_EXTERN_C NQ_EXPORT int K8HeaderWriteReq(void);   /* 0x50 */
 /* 0x52: d0 = index, d2 = value. A logger busy recording answers status 0x09: -114. */
 NQ_EXTERN_C NQ_EXPORT int K8HeaderSetByte(uint8_t index, uint8_t value);
-NQ_EXTERN_C NQ_EXPORT int K8HeaderGetByte(uint8_t index);  /* 0x53: the byte to 1560 */
+NQ_EXTERN_C NQ_EXPORT int K8HeaderGetByte(uint8_t index); /* 0x53: the byte to 1560 */
 /* 0x54 with the header block of K8DataSetStart's first 15 arguments; status 0x09: -114. */
 NQ_EXTERN_C NQ_EXPORT int K8HeaderSetAll(uint16_t a1, const uint8_t* name1, const uint8_t* name2,
-                                         const uint8_t* time14, uint8_t a5, uint8_t a6,
-                                         uint8_t a7, uint8_t a8, uint8_t a9, uint8_t a10,
-                                         uint8_t a11, uint16_t a12, uint16_t a13, uint8_t a14,
-                                         uint32_t a15);
-NQ_EXTERN_C NQ_EXPORT int K8HeaderGetAll(void);            /* 0x55: the 64-byte header */
+                                         const uint8_t* time14, uint8_t a5, uint8_t a6, uint8_t a7,
+                                         uint8_t a8, uint8_t a9, uint8_t a10, uint8_t a11,
+                                         uint16_t a12, uint16_t a13, uint8_t a14, uint32_t a15);
+NQ_EXTERN_C NQ_EXPORT int K8HeaderGetAll(void); /* 0x55: the 64-byte header */
 /* 0x54 with the caller's 64 bytes (null: -107); status 0x09: -114. */
 NQ_EXTERN_C NQ_EXPORT int K8WriteSetTable(const uint8_t* block64);
 NQ_EXTERN_C NQ_EXPORT int K8MemoSetAll(const uint8_t* block64); /* 0x58 (null: -107) */
-NQ_EXTERN_C NQ_EXPORT int K8MemoGetAll(void);              /* 0x59: 64 bytes to 644728 */
-NQ_EXTERN_C NQ_EXPORT int K8ChgSpeed(uint8_t value);       /* 0xE0 */
-NQ_EXTERN_C NQ_EXPORT int K8ClearArmTime(void);            /* 0xE1 */
-NQ_EXTERN_C NQ_EXPORT int K8GetArmTime(void);              /* 0xE2: 4 bytes to 644792 */
-NQ_EXTERN_C NQ_EXPORT int K8GetCrtData(void);              /* 0x33 two-stage: to 644796 */
+NQ_EXTERN_C NQ_EXPORT int K8MemoGetAll(void);                   /* 0x59: 64 bytes to 644728 */
+NQ_EXTERN_C NQ_EXPORT int K8ChgSpeed(uint8_t value);            /* 0xE0 */
+NQ_EXTERN_C NQ_EXPORT int K8ClearArmTime(void);                 /* 0xE1 */
+NQ_EXTERN_C NQ_EXPORT int K8GetArmTime(void);                   /* 0xE2: 4 bytes to 644792 */
+NQ_EXTERN_C NQ_EXPORT int K8GetCrtData(void);                   /* 0x33 two-stage: to 644796 */
 
 /* ---- Settings of the K8i and K88i loggers (two-stage replies) ----------------------------- */
 
-NQ_EXTERN_C NQ_EXPORT int K8iGetSecID(void);               /* 0x74: 2 bytes to 644808 */
-NQ_EXTERN_C NQ_EXPORT int K8iSetSecID(uint8_t sub, uint32_t value);      /* 0x75 */
-NQ_EXTERN_C NQ_EXPORT int K8iCertifcSecID(uint8_t sub, uint32_t value);  /* 0x76 */
-NQ_EXTERN_C NQ_EXPORT int K8iSetIrDA(uint8_t value);       /* 0x77 */
-NQ_EXTERN_C NQ_EXPORT int K8iGetIrDA(void);                /* 0x77 with 0x80: to 644810 */
-NQ_EXTERN_C NQ_EXPORT int K8iGetEEPROM(void);              /* 0x78: NQRECV_AT_IRDA, _EEPROM */
+NQ_EXTERN_C NQ_EXPORT int K8iGetSecID(void);                        /* 0x74: 2 bytes to 644808 */
+NQ_EXTERN_C NQ_EXPORT int K8iSetSecID(uint8_t sub, uint32_t value); /* 0x75 */
+NQ_EXTERN_C NQ_EXPORT int K8iCertifcSecID(uint8_t sub, uint32_t value); /* 0x76 */
+NQ_EXTERN_C NQ_EXPORT int K8iSetIrDA(uint8_t value);                    /* 0x77 */
+NQ_EXTERN_C NQ_EXPORT int K8iGetIrDA(void);                 /* 0x77 with 0x80: to 644810 */
+NQ_EXTERN_C NQ_EXPORT int K8iGetEEPROM(void);               /* 0x78: NQRECV_AT_IRDA, _EEPROM */
 NQ_EXTERN_C NQ_EXPORT int K8iGetEEPROMTest(uint16_t value); /* 0x87: to 644811 */
 NQ_EXTERN_C NQ_EXPORT int K8iSetUserMemo(uint8_t index, uint8_t value); /* 0x5A */
-NQ_EXTERN_C NQ_EXPORT int K8iGetUserMemo(uint8_t index);   /* 0x5B: to 644812 */
-NQ_EXTERN_C NQ_EXPORT int K8iSetUserMemoAll(const uint8_t* block64); /* 0x5C (null: -107) */
-NQ_EXTERN_C NQ_EXPORT int K8iGetUserMemoAll(void);         /* 0x5D: to 644813 */
+NQ_EXTERN_C NQ_EXPORT int K8iGetUserMemo(uint8_t index);                /* 0x5B: to 644812 */
+NQ_EXTERN_C NQ_EXPORT int K8iSetUserMemoAll(const uint8_t* block64);    /* 0x5C (null: -107) */
+NQ_EXTERN_C NQ_EXPORT int K8iGetUserMemoAll(void);                      /* 0x5D: to 644813 */
 /* 0x79, length 12: a (32 bits), then b, c, d, e (16 bits each). */
 NQ_EXTERN_C NQ_EXPORT int K88iSetAdj(uint32_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e);
-NQ_EXTERN_C NQ_EXPORT int K88iGetAdj(void);                /* 0x7A: 3 x 4 bytes to 644884 */
+NQ_EXTERN_C NQ_EXPORT int K88iGetAdj(void); /* 0x7A: 3 x 4 bytes to 644884 */
 NQ_EXTERN_C NQ_EXPORT int K88iSetAdjHist(const uint8_t* block40, uint8_t sub); /* 0x7B */
-NQ_EXTERN_C NQ_EXPORT int K88iGetAdjHist(uint8_t sub);     /* 0x7C: 40 bytes to 644896 */
+NQ_EXTERN_C NQ_EXPORT int K88iGetAdjHist(uint8_t sub);               /* 0x7C: 40 bytes to 644896 */
 NQ_EXTERN_C NQ_EXPORT int K88iAplMemoSetAll(const uint8_t* block64); /* 0x6B (null: -107) */
-NQ_EXTERN_C NQ_EXPORT int K88iAplMemoGetAll(void);         /* 0x6C: 64 bytes to 644936 */
-NQ_EXTERN_C NQ_EXPORT int K88iSetSensor(uint8_t a, uint8_t sensor); /* 0x7E */
-NQ_EXTERN_C NQ_EXPORT int K88iGetSensor(void);             /* 0x7F: to 645000, 645002 */
-NQ_EXTERN_C NQ_EXPORT int K88iInitSensorSettings(void);    /* 0xC4 sub 0 */
-NQ_EXTERN_C NQ_EXPORT int K88iInitPulseSensorSettings(void); /* 0xC4 sub 0xB5 */
+NQ_EXTERN_C NQ_EXPORT int K88iAplMemoGetAll(void);                   /* 0x6C: 64 bytes to 644936 */
+NQ_EXTERN_C NQ_EXPORT int K88iSetSensor(uint8_t a, uint8_t sensor);  /* 0x7E */
+NQ_EXTERN_C NQ_EXPORT int K88iGetSensor(void);                       /* 0x7F: to 645000, 645002 */
+NQ_EXTERN_C NQ_EXPORT int K88iInitSensorSettings(void);              /* 0xC4 sub 0 */
+NQ_EXTERN_C NQ_EXPORT int K88iInitPulseSensorSettings(void);         /* 0xC4 sub 0xB5 */
 
 /* ---- The collector's unit lists, tables, clock and monitor outputs ------------------------ */
 
@@ -448,7 +447,7 @@ NQ_EXTERN_C NQ_EXPORT int SetMachineCountMode(int which, int mode);
 /* which 0: 0xD2 writes `value` at table address `a`; other values: 0xD3 reads it. The reply's
  * first data byte to 643784. The port stays open when keepOpen is not 0. */
 NQ_EXTERN_C NQ_EXPORT int WRLimitData(uint8_t a, uint8_t value, int which, int keepOpen);
-NQ_EXTERN_C NQ_EXPORT int SetTableWriteReq(int request);   /* 0xD0; the argument is not sent */
+NQ_EXTERN_C NQ_EXPORT int SetTableWriteReq(int request); /* 0xD0; the argument is not sent */
 /* 0x23: deletes every registered unit; the reply is read after a pause of 8 s. */
 NQ_EXTERN_C NQ_EXPORT int K8MachineAllDelete(void);
 /* 0x60 with sub, length 19: a, value, the 8 bytes at name1 and at name2, last. `unused` is not
@@ -456,12 +455,12 @@ NQ_EXTERN_C NQ_EXPORT int K8MachineAllDelete(void);
 NQ_EXTERN_C NQ_EXPORT int NewMachineSet(uint8_t a, uint8_t value, const uint8_t* name1,
                                         const uint8_t* name2, uint8_t last, uint8_t sub,
                                         int unused);
-NQ_EXTERN_C NQ_EXPORT int MachineIDDelete(uint8_t a);                    /* 0x65 */
-NQ_EXTERN_C NQ_EXPORT int MachineNameDelete(uint8_t a, uint8_t value);   /* 0x64 */
+NQ_EXTERN_C NQ_EXPORT int MachineIDDelete(uint8_t a);                  /* 0x65 */
+NQ_EXTERN_C NQ_EXPORT int MachineNameDelete(uint8_t a, uint8_t value); /* 0x64 */
 /* 0x67: the data to 1651; 15 data bytes set 635782 to 0x20, 60 set it to 0x08. */
 NQ_EXTERN_C NQ_EXPORT int FreqChannelGet(void);
-NQ_EXTERN_C NQ_EXPORT int CheckModeSet(uint8_t a);         /* 0x70 */
-NQ_EXTERN_C NQ_EXPORT int PowerSet(uint8_t a);             /* 0x9A */
+NQ_EXTERN_C NQ_EXPORT int CheckModeSet(uint8_t a); /* 0x70 */
+NQ_EXTERN_C NQ_EXPORT int PowerSet(uint8_t a);     /* 0x9A */
 /* 0x69, length 12: a (16 bits), v1..v5, 0, b (32 bits). */
 NQ_EXTERN_C NQ_EXPORT int TimeSetEng(uint16_t a, uint8_t v1, uint8_t v2, uint8_t v3, uint8_t v4,
                                      uint8_t v5, uint32_t b);
@@ -469,10 +468,10 @@ NQ_EXTERN_C NQ_EXPORT int TimeSetEng(uint16_t a, uint8_t v1, uint8_t v2, uint8_t
 NQ_EXTERN_C NQ_EXPORT int TimeSet2(uint16_t a, uint8_t v1, uint8_t v2, uint8_t v3, uint8_t v4,
                                    uint8_t v5);
 NQ_EXTERN_C NQ_EXPORT int MonitorStateWr_Set(uint8_t a, uint8_t b, uint8_t c); /* 0x27 */
-NQ_EXTERN_C NQ_EXPORT int MonitorWOutRead(void);           /* 0xD3 0x32: to 1712 */
-NQ_EXTERN_C NQ_EXPORT int MonitorWOutWrite(uint8_t a);     /* 0xD2 0x32 a */
+NQ_EXTERN_C NQ_EXPORT int MonitorWOutRead(void);                /* 0xD3 0x32: to 1712 */
+NQ_EXTERN_C NQ_EXPORT int MonitorWOutWrite(uint8_t a);          /* 0xD2 0x32 a */
 NQ_EXTERN_C NQ_EXPORT int MonitorWOutPut(uint8_t a, uint8_t b); /* 0x26 */
-NQ_EXTERN_C NQ_EXPORT int MonitorOutTableWrite(int on);    /* 0xD2 0x32, 0x10 or 0 */
+NQ_EXTERN_C NQ_EXPORT int MonitorOutTableWrite(int on);         /* 0xD2 0x32, 0x10 or 0 */
 /*
  * 0x81 for the pair of channels of `channel` (taken as a byte; d0 = (channel - 1) / 2): two
  * entries of 36 bytes at 644656. Status 0x1F (no such channel) gives -118.
@@ -509,16 +508,15 @@ NQ_EXTERN_C NQ_EXPORT int CommonDataListGetOneCycle(int blockLength, int blockIn
  * "YYYYMMDDhhmmss", zero when time <= 0 (Common_RecStart2: the 14 bytes at block14); d32 = 0x0D;
  * d34 = 0x51; d42 = b; d43 = c; d58-d61 = last. Stops at the first request that fails.
  */
-NQ_EXTERN_C NQ_EXPORT int Common_RecStart(uint16_t a, const uint8_t* id8, int64_t time,
-                                          uint8_t b, uint8_t c, uint32_t last);
-NQ_EXTERN_C NQ_EXPORT int Common_RecStart2(uint16_t a, const uint8_t* id8,
-                                           const uint8_t* block14, uint8_t b, uint8_t c,
-                                           uint32_t last);
+NQ_EXTERN_C NQ_EXPORT int Common_RecStart(uint16_t a, const uint8_t* id8, int64_t time, uint8_t b,
+                                          uint8_t c, uint32_t last);
+NQ_EXTERN_C NQ_EXPORT int Common_RecStart2(uint16_t a, const uint8_t* id8, const uint8_t* block14,
+                                           uint8_t b, uint8_t c, uint32_t last);
 /* 0x13: 644802 = 0, then on success 644800, 644801 <- data bytes 4, 5 and 644802 = 1. */
 NQ_EXTERN_C NQ_EXPORT int Common_TrendTemplGet(int unused);
 /* 0x14: d0 = 0x0F when the low byte of `a` is not 0, else 0x0E; the reply's d0 to 1650. */
 NQ_EXTERN_C NQ_EXPORT int Common_TemplUnitSet(int a);
-NQ_EXTERN_C NQ_EXPORT int Common_MCodeGet(void);           /* 0x15: data bytes 2-3 to 1646 */
+NQ_EXTERN_C NQ_EXPORT int Common_MCodeGet(void); /* 0x15: data bytes 2-3 to 1646 */
 
 /* ---- Download commands of the older loggers ----------------------------------------------- */
 
@@ -559,7 +557,7 @@ NQ_EXTERN_C NQ_EXPORT int Wr_Remote_Data_Get(uint8_t a, uint8_t b, uint16_t coun
 /* One progress reply, nothing sent: 1 at the end (port closed), 0 while the transfer runs
  * (port open), -1 on a failed or wrong reply (port closed). */
 NQ_EXTERN_C NQ_EXPORT int Wr_Remote_Data_Get_OneCycle(void);
-NQ_EXTERN_C NQ_EXPORT int Wr_Com_Cancel(void);             /* 0x2F */
+NQ_EXTERN_C NQ_EXPORT int Wr_Com_Cancel(void); /* 0x2F */
 /* 0x24: a, b, 0x30, state; d1 of the acceptance to 643822. */
 NQ_EXTERN_C NQ_EXPORT int Wr_RecState_Set(uint8_t a, uint8_t b, uint8_t state);
 /* 0x2D: the result (two-stage) to 643824, zero-filled first, cut to 256 bytes. */
@@ -570,14 +568,13 @@ NQ_EXTERN_C NQ_EXPORT int Wr_Remote_Search(uint8_t a, uint8_t route);
  * to even (sub 0x10), or `sub` entries (any other sub), at most NQRECV_SCAN_ENTRIES; entries
  * beyond those received are built from zero bytes.
  */
-NQ_EXTERN_C NQ_EXPORT int Wr_Remote_RealScan(uint8_t a, uint8_t route, uint8_t sub,
-                                             int withValue, uint8_t value);
+NQ_EXTERN_C NQ_EXPORT int Wr_Remote_RealScan(uint8_t a, uint8_t route, uint8_t sub, int withValue,
+                                             uint8_t value);
 /*
  * 0x2C with sub = type: d0 = a, d1 = b, d2 = value (0x10 when flag is 1 and type is 1 or 0x11).
  * Types 0x10..0x1F: a 22-byte reading to 643788; others: a completion reply, d2 and d3 to 1648.
  */
-NQ_EXTERN_C NQ_EXPORT int Wr_Temp_Get(uint8_t a, uint8_t b, uint8_t type, int flag,
-                                      uint8_t value);
+NQ_EXTERN_C NQ_EXPORT int Wr_Temp_Get(uint8_t a, uint8_t b, uint8_t type, int flag, uint8_t value);
 /*
  * 0x2B with sub, length 66, from the 33-byte settings record (null: -107). sub not 0: the
  * result (two-stage) to 644080, zero-filled first, cut to 512 bytes; sub 0: a completion reply,

@@ -27,12 +27,12 @@ typedef int32_t Nq844PortHandle;
 
 enum Nq844UsbResult {
     NQ844USB_OK = 0,
-    NQ844USB_BAD_ID_TEXT = -2,  /* the id text is not "vvvv-pppp" */
-    NQ844USB_NO_ENTRY = -3,     /* the system has no entry for that USB id */
-    NQ844USB_OPEN_ERR = -4,     /* the port could not be opened or configured */
+    NQ844USB_BAD_ID_TEXT = -2, /* the id text is not "vvvv-pppp" */
+    NQ844USB_NO_ENTRY = -3,    /* the system has no entry for that USB id */
+    NQ844USB_OPEN_ERR = -4,    /* the port could not be opened or configured */
     NQ844USB_READ_ERR = -5,
     NQ844USB_WRITE_ERR = -6,
-    NQ844USB_BUSY = -7,         /* the port is in use */
+    NQ844USB_BUSY = -7, /* the port is in use */
 };
 
 enum Nq844UsbQueue { NQ844USB_OUTPUT_QUEUE = 0, NQ844USB_INPUT_QUEUE = 1 };
@@ -88,6 +88,5 @@ NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadComm(Nq844PortHandle handle, 
  * as an empty round. Does not dispatch window events. Result: the count received, 0..length.
  */
 NQ_EXTERN_C NQ_EXPORT int32_t Nq844UsbSerialEx_ReadCommWait(Nq844PortHandle handle,
-                                                            uint32_t idleTimeoutMs,
-                                                            uint8_t* buffer, int32_t length,
-                                                            uint32_t pollMs);
+                                                            uint32_t idleTimeoutMs, uint8_t* buffer,
+                                                            int32_t length, uint32_t pollMs);

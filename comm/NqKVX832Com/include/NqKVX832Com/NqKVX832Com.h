@@ -229,9 +229,9 @@ NQ_EXTERN_C NQ_EXPORT int NqKVX832Com_NormalizeIntegUvData(double value); /* as 
  * A null text or short text is not written.
  */
 NQ_EXTERN_C NQ_EXPORT double NqKVX832Com_ConvertIllumiToData(uint16_t code, char* text,
-                                                            char* shortText);
+                                                             char* shortText);
 NQ_EXTERN_C NQ_EXPORT double NqKVX832Com_ConvertUvToData(uint16_t code, char* text);
 NQ_EXTERN_C NQ_EXPORT double NqKVX832Com_ConvertIntegIlmToData(uint16_t code, char* text,
-                                                              char* shortText);
+                                                               char* shortText);
 NQ_EXTERN_C NQ_EXPORT double NqKVX832Com_ConvertIntegUvToData(uint16_t code, char* text,
-                                                             char* shortText);
+                                                              char* shortText);

@@ -69,8 +69,8 @@ NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetConctMachInfo(int port, uint32_t* seria
 /* Every call below takes the serial of an identified logger first; -2 for an unknown one. */
 
 /* The four radio flags: each 1 when the logger reports it set, else 0. */
-NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetRadioCommSettings(uint32_t serial, int* a, int* b,
-                                                           int* c, int* d);
+NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetRadioCommSettings(uint32_t serial, int* a, int* b, int* c,
+                                                           int* d);
 /* Sets the first two radio flags: each sent as 1 when the argument is 1, else 0. */
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_SetRadioCommSettings(uint32_t serial, int a, int b);
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_RecStop(uint32_t serial);
@@ -128,14 +128,14 @@ NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_SetChName(uint32_t serial, const char* nam
 
 /* Calibration of the CO2 sensor (channel 1: a u32 and two 16-bit values) and of the temperature
  * and humidity sensor (channels 2 and 3: a u32 and four). */
-NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetCalibrationCh1(uint32_t serial, uint32_t* v0,
-                                                        int16_t* v1, int16_t* v2);
+NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetCalibrationCh1(uint32_t serial, uint32_t* v0, int16_t* v1,
+                                                        int16_t* v2);
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetCalibrationCh2Ch3(uint32_t serial, uint32_t* v0,
                                                            int16_t* v1, int16_t* v2, int16_t* v3,
                                                            int16_t* v4);
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_SetCalibrationCh1(uint32_t serial, int v0, int v1, int v2);
-NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_SetCalibrationCh2Ch3(uint32_t serial, int v0, int v1,
-                                                           int v2, int v3, int v4);
+NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_SetCalibrationCh2Ch3(uint32_t serial, int v0, int v1, int v2,
+                                                           int v3, int v4);
 /* A sensor's 80-byte calibration history, carried unchanged. */
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetHistoryCh1(uint32_t serial, uint8_t* history);
 NQ_EXTERN_C NQ_EXPORT int NqKVX835Com_GetHistoryCh2Ch3(uint32_t serial, uint8_t* history);

@@ -49,20 +49,20 @@ enum NqKVX844Result {
     NQKVX844_COMOPEN_ERR = -22,       /* serial number not in the port table, or its port failed */
     NQKVX844_COM_IN_PROGRESS = -24,   /* a network operation is still running */
     NQKVX844_SEND_ERR = -25,
-    NQKVX844_RECVDATA_ERR = -26,      /* the reply does not start with "T" and a size code */
-    NQKVX844_RECVSIZE_ERR = -27,      /* the reply frame is longer than the caller's maximum */
+    NQKVX844_RECVDATA_ERR = -26, /* the reply does not start with "T" and a size code */
+    NQKVX844_RECVSIZE_ERR = -27, /* the reply frame is longer than the caller's maximum */
     NQKVX844_TIMEOUT_ERR = -28,
-    NQKVX844_LOGIN_ERR = -29,         /* network password refused */
-    NQKVX844_LOGIN_TR_ERR = -30,      /* network login exchange failed */
-    NQKVX844_NO_RUNTIME = -31,        /* the CP210x runtime or its latch function is missing */
+    NQKVX844_LOGIN_ERR = -29,    /* network password refused */
+    NQKVX844_LOGIN_TR_ERR = -30, /* network login exchange failed */
+    NQKVX844_NO_RUNTIME = -31,   /* the CP210x runtime or its latch function is missing */
 };
 
 /* Status bytes of NqKVX844_GetConnectNum, element n-1 for COMn. */
 enum NqKVX844PortStatus {
-    NQKVX844_PORT_NONE = 0,        /* not registered, or not openable */
-    NQKVX844_PORT_USABLE = 1,      /* counted: opened (latch bit 3 set or not checked) or in use */
-    NQKVX844_PORT_UNPOWERED = 2,   /* latch bit 3 clear */
-    NQKVX844_PORT_NO_LATCH = 3,    /* latch not readable */
+    NQKVX844_PORT_NONE = 0,      /* not registered, or not openable */
+    NQKVX844_PORT_USABLE = 1,    /* counted: opened (latch bit 3 set or not checked) or in use */
+    NQKVX844_PORT_UNPOWERED = 2, /* latch bit 3 clear */
+    NQKVX844_PORT_NO_LATCH = 3,  /* latch not readable */
 };
 
 /* Product ids of the base units under NqUsbVendorId. */

@@ -48,12 +48,12 @@ void login(nqfuzz::Input& in) {
     nqfuzz::Line line(in);
     FakeClock clock;
     std::atomic<bool> quit{false};
-    const LoginLink link{[&](std::uint8_t* b, std::int32_t n) {
-                             return static_cast<std::int32_t>(
-                                 line.read(b, static_cast<std::size_t>(n)));
-                         },
-                         [](const std::uint8_t*, std::int32_t n) { return n; }, clock.clock(),
-                         [&](unsigned ms) { clock.ms += ms; }};
+    const LoginLink link{
+        [&](std::uint8_t* b, std::int32_t n) {
+            return static_cast<std::int32_t>(line.read(b, static_cast<std::size_t>(n)));
+        },
+        [](const std::uint8_t*, std::int32_t n) { return n; }, clock.clock(),
+        [&](unsigned ms) { clock.ms += ms; }};
     LogIn(link, "password", quit);
 }
 

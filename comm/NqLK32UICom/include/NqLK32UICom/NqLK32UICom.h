@@ -129,9 +129,9 @@ NQ_EXTERN_C NQ_EXPORT int NqLk32UiCom_NormalizeIntegIlmData(double value);
 NQ_EXTERN_C NQ_EXPORT int NqLk32UiCom_NormalizeUvData(double value);
 NQ_EXTERN_C NQ_EXPORT int NqLk32UiCom_NormalizeIntegUvData(double value);
 NQ_EXTERN_C NQ_EXPORT double NqLk32UiCom_ConvertIllumiToData(uint16_t code, char* text,
-                                                            char* shortText);
+                                                             char* shortText);
 NQ_EXTERN_C NQ_EXPORT double NqLk32UiCom_ConvertUvToData(uint16_t code, char* text);
 NQ_EXTERN_C NQ_EXPORT double NqLk32UiCom_ConvertIntegIlmToData(uint16_t code, char* text,
-                                                              char* shortText);
+                                                               char* shortText);
 NQ_EXTERN_C NQ_EXPORT double NqLk32UiCom_ConvertIntegUvToData(uint16_t code, char* text,
-                                                             char* shortText);
+                                                              char* shortText);

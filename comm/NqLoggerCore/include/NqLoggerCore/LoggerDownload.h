@@ -25,8 +25,9 @@ inline constexpr std::size_t kDownloadBlockSize = 1024;
 
 // channels: one array per channel of the build (v.channels), each holding maxRecords values.
 // Returns the number of records written to each array, or a negative code.
-int GetRecData(const LoggerVariant& v, std::uint32_t serial, std::span<std::int16_t* const> channels,
-               std::uint8_t* header, std::uint16_t maxRecords);
+int GetRecData(const LoggerVariant& v, std::uint32_t serial,
+               std::span<std::int16_t* const> channels, std::uint8_t* header,
+               std::uint16_t maxRecords);
 // 0 with the total and received block counts of the running download; -32 for a logger not
 // identified, -33 when no download runs. Both outputs are 0 unless the result is 0.
 int GetRcvStatus(std::uint32_t serial, std::uint16_t* total, std::uint16_t* received);

@@ -12,9 +12,9 @@
 #include <span>
 #include <vector>
 
-#include "NqLoggerCore/LoggerVariant.h"
 #include "Nq844UsbSerialEx/Nq844UsbSerialEx.h"
 #include "NqLogger/NqLoggerFrame.h"
+#include "NqLoggerCore/LoggerVariant.h"
 
 namespace nq::logger {
 

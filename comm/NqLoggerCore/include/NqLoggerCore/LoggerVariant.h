@@ -29,8 +29,8 @@ struct LoggerVariant {
     int noRuntimeCode;        // no CP210x runtime library, or no latch function in it
     LatchReader readLatch;    // the runtime by name at each use, or the one linked in
     NameForm names;
-    int channels;                       // i16 values per recorded record
-    std::uint32_t historyWriteIdleMs;   // the logger's time to store a calibration history
+    int channels;                      // i16 values per recorded record
+    std::uint32_t historyWriteIdleMs;  // the logger's time to store a calibration history
 };
 
 // The LK-32Ui build links the runtime and imports its latch function (NqLK32UICom).
@@ -70,7 +70,7 @@ inline constexpr LoggerVariant kLk32UiVariant{
     .checksModel = false,
     .modelCode = 0,
     .noSensorCode = -14,
-    .wrongModelCode = 0,  // never: no model is refused
+    .wrongModelCode = 0,   // never: no model is refused
     .noRuntimeCode = -21,  // the linked runtime is always there; a failed read is all it can do
     .readLatch = &ReadLinkedLatch,
     .names = NameForm::Halves,

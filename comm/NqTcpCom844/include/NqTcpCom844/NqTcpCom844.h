@@ -45,12 +45,12 @@ enum NqTcpComConnectResult {
 
 /* Results of NqTcpCom_Connect. */
 enum NqTcpComResult {
-    NQTCPCOM_OK = 0,             /* connection started; the result follows on the owner */
-    NQTCPCOM_IN_USE = -10,       /* this thread has a connection (or a failed one not yet
-                                    disconnected) */
-    NQTCPCOM_START_ERR = -12,    /* empty, too long or unresolvable host; no socket; refused at
-                                    once by the system */
-    NQTCPCOM_STATUS_ERR = -13,   /* the library could not set up its watch of the connection */
+    NQTCPCOM_OK = 0,           /* connection started; the result follows on the owner */
+    NQTCPCOM_IN_USE = -10,     /* this thread has a connection (or a failed one not yet
+                                  disconnected) */
+    NQTCPCOM_START_ERR = -12,  /* empty, too long or unresolvable host; no socket; refused at
+                                  once by the system */
+    NQTCPCOM_STATUS_ERR = -13, /* the library could not set up its watch of the connection */
 };
 
 /* The host text holds at most this many bytes (narrow, or after conversion from wide text). */

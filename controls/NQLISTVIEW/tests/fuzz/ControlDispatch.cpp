@@ -97,7 +97,9 @@ struct GraphHost final : plotctl::GraphEvents {
     void message(const std::string&) override {}
 };
 
-bool AnyCall(DispId, std::span<const Variant>) { return true; }
+bool AnyCall(DispId, std::span<const Variant>) {
+    return true;
+}
 
 // A buffer of the size the host asks for is the host's to ask: sizes beyond what any recording
 // holds would only measure the allocator.
@@ -131,9 +133,15 @@ void DriveList(nqfuzz::Input& in) {
     for (std::size_t n = in.below(8); n > 0 && in.left() > 0; --n) {
         const int x = in.take<std::int16_t>(), y = in.take<std::int16_t>();
         switch (in.below(3)) {
-            case 0: state.press(x, y); break;
-            case 1: state.move(x, y); break;
-            default: state.release(x, y); break;
+            case 0:
+                state.press(x, y);
+                break;
+            case 1:
+                state.move(x, y);
+                break;
+            default:
+                state.release(x, y);
+                break;
         }
     }
 }
@@ -148,17 +156,33 @@ void DriveGraph(nqfuzz::Input& in) {
     for (std::size_t n = in.below(8); n > 0 && in.left() > 0; --n) {
         const plotctl::Point p{in.take<std::int16_t>(), in.take<std::int16_t>()};
         const auto keys = in.take<std::uint8_t>();
-        const plotctl::MouseKeys k{bool(keys & 1), bool(keys & 2), bool(keys & 4),
+        const plotctl::MouseKeys k{bool(keys & 1), bool(keys & 2),  bool(keys & 4),
                                    bool(keys & 8), bool(keys & 16), bool(keys & 32)};
         switch (in.below(8)) {
-            case 0: graph.leftDown(p, k); break;
-            case 1: graph.mouseMove(p, k); break;
-            case 2: graph.leftUp(p, k); break;
-            case 3: graph.leftDoubleClick(p); break;
-            case 4: graph.rightDown(p, k); break;
-            case 5: graph.rightUp(p, k); break;
-            case 6: graph.timerTick(); break;
-            default: graph.pretranslate(static_cast<plotctl::Message>(in.below(5)), p); break;
+            case 0:
+                graph.leftDown(p, k);
+                break;
+            case 1:
+                graph.mouseMove(p, k);
+                break;
+            case 2:
+                graph.leftUp(p, k);
+                break;
+            case 3:
+                graph.leftDoubleClick(p);
+                break;
+            case 4:
+                graph.rightDown(p, k);
+                break;
+            case 5:
+                graph.rightUp(p, k);
+                break;
+            case 6:
+                graph.timerTick();
+                break;
+            default:
+                graph.pretranslate(static_cast<plotctl::Message>(in.below(5)), p);
+                break;
         }
     }
     graph.paint(TakeRect(in));

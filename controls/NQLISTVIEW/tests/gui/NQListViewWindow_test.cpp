@@ -21,7 +21,7 @@ namespace lv = norvaq::nqlistview;
 using nq::com::Variant;
 
 class NQListViewWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(hosted.ok()) << hosted.error();
         host = &hosted.host();
@@ -112,9 +112,9 @@ TEST_F(NQListViewWindow, CellTextsShowWithPrefixProcessing) {
         const wchar_t* set;
         const wchar_t* shown;
     } cases[] = {
-        {L"A&&B", L"A&B"},        // the host's doubled "&" shows once
-        {L"A&B", L"AB"},          // a single one underlines the B and is not shown
-        {L"AB&", L"AB"},          // one at the end shows nothing
+        {L"A&&B", L"A&B"},  // the host's doubled "&" shows once
+        {L"A&B", L"AB"},    // a single one underlines the B and is not shown
+        {L"AB&", L"AB"},    // one at the end shows nothing
         {L"x&&&&y", L"x&&y"},
     };
     lv::Client c(host->dispatch());
@@ -125,7 +125,8 @@ TEST_F(NQListViewWindow, CellTextsShowWithPrefixProcessing) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(cases[r].set)));
         EXPECT_EQ(c.GetItemText(1, r), cases[r].set);  // stored as given
         const int top = headerHeight() + r * rowHeight();
-        const wxColour back(img.GetRed(cellRight - 2, top + 2), img.GetGreen(cellRight - 2, top + 2),
+        const wxColour back(img.GetRed(cellRight - 2, top + 2),
+                            img.GetGreen(cellRight - 2, top + 2),
                             img.GetBlue(cellRight - 2, top + 2));
         int first = -1, last = -1;
         for (int x = cellLeft; x < cellRight; ++x)
@@ -148,8 +149,8 @@ TEST_F(NQListViewWindow, AClassThatIsNoControlOrNotRegisteredGivesTheHostAnError
                                              wxDefaultPosition, wxDefaultSize, &hr));
     EXPECT_EQ(hr, nq::com::REGDB_E_CLASSNOTREG);
     // The property page class is served but has no dispatch interface: no control.
-    EXPECT_FALSE(nq::ui::ControlHost::create(hosted.frame(), lv::kPageClsid, wxID_ANY, wxDefaultPosition,
-                                             wxDefaultSize, &hr));
+    EXPECT_FALSE(nq::ui::ControlHost::create(hosted.frame(), lv::kPageClsid, wxID_ANY,
+                                             wxDefaultPosition, wxDefaultSize, &hr));
     EXPECT_EQ(hr, nq::com::E_NOINTERFACE);
 }
 

@@ -44,8 +44,8 @@ class NQ_EXPORT CDataWin {
     // caller's flag, read before every event (may be null: no events). channels: 1 to 8.
     // showAtOnce: shown on creation, else hidden until Show(1). Without a running wx
     // application no window is made (GetSafeHwnd() is null); the list and the text still work.
-    CDataWin(wxWindow* parent, const std::string& name, unsigned message, int* exists,
-             int channels, bool showAtOnce);
+    CDataWin(wxWindow* parent, const std::string& name, unsigned message, int* exists, int channels,
+             bool showAtOnce);
     CDataWin(const CDataWin&) = delete;
     CDataWin& operator=(const CDataWin&) = delete;
 

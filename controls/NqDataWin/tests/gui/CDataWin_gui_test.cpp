@@ -61,9 +61,10 @@ TEST(CDataWinGui, ListsTheFilledChannelsAndTellsItsParentTheTimesInView) {
     frame->Show();
     int exists = 0;
     std::vector<std::pair<std::time_t, std::time_t>> told;
-    frame->Bind(NQ_EVT_DATAWIN_MESSAGE,
-                [&](CDataWinMessageEvent& e) { told.emplace_back(e.WParam(), e.LParam()); },
-                static_cast<int>(kMessage));
+    frame->Bind(
+        NQ_EVT_DATAWIN_MESSAGE,
+        [&](CDataWinMessageEvent& e) { told.emplace_back(e.WParam(), e.LParam()); },
+        static_cast<int>(kMessage));
 
     auto* win = new CDataWin(frame, "Curvex_DataWinDLL", kMessage, &exists, 8, false);
     ASSERT_NE(win->GetSafeHwnd(), nullptr);
@@ -109,12 +110,10 @@ TEST(CDataWinGui, ListsTheFilledChannelsAndTellsItsParentTheTimesInView) {
 
     struct Row {
         const char *time, *ch1, *ch3;
-    } rows[] = {{"2010/05/09 08:07:00", "20.5", "-----"},
-                {"2010/05/09 08:07:30", "-----", "40"},
-                {"2010/05/09 08:08:00", "-----", "-----"},
-                {"2010/05/09 08:09:00", "21.0", "-----"},
-                {"2010/05/09 08:09:30", "-----", "41"},
-                {"2010/05/09 08:10:00", "21.5", "-----"}};
+    } rows[] = {
+        {"2010/05/09 08:07:00", "20.5", "-----"},  {"2010/05/09 08:07:30", "-----", "40"},
+        {"2010/05/09 08:08:00", "-----", "-----"}, {"2010/05/09 08:09:00", "21.0", "-----"},
+        {"2010/05/09 08:09:30", "-----", "41"},    {"2010/05/09 08:10:00", "21.5", "-----"}};
     ASSERT_EQ(list->GetItemCount(), 6);
     for (long r = 0; r < 6; ++r) {
         SCOPED_TRACE(r);

@@ -30,7 +30,7 @@ using plotctl::testing::s;
 using nq::ui::testing::pumpUntil;
 
 class Graph1Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(hosted.ok()) << hosted.error();
         host = &hosted.host();
@@ -86,7 +86,8 @@ protected:
 bool hasColour(const wxImage& img, const wxRect& r, int red, int green, int blue) {
     for (int y = r.y; y <= r.GetBottom(); ++y)
         for (int x = r.x; x <= r.GetRight(); ++x)
-            if (std::abs(img.GetRed(x, y) - red) < 60 && std::abs(img.GetGreen(x, y) - green) < 60 &&
+            if (std::abs(img.GetRed(x, y) - red) < 60 &&
+                std::abs(img.GetGreen(x, y) - green) < 60 &&
                 std::abs(img.GetBlue(x, y) - blue) < 60)
                 return true;
     return false;

@@ -29,20 +29,20 @@
 #pragma pack(push, 1)
 // One set in memory. Texts are zero-terminated within their fields.
 struct HZF_FL_Set {
-    std::uint8_t channel;   // 1..255
-    std::uint8_t kind;      // 3 event recording, any other value interval recording
+    std::uint8_t channel;  // 1..255
+    std::uint8_t kind;     // 3 event recording, any other value interval recording
     std::uint8_t status;
-    std::uint8_t width;     // bytes per sample: 2 interval, 4 event
-    std::uint32_t count;    // samples (events)
-    std::uint32_t interval; // seconds between samples
-    std::uint8_t timeKind;  // 0: time of the first sample, 1: of the last
-    std::uint8_t year;      // local time of `time`: year - 2000, month 1..12, ...
+    std::uint8_t width;      // bytes per sample: 2 interval, 4 event
+    std::uint32_t count;     // samples (events)
+    std::uint32_t interval;  // seconds between samples
+    std::uint8_t timeKind;   // 0: time of the first sample, 1: of the last
+    std::uint8_t year;       // local time of `time`: year - 2000, month 1..12, ...
     std::uint8_t month;
     std::uint8_t day;
     std::uint8_t hour;
     std::uint8_t minute;
     std::uint8_t second;
-    std::int32_t time;      // seconds since 1970 UTC
+    std::int32_t time;  // seconds since 1970 UTC
     char name1[37];
     char channelName[37];
     char unit[25];
@@ -127,7 +127,7 @@ class NQ_EXPORT CFileHzf {
                        char* text2);  // texts: 17 bytes, may be null
     void GetValidRange(int index, unsigned long& low, unsigned long& high);
     void GetGraphParam(int index, long& value, char* text1, unsigned char& graphByte, char* text2,
-                       char* text3);  // texts: 17 bytes, may be null
+                       char* text3);                             // texts: 17 bytes, may be null
     void GetMemo(int index, unsigned long& length, char* memo);  // memo: length bytes, may be null
     void GetRawData(int index, unsigned char* out);              // width x count bytes
 

@@ -36,7 +36,7 @@ class HzfDataList {
 // number it reports with, a flag that stays 1 while the caller's module lives, the number of
 // channels and the library's own last argument. Null when the object cannot be made.
 using NqDataWin_CreateDataListFn = HzfDataList* (*)(void* parent, const char* name,
-                                                   unsigned message, int* exists, int channels,
-                                                   bool flag);
+                                                    unsigned message, int* exists, int channels,
+                                                    bool flag);
 inline constexpr const char* kNqDataWinLibrary = "libNqDataWin.so";
 inline constexpr const char* kNqDataWinFactory = "NqDataWin_CreateDataList";

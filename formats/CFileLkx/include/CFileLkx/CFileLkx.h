@@ -19,7 +19,7 @@
 #include "nq/export.h"
 
 class NQ_EXPORT CFileLkx {
-public:
+  public:
     static constexpr unsigned long kMaxSamples = 16000;
 
     CFileLkx();
@@ -41,20 +41,19 @@ public:
 
     // Channel header and samples (writing).
     void StartSetParameter();
-    int SetChannel(short ch, const char* name);  // first 32 bytes of name
-    void SetDate(const long* t);                  // local-time text and the time itself
+    int SetChannel(short ch, const char* name);     // first 32 bytes of name
+    void SetDate(const long* t);                    // local-time text and the time itself
     void SetRecordInterval(unsigned long seconds);  // above 99,999: stores nothing
     void SetUnit(unsigned char unit);
     void SetUnitSub(unsigned char unitSub);
     void SetMachineCode(unsigned long code);
     void SetStatusVal(unsigned char s1, unsigned char s2, unsigned char s3, unsigned char s4);
     void SetCalibrateInfo(unsigned char kind, long value, short* points);
-    void SetSampleNum(unsigned long count);  // above 16,000: stores nothing
+    void SetSampleNum(unsigned long count);                         // above 16,000: stores nothing
     void SetRawData(unsigned long count, unsigned short* samples);  // above 16,000: nothing
     void SetUniqueSerial(unsigned char kind, unsigned char* serial);
     void SetLimit(short first, short second, unsigned char letter);
-    void SetTimeZoneInfo(short bias, short standardBias, short daylightBias,
-                         unsigned char state);
+    void SetTimeZoneInfo(short bias, short standardBias, short daylightBias, unsigned char state);
     void SetLastDataNumber(unsigned char flag, unsigned short number);
     void SetIntegVal(unsigned short value);
     int SaveChannel();
@@ -94,7 +93,7 @@ public:
     // header read. Replaces this object's file header; leaves an open file alone.
     short GetChannelNum(const char* path);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

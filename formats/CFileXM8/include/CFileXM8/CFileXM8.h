@@ -192,8 +192,7 @@ class NQ_EXPORT CFileXM8 {
     // outside -2,147,483,648 .. 2,147,483,647. The milliseconds carry the sign of the result.
     static int MakeDispTimeFromOffset(long aS, short aMs, long bS, short bMs, long& outS,
                                       short& outMs);
-    static int MakeOffsetFromTwo(long aS, short aMs, long bS, short bMs, long& outS,
-                                 short& outMs);
+    static int MakeOffsetFromTwo(long aS, short aMs, long bS, short bMs, long& outS, short& outMs);
 
   private:
     friend struct CFileXM8Inspect;  // tests read the copies

@@ -29,12 +29,12 @@
 
 // The file header, as it lies in the file.
 struct ZDZ_file {
-    char magic[6];                     // "ZDZ39" and a zero
+    char magic[6];  // "ZDZ39" and a zero
     std::uint8_t zero6[2];
-    std::uint8_t channelBitmap[8];     // channel n: bit (n-1) % 8 of byte (n-1) / 8
-    std::uint8_t eventBitmap[8];       // the same bits, set for event channels
-    std::uint32_t blockLength[64];     // [n-1]: bytes of channel n's sample block in the file
-    std::uint8_t reserved[232];        // the caller's, zero unless filled
+    std::uint8_t channelBitmap[8];  // channel n: bit (n-1) % 8 of byte (n-1) / 8
+    std::uint8_t eventBitmap[8];    // the same bits, set for event channels
+    std::uint32_t blockLength[64];  // [n-1]: bytes of channel n's sample block in the file
+    std::uint8_t reserved[232];     // the caller's, zero unless filled
 };
 static_assert(sizeof(ZDZ_file) == 512);
 static_assert(offsetof(ZDZ_file, blockLength) == 24);
@@ -47,39 +47,39 @@ static_assert(std::is_trivially_copyable_v<ZDZ_file>);
 // pointer is null when the record has no such block.
 #pragma pack(push, 1)
 struct ZDZ_file_data {
-    std::uint16_t channel;           // 0    1..64
-    std::uint32_t versionWord;       // 2
-    std::uint16_t version1;          // 6
-    std::uint16_t version2;          // 8
-    std::uint16_t version3;          // 10
-    char name[32];                   // 12   zero-padded, no terminator when 32 long
-    std::uint8_t zero44[20];         // 44
-    std::uint8_t status1;            // 64
-    std::uint8_t intervalValue2;     // 65
-    std::uint16_t interval;          // 66
-    std::uint8_t intervalValue1;     // 68
-    char startDate[8];               // 69   "%04d%02d%02d", no terminator
-    std::uint8_t zero77[2];          // 77
-    char startTime[9];               // 79   "%02d%02d%02d%03d", no terminator
-    std::uint8_t zero88;             // 88
-    std::int32_t timeOffset;         // 89
-    std::int16_t timeOffset2;        // 93
-    std::uint8_t zero95[33];         // 95
-    std::uint8_t status2;            // 128
-    std::uint32_t count;             // 129  samples (events of an event channel)
-    char unit[8];                    // 133  zero-padded, no terminator
-    std::uint8_t zero141[19];        // 141
-    std::int16_t unit1;              // 160
-    std::uint8_t unit2;              // 162
-    std::int16_t unit3;              // 163
-    std::uint8_t unit4;              // 165
-    std::int32_t vScrollOffset;      // 166
-    double vScrollOffsetData;        // 170
-    std::uint8_t vScaleState;        // 178
-    double graphLimit1;              // 179
-    double graphLimit2;              // 187
-    std::uint8_t zero195[61];        // 195
-    unsigned char* samples;          // 256
+    std::uint16_t channel;        // 0    1..64
+    std::uint32_t versionWord;    // 2
+    std::uint16_t version1;       // 6
+    std::uint16_t version2;       // 8
+    std::uint16_t version3;       // 10
+    char name[32];                // 12   zero-padded, no terminator when 32 long
+    std::uint8_t zero44[20];      // 44
+    std::uint8_t status1;         // 64
+    std::uint8_t intervalValue2;  // 65
+    std::uint16_t interval;       // 66
+    std::uint8_t intervalValue1;  // 68
+    char startDate[8];            // 69   "%04d%02d%02d", no terminator
+    std::uint8_t zero77[2];       // 77
+    char startTime[9];            // 79   "%02d%02d%02d%03d", no terminator
+    std::uint8_t zero88;          // 88
+    std::int32_t timeOffset;      // 89
+    std::int16_t timeOffset2;     // 93
+    std::uint8_t zero95[33];      // 95
+    std::uint8_t status2;         // 128
+    std::uint32_t count;          // 129  samples (events of an event channel)
+    char unit[8];                 // 133  zero-padded, no terminator
+    std::uint8_t zero141[19];     // 141
+    std::int16_t unit1;           // 160
+    std::uint8_t unit2;           // 162
+    std::int16_t unit3;           // 163
+    std::uint8_t unit4;           // 165
+    std::int32_t vScrollOffset;   // 166
+    double vScrollOffsetData;     // 170
+    std::uint8_t vScaleState;     // 178
+    double graphLimit1;           // 179
+    double graphLimit2;           // 187
+    std::uint8_t zero195[61];     // 195
+    unsigned char* samples;       // 256
     unsigned char* converted;
     unsigned char* status;
 };
@@ -160,8 +160,7 @@ class NQ_EXPORT CFileZd3 {
     void GetVersion(unsigned short& value1, unsigned short& value2, unsigned short& value3,
                     unsigned long& word);
     void GetStatusVal(unsigned char& s1, unsigned char& s2);
-    void GetRecordInterval(unsigned short& interval, unsigned char& value1,
-                           unsigned char& value2);
+    void GetRecordInterval(unsigned short& interval, unsigned char& value1, unsigned char& value2);
     void GetTimeOffset(long& offset, short& value);
     void GetVScrollOffset(int& offset);
     void GetVScrollOffsetData(double& value);
@@ -203,9 +202,8 @@ class NQ_EXPORT CFileZd3 {
     int SaveTextFile(const char* path, short elapsed, short reverse, char* separator, char* text1,
                      char* text2, char* text3, char* text4, char* text5);
     // Only the events of a group: filter 1 the statuses 1 to 4, any other 0, 2, 3 and 4.
-    int SaveTextFile2(const char* path, short elapsed, short reverse, short filter,
-                      char* separator, char* text1, char* text2, char* text3, char* text4,
-                      char* text5);
+    int SaveTextFile2(const char* path, short elapsed, short reverse, short filter, char* separator,
+                      char* text1, char* text2, char* text3, char* text4, char* text5);
 
     // "YYYY/MM/DD hh:mm'ss.mmm" of time in local time, without ".mmm" when withMs is 0.
     // out: 24 bytes, untouched when the time has no local time.

@@ -32,7 +32,9 @@ inline void getSamples(std::span<const std::uint8_t> b, std::size_t at, std::uin
 }
 
 // Bytes of `count` 16-bit samples rounded up to the 16-byte blocks the channel files use.
-constexpr std::size_t paddedSampleBytes(std::size_t count) { return (2 * count + 15) / 16 * 16; }
+constexpr std::size_t paddedSampleBytes(std::size_t count) {
+    return (2 * count + 15) / 16 * 16;
+}
 
 // A decimal text field as the C library's atol reads it from a blank-padded, possibly
 // unterminated field: leading blanks skipped, an optional sign, then digits. `ok` is false when

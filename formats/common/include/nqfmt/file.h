@@ -11,7 +11,7 @@
 namespace nqfmt {
 
 class File {
-public:
+  public:
     enum class Mode {
         ReadExclusive,    // read, no other opener
         ReadDenyWrite,    // read, others may read
@@ -37,7 +37,7 @@ public:
     bool sync();
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -48,7 +48,7 @@ bool readWholeFile(const char* path, std::string& out, std::size_t maxBytes);
 // temporary file in the target's folder, are flushed, and replace the target by rename. The
 // temporary is removed when commit() is never reached.
 class AtomicOutput {
-public:
+  public:
     explicit AtomicOutput(std::string target);
     ~AtomicOutput();
     AtomicOutput(const AtomicOutput&) = delete;
@@ -60,7 +60,7 @@ public:
     // Flushes, closes and renames over the target; false (target unchanged) on any failure.
     bool commit();
 
-private:
+  private:
     std::string target_;
     std::string temp_;
     File file_;

@@ -23,7 +23,8 @@ inline std::string fixedDigits(double x, int decimals) {
     char small[64];
     int n = std::snprintf(small, sizeof small, "%.*f", decimals, std::fabs(x));
     if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(n));
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(big.data(), big.size(), "%.*f", decimals, std::fabs(x));
     big.resize(static_cast<std::size_t>(n));
@@ -108,11 +109,10 @@ inline int rightAligned(double value, int width, int decimals, char* out, int ou
     if (digits.size() + 1 >= static_cast<std::size_t>(outSize)) return -1;
 
     if (value > -1.0 && value < 1.0) {
-        int n = decimals > 0
-                    ? std::snprintf(out, static_cast<std::size_t>(outSize), "%*.*f",
-                                    width + decimals + 1, decimals, value)
-                    : std::snprintf(out, static_cast<std::size_t>(outSize), "%*.0f",
-                                    width + decimals, value);
+        int n = decimals > 0 ? std::snprintf(out, static_cast<std::size_t>(outSize), "%*.*f",
+                                             width + decimals + 1, decimals, value)
+                             : std::snprintf(out, static_cast<std::size_t>(outSize), "%*.0f",
+                                             width + decimals, value);
         if (n < 0 || n >= outSize) {
             std::memset(out, 0, static_cast<std::size_t>(outSize));
             return -1;

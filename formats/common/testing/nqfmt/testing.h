@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ namespace nqfmt::testing {
 using Bytes = std::vector<std::uint8_t>;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "nqfmt-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
@@ -33,7 +33,7 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     // With NQ_SAVE_CORPUS naming a folder, every file a test wrote or read is kept there under
     // a name from its contents: that is how the seed corpus of the fuzz entries is refreshed.
     void saveCorpus() const {
@@ -43,7 +43,8 @@ private:
         for (const auto& e : std::filesystem::directory_iterator(path_, ec)) {
             if (!e.is_regular_file() || e.file_size() > 64 * 1024) continue;
             std::ifstream in(e.path(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             char name[32];
             snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(bytes));
             std::ofstream(std::filesystem::path(to) / name, std::ios::binary) << bytes;
@@ -60,7 +61,8 @@ inline Bytes readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void putText(Bytes& b, std::size_t at, const std::string& text) {
@@ -69,7 +71,7 @@ inline void putText(Bytes& b, std::size_t at, const std::string& text) {
 
 // Pins TZ for the life of the object.
 class ScopedTz {
-public:
+  public:
     explicit ScopedTz(const char* zone) {
         if (const char* old = getenv("TZ")) saved_ = old;
         setenv("TZ", zone, 1);
@@ -84,7 +86,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> saved_;
 };
 

@@ -56,7 +56,7 @@ wxWindow* findPage(wxWindow* w) {
 }
 
 class HelpWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         writeBook(dir_.file("Book.htb"));
         chm_ = nq::codepage::utf8ToWide(dir_.file("Book.chm"));
@@ -146,9 +146,13 @@ void HelpWindow::helpFromModalDialog(bool alreadyOpen) {
     owner->Destroy();
 }
 
-TEST_F(HelpWindow, OpensFromAModalDialogWhichStaysUsable) { helpFromModalDialog(false); }
+TEST_F(HelpWindow, OpensFromAModalDialogWhichStaysUsable) {
+    helpFromModalDialog(false);
+}
 
-TEST_F(HelpWindow, AnOpenHelpWindowStaysUsableWhileAModalDialogRuns) { helpFromModalDialog(true); }
+TEST_F(HelpWindow, AnOpenHelpWindowStaysUsableWhileAModalDialogRuns) {
+    helpFromModalDialog(true);
+}
 
 TEST_F(HelpWindow, ShowsNothingForABookThatIsMissingBrokenOrLacksTheTopic) {
     EXPECT_FALSE(nq::ui::showHelpContext(chm_, 4242));  // a topic the book does not map

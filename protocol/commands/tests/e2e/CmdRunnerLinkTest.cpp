@@ -36,7 +36,7 @@ constexpr const char* kPassword = "unit-secret";
 
 // The library's link, with a hook after each open (on the worker thread).
 class HookedLink : public CmdLink {
-public:
+  public:
     std::function<void(int openCount, int result)> afterOpen;
     std::atomic<int> opens{0};
 
@@ -69,7 +69,7 @@ std::string ActOf(const nqsim::Request& r) {
 }
 
 class CmdRunnerUsb : public ::testing::Test {
-protected:
+  protected:
     BaseUnit& Add(std::uint32_t serial) {
         units_.push_back(std::make_unique<BaseUnit>(
             nqsim::BaseUnitOptions{.serial = serial, .productId = kCollector}));
@@ -165,14 +165,18 @@ TEST_F(CmdRunnerUsb, ASilentPollingAnswerReopensTheLinkAndPollingGoesOn) {
 
 enum class Transport { Usb, Lan };
 
-const char* NameOf(Transport t) { return t == Transport::Usb ? "Usb" : "Lan"; }
+const char* NameOf(Transport t) {
+    return t == Transport::Usb ? "Usb" : "Lan";
+}
 // For the test names, which carry the parameter.
-void PrintTo(Transport t, std::ostream* os) { *os << NameOf(t); }
+void PrintTo(Transport t, std::ostream* os) {
+    *os << NameOf(t);
+}
 
 // One simulated base unit on either transport, and commands addressed to it as the settings
 // utility addresses them: by serial number over USB, by host, port and password over the network.
 class OneUnit {
-protected:
+  protected:
     static constexpr std::uint32_t kSerial = 0x2A0012AB;
 
     void Start(Transport transport) {
@@ -226,12 +230,12 @@ protected:
 };
 
 class CmdRunnerLink : public ::testing::TestWithParam<Transport>, protected OneUnit {
-protected:
+  protected:
     void SetUp() override { Start(GetParam()); }
 };
 
 class CmdRunnerLan : public ::testing::Test, protected OneUnit {
-protected:
+  protected:
     void SetUp() override { Start(Transport::Lan); }
 };
 

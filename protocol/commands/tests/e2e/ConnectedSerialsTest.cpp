@@ -15,7 +15,7 @@ namespace {
 using nqsim::BaseUnit;
 
 class ConnectedSerials : public ::testing::Test {
-protected:
+  protected:
     void Add(std::uint32_t serial, std::uint16_t productId) {
         units_.push_back(std::make_unique<BaseUnit>(
             nqsim::BaseUnitOptions{.serial = serial, .productId = productId}));

@@ -329,8 +329,8 @@ TEST_F(NQLAUNCHER_WINDOW_SUITE, TheRealStarterRunsProgramsWithTheirArgumentsAndT
     ClickItem(8);
     EXPECT_EQ(WaitForFile(ProgramStart::Bin() + "/xdg-open.args"), kSupportPage + "\n");
     // A help book that is not there opens nothing, and says so.
-    EXPECT_EQ(ClickItem(6), (std::vector<std::string>{"help " + d + "/Driver.chm",
-                                                      "tell " + kDriverUnopened}));
+    EXPECT_EQ(ClickItem(6),
+              (std::vector<std::string>{"help " + d + "/Driver.chm", "tell " + kDriverUnopened}));
 }
 
 TEST_F(NQLAUNCHER_WINDOW_SUITE, EscapeClosesTheWindowAndSoEndsTheProgram) {

@@ -121,15 +121,15 @@ struct SlowServer {
     nqsim::UpdateServer server;
     explicit SlowServer(std::chrono::milliseconds delay) {
         nqsim::UpdateReply app;
-        app.body = "Norvaq Update Information\r\n" +
-                   Record("App", "1.2.4", "ExpLink=http://e/a\r\nDLLink=http://d/a\r\n",
-                          "2024/5/20");
+        app.body =
+            "Norvaq Update Information\r\n" +
+            Record("App", "1.2.4", "ExpLink=http://e/a\r\nDLLink=http://d/a\r\n", "2024/5/20");
         app.delay = delay;
         server.setReply("/upd/AppVerInfo_App.txt", app);
-        server.setFile("/upd/AppVerInfo_Firm.txt",
-                       "Norvaq Update Information\r\n" +
-                           Record("Firm", "2.0", "ExpLink=http://e/f\r\nDLLink=http://e/f\r\n",
-                                  "2024/5/20"));
+        server.setFile(
+            "/upd/AppVerInfo_Firm.txt",
+            "Norvaq Update Information\r\n" +
+                Record("Firm", "2.0", "ExpLink=http://e/f\r\nDLLink=http://e/f\r\n", "2024/5/20"));
     }
 };
 
@@ -221,8 +221,9 @@ TEST(UpdateToolWindow, OpenedAfterABackgroundCheckItAsksToChooseFromTheList) {
         .setString("Version", "1.2.3");
     UpdateControlValues values = Values(around.dir.path());
     values.startArgument = L"1";
-    auto settings = nq::reg::Key::create(
-        nq::reg::Hive::CurrentUser, "Software\\NORVAQ CORPORATION\\NqUpdateTool\\eng\\Apl\\KVX844DC");
+    auto settings =
+        nq::reg::Key::create(nq::reg::Hive::CurrentUser,
+                             "Software\\NORVAQ CORPORATION\\NqUpdateTool\\eng\\Apl\\KVX844DC");
     settings.setDword("Startup", 1);
     std::vector<std::wstring> asked;
     SetMessageBoxAnswer([&](const std::wstring& prompt, long) {

@@ -16,7 +16,7 @@
 namespace nq::ui {
 
 class SingleInstance {
-public:
+  public:
     SingleInstance() = default;
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
@@ -31,7 +31,7 @@ public:
     // the front, on the window thread.
     void answerRaiseRequests(wxTopLevelWindow* window);
 
-private:
+  private:
     std::unique_ptr<instance::Lock> lock_;
     std::unique_ptr<instance::RaiseListener> listener_;
     std::string windowTitle_;
@@ -39,7 +39,7 @@ private:
 };
 
 class AppBase : public wxApp {
-public:
+  public:
     bool OnInit() override;
     int OnExit() override;
 
@@ -51,7 +51,7 @@ public:
     // One that got past the loop all the same: said in the diagnostic log.
     void OnUnhandledException() override;
 
-protected:
+  protected:
     SingleInstance singleInstance_;
 };
 

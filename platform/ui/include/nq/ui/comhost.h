@@ -43,7 +43,7 @@ inline const nq::com::Guid IID_IWindowedControl =
     nq::com::guid("{6A0C4B51-5E3D-4F2B-9C1E-4E51A2C0B002}");
 
 class WindowedControl {
-public:
+  public:
     // Creates the control's window as a child of parent. Called once, after Control::setSite.
     virtual wxWindow* createWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size) = 0;
@@ -55,7 +55,7 @@ public:
     // pictures and prints of the host's window).
     virtual void drawTo(wxDC& dc) = 0;
 
-protected:
+  protected:
     ~WindowedControl() = default;
 };
 
@@ -69,7 +69,7 @@ wxFont fontFromDesc(const nq::com::FontDesc& d);
 nq::com::FontDesc descFromFont(const wxFont& f);
 
 class ControlHost {
-public:
+  public:
     using EventHandler = std::function<void(nq::com::DispId, std::span<const nq::com::Variant>)>;
 
     // Creates the control by class id ("{...}") or ProgID. Null on failure with *hr (when given)
@@ -114,7 +114,7 @@ public:
     void onEvent(EventHandler handler);
     void setAmbient(nq::com::DispId id, nq::com::Variant value);
 
-private:
+  private:
     class Site;
     ControlHost() = default;
     std::shared_ptr<nq::com::Object> object_;

@@ -17,7 +17,6 @@ namespace nq::ui {
 // The help book a help-file path names: ".chm" replaced by ".htb", "\" read as "/".
 std::wstring helpBookFor(const std::wstring& helpFile);
 
-
 // Shows the book at the topic, in front. False, with nothing shown, when the book is missing,
 // cannot be read or does not map the topic.
 bool showHelpContext(const std::wstring& helpFile, int topic);

@@ -9,7 +9,7 @@
 namespace nq::ui {
 
 class HelpBook {
-public:
+  public:
     // Reads the book "X.htb"; ok() is false, with error() saying why, when it is not one.
     explicit HelpBook(const std::string& path);
 
@@ -33,7 +33,7 @@ public:
     // a contents or index entry whose name wx could not read.
     std::vector<std::string> faults() const;
 
-private:
+  private:
     void checkWrittenIds();
 
     std::map<std::string, std::string> files_;  // name in the archive -> content

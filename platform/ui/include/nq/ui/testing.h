@@ -5,10 +5,10 @@
 // and waits for what the windows do with pumpUntil.
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/init.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
 
@@ -27,7 +27,7 @@
 namespace nq::ui::testing {
 
 class WxApplication : public ::testing::Environment {
-public:
+  public:
     explicit WxApplication(const char* name) : name_(name) {}
     void SetUp() override {
         wxApp::SetInstance(new nq::ui::AppBase);
@@ -39,7 +39,7 @@ public:
     }
     void TearDown() override { wxEntryCleanup(); }
 
-private:
+  private:
     const char* name_;
 };
 
@@ -64,7 +64,7 @@ inline bool pumpUntil(const std::function<bool()>& done,
 // over its client area) and the control created on it by ProgID, shown. ok() tells whether all
 // of it worked, error() what did not.
 class HostedControl {
-public:
+  public:
     HostedControl(const char* nqregsvr, const char* library, const char* progId, wxSize size,
                   wxWindowID id = wxID_ANY) {
         auto r = nq::testing::runProgram({nqregsvr, "/s", library});
@@ -116,7 +116,7 @@ public:
         host_->window()->ProcessWindowEvent(e);
     }
 
-private:
+  private:
     wxFrame* frame_ = nullptr;
     std::unique_ptr<nq::ui::ControlHost> host_;
     std::string error_;
@@ -126,11 +126,17 @@ private:
 // has the keyboard or lies under the pointer, open menus included. The X libraries are reached
 // at run time, as the toolkit itself loads them.
 class XInput {
-public:
+  public:
     // Key symbols of the keys the tests press.
     enum : unsigned {
-        kF1 = 0xffbe, kF10 = 0xffc7, kDown = 0xff54, kEscape = 0xff1b, kReturn = 0xff0d,
-        kShift = 0xffe1, kControl = 0xffe3, kAlt = 0xffe9,
+        kF1 = 0xffbe,
+        kF10 = 0xffc7,
+        kDown = 0xff54,
+        kEscape = 0xff1b,
+        kReturn = 0xff0d,
+        kShift = 0xffe1,
+        kControl = 0xffe3,
+        kAlt = 0xffe9,
     };
 
     XInput() {
@@ -187,7 +193,7 @@ public:
         click(wxPoint(r.x + r.width / 2, r.y + r.height / 2));
     }
 
-private:
+  private:
     static void settle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
         while (std::chrono::steady_clock::now() < end) {

@@ -78,11 +78,15 @@ class GtkWarningTrap {
         if (kind) {
             std::string domain, message;
             for (size_t i = 0; i < n; ++i) {
-                if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0) domain = FieldText(fields[i]);
-                else if (std::strcmp(fields[i].key, "MESSAGE") == 0) message = FieldText(fields[i]);
+                if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
+                    domain = FieldText(fields[i]);
+                else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
+                    message = FieldText(fields[i]);
             }
             if (domain == "Gtk") {
-                const char* name = kind & kError ? "ERROR" : kind & kCritical ? "CRITICAL" : "WARNING";
+                const char* name = kind & kError      ? "ERROR"
+                                   : kind & kCritical ? "CRITICAL"
+                                                      : "WARNING";
                 std::lock_guard lock(self->mutex_);
                 self->taken_.push_back(domain + "-" + name + ": " + message);
             }

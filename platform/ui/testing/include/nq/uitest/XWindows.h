@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,7 +23,7 @@
 namespace xtest {
 
 class Connection {
-public:
+  public:
     Connection() : display_(XOpenDisplay(nullptr)) {
         // Other tests' windows come and go between a query and the next look at them; Xlib's
         // own handler would end the process over such a window.
@@ -124,14 +124,14 @@ public:
 
     // A plain window of the test's own, mapped on top of everything.
     Window CreateOnTop() const {
-        const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300,
-                                             200, 0, 0, 0);
+        const Window w =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
         XMapRaised(display_, w);
         XSync(display_, False);
         return w;
     }
 
-private:
+  private:
     // A property's items as Xlib hands them out: bytes for format 8, longs for format 32.
     template <typename Item>
     std::vector<Item> Items(Window w, const char* name, Atom type) const {
@@ -165,7 +165,7 @@ private:
 // Runs while the window thread sits in a modal loop: finds the dialog with this title, notes
 // it and closes it as a window manager would. A dialog that never shows ends the test run.
 class DialogWatcher {
-public:
+  public:
     explicit DialogWatcher(std::string title)
         : before_(xtest::Connection().Stack()), thread_([this, title] {
               xtest::Connection x;
@@ -185,7 +185,7 @@ public:
         return found_;
     }
 
-private:
+  private:
     const std::vector<Window> before_;  // what was there before the dialog
     std::atomic<bool> found_{false};
     std::thread thread_;
