@@ -170,8 +170,10 @@ TEST_F(NetBaseUnitTest, SilentOrLatePrompt) {
         EXPECT_TRUE(host.read(1, 300ms).empty());
     }
     unit_.setLogin({.promptDelay = 200ms});
-    Host host(unit_.port());
+    // The unit's delay starts when it accepts, which may come before the host's connect returns:
+    // the time is taken before the connect.
     const auto start = Clock::now();
+    Host host(unit_.port());
     EXPECT_EQ(host.read(6), B("login:"));
     EXPECT_GE(host.firstByte() - start, 200ms);
 }
