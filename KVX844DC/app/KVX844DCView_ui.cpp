@@ -32,9 +32,9 @@
 #include "list/SetDspItem_ui.h"
 #include "nq/codepage.h"
 #include "nq/instance.h"
+#include "nq/textformat.h"
 #include "property/RemoteProperty_ui.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 constexpr int kListId = 1000;
@@ -418,7 +418,7 @@ void CKVX844DCView::OnProperties() {
     }
     const DataSetRow* found = RecordOf(selected.front());
     if (!found) {
-        DoMessageBox(FormatText(L"%s(OnLm1Property)", {kvx844dc::LoadText(5003)}), wxOK, top);
+        DoMessageBox(nq::text::format(L"%s(OnLm1Property)", {kvx844dc::LoadText(5003)}), wxOK, top);
         return;
     }
     const int number = found->number;
@@ -691,16 +691,16 @@ void CKVX844DCView::SaveColumnLayout() {
     const std::string path = ColumnLayoutPath();
     if (!SaveColumnLayoutFile(path, CaptureColumnLayout(ShownColumns(), DspItemTable())))
         DoMessageBox(
-            FormatText(L"%s(%s)", {kvx844dc::LoadText(5002), nq::codepage::utf8ToWide(path)}), wxOK,
-            wxGetTopLevelParent(this));
+            nq::text::format(L"%s(%s)", {kvx844dc::LoadText(5002), nq::codepage::utf8ToWide(path)}),
+            wxOK, wxGetTopLevelParent(this));
 }
 
 void CKVX844DCView::SaveOwnFiles() {
     const std::string path = FileNameHistoryPath();
     if (SaveFileNameHistory(path, history_, info_.Records(), Now()) != 0)
         DoMessageBox(
-            FormatText(L"%s(%s)", {kvx844dc::LoadText(5006), nq::codepage::utf8ToWide(path)}), wxOK,
-            wxGetTopLevelParent(this));
+            nq::text::format(L"%s(%s)", {kvx844dc::LoadText(5006), nq::codepage::utf8ToWide(path)}),
+            wxOK, wxGetTopLevelParent(this));
     CommLog& log = CommLogLines();
     if (log.IsOn()) WriteCommLogFile(CommLogPath(), log.Lines());
 }

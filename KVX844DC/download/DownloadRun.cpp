@@ -5,8 +5,8 @@
 
 #include "collector/RecvRecord.h"
 #include "helpers/ModelTexts.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 DownloadRun::DownloadRun(StComm& comm, std::uint32_t collectorSerial, int timeZoneMinutes)
     : comm_(comm), collectorSerial_(collectorSerial), timeZoneMinutes_(timeZoneMinutes) {}
@@ -68,7 +68,7 @@ void DownloadRun::Start(DownloadRunView& view) {
         busy_ = 0;
         std::wstring text;
         St_GetErrorText(r, text);
-        view.ShowMessage(FormatText(kvx844dc::LoadText(5025), {text}), false);
+        view.ShowMessage(nq::text::format(kvx844dc::LoadText(5025), {text}), false);
         return;
     }
     if (memo != memoStamp_) {
@@ -153,7 +153,7 @@ void DownloadRun::Cancel() {
 
 std::optional<std::wstring> BlockProgressText(int blocksDone, int blockCount) {
     if (blockCount <= 0) return std::nullopt;
-    return FormatText(L"%d%%", {static_cast<long long>(blocksDone) * 100 / blockCount});
+    return nq::text::format(L"%d%%", {static_cast<long long>(blocksDone) * 100 / blockCount});
 }
 
 int RunProgressPosition(int doneCount, int rowCount) {

@@ -11,17 +11,13 @@
 #include "nq/codepage.h"
 #include "nq/fd.h"
 #include "nq/process.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
 bool In(int v, std::initializer_list<int> set) {
     return std::find(set.begin(), set.end(), v) != set.end();
-}
-
-bool Is1127Quad(const DataSetRow& row) {
-    return row.channelTypes[0] == 73 && (row.channelTypes[3] == 208 || row.channelTypes[3] == 209);
 }
 
 bool Readable(const std::wstring& path) {
@@ -30,7 +26,7 @@ bool Readable(const std::wstring& path) {
 }
 
 std::wstring WithPath(int messageId, const std::wstring& path) {
-    return FormatText(L"%s(%s)", {kvx844dc::LoadText(messageId), path});
+    return nq::text::format(L"%s(%s)", {kvx844dc::LoadText(messageId), path});
 }
 
 }  // namespace
@@ -179,7 +175,7 @@ void GraphLauncher::RunGraphCommand(const std::vector<DataSetRow>& marked) {
         if (row.downloadStatus == 1) {
             set.push_back(row);
         } else if (IsSupportedModel(row.model)) {
-            host_.ShowMessage(FormatText(
+            host_.ShowMessage(nq::text::format(
                 L"%s(No.%d)", {kvx844dc::LoadText(5009), static_cast<long long>(row.number)}));
             return;
         }

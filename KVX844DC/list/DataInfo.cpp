@@ -6,8 +6,8 @@
 #include "collector/RecvRecord.h"
 #include "helpers/AppSettings.h"
 #include "list/RowBuilder.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -74,8 +74,9 @@ CommResultText CommResultMessage(int code) {
     std::wstring text;
     const int r = St_GetErrorText(code, text);
     if (r < 0)
-        return {FormatText(L"%s(%d)", {kvx844dc::LoadText(6001), static_cast<long long>(code)}),
-                false};
+        return {
+            nq::text::format(L"%s(%d)", {kvx844dc::LoadText(6001), static_cast<long long>(code)}),
+            false};
     return {text, r == 1};
 }
 
@@ -185,7 +186,7 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
 
     records_.clear();
     const std::wstring progress = kvx844dc::LoadText(5015);
-    view.ShowProgress(FormatText(progress, {0LL, static_cast<long long>(n)}), true);
+    view.ShowProgress(nq::text::format(progress, {0LL, static_cast<long long>(n)}), true);
     view.RebuildColumns();
     bool failed = false;
     for (int i = 1; i <= n; ++i) {
@@ -200,7 +201,8 @@ void CollectorDataInfo::GetDataInfo(DataInfoView& view) {
         row.number = i;
         records_.push_back(std::move(row));
         view.ShowProgress(
-            FormatText(progress, {static_cast<long long>(i), static_cast<long long>(n)}), false);
+            nq::text::format(progress, {static_cast<long long>(i), static_cast<long long>(n)}),
+            false);
     }
     view.DestroyProgress();
     flags_.communicating = 0;
@@ -231,7 +233,8 @@ void CollectorDataInfo::CheckClock(DataInfoView& view) {
     const std::int64_t difference = std::llabs(t - options_.now());
     if (settings::Get(profile_, settings::kTimeCheck, 1) != 0 && difference >= kClockWarnSeconds &&
         clockChecked_ == 0)
-        view.ShowMessage(FormatText(kvx844dc::LoadText(5007), {kClockWarnSeconds / 60}), true);
+        view.ShowMessage(nq::text::format(kvx844dc::LoadText(5007), {kClockWarnSeconds / 60}),
+                         true);
     collectorSerial_ = serial;
     clockChecked_ = 1;
     timeZoneMinutes_ = minutes;

@@ -3,8 +3,8 @@
 #include "helpers/ModelTexts.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeText.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ long long L(long long v) {
 }
 
 std::wstring IntervalText(std::int32_t seconds) {
-    if (seconds < 60) return FormatText(L"%d %s", {L(seconds), kvx844dc::LoadText(2014)});
-    return FormatText(L"%d %s", {L(seconds / 60), kvx844dc::LoadText(2015)});
+    if (seconds < 60) return nq::text::format(L"%d %s", {L(seconds), kvx844dc::LoadText(2014)});
+    return nq::text::format(L"%d %s", {L(seconds / 60), kvx844dc::LoadText(2015)});
 }
 
 // Samples per channel and the logger's capacity.
@@ -44,7 +44,7 @@ std::wstring SampleCountText(const DataSetRow& row) {
         default:
             break;
     }
-    return FormatText(L"%*d/%s", {5LL, L(perChannel), std::wstring(capacity)});
+    return nq::text::format(L"%*d/%s", {5LL, L(perChannel), std::wstring(capacity)});
 }
 
 std::wstring UnitCell(const DataSetRow& row, std::size_t channel) {

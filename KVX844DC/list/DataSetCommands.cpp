@@ -4,9 +4,9 @@
 
 #include "helpers/ModelTexts.h"
 #include "helpers/PathHelpers.h"
+#include "nq/textformat.h"
 #include "output/OutputFiles.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
                 pairs.push_back(std::to_wstring(c.numbers[i]) + L"-" +
                                 std::to_wstring(c.numbers[j]));
     if (!pairs.empty()) {
-        prompts.ShowMessage(FormatText(kvx844dc::LoadText(5017), {Joined(pairs)}), false);
+        prompts.ShowMessage(nq::text::format(kvx844dc::LoadText(5017), {Joined(pairs)}), false);
         return std::nullopt;
     }
     if (alreadyExist) {
@@ -84,14 +84,14 @@ std::optional<DownloadChoice> CheckDownload(std::span<const int> selectedNumbers
         for (int n : c.numbers)
             if (SaveFileExists(pathOf(n))) existing.push_back(std::to_wstring(n));
         if (!existing.empty() &&
-            !prompts.AskYesNo(FormatText(kvx844dc::LoadText(5021), {Joined(existing)}), true))
+            !prompts.AskYesNo(nq::text::format(kvx844dc::LoadText(5021), {Joined(existing)}), true))
             return std::nullopt;
     }
     std::vector<std::wstring> missing;
     for (int n : c.numbers)
         if (!SaveFolderExists(pathOf(n))) missing.push_back(std::to_wstring(n));
     if (!missing.empty()) {
-        prompts.ShowMessage(FormatText(kvx844dc::LoadText(5023), {Joined(missing)}), false);
+        prompts.ShowMessage(nq::text::format(kvx844dc::LoadText(5023), {Joined(missing)}), false);
         return std::nullopt;
     }
     return c;
@@ -118,7 +118,7 @@ void DeleteDataSets(StComm& comm, CollectorDataInfo& info, AppFlags& flags, int&
     if (r < 0) {
         std::wstring text;
         St_GetErrorText(r, text);
-        view.ShowMessage(FormatText(kvx844dc::LoadText(5025), {text}), false);
+        view.ShowMessage(nq::text::format(kvx844dc::LoadText(5025), {text}), false);
         return done();
     }
     if (memo != info.MemoStamp()) {
@@ -140,12 +140,13 @@ void DeleteDataSets(StComm& comm, CollectorDataInfo& info, AppFlags& flags, int&
             return done();
         }
         if (!marks[static_cast<std::size_t>(i)]) continue;
-        view.ShowProgress(FormatText(kvx844dc::LoadText(5014), {static_cast<long long>(i)}), false);
+        view.ShowProgress(nq::text::format(kvx844dc::LoadText(5014), {static_cast<long long>(i)}),
+                          false);
         const int d = comm.St_DeleteData(comPort, i);
         if (d < 0) {
             std::wstring text;
             St_GetErrorText(d, text);
-            view.ShowMessage(FormatText(L"%s(%s))", {kvx844dc::LoadText(6001), text}), false);
+            view.ShowMessage(nq::text::format(L"%s(%s))", {kvx844dc::LoadText(6001), text}), false);
             break;
         }
     }

@@ -5,8 +5,8 @@
 
 #include "helpers/ChannelTypes.h"
 #include "list/DataSetCells.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -205,15 +205,15 @@ std::wstring RecordCountText(const DataSetRow& row) {
     const long long n = row.sampleCount;
     if (In(model, {92, 93, 1060, 1061, 21774, 21775}) || (model >= 161 && model <= 166) ||
         (model >= 21761 && model <= 21765))
-        return FormatText(L"%d/16000", {L(n)});
-    if (In(model, {85, 94, 175, 1077})) return FormatText(L"%d/8000", {L(n / 2)});
-    if (model == 1111 || Is1127Quad(row)) return FormatText(L"%d/8000", {L(n / 4)});
-    if (model == 1127) return FormatText(L"%d/8000", {L(n / 2)});
+        return nq::text::format(L"%d/16000", {L(n)});
+    if (In(model, {85, 94, 175, 1077})) return nq::text::format(L"%d/8000", {L(n / 2)});
+    if (model == 1111 || Is1127Quad(row)) return nq::text::format(L"%d/8000", {L(n / 4)});
+    if (model == 1127) return nq::text::format(L"%d/8000", {L(n / 2)});
     if (model == 1152) {
         const long long perChannel = row.channelCount == 3   ? n / 3
                                      : row.channelCount == 2 ? n / 2
                                                              : n;
-        return FormatText(L"%d/8000", {L(perChannel)});
+        return nq::text::format(L"%d/8000", {L(perChannel)});
     }
     return {};
 }
@@ -261,7 +261,7 @@ std::wstring FormatPropertyValue(const DataSetRow& row, int itemId) {
         case 1038:
             return ChannelText(341, row.integratedUv, true);
         case 1039:
-            return FormatText(L"%d", {static_cast<long long>(row.pulseCount)});
+            return nq::text::format(L"%d", {static_cast<long long>(row.pulseCount)});
         case 1040:
             return kvx844dc::LoadText(row.averageFlag != 0 ? 2026 : 2025);
         case 1042:

@@ -5,8 +5,8 @@
 #include "helpers/PathHelpers.h"
 #include "list/FileNameHistory.h"
 #include "list/FileNaming.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ int RemotePropertyLogic::ChooseFile(const std::wstring& path) {
 
 std::wstring RemotePropertyLogic::RefusalText(int id) {
     if (id == 5034)
-        return FormatText(kvx844dc::LoadText(5034), {static_cast<long long>(kSavePathMaxLength)});
+        return nq::text::format(kvx844dc::LoadText(5034),
+                                {static_cast<long long>(kSavePathMaxLength)});
     return kvx844dc::LoadText(static_cast<unsigned>(id));
 }
 

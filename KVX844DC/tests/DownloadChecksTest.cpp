@@ -7,8 +7,8 @@
 
 #include "list/DataSetCommands.h"
 #include "nq/testing.h"
+#include "nq/textformat.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace {
 
@@ -62,13 +62,14 @@ TEST_F(DownloadChecks, ASavePathUsedTwiceNamesEachPair) {
     records_[3].savePath = records_[0].savePath;                         // 1 and 4
     EXPECT_FALSE(Check({1, 2, 3, 4, 5}));
     // 2 is not downloaded and so not compared.
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{FormatText(kvx844dc::LoadText(5017),
-                                                                   {std::wstring(L"1-4, 3-5")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{nq::text::format(
+                                  kvx844dc::LoadText(5017), {std::wstring(L"1-4, 3-5")})});
 }
 
 TEST_F(DownloadChecks, FilesThatWouldBeOverwrittenAreAskedAboutWhenTheOptionIsOn) {
     for (int n : {1, 4}) std::ofstream(folder_.file(std::to_string(n) + ".lkx")) << "x";
-    const std::wstring question = FormatText(kvx844dc::LoadText(5021), {std::wstring(L"1, 4")});
+    const std::wstring question =
+        nq::text::format(kvx844dc::LoadText(5021), {std::wstring(L"1, 4")});
     prompts_.answer = false;
     EXPECT_FALSE(Check({1, 3, 4}));
     EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{question});
@@ -84,8 +85,8 @@ TEST_F(DownloadChecks, ASaveFolderThatDoesNotExistStopsTheDownload) {
     records_[2].savePath =
         records_[2].savePath.substr(0, records_[2].savePath.rfind(L'/')) + L"/missing/3.xmx";
     EXPECT_FALSE(Check({1, 3}));
-    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{
-                                  FormatText(kvx844dc::LoadText(5023), {std::wstring(L"3")})});
+    EXPECT_EQ(prompts_.shown, std::vector<std::wstring>{nq::text::format(kvx844dc::LoadText(5023),
+                                                                         {std::wstring(L"3")})});
 }
 
 }  // namespace

@@ -4,38 +4,39 @@
 
 #include "helpers/TimeText.h"
 #include "nq/testing.h"
-#include "text/TextFormat.h"
+#include "nq/textformat.h"
 
 namespace {
 
 TEST(TextFormat, TheConversionsOfTheProgramsTexts) {
     struct Case {
         std::wstring format;
-        std::initializer_list<TextArg> args;
+        // Texts given as literals: an argument refers to its characters, which must outlive it.
+        std::initializer_list<nq::text::Arg> args;
         std::wstring want;
     };
     const Case cases[] = {
         {L"データ一覧を更新しています(%d / %d)。",
          {1LL, 6LL},
          L"データ一覧を更新しています(1 / 6)。"},
-        {L"%s(%d)", {std::wstring(L"通信エラー"), -116LL}, L"通信エラー(-116)"},
-        {L"%*d/%s", {5LL, 800LL, std::wstring(L"8000")}, L"  800/8000"},
+        {L"%s(%d)", {L"通信エラー", -116LL}, L"通信エラー(-116)"},
+        {L"%*d/%s", {5LL, 800LL, L"8000"}, L"  800/8000"},
         {L"%-4d|%04d", {7LL, -7LL}, L"7   |-007"},
         {L"100%%", {}, L"100%"},
         // A text from a resource library asks for more, or for other kinds, than it is given:
         // what it asks for and cannot have stands as written.
-        {L"%s %s %s", {std::wstring(L"a")}, L"a %s %s"},
+        {L"%s %s %s", {L"a"}, L"a %s %s"},
         {L"%n%p%x", {1LL}, L"%n%p%x"},
-        {L"%d", {std::wstring(L"text")}, L"text"},
-        {L"%*d", {std::wstring(L"w"), 1LL}, L"%*d"},
+        {L"%d", {L"text"}, L"text"},
+        {L"%*d", {L"w", 1LL}, L"%*d"},
         {L"trailing %", {1LL}, L"trailing %"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.format));
-        EXPECT_EQ(FormatText(c.format, c.args), c.want);
+        EXPECT_EQ(nq::text::format(c.format, c.args), c.want);
     }
     // A width is layout: it never makes a huge text.
-    EXPECT_EQ(FormatText(L"%999999999d", {1LL}).size(), 4096u);
+    EXPECT_EQ(nq::text::format(L"%999999999d", {1LL}).size(), 4096u);
 }
 
 class TimeTextTest : public ::testing::Test {

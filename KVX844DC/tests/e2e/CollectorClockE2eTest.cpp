@@ -22,11 +22,11 @@
 #include "list/DataInfo.h"
 #include "nq/codepage.h"
 #include "nq/testing.h"
+#include "nq/textformat.h"
 #include "nqsim/CollectorProcess.h"
 #include "output/OutputFiles.h"
 #include "tests/InfoRecorder.h"
 #include "text/LoadText.h"
-#include "text/TextFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +169,7 @@ TEST_F(CollectorClockE2e, EveryLkzFileNamesTheCollectorAndItsZoneOffset) {
 }
 
 TEST_F(CollectorClockE2e, TheClockWarningShowsOnceForTenMinutesOffAndNotForASecondLess) {
-    const std::wstring warning = FormatText(kvx844dc::LoadText(5007), {10});
+    const std::wstring warning = nq::text::format(kvx844dc::LoadText(5007), {10});
     for (const int skew : {600, -600, 599, -599}) {
         SCOPED_TRACE(skew);
         nqsim::CollectorProcess sim(NQSIM_PROGRAM,
